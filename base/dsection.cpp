@@ -1,0 +1,17 @@
+#include "base/dsection.h"
+
+namespace dbtl {
+
+void DSection::Lock()
+{
+    if (!mutex_)
+        mutex_.emplace();
+    mutex_->lock();
+}
+
+void DSection::Unlock()
+{
+    mutex_->unlock();
+}
+
+} // namespace dbtl
