@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/dobject.h"
+#include "base/dbtl/dobject.h"
 
 #include <mutex>
 #include <optional>

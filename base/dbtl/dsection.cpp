@@ -1,4 +1,4 @@
-#include "base/dsection.h"
+#include "base/dbtl/dsection.h"
 
 namespace dbtl {
 
