@@ -67,3 +67,11 @@ function(faceoff_tests subsystem)
     endforeach()
   endif()
 endfunction()
+
+# faceoff_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
+# A Google Benchmark program; run by hand, never by CTest.
+function(faceoff_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
