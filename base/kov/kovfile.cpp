@@ -1,0 +1,397 @@
+#include "base/kov/kovfileimpl.h"
+
+#include "base/kov/kovmodule.h"
+#include "base/kov/kovpath.h"
+#include "base/kov/kovreport.h"
+#include "base/kov/kovutf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Open records keyed by their exact operating-system path.
+std::unordered_map<std::string, std::unique_ptr<KovFileRecord>> records;
+
+bool isWritable(const KOVRA_FILE* file)
+{
+    return file->record->access == 2;
+}
+
+KOVRA_RESULT flushBuffer(KOVRA_FILE* file)
+{
+    if (!isWritable(file))
+        return KOV_E_NOT_WRITABLE;
+    if (file->buffered == 0)
+        return KOV_OK;
+    const uint64_t offset = file->base + file->position;
+    if (file->flags & KOV_HANDLE_SCRAMBLED)
+        _kovFileScramble(file->buffer, file->buffered, offset);
+    size_t done = 0;
+    KOVRA_RESULT result = KOV_OK;
+    while (done < file->buffered) {
+        const ssize_t n = pwrite(file->record->fd, file->buffer + done, file->buffered - done,
+            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            result = (n == 0 || errno == ENOSPC || errno == EDQUOT) ? KOV_E_SHORT_WRITE : KOV_E_IO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    file->position += done;
+    file->buffered = 0;
+    return result;
+}
+
+// Reads up to n bytes at file offset `offset`; the count, or -1.
+ssize_t readAt(int fd, uint8_t* to, size_t n, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd, to + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+uint64_t diskLength(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+KOVRA_FILE* newHandle(KovFileRecord* record, uint32_t handleFlags, uint64_t base, uint64_t size, const char16_t* path)
+{
+    auto* file = new KOVRA_FILE;
+    file->flags = handleFlags;
+    file->record = record;
+    file->base = base;
+    file->size = size;
+    file->virtualPath = path;
+    record->handles.push_back(file);
+    if (record->access == 1 && (handleFlags & KOV_HANDLE_TEXT) && size >= 3) {
+        uint8_t mark[3];
+        if (readAt(record->fd, mark, 3, base) == 3) {
+            if (handleFlags & KOV_HANDLE_SCRAMBLED)
+                _kovFileScramble(mark, 3, base);
+            if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+                file->flags |= KOV_HANDLE_BOM;
+        }
+    }
+    return file;
+}
+
+KOVRA_FILE* openOnDisk(int32_t mode, const char16_t* path, uint32_t flags)
+{
+    const bool writing = mode == KOV_FILE_WRITE || mode == KOV_FILE_WRITE_ALT;
+    const std::string wanted = _kovPathToOsUtf8(_kovPathResolve(nullptr, path));
+    const std::string osPath = _kovPathFindOnDisk(wanted, writing && (flags & KOV_FILE_CREATE));
+    if (osPath.empty())
+        return nullptr;
+    uint32_t handleFlags = 0;
+    if (flags & KOV_FILE_TEXT)
+        handleFlags |= KOV_HANDLE_TEXT;
+    if (flags & KOV_FILE_SCRAMBLED)
+        handleFlags |= KOV_HANDLE_SCRAMBLED;
+
+    if (auto found = records.find(osPath); found != records.end()) {
+        KovFileRecord* record = found->second.get();
+        if (record->access == 2 || writing)
+            return nullptr;
+        return newHandle(record, handleFlags, 0, diskLength(record->fd), path);
+    }
+
+    int fd;
+    if (writing) {
+        const int oflags = (flags & KOV_FILE_CREATE) ? (O_WRONLY | O_CREAT | O_TRUNC) : O_WRONLY;
+        fd = open(osPath.c_str(), oflags | O_CLOEXEC, 0600);
+    } else {
+        fd = open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return nullptr;
+    // Reading needs a regular file (a directory would open but not read).
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (!writing && !S_ISREG(st.st_mode)) || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    auto record = std::make_unique<KovFileRecord>();
+    record->fd = fd;
+    record->access = writing ? 2 : 1;
+    record->osPath = osPath;
+    KovFileRecord* raw = record.get();
+    records.emplace(osPath, std::move(record));
+    return newHandle(raw, handleFlags, 0, writing ? 0 : static_cast<uint64_t>(st.st_size), path);
+}
+
+} // namespace
+
+std::recursive_mutex& _kovFileMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void kovFileLock()
+{
+    _kovFileMutex().lock();
+}
+
+void kovFileUnlock()
+{
+    _kovFileMutex().unlock();
+}
+
+void _kovFileScramble(uint8_t* bytes, size_t n, uint64_t offset)
+{
+    auto key = static_cast<uint8_t>(offset);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] ^= key++;
+}
+
+KOVRA_FILE* _kovFileOpenWindow(KOVRA_FILE* owner, uint64_t offset, uint64_t size, uint32_t handleFlags,
+    const char16_t* path)
+{
+    return newHandle(owner->record, handleFlags, owner->base + offset, size, path);
+}
+
+KOVRA_RESULT kovFileExists(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const size_t length = std::char_traits<char16_t>::length(path);
+    if (length == 0 || path[length - 1] == u'/')
+        return KOV_E_NOT_FOUND;
+    KOVRA_FILE* archive;
+    uint64_t offset, size;
+    if (_kovArchiveFind(path, &archive, &offset, &size))
+        return KOV_OK;
+    const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), false);
+    struct stat st;
+    return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? KOV_OK : KOV_E_NOT_FOUND;
+}
+
+KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags)
+{
+    if (mode < KOV_FILE_READ || mode > KOV_FILE_WRITE_ALT || !path || !path[0])
+        return nullptr;
+    std::lock_guard hold(_kovFileMutex());
+    if (mode == KOV_FILE_READ) {
+        KOVRA_FILE* archive;
+        uint64_t offset, size;
+        if (_kovArchiveFind(path, &archive, &offset, &size)) {
+            uint32_t handleFlags = (archive->flags & KOV_HANDLE_SCRAMBLED) | KOV_HANDLE_SCRAMBLED;
+            if (flags & KOV_FILE_TEXT)
+                handleFlags |= KOV_HANDLE_TEXT;
+            return _kovFileOpenWindow(archive, offset, size, handleFlags, path);
+        }
+    }
+    return openOnDisk(mode, path, flags);
+}
+
+KOVRA_RESULT kovFileClose(KOVRA_FILE* file)
+{
+    if (!file)
+        return KOV_E_IO;
+    std::lock_guard hold(_kovFileMutex());
+    KOVRA_RESULT result = isWritable(file) ? flushBuffer(file) : KOV_OK;
+    KovFileRecord* record = file->record;
+    std::erase(record->handles, file);
+    delete file;
+    if (record->handles.empty()) {
+        if (close(record->fd) != 0 && result == KOV_OK && record->access == 2)
+            result = KOV_E_IO;
+        records.erase(record->osPath);
+    }
+    return result;
+}
+
+KOVRA_RESULT kovFileFlush(KOVRA_FILE* file)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const KOVRA_RESULT result = flushBuffer(file);
+    if (result != KOV_OK)
+        return result;
+    return fsync(file->record->fd) == 0 ? KOV_OK : KOV_E_SHORT_WRITE;
+}
+
+KOVRA_RESULT kovFileTruncate(KOVRA_FILE* file)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const KOVRA_RESULT result = flushBuffer(file);
+    if (result != KOV_OK)
+        return result;
+    return ftruncate(file->record->fd, static_cast<off_t>(file->base + file->position)) == 0 ? KOV_OK : KOV_E_IO;
+}
+
+KOVRA_RESULT kovFileGetSize(uint64_t* size, KOVRA_FILE* file)
+{
+    std::lock_guard hold(_kovFileMutex());
+    if (isWritable(file))
+        *size = std::max(diskLength(file->record->fd), file->position + file->buffered);
+    else
+        *size = file->size;
+    return KOV_OK;
+}
+
+KOVRA_RESULT kovFileTell(uint64_t* position, KOVRA_FILE* file)
+{
+    std::lock_guard hold(_kovFileMutex());
+    *position = file->position + (isWritable(file) ? file->buffered : 0);
+    return KOV_OK;
+}
+
+KOVRA_RESULT kovFileSeek(int32_t whence, KOVRA_FILE* file, int64_t offset)
+{
+    std::lock_guard hold(_kovFileMutex());
+    uint64_t limit;
+    if (isWritable(file)) {
+        const KOVRA_RESULT flushed = flushBuffer(file);
+        if (flushed != KOV_OK)
+            return flushed;
+        limit = diskLength(file->record->fd);
+    } else {
+        limit = file->size;
+    }
+    const uint64_t from = whence == 0 ? 0 : whence == 1 ? file->position : limit;
+    const uint64_t target = from + static_cast<uint64_t>(offset);
+    const bool valid = (whence >= 0 && whence <= 2) && (offset >= 0 ? target >= from : target < from) && target <= limit;
+    if (!valid) {
+        file->position = 0;
+        file->buffered = 0;
+        file->bufferOffset = 0;
+        return KOV_E_IO;
+    }
+    if (!isWritable(file) && target >= file->position && target - file->position <= file->buffered) {
+        const auto skip = static_cast<uint32_t>(target - file->position);
+        file->bufferOffset += skip;
+        file->buffered -= skip;
+    } else {
+        file->buffered = 0;
+        file->bufferOffset = 0;
+    }
+    file->position = target;
+    return KOV_OK;
+}
+
+KOVRA_RESULT kovFileRead(size_t n, void* destination, KOVRA_FILE* file, size_t* count)
+{
+    *count = 0;
+    if (isWritable(file))
+        return KOV_E_NOT_WRITABLE;
+    auto* to = static_cast<uint8_t*>(destination);
+    n = static_cast<size_t>(std::min<uint64_t>(n, file->size - std::min(file->position, file->size)));
+    size_t done = std::min<size_t>(n, file->buffered);
+    if (done > 0)
+        std::memcpy(to, file->buffer + file->bufferOffset, done);
+    file->bufferOffset += static_cast<uint32_t>(done);
+    file->buffered -= static_cast<uint32_t>(done);
+    file->position += done;
+    const size_t rest = n - done;
+    if (rest > 0) {
+        const uint64_t offset = file->base + file->position;
+        const bool scrambled = file->flags & KOV_HANDLE_SCRAMBLED;
+        if (rest < KOV_FILE_BUFFER) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(KOV_FILE_BUFFER, file->size - file->position));
+            const ssize_t got = readAt(file->record->fd, file->buffer, want, offset);
+            if (got < 0) {
+                *count = done;
+                return KOV_E_IO;
+            }
+            if (scrambled)
+                _kovFileScramble(file->buffer, static_cast<size_t>(got), offset);
+            const size_t take = std::min(rest, static_cast<size_t>(got));
+            std::memcpy(to + done, file->buffer, take);
+            file->bufferOffset = static_cast<uint32_t>(take);
+            file->buffered = static_cast<uint32_t>(static_cast<size_t>(got) - take);
+            file->position += take;
+            done += take;
+        } else {
+            const ssize_t got = readAt(file->record->fd, to + done, rest, offset);
+            if (got < 0) {
+                *count = done;
+                return KOV_E_IO;
+            }
+            if (scrambled)
+                _kovFileScramble(to + done, static_cast<size_t>(got), offset);
+            file->position += static_cast<uint64_t>(got);
+            done += static_cast<size_t>(got);
+        }
+    }
+    *count = done;
+    return KOV_OK;
+}
+
+void _kovFileUnread(KOVRA_FILE* file, size_t n)
+{
+    if (file->bufferOffset >= n) {
+        file->bufferOffset -= static_cast<uint32_t>(n);
+        file->buffered += static_cast<uint32_t>(n);
+    } else {
+        file->bufferOffset = 0;
+        file->buffered = 0;
+    }
+    file->position -= n;
+}
+
+KOVRA_RESULT kovFileWrite(const void* source, KOVRA_FILE* file, size_t n, size_t* count)
+{
+    *count = 0;
+    if (!isWritable(file))
+        return KOV_E_NOT_WRITABLE;
+    const auto* from = static_cast<const uint8_t*>(source);
+    while (*count < n) {
+        const size_t take = std::min(n - *count, KOV_FILE_BUFFER - file->buffered);
+        if (take > 0)
+            std::memcpy(file->buffer + file->buffered, from + *count, take);
+        file->buffered += static_cast<uint32_t>(take);
+        *count += take;
+        if (file->buffered == KOV_FILE_BUFFER) {
+            const KOVRA_RESULT result = flushBuffer(file);
+            if (result != KOV_OK)
+                return result;
+        }
+    }
+    return KOV_OK;
+}
+
+const char16_t* kovFileGetPath(const KOVRA_FILE* file)
+{
+    return file->virtualPath.c_str();
+}
+
+void _kovFileInit()
+{
+    std::lock_guard hold(_kovFileMutex());
+    kovFileSetAppDir(nullptr);
+    const std::u16string module = kovUtf8ToUtf16(kovModuleDirectory());
+    if (module.empty())
+        kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
+}
+
+void _kovFileTerm()
+{
+    std::lock_guard hold(_kovFileMutex());
+    _kovArchiveUnmountAll();
+    std::vector<KOVRA_FILE*> open;
+    for (auto& [path, record] : records)
+        open.insert(open.end(), record->handles.begin(), record->handles.end());
+    for (KOVRA_FILE* file : open)
+        kovFileClose(file);
+    kovFileSetAppDir(nullptr);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "base/kov/kovresult.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The virtual file layer: every file of the game (data, settings, saves,
+// logs) through virtual paths (kovpath.h), with mounted "AAFC" resource
+// archives searched before the disk. Each handle reads and writes through
+// its own 1024-byte buffer. One lock guards the layer; every operation takes
+// it itself except kovFileRead and kovFileWrite, around which the caller
+// holds kovFileLock.
+struct KOVRA_FILE;
+
+// kovFileOpen modes.
+enum : int32_t {
+    KOV_FILE_READ = 0,      // read, mounted archives first
+    KOV_FILE_READ_DISK = 1, // read from disk only
+    KOV_FILE_WRITE = 2,
+    KOV_FILE_WRITE_ALT = 3, // the same as KOV_FILE_WRITE
+};
+
+// kovFileOpen flags.
+enum : uint32_t {
+    KOV_FILE_CREATE = 1,    // writing: create or truncate (else the file must exist)
+    KOV_FILE_TEXT = 2,      // look for a UTF-8 byte-order mark on open
+    KOV_FILE_SCRAMBLED = 4, // every byte XORed with the low byte of its file offset
+};
+
+inline constexpr size_t KOV_FILE_BUFFER = 1024;
+inline constexpr size_t KOV_FILE_LINE = 1024; // units of a kovFileReadLine output
+
+void kovFileLock();
+void kovFileUnlock();
+
+class KovFileLockGuard {
+public:
+    KovFileLockGuard() { kovFileLock(); }
+    ~KovFileLockGuard() { kovFileUnlock(); }
+    KovFileLockGuard(const KovFileLockGuard&) = delete;
+    KovFileLockGuard& operator=(const KovFileLockGuard&) = delete;
+};
+
+// Mounts an archive in front of those mounted before. 1, KOV_E_NOT_FOUND
+// (cannot open) or KOV_E_IO (not a well-formed archive; nothing is mounted).
+KOVRA_RESULT kovArchiveMount(const char16_t* path);
+
+// One index entry of an archive: its name as stored (letter case kept),
+// where its data starts in the archive and how long it is.
+struct KOVRA_ARCHIVE_ENTRY {
+    std::u16string name;
+    uint64_t offset;
+    uint64_t size;
+};
+
+// Reads an archive's index without mounting it (tools list and check
+// archives with it). Same results as kovArchiveMount.
+KOVRA_RESULT kovArchiveReadIndex(const char16_t* path, std::vector<KOVRA_ARCHIVE_ENTRY>* entries);
+
+// 1 when a mounted archive holds the name or a regular file is on disk,
+// else KOV_E_NOT_FOUND. A path ending in '/' is never found.
+KOVRA_RESULT kovFileExists(const char16_t* path);
+
+// Null when the file cannot be opened. A file open for writing cannot be
+// opened again; a file open for reading cannot be opened for writing.
+// Archive names are matched without regard to case and without resolving
+// dot segments; disk names are matched exactly, then without regard to case.
+KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags);
+// Writes what is pending and closes; 1, or the error of the final write or close.
+KOVRA_RESULT kovFileClose(KOVRA_FILE* file);
+KOVRA_RESULT kovFileFlush(KOVRA_FILE* file);
+// Cuts the file at the current position.
+KOVRA_RESULT kovFileTruncate(KOVRA_FILE* file);
+KOVRA_RESULT kovFileGetSize(uint64_t* size, KOVRA_FILE* file);
+KOVRA_RESULT kovFileTell(uint64_t* position, KOVRA_FILE* file);
+// whence 0 begin, 1 current, 2 end. A target outside 0..size resets the
+// position to 0 and fails.
+KOVRA_RESULT kovFileSeek(int32_t whence, KOVRA_FILE* file, int64_t offset);
+
+// Caller holds kovFileLock. Reaching the end is no error (the count is smaller).
+KOVRA_RESULT kovFileRead(size_t n, void* destination, KOVRA_FILE* file, size_t* count);
+KOVRA_RESULT kovFileWrite(const void* source, KOVRA_FILE* file, size_t n, size_t* count);
+
+// Big-endian typed values; 1 only when every byte moved, else KOV_E_IO.
+KOVRA_RESULT kovFileReadU32(KOVRA_FILE* file, uint32_t* value);
+KOVRA_RESULT kovFileReadU64(KOVRA_FILE* file, uint64_t* value);
+KOVRA_RESULT kovFileReadUtf16(KOVRA_FILE* file, char16_t* text, size_t n);
+KOVRA_RESULT kovFileWriteU32(KOVRA_FILE* file, uint32_t value);
+KOVRA_RESULT kovFileWriteU64(KOVRA_FILE* file, uint64_t value);
+KOVRA_RESULT kovFileWriteF32(KOVRA_FILE* file, float value);
+KOVRA_RESULT kovFileWriteUtf16(KOVRA_FILE* file, const char16_t* text, size_t n);
+
+// Reads one UTF-8 line into KOV_FILE_LINE units (terminated; a longer line
+// is cut): a byte-order mark at the start is skipped, and CR, LF, CR LF and
+// LF CR each end one line. `count` gets the units stored. 1 (also at the end
+// of the file, with count 0) or KOV_E_IO.
+KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file);
+// Writes up to n units (or to the terminator) as UTF-8, every line end as
+// CR LF; a new file starts with a byte-order mark. `count` gets the units
+// consumed.
+KOVRA_RESULT kovFileWriteLine(KOVRA_FILE* file, const char16_t* text, size_t* count, size_t n);
+
+// The virtual path the handle was opened with.
+const char16_t* kovFileGetPath(const KOVRA_FILE* file);
+
+void _kovFileInit();
+void _kovFileTerm();

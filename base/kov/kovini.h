@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Settings files in the ini layout ("[section]" lines, "key=value" lines,
+// ';' comments), read and written with profile-string semantics: section
+// and key names match without regard to case, the first match wins, values
+// are trimmed and lose one pair of surrounding quotes, a missing key gives
+// the default. Paths are operating-system paths (kovPathToOs). Files are
+// UTF-8 and are replaced whole (written to a temporary file, then renamed).
+
+// Copies the value (or the default, null meaning "") into out, cut to
+// capacity - 1 units; returns the units copied.
+size_t kovIniGetString(const char16_t* section, const char16_t* key, const char16_t* defaultValue, char16_t* out,
+    size_t capacity, const char16_t* path);
+
+// The value's leading decimal digits (after blanks and an optional sign;
+// none gives 0); the default when the key is missing or empty.
+int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defaultValue, const char16_t* path);
+
+// Sets a key (adding the section and key when missing). A null value
+// removes the key, a null key removes the whole section. False when the
+// file cannot be written.
+bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path);

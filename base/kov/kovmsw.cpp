@@ -1,0 +1,162 @@
+#include "base/kov/kovmsw.h"
+
+#include "base/kov/kovfile.h"
+#include "base/kov/kovini.h"
+#include "base/kov/kovmodule.h"
+#include "base/kov/kovpath.h"
+#include "base/kov/kovreport.h"
+#include "base/kov/kovstr.h"
+#include "base/kov/kovutf8.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+std::atomic<int32_t> kovLogLevel{KOV_REPORT_MESSAGE};
+std::atomic<void*> kovMswMainWindow{nullptr};
+
+namespace {
+
+bool mswReady = false;
+bool exitHandlersRegistered = false;
+KOVRA_FILE* logFile = nullptr;
+bool flushEveryLine = false;
+std::atomic<const KOVRA_MSW_PLATFORM*> platformLayer{nullptr};
+
+void defaultMessageBox(void*, const char16_t* caption, const char16_t* body)
+{
+    const std::string line = kovUtf16ToUtf8(caption) + kovUtf16ToUtf8(body) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::atomic<KOVRA_MESSAGE_BOX> messageBox{defaultMessageBox};
+
+const char16_t* prefixOf(int32_t level)
+{
+    static constexpr const char16_t* prefixes[] = {u"[Err] ", u"[Warn] ", u"[Mes] ", u"[Info] ", u"[Debug] "};
+    return level >= 0 && level <= 4 ? prefixes[level] : u"";
+}
+
+int32_t levelFromName(const char16_t* name)
+{
+    static constexpr const char16_t* names[] = {u"error", u"warning", u"message", u"information", u"debug"};
+    for (int32_t level = 0; level < 5; ++level) {
+        if (kovStrEqualNoCaseN(name, names[level], -1))
+            return level;
+    }
+    return KOV_REPORT_MESSAGE;
+}
+
+// A fatal report on a worker thread ends the process with quick_exit: the
+// log still gets what was written to it.
+void flushLogAtQuickExit()
+{
+    KovSpinLockGuard hold(kovReportLock());
+    if (logFile)
+        kovFileFlush(logFile);
+}
+
+} // namespace
+
+void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show)
+{
+    messageBox = show ? show : defaultMessageBox;
+}
+
+void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)
+{
+    platformLayer = platform;
+}
+
+void _kovMswReportSink(int32_t level, const char16_t* text)
+{
+    const char16_t* prefix = prefixOf(level);
+    std::u16string line = prefix;
+    line += text;
+    line += u"\r\n";
+    if (logFile && level <= kovLogLevel.load()) {
+        size_t count = 0;
+        kovFileWriteLine(logFile, line.c_str(), &count, line.size());
+        if (flushEveryLine)
+            _kovMswLogFlush();
+    }
+    if (level <= KOV_REPORT_WARNING)
+        messageBox.load()(kovMswMainWindow.load(), prefix, text);
+}
+
+void _kovMswGetAppDataPath(char16_t* output, const char16_t* extension)
+{
+    const std::u16string program = kovUtf8ToUtf16(kovModuleFileName());
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> name;
+    kovPathChangeExt(name.size(), name.data(), program.c_str(), extension);
+    kovPathMake(u"//<localappdata>/", KOV_MSW_PATH_CAPACITY, output, name.data(), nullptr);
+}
+
+void _kovMswConfigGetIniPath(char16_t* output)
+{
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> path;
+    _kovMswGetAppDataPath(path.data(), u"ini");
+    kovPathToOs(output, KOV_MSW_PATH_CAPACITY, path.data());
+}
+
+KOVRA_RESULT _kovMswLogFlush()
+{
+    return logFile ? kovFileFlush(logFile) : KOV_OK;
+}
+
+KOVRA_FILE* _kovMswLogFile()
+{
+    return logFile;
+}
+
+void _kovMswInit()
+{
+    if (mswReady)
+        return;
+    mswReady = true;
+    if (kovDirCreate(u"//<localappdata>/") < 0 || kovDirCreate(u"//<userappdata>/") < 0)
+        kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
+    kovReportSetSink(_kovMswReportSink);
+
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> ini;
+    _kovMswConfigGetIniPath(ini.data());
+    std::array<char16_t, 32> level;
+    kovIniGetString(u"debug", u"level", u"", level.data(), level.size(), ini.data());
+    kovLogLevel = levelFromName(level.data());
+    if (kovIniGetInt(u"debug", u"file", 1, ini.data()) != 0) {
+        std::array<char16_t, KOV_MSW_PATH_CAPACITY> log;
+        _kovMswGetAppDataPath(log.data(), u"log");
+        KOVRA_FILE* opened = kovFileOpen(KOV_FILE_WRITE, log.data(), KOV_FILE_CREATE | KOV_FILE_TEXT);
+        KovSpinLockGuard hold(kovReportLock());
+        logFile = opened;
+        flushEveryLine = kovIniGetInt(u"debug", u"fileFlush", 0, ini.data()) != 0;
+    }
+
+    if (const KOVRA_MSW_PLATFORM* platform = platformLayer.load(); platform && platform->init)
+        platform->init();
+    if (!exitHandlersRegistered) {
+        if (std::atexit(_kovMswTerm) != 0 || std::at_quick_exit(flushLogAtQuickExit) != 0)
+            kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
+        exitHandlersRegistered = true;
+    }
+}
+
+void _kovMswTerm()
+{
+    if (!mswReady)
+        return;
+    mswReady = false;
+    kovReportSetSink(nullptr);
+    {
+        KovSpinLockGuard hold(kovReportLock());
+        if (logFile)
+            kovFileClose(logFile);
+        logFile = nullptr;
+        flushEveryLine = false;
+    }
+    kovMswMainWindow = nullptr;
+    if (const KOVRA_MSW_PLATFORM* platform = platformLayer.load(); platform && platform->term)
+        platform->term();
+}

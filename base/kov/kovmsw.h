@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/kov/kovresult.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+struct KOVRA_FILE;
+
+// The platform side of reporting: a log file under "//<localappdata>/"
+// named after the program, and message boxes for errors and warnings.
+
+// Reports above this level are not written to the log (default 2).
+extern std::atomic<int32_t> kovLogLevel;
+
+// The platform's main window while it exists (the owner of message boxes).
+extern std::atomic<void*> kovMswMainWindow;
+
+// Shows a message box. The default writes "caption body" to standard error
+// (headless runs); the platform installs its interactive one.
+using KOVRA_MESSAGE_BOX = void (*)(void* owner, const char16_t* caption, const char16_t* body);
+void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show); // null restores the default
+
+// The start-up and shut-down of the platform layer proper (libraries,
+// launcher, window, video pools), which lives above this library and
+// registers itself here: _kovMswInit calls `init` once the log is set up,
+// _kovMswTerm calls `term` last.
+struct KOVRA_MSW_PLATFORM {
+    void (*init)();
+    void (*term)();
+};
+void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform);
+
+// Platform start-up: creates the app-data directories, installs the
+// platform sink, reads the ini section "debug" ("level", "file",
+// "fileFlush") and opens the log file. Each runs once; _kovMswTerm is also
+// registered with atexit.
+void _kovMswInit();
+void _kovMswTerm();
+
+void _kovMswReportSink(int32_t level, const char16_t* text);
+
+// "//<localappdata>/" + the program's file name with its extension replaced.
+inline constexpr size_t KOV_MSW_PATH_CAPACITY = 260;
+void _kovMswGetAppDataPath(char16_t* output, const char16_t* extension);
+// The operating-system path of the program's ini file.
+void _kovMswConfigGetIniPath(char16_t* output);
+
+// 1 (also without a log file), or KOV_E_SHORT_WRITE when the flush failed.
+KOVRA_RESULT _kovMswLogFlush();
+// The open log file or null; write to it under the report lock.
+KOVRA_FILE* _kovMswLogFile();

@@ -1,0 +1,94 @@
+#include "base/kov/kovini.h"
+
+#include "kov_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class KovIni : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string text = "; comment\r\n"
+                                 "[Config]\r\n"
+                                 "Width = 1024\r\n"
+                                 "name=\"  quoted  \"\r\n"
+                                 "neg=-42abc\r\n"
+                                 "plus=+7\r\n"
+                                 "word=abc\r\n"
+                                 "empty=\r\n"
+                                 "spaces=   12 34\r\n"
+                                 "\r\n"
+                                 "[debug]\r\n"
+                                 "level=WARNING\n"
+                                 "[CONFIG]\r\n"
+                                 "width=1\r\n";
+        kovtest::writeFile(temp / "game.ini", kovtest::Bytes(text.begin(), text.end()));
+    }
+
+    std::u16string get(const char16_t* section, const char16_t* key, const char16_t* def = u"def", size_t capacity = 64)
+    {
+        char16_t out[64];
+        const size_t n = kovIniGetString(section, key, def, out, capacity, path.c_str());
+        EXPECT_EQ(n, std::char_traits<char16_t>::length(out));
+        return out;
+    }
+
+    kovtest::TempDir temp;
+    std::u16string path = kovtest::widen(temp / "game.ini");
+};
+
+TEST_F(KovIni, StringsMatchWithoutRegardToCase)
+{
+    EXPECT_EQ(get(u"config", u"WIDTH"), u"1024"); // first section of the name wins
+    EXPECT_EQ(get(u"Config", u"name"), u"  quoted  ");
+    EXPECT_EQ(get(u"DEBUG", u"Level"), u"WARNING");
+    EXPECT_EQ(get(u"debug", u"missing"), u"def");
+    EXPECT_EQ(get(u"nosection", u"level", nullptr), u"");
+    EXPECT_EQ(get(u"config", u"empty"), u"");
+    EXPECT_EQ(get(u"config", u"width", u"def", 3), u"10");
+    const std::u16string missingFile = kovtest::widen(temp / "none.ini");
+    char16_t out[8];
+    kovIniGetString(u"a", u"b", u"dflt", out, 8, missingFile.c_str());
+    EXPECT_EQ(std::u16string(out), u"dflt");
+}
+
+TEST_F(KovIni, IntegersFromLeadingDigits)
+{
+    struct Case {
+        const char16_t* key;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {u"width", 1024}, {u"neg", -42}, {u"plus", 7}, {u"word", 0}, {u"empty", 99}, {u"spaces", 12}, {u"missing", 99},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kovIniGetInt(u"config", c.key, 99, path.c_str()), c.want) << std::string(c.key, c.key + 3).c_str();
+}
+
+TEST_F(KovIni, SetAddsReplacesAndRemoves)
+{
+    ASSERT_TRUE(kovIniSetString(u"config", u"WIDTH", u"800", path.c_str()));
+    EXPECT_EQ(get(u"Config", u"width"), u"800");
+    ASSERT_TRUE(kovIniSetString(u"config", u"fresh", u"1", path.c_str()));
+    EXPECT_EQ(get(u"config", u"fresh"), u"1");
+    ASSERT_TRUE(kovIniSetString(u"New", u"k", u"v", path.c_str()));
+    EXPECT_EQ(get(u"new", u"K"), u"v");
+    ASSERT_TRUE(kovIniSetString(u"config", u"word", nullptr, path.c_str()));
+    EXPECT_EQ(get(u"config", u"word"), u"def");
+    ASSERT_TRUE(kovIniSetString(u"debug", nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(get(u"debug", u"level"), u"def");
+    EXPECT_EQ(get(u"config", u"name"), u"  quoted  ");
+    EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.tmp"));
+
+    const std::u16string fresh = kovtest::widen(temp / "fresh.ini");
+    ASSERT_TRUE(kovIniSetString(u"Config", u"default", u"1", fresh.c_str()));
+    EXPECT_EQ(kovIniGetInt(u"config", u"DEFAULT", 0, fresh.c_str()), 1);
+    EXPECT_FALSE(kovIniSetString(u"a", u"b", u"c", kovtest::widen(temp / "no/such/dir.ini").c_str()));
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "base/kov/kovbase.h"
+#include "base/kov/kovfile.h"
+#include "base/kov/kovmodule.h"
+#include "base/kov/kovmsw.h"
+#include "base/kov/kovreport.h"
+
+#include "kov_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kovtest::Bytes;
+
+struct Shown {
+    std::u16string caption;
+    std::u16string body;
+};
+std::vector<Shown> shown;
+std::vector<std::string> platformCalls;
+
+void captureBox(void*, const char16_t* caption, const char16_t* body)
+{
+    shown.push_back({caption, body});
+}
+
+void throwOnFatal(int32_t level)
+{
+    if (level == KOV_REPORT_ERROR)
+        throw std::runtime_error("fatal");
+}
+
+class KovMsw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+        shown.clear();
+        platformCalls.clear();
+        kovBaseInit();
+        kovReportSetHook(throwOnFatal);
+        kovMswSetMessageBox(captureBox);
+    }
+    void TearDown() override
+    {
+        _kovMswTerm();
+        kovMswSetMessageBox(nullptr);
+        kovMswSetPlatform(nullptr);
+        kovReportSetHook(nullptr);
+        kovBaseTerm();
+    }
+
+    std::string program() const { return kovModuleFileName(); }
+    std::string logPath() const { return temp / ("data/" + program() + ".log"); }
+    void writeIni(const std::string& text)
+    {
+        kovtest::writeFile(temp / ("data/" + program() + ".ini"), Bytes(text.begin(), text.end()));
+    }
+    std::string logText() const
+    {
+        const Bytes bytes = kovtest::readFile(logPath());
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    kovtest::TempDir temp;
+};
+
+TEST_F(KovMsw, LogGetsOneLinePerReportUpToTheLevel)
+{
+    _kovMswInit();
+    EXPECT_EQ(kovLogLevel.load(), KOV_REPORT_MESSAGE);
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: [%s] broke", "Tag"), std::runtime_error);
+    kovReport(KOV_REPORT_WARNING, u"careful");
+    kovReport(KOV_REPORT_MESSAGE, u"two\nlines\r\nend");
+    kovReport(KOV_REPORT_INFORMATION, u"hidden");
+    kovReport(KOV_REPORT_DEBUG, u"hidden too");
+    kovLogLevel = KOV_REPORT_DEBUG;
+    kovReport(KOV_REPORT_INFORMATION, u"info \u3042");
+    kovReport(KOV_REPORT_DEBUG, u"debug");
+    _kovMswTerm();
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF"
+                         "[Err] Error: [Tag] broke\r\n"
+                         "[Warn] careful\r\n"
+                         "[Mes] two\r\nlines\r\nend\r\n"
+                         "[Info] info \xE3\x81\x82\r\n"
+                         "[Debug] debug\r\n");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, u"[Err] ");
+    EXPECT_EQ(shown[0].body, u"Error: [Tag] broke");
+    EXPECT_EQ(shown[1].caption, u"[Warn] ");
+}
+
+TEST_F(KovMsw, LongReportsAreWrittenWhole)
+{
+    _kovMswInit();
+    const std::u16string text(400, u'z');
+    kovReportText(KOV_REPORT_MESSAGE, text.c_str());
+    _kovMswTerm();
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] " + std::string(400, 'z') + "\r\n");
+}
+
+TEST_F(KovMsw, IniSectionDebugSetsLevelFileAndFlush)
+{
+    writeIni("[DEBUG]\r\nLevel=WARNING\r\nfileFlush=1\r\n");
+    _kovMswInit();
+    EXPECT_EQ(kovLogLevel.load(), KOV_REPORT_WARNING);
+    kovReport(KOV_REPORT_WARNING, u"now");
+    kovReport(KOV_REPORT_MESSAGE, u"filtered");
+    // Flushed after every line: on disk before the log is closed.
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Warn] now\r\n");
+    _kovMswTerm();
+}
+
+TEST_F(KovMsw, UnknownLevelKeepsTheDefaultAndFileZeroDisablesTheLog)
+{
+    writeIni("[debug]\r\nlevel=loud\r\nfile=0\r\n");
+    _kovMswInit();
+    EXPECT_EQ(kovLogLevel.load(), KOV_REPORT_MESSAGE);
+    EXPECT_EQ(_kovMswLogFile(), nullptr);
+    kovReport(KOV_REPORT_WARNING, u"box only");
+    EXPECT_EQ(shown.size(), 1u);
+    _kovMswTerm();
+    EXPECT_TRUE(kovtest::readFile(logPath()).empty());
+}
+
+TEST_F(KovMsw, ThrowingHookLeavesReportAndFileLocksFree)
+{
+    _kovMswInit();
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"fatal"), std::runtime_error);
+    bool reportFree = false;
+    bool fileFree = false;
+    std::thread other([&] {
+        reportFree = kovSpinTryLock(&kovReportLock()) == KOV_OK;
+        if (reportFree)
+            kovSpinUnlock(&kovReportLock());
+        KovFileLockGuard hold;
+        fileFree = true;
+    });
+    other.join();
+    EXPECT_TRUE(reportFree);
+    EXPECT_TRUE(fileFree);
+}
+
+TEST_F(KovMsw, PlatformStepsRunOnceInOrderAndTermsAreIdempotent)
+{
+    static const KOVRA_MSW_PLATFORM platform{[] { platformCalls.push_back("init"); },
+        [] { platformCalls.push_back("term"); }};
+    kovMswSetPlatform(&platform);
+    _kovMswTerm(); // before init: nothing
+    _kovMswInit();
+    _kovMswInit();
+    _kovMswTerm();
+    _kovMswTerm();
+    EXPECT_EQ(platformCalls, (std::vector<std::string>{"init", "term"}));
+    kovBaseTerm();
+    kovBaseTerm();
+    kovBaseInit();
+}
+
+TEST_F(KovMsw, AppDataPathsAreNamedAfterTheProgram)
+{
+    char16_t path[KOV_MSW_PATH_CAPACITY];
+    _kovMswGetAppDataPath(path, u"log");
+    EXPECT_EQ(std::u16string(path), u"//<localappdata>/" + kovtest::widen(program()) + u".log");
+    _kovMswConfigGetIniPath(path);
+    EXPECT_EQ(std::u16string(path), kovtest::widen(temp / ("data/" + program() + ".ini")));
+}
+
+TEST(KovMswDefaults, MessageBoxesGoToStandardErrorByDefault)
+{
+    kovReportSetSink(_kovMswReportSink);
+    testing::internal::CaptureStderr();
+    kovReport(KOV_REPORT_WARNING, u"look %d", 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    kovReportSetSink(nullptr);
+    EXPECT_EQ(err, "[Warn] look 1\n");
+}
+
+} // namespace
