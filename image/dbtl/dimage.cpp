@@ -1,6 +1,5 @@
 #include "image/dbtl/dimage.h"
 
-#include "image/dimg_kind.h"
 
 #include <new>
 

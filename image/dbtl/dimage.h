@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/dbtl/dobject.h"
+#include "image/dimg_kind.h"
 
 #include <cstdint>
 #include <memory>
