@@ -25,20 +25,25 @@ void PairRoutine(std::uint8_t* dstTop, dbtl::DImage& dst, std::uint32_t dw, std:
         return;
     }
     std::uint8_t* dstStart =
-        dimg_detail::SkipBytes(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * DimgBytesPerPixel(Kd));
+        DimgAdvance(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * DimgBytesPerPixel(Kd));
     const std::uint8_t* srcStart =
-        dimg_detail::SkipBytes(src.OffsetRows(srcTop, sy), std::int64_t{sx} * DimgBytesPerPixel(Ks));
+        DimgAdvance(src.OffsetRows(srcTop, sy), std::int64_t{sx} * DimgBytesPerPixel(Ks));
     DimgTransferStretch<Op, Kd, Ks>(dstStart, dst, dw, dh, srcStart, src, sw, sh, alpha);
 }
 
 using PairFunction = void (*)(std::uint8_t*, dbtl::DImage&, std::uint32_t, std::uint32_t, const std::uint8_t*,
                               const dbtl::DImage&, std::uint32_t, std::uint32_t, std::uint32_t);
 
+// Cells whose conversion is another operation's (the colour operations into
+// kinds without alpha are all the plain conversion) share its routine.
+template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks>
+constexpr PairFunction kPairRoutine = &PairRoutine<DimgConverter<Op, Kd, Ks>::kOp, Kd, Ks>;
+
 // The 64 pair routines of one operation, indexed by destination kind * 8 + source kind.
 template <DimgOp Op, std::size_t... Cell>
 constexpr std::array<PairFunction, sizeof...(Cell)> MakePairTable(std::index_sequence<Cell...>)
 {
-    return {&PairRoutine<Op, static_cast<std::uint32_t>(Cell / kDimgKindCount),
+    return {kPairRoutine<Op, static_cast<std::uint32_t>(Cell / kDimgKindCount),
                          static_cast<std::uint32_t>(Cell % kDimgKindCount)>...};
 }
 

@@ -36,7 +36,7 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
     static void Pixel(std::uint8_t* d, const std::uint8_t* s, std::uint32_t alpha)
     {
         if constexpr (kIsCopy) {
-            std::memcpy(d, s, kDstBytes);
+            std::memmove(d, s, kDstBytes);
         } else if constexpr (kOp == DimgOp::Blit && Kd == DIMG_ARGB4444 && Ks == DIMG_ARGB1555) {
             // Kept as stored data expects: the colour nibbles are the top four
             // bits of each 5-bit field and bit 15 stays in place, so an opaque

@@ -14,32 +14,43 @@ bool HasAvx2()
 
 #define DIMG_AVX2 __attribute__((target("avx2")))
 
-// Byte shuffle of one 128-bit lane: 4-byte pixel i takes its bytes from
-// `first` + 3 * i (three colour bytes) and a zero fourth byte.
-DIMG_AVX2 __m256i Expand24Mask(bool swapRedBlue)
+// Byte shuffle that spreads 3-byte pixels into 4-byte pixels with a zero
+// fourth byte; R and B are the byte offsets of red and blue in the source
+// pixel. The upper lane is loaded 8 bytes further on, so its pixels start at
+// byte 4 of the lane.
+template <char R, char B> DIMG_AVX2 __m256i Expand24Mask()
 {
-    const char r = swapRedBlue ? 2 : 0;
-    const char b = swapRedBlue ? 0 : 2;
-    const char z = static_cast<char>(0x80);
-    // The upper lane is loaded 8 bytes further on, so its pixels start at 4.
-    return _mm256_setr_epi8(r, 1, b, z, 3 + r, 4, 3 + b, z, 6 + r, 7, 6 + b, z, 9 + r, 10, 9 + b, z,
-                            4 + r, 5, 4 + b, z, 7 + r, 8, 7 + b, z, 10 + r, 11, 10 + b, z, 13 + r, 14, 13 + b, z);
+    constexpr char z = static_cast<char>(0x80);
+    return _mm256_setr_epi8(R, 1, B, z, 3 + R, 4, 3 + B, z, 6 + R, 7, 6 + B, z, 9 + R, 10, 9 + B, z,
+                            4 + R, 5, 4 + B, z, 7 + R, 8, 7 + B, z, 10 + R, 11, 10 + B, z, 13 + R, 14, 13 + B, z);
+}
+
+DIMG_AVX2 __m256i Expand8(const std::uint8_t* src, __m256i mask, __m256i alphaBits)
+{
+    // Eight pixels are 24 bytes: bytes 0-15 feed the lower lane, 8-23 the upper.
+    const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
+    const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(lower), upper, 1);
+    return _mm256_or_si256(_mm256_shuffle_epi8(pixels, mask), alphaBits);
 }
 
 DIMG_AVX2 std::uint32_t Expand24To32Avx2(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width,
                                          bool swapRedBlue, std::uint8_t alpha)
 {
-    const __m256i mask = Expand24Mask(swapRedBlue);
+    const __m256i mask = swapRedBlue ? Expand24Mask<2, 0>() : Expand24Mask<0, 2>();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(std::uint32_t{alpha} << 24));
     std::uint32_t k = 0;
-    // Eight pixels read 24 bytes: bytes 0-15 for the lower lane, 8-23 for the upper.
-    for (; width - k >= 8; k += 8) {
+    for (; width - k >= 16; k += 16) {
         const std::uint8_t* src = s + std::size_t{k} * 3;
-        const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8));
-        const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(lower), upper, 1);
-        const __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(pixels, mask), alphaBits);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + std::size_t{k} * 4), out);
+        std::uint8_t* dst = d + std::size_t{k} * 4;
+        const __m256i first = Expand8(src, mask, alphaBits);
+        const __m256i second = Expand8(src + 24, mask, alphaBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), second);
+    }
+    for (; width - k >= 8; k += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + std::size_t{k} * 4),
+                            Expand8(s + std::size_t{k} * 3, mask, alphaBits));
     }
     return k;
 }

@@ -1,26 +1,11 @@
 #pragma once
 
 #include "image/dbtl/dimage.h"
+#include "image/dimg_address.h"
 #include "image/dimg_clip.h"
 #include "image/dimg_convert.h"
 
 #include <cstdint>
-
-namespace dimg_detail {
-
-// `row` moved right by `bytes`; clipped-away rectangles may place a start
-// address outside the image, which is then never dereferenced.
-inline std::uint8_t* SkipBytes(std::uint8_t* row, std::int64_t bytes)
-{
-    return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(row) + static_cast<std::uintptr_t>(bytes));
-}
-
-inline const std::uint8_t* SkipBytes(const std::uint8_t* row, std::int64_t bytes)
-{
-    return SkipBytes(const_cast<std::uint8_t*>(row), bytes);
-}
-
-} // namespace dimg_detail
 
 // Straight driver: copies the w x h rectangle at (sx, sy) of the source to
 // (dx, dy) of the destination, both clipped to their images first. The row-0
@@ -37,9 +22,9 @@ void DimgTransferRect(dbtl::DImage& dst, std::uint8_t* dstTop, std::int32_t dx, 
     const std::uint32_t dstHeight = dst.GetHeight();
     const std::uint32_t dstWidth = dst.GetWidth();
     DimgClipRect(dx, dy, sx, sy, w, h, dstWidth, dstHeight, srcWidth, srcHeight);
-    std::uint8_t* d = dimg_detail::SkipBytes(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * Converter::kDstBytes);
+    std::uint8_t* d = DimgAdvance(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * Converter::kDstBytes);
     const std::uint8_t* s =
-        dimg_detail::SkipBytes(src.OffsetRows(srcTop, sy), std::int64_t{sx} * Converter::kSrcBytes);
+        DimgAdvance(src.OffsetRows(srcTop, sy), std::int64_t{sx} * Converter::kSrcBytes);
     Converter::Block(h, d, dst, s, src, w, alpha);
 }
 

@@ -1,6 +1,5 @@
 #include "image/dbtl/dimage.h"
 
-#include "image/dimg_kind.h"
 
 #include <new>
 
@@ -78,7 +77,7 @@ void DImage::Adopt(DImageBlock block, std::uint32_t width, std::uint32_t height,
 
 std::uint8_t* DImage::OffsetPixel(std::uint8_t* row, std::int32_t x, std::int32_t y) const
 {
-    return Advance(row, std::int64_t{x} * bytesPerPixel_ + std::int64_t{y} * SignedPitch());
+    return DimgAdvance(row, std::int64_t{x} * bytesPerPixel_ + std::int64_t{y} * SignedPitch());
 }
 
 std::uint8_t* DImage::GetPixelPtr(std::int32_t x, std::int32_t y)
@@ -88,10 +87,10 @@ std::uint8_t* DImage::GetPixelPtr(std::int32_t x, std::int32_t y)
 
 std::uint8_t* DImage::OffsetRows(std::uint8_t* row, std::int32_t rows) const
 {
-    return Advance(row, std::int64_t{rows} * SignedPitch());
+    return DimgAdvance(row, std::int64_t{rows} * SignedPitch());
 }
 
-std::uint8_t* DImage::NextRow(std::uint8_t* row) const { return Advance(row, SignedPitch()); }
+std::uint8_t* DImage::NextRow(std::uint8_t* row) const { return DimgAdvance(row, SignedPitch()); }
 
 std::uint8_t* DImage::LockTop() { return block_.pixels; }
 

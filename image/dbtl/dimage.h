@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/dbtl/dobject.h"
+#include "image/dimg_address.h"
+#include "image/dimg_kind.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,9 +20,8 @@ struct DImageBlock {
 
 // A rectangle of pixels of one kind (DimgKind). Rows are addressed only
 // through the virtual row operations, so a transfer written against this class
-// serves top-down and bottom-up images alike. Row addresses may step outside
-// the block (one row past either end while a transfer walks its rows); they
-// are computed as plain addresses and only dereferenced inside the block.
+// serves top-down and bottom-up images alike. The row operations are plain
+// address arithmetic (DimgAdvance) with no bounds test.
 class DImage : public DObject {
 public:
     // Limits that keep every size and offset of an image far inside 32 bits.
@@ -81,13 +82,6 @@ public:
     const DImageBlock& GetBlock() const { return block_; }
 
 protected:
-    // `address` moved by `bytes`, without the rules of pointer arithmetic
-    // inside one array: row walks may end one row outside the block.
-    static std::uint8_t* Advance(std::uint8_t* address, std::int64_t bytes)
-    {
-        return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(address) +
-                                               static_cast<std::uintptr_t>(bytes));
-    }
     std::int64_t SignedPitch() const { return static_cast<std::int64_t>(pitch_); }
 
     // Sets the block and geometry of a kind already checked; a pitch of 0

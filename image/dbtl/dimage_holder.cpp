@@ -1,6 +1,5 @@
 #include "image/dbtl/dimage_holder.h"
 
-#include "image/dimg_kind.h"
 
 namespace dbtl {
 

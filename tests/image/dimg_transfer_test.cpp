@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,9 +32,14 @@ public:
     std::uint8_t* LockTop() override
     {
         ++locks;
+        events.push_back(name + " lock");
         return DImage::LockTop();
     }
-    void Unlock() override { ++unlocks; }
+    void Unlock() override
+    {
+        ++unlocks;
+        events.push_back(name + " unlock");
+    }
     std::uint32_t GetFormat() const override { return formatOverride != 0 ? formatOverride : DImage::GetFormat(); }
 
     mutable int nextRows = 0;
@@ -41,6 +47,8 @@ public:
     int locks = 0;
     int unlocks = 0;
     std::uint32_t formatOverride = 0;
+    std::string name;
+    static inline std::vector<std::string> events;
 };
 
 // Fills a DIMG_RGBA8888 image so that pixel (x, y) holds R = x, G = y.
@@ -202,17 +210,37 @@ TEST(DimgBlit, InvalidKindLocksNothing)
     EXPECT_EQ(destination.locks, 0);
 }
 
+TEST(DimgBlit, ReleasedImagesKeepTheirKindButReceiveAndGiveNothing)
+{
+    dbtl::DImage released;
+    ASSERT_TRUE(released.Create(4, 4, DIMG_BGRA8888));
+    ASSERT_TRUE(released.Release());
+    dbtl::DImageReverse releasedReverse;
+    ASSERT_TRUE(releasedReverse.Create(4, 4, DIMG_RGB888));
+    ASSERT_TRUE(releasedReverse.Release());
+    dbtl::DImage image;
+    ASSERT_TRUE(image.Create(4, 4, DIMG_RGB565));
+    Fill(image, 0x44);
+    DimgBlit(released, image, 4, 4, 4, 4, 0);
+    DimgBlit(releasedReverse, image, 4, 4, 2, 2, 0);
+    DimgBlit(image, released, 4, 4, 4, 4, 0);
+    DimgBlitColor(image, releasedReverse, 4, 4, 8, 8, 0);
+    EXPECT_EQ(image.LockBuffer()[0], 0x44);
+}
+
 TEST(DimgBlit, LocksDestinationFirstAndUnlocksItLast)
 {
     CountingImage source;
     CountingImage destination;
+    source.name = "source";
+    destination.name = "destination";
     ASSERT_TRUE(source.Create(2, 2, DIMG_RGBA8888));
     ASSERT_TRUE(destination.Create(2, 2, DIMG_RGBA8888));
+    CountingImage::events.clear();
     DimgBlit(destination, source, 0, 0, 0, 0, 0); // empty, but still locked and unlocked
-    EXPECT_EQ(source.locks, 1);
-    EXPECT_EQ(destination.locks, 1);
-    EXPECT_EQ(source.unlocks, 1);
-    EXPECT_EQ(destination.unlocks, 1);
+    const std::vector<std::string> expected = {"destination lock", "source lock", "source unlock",
+                                               "destination unlock"};
+    EXPECT_EQ(CountingImage::events, expected);
 }
 
 TEST(DimgBlit, RgbIntoRgbaIsOpaque)
