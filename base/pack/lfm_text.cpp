@@ -69,9 +69,11 @@ const char* lfmTextGetToken(const char*& cursor, char* buffer, std::size_t n)
     lfmTextSkipBlank(cursor);
     const char* start = cursor;
     std::size_t used = 0;
+    bool full = false; // once a character does not fit, the token is cut there
     std::size_t length;
     for (std::uint32_t code = CharAt(cursor, length); code != 0 && !IsBlank(code); code = CharAt(cursor, length)) {
-        if (used + length < n) {
+        full = full || used + length >= n;
+        if (!full) {
             for (std::size_t i = 0; i < length; ++i)
                 buffer[used++] = cursor[i];
         }
@@ -87,6 +89,7 @@ void lfmTextUnquote(char* buffer, std::size_t n, const char* text)
     if (n == 0)
         return;
     std::size_t used = 0;
+    bool full = false;
     std::size_t length;
     while (CharAt(text, length) != 0) {
         if (length == 1 && *text == '"') {
@@ -98,7 +101,8 @@ void lfmTextUnquote(char* buffer, std::size_t n, const char* text)
             if (CharAt(text, length) == 0)
                 break;
         }
-        if (used + length < n) {
+        full = full || used + length >= n;
+        if (!full) {
             for (std::size_t i = 0; i < length; ++i)
                 buffer[used++] = text[i];
         }

@@ -90,18 +90,25 @@ std::filesystem::path SafeRelativePath(const std::string& utf8Name)
     return path;
 }
 
+// Writes a member under its name as stored (lower-cased), whatever case it
+// was asked for in.
 int ExtractMember(dbtl::DMFile& container, const std::string& sjisName, const std::filesystem::path& directory,
                   std::ostream& err)
 {
-    const std::string utf8Name = text::sjisToUtf8(sjisName);
+    dbtl::DMFile::DMFileINFO* entry = container._Find(sjisName.c_str());
+    if (!entry) {
+        err << "dmf: no member " << text::sjisToUtf8(sjisName) << "\n";
+        return 1;
+    }
+    const std::string utf8Name = text::sjisToUtf8(entry->name);
     const std::filesystem::path relative = SafeRelativePath(utf8Name);
     if (relative.empty()) {
         err << "dmf: member name " << utf8Name << " would be written outside the directory\n";
         return 1;
     }
     dbtl::DData member;
-    if (!container.OpenData(member, sjisName.c_str())) {
-        err << "dmf: no member " << utf8Name << "\n";
+    if (!container._OpenEntry(member, entry)) {
+        err << "dmf: cannot open member " << utf8Name << "\n";
         return 1;
     }
     const std::int64_t size = member.GetSize();
