@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -125,6 +126,8 @@ public:
         Release();
         if (n == 0)
             return;
+        if (n > std::numeric_limits<std::ptrdiff_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
         T* array = new T[n];
         Adopt(array, array, &detail::DestroyArray<T>);
     }

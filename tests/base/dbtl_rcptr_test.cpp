@@ -148,7 +148,8 @@ TEST_F(RcptrTest, UnownedPointersAreNeverCounted)
     rcptr<char> b(a);
     rcptr<char> c;
     c = b;
-    c = c;
+    rcptr<char>& same = c;
+    c = same;
     EXPECT_EQ(c.Get(), literal);
     EXPECT_EQ(c.UseCount(), 0);
     b.Reset();
