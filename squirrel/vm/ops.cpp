@@ -200,7 +200,7 @@ void SQVM::ToString(const Value& o, Value& res) {
       break;
   }
   char buf[64];
-  std::snprintf(buf, sizeof buf, " : 0x%016" PRIXPTR ")", reinterpret_cast<uintptr_t>(o._unVal.pUserPointer));
+  std::snprintf(buf, sizeof buf, " : 0x%08" PRIXPTR ")", reinterpret_cast<uintptr_t>(o._unVal.pUserPointer));
   res = _sharedstate->StringValue(u"(" + std::u16string(sq_typename(o._type)) + sq_ascii(buf));
 }
 

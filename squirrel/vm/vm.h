@@ -37,7 +37,7 @@ struct ExceptionTrap {
 
 struct SQVM final : SQCollectable {
   static constexpr SQInteger kMaxNativeCalls = 100;
-  static constexpr SQInteger kMaxStackSize = 1 << 22;
+  static constexpr SQInteger kMaxStackSize = 1 << 20;
 
   SQVM(SQSharedState* ss, SQInteger initialStack);
   ~SQVM() override;
