@@ -98,6 +98,7 @@ struct SQVM final : SQCollectable {
   bool Exists(const Value& container, const Value& key);
   Value Clone(const Value& o);
   void StringCat(const Value& a, const Value& b, Value& dest);
+  void AppendText(std::u16string& out, const Value& o);
   // Calls a metamethod (this = self) with the given arguments; false when
   // absent or when it failed (errors are swallowed: protected mode).
   bool CallMetaMethod(const Value& self, SQMetaMethod mm, std::initializer_list<Value> args, Value& res);
