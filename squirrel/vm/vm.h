@@ -121,7 +121,6 @@ struct SQVM final : SQCollectable {
   Value _roottable;
   Value _lasterror;
   Value _errorhandler;
-  Value _debughook;
   SQUserPointer _foreignptr = nullptr;
   bool _errorHandlerRunning = false;
   Value _invalidslot;  // what an out-of-range API index refers to
