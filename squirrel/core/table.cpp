@@ -37,7 +37,7 @@ SQTable::~SQTable() {
   FreeNodes(_nodes, _numofnodes);
 }
 
-void SQTable::Release() { delete this; }
+void SQTable::Release() { sq_delete_collectable(this); }
 
 void SQTable::Finalize() {
   SetDelegate(nullptr);

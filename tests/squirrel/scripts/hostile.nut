@@ -26,3 +26,8 @@ try { forever(0) } catch (e) { print(e) }
 function viaNative() { return [2, 1].sort(function(a, b) { return viaNative() }) }
 try { viaNative() } catch (e) { print(e) }
 print("still alive")
+// Freeing a very long chain of objects does not recurse.
+local head = null
+for (local i = 0; i < 300000; i++) head = { next = head, items = [head] }
+head = null
+print("chain freed")
