@@ -32,12 +32,12 @@ struct BreakScope {
 class Compiler {
  public:
   Compiler(SQVM* vm, SQLEXREADFUNC read, SQUserPointer up, const SQChar* sourcename, bool lineinfo)
-      : _vm(vm), _ss(vm->SS()), _lex(read, up), _lineinfo(lineinfo) {
+      : _ss(vm->SS()), _lex(read, up), _lineinfo(lineinfo) {
     _sourcename = _ss->StringValue(sourcename ? std::u16string_view(sourcename) : std::u16string_view(u"unknown"));
   }
 
   SQFunctionProto* Compile() {
-    SQFuncState fs(_ss, nullptr, _lex);
+    SQFuncState fs(nullptr, _lex);
     fs._name = _ss->StringValue(u"main");
     fs._sourcename = _sourcename;
     _fs = &fs;
@@ -1064,7 +1064,7 @@ class Compiler {
   void CreateFunction(const Value& name) {
     DepthGuard guard(*this);
     SQFuncState* parent = _fs;
-    auto child = std::make_unique<SQFuncState>(_ss, parent, _lex);
+    auto child = std::make_unique<SQFuncState>(parent, _lex);
     child->_name = name;
     child->_sourcename = _sourcename;
     child->AddParameter(Str(u"this"));
@@ -1121,7 +1121,6 @@ class Compiler {
     parent->AddInstruction(_OP_CLOSURE, parent->PushTarget(), index, 0);
   }
 
-  SQVM* _vm;
   SQSharedState* _ss;
   SQLexer _lex;
   bool _lineinfo;

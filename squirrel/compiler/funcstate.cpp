@@ -1,14 +1,11 @@
 #include "squirrel/compiler/funcstate.h"
 
-#include "squirrel/core/sharedstate.h"
-
 namespace {
 constexpr SQInteger kMaxRegisters = 255;
 constexpr SQInteger kMaxLiterals = 0x7FFFFFFF;
 }  // namespace
 
-SQFuncState::SQFuncState(SQSharedState* ss, SQFuncState* parent, SQLexer& lex)
-    : _parent(parent), _ss(ss), _lex(lex) {}
+SQFuncState::SQFuncState(SQFuncState* parent, SQLexer& lex) : _parent(parent), _lex(lex) {}
 
 SQInteger SQFuncState::AllocStackPos() {
   SQInteger pos = static_cast<SQInteger>(_vlocals.size());

@@ -9,11 +9,9 @@
 #include "squirrel/compiler/lexer.h"
 #include "squirrel/core/function.h"
 
-struct SQSharedState;
-
 class SQFuncState {
  public:
-  SQFuncState(SQSharedState* ss, SQFuncState* parent, SQLexer& lex);
+  SQFuncState(SQFuncState* parent, SQLexer& lex);
 
   // ---- registers ----
   SQInteger PushTarget(SQInteger reg = -1);  // -1 allocates a temporary
@@ -66,7 +64,6 @@ class SQFuncState {
   SQInteger AllocStackPos();
   bool Peephole(SQInstruction& i);
 
-  SQSharedState* _ss;
   SQLexer& _lex;
   std::vector<LocalVar> _vlocals;
   std::vector<SQInteger> _targetstack;

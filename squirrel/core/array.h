@@ -9,7 +9,7 @@ struct SQArray final : SQCollectable {
   std::vector<Value> _values;
 
   static SQArray* Create(SQSharedState* ss, SQInteger size) { return new SQArray(ss, size); }
-  void Release() override { delete this; }
+  void Release() override { sq_delete_collectable(this); }
   void Finalize() override { _values.clear(); }
   SQInteger Size() const { return static_cast<SQInteger>(_values.size()); }
   SQArray* Clone() const {

@@ -56,7 +56,7 @@ struct SQClosure final : SQCollectable {
 
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* proto);
   SQFunctionProto* Proto() const { return _function._unVal.pFunctionProto; }
-  void Release() override { delete this; }
+  void Release() override { sq_delete_collectable(this); }
   void Finalize() override {
     _outervalues.clear();
     _defaultparams.clear();
@@ -76,7 +76,7 @@ struct SQNativeClosure final : SQCollectable {
   Value _env;
 
   static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION f) { return new SQNativeClosure(ss, f); }
-  void Release() override { delete this; }
+  void Release() override { sq_delete_collectable(this); }
   void Finalize() override {
     _outervalues.clear();
     _env.Null();

@@ -6,9 +6,16 @@
 std::u16string sq_ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 std::u16string sq_int_to_text(SQInteger n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%d", n);
-  return sq_ascii(buf);
+  char16_t buf[12];
+  char16_t* end = buf + 12;
+  char16_t* p = end;
+  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  do {
+    *--p = static_cast<char16_t>(u'0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--p = u'-';
+  return std::u16string(p, end);
 }
 
 std::u16string sq_float_to_text(SQFloat f) {

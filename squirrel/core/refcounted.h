@@ -32,6 +32,11 @@ struct SQCollectable : SQRefCounted {
   virtual void Finalize() = 0;
 };
 
+// Frees a collectable whose count reached zero. Releases that happen while an
+// object is being freed are queued and freed afterwards, so a long chain of
+// objects (a list of a million tables) never recurses deeply.
+void sq_delete_collectable(SQCollectable* c);
+
 inline void sq_addref_raw(SQRefCounted* p) { ++p->_uiRef; }
 inline void sq_release_raw(SQRefCounted* p) {
   if (--p->_uiRef == 0) p->Release();

@@ -24,6 +24,30 @@ SQSharedState::~SQSharedState() {
   _closure_default_delegate.Null();
   for (Value& v : _metamethodnames) v.Null();
   _constructoridx.Null();
+  for (auto& blocks : _nodeCache) {
+    for (void* b : blocks) ::operator delete(b);
+  }
+}
+
+static int NodeCacheClass(SQInteger nodes) {
+  int c = 0;
+  while ((SQInteger{1} << c) < nodes) ++c;
+  return (SQInteger{1} << c) == nodes ? c : -1;
+}
+
+void* SQSharedState::TakeNodeBlock(SQInteger nodes) {
+  int c = NodeCacheClass(nodes);
+  if (c < 0 || c >= kNodeCacheClasses || _nodeCache[c].empty()) return nullptr;
+  void* b = _nodeCache[c].back();
+  _nodeCache[c].pop_back();
+  return b;
+}
+
+bool SQSharedState::KeepNodeBlock(void* block, SQInteger nodes) {
+  int c = NodeCacheClass(nodes);
+  if (c < 0 || c >= kNodeCacheClasses || _nodeCache[c].size() >= kNodeCachePerClass) return false;
+  _nodeCache[c].push_back(block);
+  return true;
 }
 
 void SQSharedState::AddToChain(SQCollectable* c) {

@@ -24,6 +24,10 @@ struct SQSharedState {
   // Empties every collectable object, breaking all reference cycles.
   void FinalizeAll();
 
+  // Cache of node arrays of tables (raw memory, keyed by node count).
+  void* TakeNodeBlock(SQInteger nodes);
+  bool KeepNodeBlock(void* block, SQInteger nodes);
+
   SQString* String(std::u16string_view s) { return SQString::Create(this, s); }
   Value StringValue(std::u16string_view s) { return sq_value(String(s)); }
 
@@ -52,4 +56,9 @@ struct SQSharedState {
   };
   std::unordered_map<SQRefCounted*, RefEntry> _refs;
   std::vector<SQChar> _scratchpad;
+
+ private:
+  static constexpr int kNodeCacheClasses = 24;
+  static constexpr size_t kNodeCachePerClass = 4;
+  std::vector<void*> _nodeCache[kNodeCacheClasses];
 };

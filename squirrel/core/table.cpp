@@ -34,18 +34,23 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger sizeHint) {
 
 SQTable::~SQTable() {
   if (_delegate) sq_release_raw(_delegate);
-  delete[] _nodes;
+  FreeNodes(_nodes, _numofnodes);
 }
 
-void SQTable::Release() { delete this; }
+void SQTable::Release() { sq_delete_collectable(this); }
 
 void SQTable::Finalize() {
   SetDelegate(nullptr);
   Clear();
 }
 
+// Node arrays of released tables are kept per size (a few of each) and
+// reused: tables that grow and die repeatedly then stay in warm memory.
 void SQTable::AllocNodes(SQInteger n) {
-  _nodes = new Node[static_cast<size_t>(n)];
+  void* block = _sharedstate->TakeNodeBlock(n);
+  if (!block) block = ::operator new(static_cast<size_t>(n) * sizeof(Node));
+  _nodes = static_cast<Node*>(block);
+  for (SQInteger i = 0; i < n; ++i) new (&_nodes[i]) Node();
   _numofnodes = n;
   _firstfree = &_nodes[n - 1];
 }
@@ -130,7 +135,12 @@ void SQTable::Rehash(bool force) {
   for (SQInteger i = 0; i < oldsize; ++i) {
     if (!old[i].key.isNull()) NewSlot(old[i].key, old[i].val);
   }
-  delete[] old;
+  FreeNodes(old, oldsize);
+}
+
+void SQTable::FreeNodes(Node* nodes, SQInteger n) {
+  for (SQInteger i = 0; i < n; ++i) nodes[i].~Node();
+  if (!_sharedstate->KeepNodeBlock(nodes, n)) ::operator delete(nodes);
 }
 
 void SQTable::Remove(const SQObject& key) {

@@ -53,6 +53,7 @@ struct SQTable final : SQCollectable {
   Node* FindGeneric(const SQObject& key) const;
   Node* MainPosition(const SQObject& key) const;
   void AllocNodes(SQInteger n);
+  void FreeNodes(Node* nodes, SQInteger n);
   void Rehash(bool force);
 
   Node* _nodes = nullptr;

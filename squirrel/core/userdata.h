@@ -14,7 +14,7 @@ struct SQUserData final : SQCollectable {
 
   static SQUserData* Create(SQSharedState* ss, SQUnsignedInteger size);
   ~SQUserData() override;
-  void Release() override { delete this; }
+  void Release() override { sq_delete_collectable(this); }
   void Finalize() override;
 
  private:

@@ -70,12 +70,6 @@ SQInteger base_seterrorhandler(SQVM* v) {
   return 0;
 }
 
-SQInteger base_setdebughook(SQVM* v) {
-  const Value& f = sq_arg(v, 2);
-  if (f._type == OT_CLOSURE || f._type == OT_NATIVECLOSURE || f._type == OT_NULL) v->_debughook = f;
-  return 0;
-}
-
 SQInteger base_enabledebuginfo(SQVM* v) {
   v->SS()->_debuginfo = !sq_arg(v, 2).isNull();
   return 0;
@@ -152,7 +146,6 @@ SQInteger base_getstackinfos(SQVM* v) {
 
 const SQRegFunction kBaseFunctions[] = {
     {u"seterrorhandler", base_seterrorhandler, 2, nullptr},
-    {u"setdebughook", base_setdebughook, 2, nullptr},
     {u"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
     {u"getstackinfos", base_getstackinfos, 2, u".n"},
     {u"getroottable", base_getroottable, 1, nullptr},

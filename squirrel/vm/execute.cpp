@@ -61,12 +61,13 @@ void SQVM::Run(Value& outres) {
           [[fallthrough]];
         }
         case _OP_CALL: {
-          Value callee = R[i._arg1];
           SAVE_IP();
-          if (callee._type == OT_CLOSURE) {
-            StartCall(callee._unVal.pClosure, i._arg0, i._arg3, _stackbase + i._arg2, false);
+          if (R[i._arg1]._type == OT_CLOSURE) {
+            // The callee register keeps the closure alive while the frame is set up.
+            StartCall(R[i._arg1]._unVal.pClosure, i._arg0, i._arg3, _stackbase + i._arg2, false);
             goto new_frame;
           }
+          Value callee = R[i._arg1];
           if (CallFromLoop(callee, i._arg0, i._arg3, _stackbase + i._arg2, false)) goto new_frame;
           REFRESH();
           continue;
@@ -123,6 +124,12 @@ void SQVM::Run(Value& outres) {
           R[i._arg0] = R[i._arg1];
           continue;
         case _OP_NEWSLOT: {
+          const Value& obj = R[i._arg1];
+          if (obj._type == OT_TABLE && !obj._unVal.pTable->_delegate && R[i._arg2]._type != OT_NULL) {
+            obj._unVal.pTable->NewSlot(R[i._arg2], R[i._arg3]);
+            if (i._arg0 != i._arg3) R[i._arg0] = R[i._arg3];
+            continue;
+          }
           SAVE_IP();
           Value o = R[i._arg1], k = R[i._arg2], v = R[i._arg3];
           NewSlot(o, k, v, false);
@@ -410,6 +417,31 @@ void SQVM::Run(Value& outres) {
           Raise(u"trying to resume a '" + std::u16string(sq_typename(R[i._arg1]._type)) +
                 u"',only genenerator can be resumed");
         case _OP_FOREACH: {
+          const Value& cont = R[i._arg0];
+          Value& itr = R[i._arg2 + 2];
+          SQInteger pos = itr._type == OT_INTEGER ? itr._unVal.nInteger : 0;
+          if (cont._type == OT_ARRAY) {
+            SQArray* a = cont._unVal.pArray;
+            if (pos >= a->Size()) {
+              ip += i._arg1;
+              continue;
+            }
+            R[i._arg2].SetInteger(pos);
+            R[i._arg2 + 1] = a->_values[static_cast<size_t>(pos)];
+            R[i._arg2 + 2].SetInteger(pos + 1);
+            ip += 1;
+            continue;
+          }
+          if (cont._type == OT_TABLE) {
+            SQInteger next = cont._unVal.pTable->Next(pos, R[i._arg2], R[i._arg2 + 1]);
+            if (next < 0) {
+              ip += i._arg1;
+              continue;
+            }
+            R[i._arg2 + 2].SetInteger(next);
+            ip += 1;
+            continue;
+          }
           SAVE_IP();
           Value container = R[i._arg0];
           Value key, val, iter = R[i._arg2 + 2];

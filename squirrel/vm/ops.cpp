@@ -80,12 +80,25 @@ void SQVM::ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest) 
         u"' and '" + sq_typename(b._type) + u"'");
 }
 
+// Appends the text of a value; numbers are formatted in place so that no
+// intermediate string is interned.
+void SQVM::AppendText(std::u16string& out, const Value& o) {
+  switch (o._type) {
+    case OT_STRING: out += o._unVal.pString->view(); return;
+    case OT_INTEGER: out += sq_int_to_text(o._unVal.nInteger); return;
+    case OT_FLOAT: out += sq_float_to_text(o._unVal.fFloat); return;
+    default: {
+      Value text;
+      ToString(o, text);
+      out += text._unVal.pString->view();
+    }
+  }
+}
+
 void SQVM::StringCat(const Value& a, const Value& b, Value& dest) {
-  Value sa, sb;
-  ToString(a, sa);
-  ToString(b, sb);
-  std::u16string s(sa._unVal.pString->view());
-  s += sb._unVal.pString->view();
+  std::u16string s;
+  AppendText(s, a);
+  AppendText(s, b);
   dest = _sharedstate->StringValue(s);
 }
 
@@ -200,7 +213,7 @@ void SQVM::ToString(const Value& o, Value& res) {
       break;
   }
   char buf[64];
-  std::snprintf(buf, sizeof buf, " : 0x%016" PRIXPTR ")", reinterpret_cast<uintptr_t>(o._unVal.pUserPointer));
+  std::snprintf(buf, sizeof buf, " : 0x%08" PRIXPTR ")", reinterpret_cast<uintptr_t>(o._unVal.pUserPointer));
   res = _sharedstate->StringValue(u"(" + std::u16string(sq_typename(o._type)) + sq_ascii(buf));
 }
 

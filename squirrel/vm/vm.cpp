@@ -19,7 +19,6 @@ void SQVM::Finalize() {
   _roottable.Null();
   _lasterror.Null();
   _errorhandler.Null();
-  _debughook.Null();
 }
 
 void SQVM::GrowStack(SQInteger needed) {

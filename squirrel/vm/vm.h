@@ -37,7 +37,7 @@ struct ExceptionTrap {
 
 struct SQVM final : SQCollectable {
   static constexpr SQInteger kMaxNativeCalls = 100;
-  static constexpr SQInteger kMaxStackSize = 1 << 22;
+  static constexpr SQInteger kMaxStackSize = 1 << 20;
 
   SQVM(SQSharedState* ss, SQInteger initialStack);
   ~SQVM() override;
@@ -98,6 +98,7 @@ struct SQVM final : SQCollectable {
   bool Exists(const Value& container, const Value& key);
   Value Clone(const Value& o);
   void StringCat(const Value& a, const Value& b, Value& dest);
+  void AppendText(std::u16string& out, const Value& o);
   // Calls a metamethod (this = self) with the given arguments; false when
   // absent or when it failed (errors are swallowed: protected mode).
   bool CallMetaMethod(const Value& self, SQMetaMethod mm, std::initializer_list<Value> args, Value& res);
@@ -120,7 +121,6 @@ struct SQVM final : SQCollectable {
   Value _roottable;
   Value _lasterror;
   Value _errorhandler;
-  Value _debughook;
   SQUserPointer _foreignptr = nullptr;
   bool _errorHandlerRunning = false;
   Value _invalidslot;  // what an out-of-range API index refers to
