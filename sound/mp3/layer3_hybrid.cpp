@@ -22,14 +22,15 @@ bool IsShort(const GranuleChannelInfo& info)
 // 36 windowed IMDCT outputs of 18 lines.
 void Imdct36(const MpegAudioState& state, const float* lines, const float* window, float* out)
 {
-    float y[18];
-    for (int m = 0; m < 18; ++m) {
-        const float* kernel = state.imdctCos36[m];
-        float sum = 0.0f;
-        for (int k = 0; k < 18; ++k) {
-            sum += lines[k] * kernel[k];
+    // Accumulated line by line over a row padded to 20 so that it runs in
+    // whole vectors.
+    float y[20] = {};
+    for (int k = 0; k < 18; ++k) {
+        const float line = lines[k];
+        const float* kernel = state.imdctCos36[k];
+        for (int m = 0; m < 20; ++m) {
+            y[m] += line * kernel[m];
         }
-        y[m] = sum;
     }
     for (int i = 0; i < 9; ++i) {
         out[i] = y[i + 9] * window[i];
@@ -139,9 +140,9 @@ void InvertOddSubbands(MpegAudioState& state, int subbands)
 void BuildImdctTables(MpegAudioState& state)
 {
     const double pi = std::numbers::pi;
-    for (int m = 0; m < 18; ++m) {
-        for (int k = 0; k < 18; ++k) {
-            state.imdctCos36[m][k] = static_cast<float>(std::cos(pi / 72 * (2 * m + 1) * (2 * k + 1)));
+    for (int k = 0; k < 18; ++k) {
+        for (int m = 0; m < 20; ++m) {
+            state.imdctCos36[k][m] = m < 18 ? static_cast<float>(std::cos(pi / 72 * (2 * m + 1) * (2 * k + 1))) : 0.0f;
         }
     }
     for (int m = 0; m < 6; ++m) {

@@ -39,7 +39,7 @@ int MpegAudioDecoder::Init(const uint8_t* input, MpegAudioState& state, uint32_t
         return 0;
     }
     const MpegAudioHeader& header = info.header;
-    std::fill(&state.ring[0][0], &state.ring[0][0] + 2 * 512, 0.0f);
+    std::fill(&state.ring[0][0], &state.ring[0][0] + 2 * 16 * 64, 0.0f);
     state.ringPosition[0] = 0;
     state.ringPosition[1] = 0;
     state.version = header.version;

@@ -158,10 +158,11 @@ struct MpegAudioState {
     mpeg_audio::LayerRoutine layerRoutine;
     int32_t lastError;
 
-    // Synthesis: DCT coefficients and one ring of past DCT outputs per channel.
+    // Synthesis: DCT coefficients and one ring of the last 16 steps' DCT
+    // outputs per channel (each step in two orders), with its newest slot.
     float dctCoefficients[31];
     int32_t ringPosition[2];
-    float ring[2][512];
+    float ring[2][16 * 64];
 
     // Layer I and II tables.
     float layer1CValues[16];
@@ -181,7 +182,7 @@ struct MpegAudioState {
     float subBlockGains[8];
     float intensityRatios[2][8][2];         // [mid/side set][position][left, right]
     float intensityRatios2[2][2][64][2];    // [scale][mid/side set][2^length - 1 + position][left, right]
-    float imdctCos36[18][18];               // DCT-IV kernel of the long-block IMDCT
+    float imdctCos36[18][20];               // DCT-IV kernel of the long-block IMDCT [line][output]
     float imdctCos12[6][6];                 // DCT-IV kernel of the short-block IMDCT
 
     // Sample buffer: Layer I/II sample lines (64 floats each) or the Layer III

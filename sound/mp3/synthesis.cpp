@@ -115,34 +115,40 @@ inline int ToPcm16(float sum)
     return -32768;
 }
 
-// One synthesis step: DCT of the inputs into the ring, window pass into N
-// output samples written every `outputStride` samples.
+// One synthesis step: the DCT of the inputs becomes the newest slot of the
+// ring, stored twice: in the order the even ages read it and in the order
+// the odd ages read it, so that the window pass is 16 contiguous
+// multiply-adds over N outputs. N output samples are written every
+// `outputStride` samples.
 template <int N, bool EightBit>
-inline void Step(float* ring, int32_t& position, const float* in, int inStride, uint8_t* out,
-                 int outputStride, const float* coefficients)
+inline void Step(float* ring, int32_t& slot, const float* in, int inStride, uint8_t* out, int outputStride,
+                 const float* coefficients)
 {
-    constexpr int ringSize = N * kSteps;
-    float* current = ring + position;
-    Dct<N>(in, inStride, current, coefficients);
+    float x[N];
+    Dct<N>(in, inStride, x, coefficients);
+    float* even = ring + slot * 2 * N;
+    float* odd = even + N;
+    for (int j = 0; j < N / 2; ++j) {
+        even[j] = x[N / 2 + j];
+    }
+    even[N / 2] = 0.0f;
+    for (int j = N / 2 + 1; j < N; ++j) {
+        even[j] = x[3 * N / 2 - j];
+    }
+    for (int j = 0; j <= N / 2; ++j) {
+        odd[j] = x[N / 2 - j];
+    }
+    for (int j = N / 2 + 1; j < N; ++j) {
+        odd[j] = x[j - N / 2];
+    }
 
     const auto& window = Window<N>();
     float sums[N] = {};
-    for (int s = 0; s < kSteps; s += 2) {
-        const float* x = ring + ((position + N * s) & (ringSize - 1));
+    for (int s = 0; s < kSteps; ++s) {
+        const float* v = ring + ((slot + s) & (kSteps - 1)) * 2 * N + (s & 1) * N;
         const float* w = window[s].data();
-        for (int j = 0; j < N / 2; ++j) {
-            sums[j] += w[j] * x[N / 2 + j];
-        }
-        for (int j = N / 2 + 1; j < N; ++j) {
-            sums[j] += w[j] * x[3 * N / 2 - j];
-        }
-        const float* y = ring + ((position + N * (s + 1)) & (ringSize - 1));
-        const float* v = window[s + 1].data();
-        for (int j = 0; j <= N / 2; ++j) {
-            sums[j] += v[j] * y[N / 2 - j];
-        }
-        for (int j = N / 2 + 1; j < N; ++j) {
-            sums[j] += v[j] * y[j - N / 2];
+        for (int j = 0; j < N; ++j) {
+            sums[j] += w[j] * v[j];
         }
     }
     for (int j = 0; j < N; ++j) {
@@ -156,7 +162,7 @@ inline void Step(float* ring, int32_t& position, const float* in, int inStride, 
             at[1] = static_cast<uint8_t>(bits >> 8);
         }
     }
-    position = (position - N) & (ringSize - 1);
+    slot = (slot - 1) & (kSteps - 1);
 }
 
 template <int N, bool EightBit>

@@ -147,6 +147,7 @@ Decoded DecodeWithOurs(const std::vector<uint8_t>& stream, uint32_t outputOption
         if (!MpegAudioDecoder::DecodeFrame(*state, frame)) {
             break;
         }
+        decoded.offsets.push_back(position);
         position += frame.inputBytes;
         ++decoded.frames;
         if (outputOption & kMpegOutput8Bit) {

@@ -41,6 +41,7 @@ struct Decoded {
     int channels = 0;
     int rate = 0;
     int frames = 0;
+    std::vector<size_t> offsets;    // of every decoded frame in the stream
 };
 
 // Zero-filled, tabled state block.
