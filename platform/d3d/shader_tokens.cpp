@@ -15,6 +15,15 @@ uint32_t commentLength(uint32_t token) { return token >> 16 & 0x7FFF; }
 
 uint32_t majorVersion(uint32_t versionToken) { return versionToken >> 8 & 0xFF; }
 
+// The position after the token at `at`: past a comment's payload, and from
+// shader model 2 on past an instruction's operands (before that, operands
+// are walked one token at a time).
+size_t nextToken(uint32_t versionToken, uint32_t token, size_t at)
+{
+    if (isComment(token)) return at + 1 + size_t{commentLength(token)};
+    return at + 1 + (majorVersion(versionToken) >= 2 ? size_t{token >> 24 & 0xF} : 0);
+}
+
 }  // namespace
 
 bool shaderKindOfVersion(uint32_t versionToken, ShaderKind& kind)
@@ -39,18 +48,10 @@ size_t measureShader(ShaderKind kind, const uint32_t* tokens, size_t byteCount)
     const size_t count = byteCount / sizeof(uint32_t);
     ShaderKind announced{};
     if (count < 2 || !shaderKindOfVersion(tokens[0], announced) || announced != kind) return 0;
-    // From shader model 2 on, an instruction token carries its length; before
-    // that, parameters are walked one token at a time.
-    const bool lengthInToken = majorVersion(tokens[0]) >= 2;
     size_t at = 1;
     while (at < count) {
-        const uint32_t token = tokens[at];
-        if (token == kShaderEndToken) return at + 1;
-        if (isComment(token)) {
-            at += 1 + size_t{commentLength(token)};
-        } else {
-            at += 1 + (lengthInToken ? size_t{token >> 24 & 0xF} : 0);
-        }
+        if (tokens[at] == kShaderEndToken) return at + 1;
+        at = nextToken(tokens[0], tokens[at], at);
     }
     return 0;
 }
@@ -60,14 +61,12 @@ std::span<const uint32_t> findShaderComment(std::span<const uint32_t> tokens, ui
     size_t at = 1;
     while (at < tokens.size() && tokens[at] != kShaderEndToken) {
         const uint32_t token = tokens[at];
-        if (!isComment(token)) {
-            ++at;
-            continue;
+        const size_t next = nextToken(tokens[0], token, at);
+        if (next > tokens.size()) break;
+        if (isComment(token) && commentLength(token) >= 1 && tokens[at + 1] == tag) {
+            return tokens.subspan(at + 2, commentLength(token) - 1);
         }
-        const size_t length = commentLength(token);
-        if (at + 1 + length > tokens.size()) break;
-        if (length >= 1 && tokens[at + 1] == tag) return tokens.subspan(at + 2, length - 1);
-        at += 1 + length;
+        at = next;
     }
     return {};
 }
