@@ -41,8 +41,12 @@ public:
     uint32_t retain() override;
     uint32_t drop() override;
 
-    // References the application holds on one of the device's own surfaces.
-    uint32_t applicationReferences() const { return role_ == Role::TextureLevel ? 0 : refs_; }
+    // References the application holds on one of the device's own surfaces
+    // (0 for other surfaces).
+    uint32_t applicationReferences() const
+    {
+        return role_ == Role::BackBuffer || role_ == Role::AutoDepth ? refs_ : 0;
+    }
 
     // Locking without logging, shared by the texture's LockRect.
     HRESULT lock(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags);
