@@ -9,12 +9,20 @@ target_include_directories(faceoff_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Narrow string literals of the whole tree are Shift-JIS (code page 932), as
   # the base library and the 3D engine keep their text; sources stay UTF-8.
+  # libstdc++'s <chrono> holds a "µs" literal that code page 932 cannot encode:
+  # take durations and clocks from <thread> or <condition_variable> instead.
   target_compile_options(faceoff_options INTERFACE -fexec-charset=CP932)
 endif()
 
 if(FACEOFF_SANITIZE)
   target_compile_options(faceoff_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(FACEOFF_FUZZ)
+  # Coverage for libFuzzer in every library the targets link, not only in the
+  # target itself.
+  target_compile_options(faceoff_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(FACEOFF_TSAN)
@@ -64,6 +72,7 @@ function(faceoff_tests subsystem)
       target_compile_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
       target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
       target_link_libraries(fuzz_${stem} PRIVATE ${ARG_DEPS})
+      set_property(GLOBAL APPEND PROPERTY FACEOFF_FUZZERS fuzz_${stem})
     endforeach()
   endif()
 endfunction()

@@ -1,0 +1,20 @@
+// Shared helpers of the C API implementation.
+#pragma once
+
+#include "squirrel/vm/vm.h"
+
+// The value at an API index (1-based from the frame base, negative from the
+// top). An invalid index refers to a null scratch slot.
+Value& sq_api_slot(HSQUIRRELVM v, SQInteger idx);
+bool sq_api_valid(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_api_error(HSQUIRRELVM v, const std::u16string& msg);
+// Runs an operation that may raise a script error; the error becomes the
+// last error and SQ_ERROR.
+template <typename F>
+SQRESULT sq_api_protect(HSQUIRRELVM, F&& f) {
+  try {
+    return f();
+  } catch (const SQScriptError&) {
+    return SQ_ERROR;
+  }
+}

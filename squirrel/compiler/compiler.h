@@ -1,0 +1,14 @@
+// One-pass compiler from source text to a main function prototype.
+#pragma once
+
+#include <string>
+
+#include "squirrel/core/function.h"
+
+struct SQVM;
+
+// Compiles the text delivered by read; on success `out` holds the prototype
+// of the main function. On failure returns false with `error` set to the
+// message (and line/column to where it happened).
+bool sq_compile_source(SQVM* vm, SQLEXREADFUNC read, SQUserPointer up, const SQChar* sourcename,
+                       bool lineinfo, Value& out, std::u16string& error, SQInteger& line, SQInteger& column);

@@ -1,0 +1,30 @@
+#include "squirrel/core/refcounted.h"
+
+#include <vector>
+
+#include "squirrel/core/sharedstate.h"
+
+SQRefCounted::~SQRefCounted() = default;
+
+SQCollectable::SQCollectable(SQSharedState* ss) : _sharedstate(ss) { ss->AddToChain(this); }
+
+SQCollectable::~SQCollectable() { _sharedstate->RemoveFromChain(this); }
+
+void sq_delete_collectable(SQCollectable* c) {
+  thread_local bool deleting = false;
+  thread_local std::vector<SQCollectable*> pending;
+  if (deleting) {
+    pending.push_back(c);
+    return;
+  }
+  deleting = true;
+  struct Reset {
+    ~Reset() { deleting = false; }
+  } reset;
+  delete c;
+  while (!pending.empty()) {
+    SQCollectable* next = pending.back();
+    pending.pop_back();
+    delete next;
+  }
+}

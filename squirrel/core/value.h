@@ -1,0 +1,119 @@
+// A script value with ownership: copying adds a reference to a heap object,
+// destroying releases it. Layout-compatible with the API's SQObject.
+#pragma once
+
+#include <cstring>
+#include <utility>
+
+#include "squirrel/core/refcounted.h"
+
+inline bool sq_isrefcounted(SQObjectType t) { return (t & SQOBJECT_REF_COUNTED) != 0; }
+inline SQUnsignedInteger sq_rawtype(SQObjectType t) { return t & 0x00FFFFFF; }
+
+class Value : public SQObject {
+ public:
+  Value() {
+    _type = OT_NULL;
+    _unVal.raw = 0;
+  }
+  Value(const Value& o) : SQObject(o) { addref(); }
+  explicit Value(const SQObject& o) : SQObject(o) { addref(); }
+  Value(Value&& o) noexcept : SQObject(o) {
+    o._type = OT_NULL;
+    o._unVal.raw = 0;
+  }
+  ~Value() {
+    if (sq_isrefcounted(_type)) sq_release_raw(_unVal.pRefCounted);
+  }
+
+  static Value Integer(SQInteger n) {
+    Value v;
+    v._type = OT_INTEGER;
+    v._unVal.nInteger = n;
+    return v;
+  }
+  static Value Float(SQFloat f) {
+    Value v;
+    v._type = OT_FLOAT;
+    v._unVal.fFloat = f;
+    return v;
+  }
+  static Value Bool(bool b) {
+    Value v;
+    v._type = OT_BOOL;
+    v._unVal.nInteger = b ? 1 : 0;
+    return v;
+  }
+  static Value UserPointer(SQUserPointer p) {
+    Value v;
+    v._type = OT_USERPOINTER;
+    v._unVal.pUserPointer = p;
+    return v;
+  }
+  // A reference to a heap object of type t.
+  static Value Object(SQObjectType t, SQRefCounted* p) {
+    Value v;
+    v._type = t;
+    v._unVal.pRefCounted = p;
+    sq_addref_raw(p);
+    return v;
+  }
+
+  Value& operator=(const Value& o) {
+    SQObject old = *this;
+    _type = o._type;
+    _unVal = o._unVal;
+    addref();
+    if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      SQObject old = *this;
+      _type = o._type;
+      _unVal = o._unVal;
+      o._type = OT_NULL;
+      o._unVal.raw = 0;
+      if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+    }
+    return *this;
+  }
+  Value& operator=(const SQObject& o) { return *this = Value(o); }
+
+  void SetInteger(SQInteger n) { setScalar(OT_INTEGER, [&](SQObjectValue& u) { u.nInteger = n; }); }
+  void SetFloat(SQFloat f) { setScalar(OT_FLOAT, [&](SQObjectValue& u) { u.fFloat = f; }); }
+  void SetBool(bool b) { setScalar(OT_BOOL, [&](SQObjectValue& u) { u.nInteger = b ? 1 : 0; }); }
+  void Null() { setScalar(OT_NULL, [](SQObjectValue&) {}); }
+
+  SQObjectType type() const { return _type; }
+  bool isNull() const { return _type == OT_NULL; }
+  // Same type and same raw value: identity for objects, bits for scalars.
+  bool sameAs(const SQObject& o) const { return _type == o._type && _unVal.raw == o._unVal.raw; }
+
+ private:
+  void addref() {
+    if (sq_isrefcounted(_type)) sq_addref_raw(_unVal.pRefCounted);
+  }
+  template <typename F>
+  void setScalar(SQObjectType t, F set) {
+    SQObject old = *this;
+    _type = t;
+    _unVal.raw = 0;
+    set(_unVal);
+    if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+  }
+};
+
+static_assert(sizeof(Value) == sizeof(SQObject));
+
+// Truthiness: null, false, 0, 0.0/-0.0 and a NULL user pointer are false.
+inline bool sq_isfalse(const SQObject& o) {
+  if (!(o._type & SQOBJECT_CANBEFALSE)) {
+    return o._type == OT_USERPOINTER && o._unVal.pUserPointer == nullptr;
+  }
+  if (o._type == OT_FLOAT) return o._unVal.fFloat == 0.0f;
+  return o._unVal.nInteger == 0;
+}
+inline bool sq_istrue(const SQObject& o) { return !sq_isfalse(o); }
+
+inline bool sq_isnumeric(const SQObject& o) { return (o._type & SQOBJECT_NUMERIC) != 0; }

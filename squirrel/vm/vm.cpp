@@ -1,0 +1,307 @@
+#include "squirrel/vm/vm.h"
+
+#include "squirrel/core/numeric.h"
+
+SQVM::SQVM(SQSharedState* ss, SQInteger initialStack) : SQCollectable(ss) {
+  _stack.resize(static_cast<size_t>(initialStack < 16 ? 16 : initialStack));
+  _callsstack.reserve(16);
+}
+
+SQVM::~SQVM() { Finalize(); }
+
+void SQVM::Finalize() {
+  _callsstack.clear();
+  _etraps.clear();
+  _vargsstack.clear();
+  for (Value& v : _stack) v.Null();
+  _top = 0;
+  _stackbase = 0;
+  _roottable.Null();
+  _lasterror.Null();
+  _errorhandler.Null();
+}
+
+void SQVM::GrowStack(SQInteger needed) {
+  if (needed > kMaxStackSize) Raise(u"stack overflow");
+  size_t size = _stack.size();
+  while (static_cast<SQInteger>(size) < needed) size *= 2;
+  _stack.resize(size);
+}
+
+void SQVM::SetTop(SQInteger newtop) {
+  EnsureStack(newtop);
+  for (SQInteger i = newtop; i < _top; ++i) _stack[static_cast<size_t>(i)].Null();
+  _top = newtop;
+}
+
+void SQVM::Raise(const std::u16string& msg) {
+  _lasterror = _sharedstate->StringValue(msg);
+  throw SQScriptError{};
+}
+
+void SQVM::RaiseValue(const Value& err) {
+  _lasterror = err;
+  throw SQScriptError{};
+}
+
+std::u16string SQVM::PrintableValue(const SQObject& o, size_t limit) {
+  std::u16string s;
+  switch (o._type) {
+    case OT_STRING: s = std::u16string(o._unVal.pString->view()); break;
+    case OT_INTEGER: s = sq_int_to_text(o._unVal.nInteger); break;
+    case OT_FLOAT: s = sq_float_to_message_text(o._unVal.fFloat); break;
+    default: s = sq_typename(o._type); break;
+  }
+  if (s.size() > limit) s.resize(limit);
+  return s;
+}
+
+void SQVM::RaiseIdxError(const SQObject& key) {
+  Raise(u"the index '" + PrintableValue(key) + u"' does not exist");
+}
+
+void SQVM::RaiseCompareError(const SQObject& a, const SQObject& b) {
+  Raise(u"comparsion between '" + PrintableValue(a) + u"' and '" + PrintableValue(b) + u"'");
+}
+
+void SQVM::RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type) {
+  std::u16string expected;
+  for (int bit = 0; bit < 16; ++bit) {
+    SQUnsignedInteger mask = 1u << bit;
+    if (static_cast<SQUnsignedInteger>(typemask) & mask) {
+      if (!expected.empty()) expected += u"|";
+      expected += sq_rawtypename(mask);
+    }
+  }
+  Raise(u"parameter " + sq_int_to_text(nparam) + u" has an invalid type '" +
+        sq_typename(static_cast<SQObjectType>(type)) + u"' ; expected: '" + expected + u"'");
+}
+
+void SQVM::CallErrorHandler(const Value& err) {
+  if (_errorHandlerRunning) return;
+  if (_errorhandler._type != OT_CLOSURE && _errorhandler._type != OT_NATIVECLOSURE) return;
+  _errorHandlerRunning = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{_errorHandlerRunning};
+  Value handler = _errorhandler;
+  Value saved = err;
+  SQInteger base = _top;
+  Push(_roottable);
+  Push(err);
+  Value ret;
+  Call(handler, 2, base, ret, false);
+  SetTop(base);
+  _lasterror = saved;
+}
+
+void SQVM::PopFrameRaw() {
+  CallInfo& ci = _callsstack.back();
+  SQInteger oldtop = _top;
+  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  _stackbase = ci._prevstkbase;
+  _top = ci._prevtop;
+  _callsstack.pop_back();
+  for (SQInteger i = _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
+}
+
+void SQVM::UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top) {
+  while (_callsstack.size() > callDepth) PopFrameRaw();
+  _etraps.resize(trapDepth);
+  _stackbase = base;
+  SetTop(top);
+}
+
+bool SQVM::Return(const Value& retval, Value& outres) {
+  CallInfo& ci = _callsstack.back();
+  bool root = ci._root;
+  SQInteger target = ci._target;
+  PopFrameRaw();
+  if (root) {
+    outres = retval;
+    return true;
+  }
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = retval;
+  return false;
+}
+
+namespace {
+// Counts nested entries into the VM (executions and natives).
+struct NestingGuard {
+  explicit NestingGuard(SQVM* v) : v(v) { ++v->_nnativecalls; }
+  ~NestingGuard() { --v->_nnativecalls; }
+  SQVM* v;
+};
+}  // namespace
+
+bool SQVM::Call(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
+  switch (closure._type) {
+    case OT_CLOSURE:
+      return Execute(closure, nargs, stackbase, outres, raiseerror);
+    case OT_NATIVECLOSURE: {
+      size_t callDepth = _callsstack.size();
+      size_t trapDepth = _etraps.size();
+      SQInteger base = _stackbase;
+      SQInteger top = _top;
+      try {
+        Value callee = closure;
+        CallNative(callee._unVal.pNativeClosure, nargs, stackbase, outres);
+        return true;
+      } catch (const SQScriptError&) {
+        if (raiseerror) CallErrorHandler(_lasterror);
+        UnwindTo(callDepth, trapDepth, base, top);
+        return false;
+      } catch (...) {
+        UnwindTo(callDepth, trapDepth, base, top);
+        throw;
+      }
+    }
+    default:
+      _lasterror = _sharedstate->StringValue(u"attempt to call '" + std::u16string(sq_typename(closure._type)) + u"'");
+      return false;
+  }
+}
+
+bool SQVM::Execute(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
+  if (_nnativecalls + 1 > kMaxNativeCalls) {
+    _lasterror = _sharedstate->StringValue(u"Native stack overflow");
+    return false;
+  }
+  NestingGuard nest(this);
+  size_t callDepth = _callsstack.size();
+  size_t trapDepth = _etraps.size();
+  SQInteger savedBase = _stackbase;
+  SQInteger savedTop = _top;
+  Value callee = closure;
+  try {
+    StartCall(callee._unVal.pClosure, -1, nargs, stackbase, true);
+    for (;;) {
+      try {
+        Run(outres);
+        return true;
+      } catch (const SQScriptError&) {
+        if (_etraps.size() <= trapDepth) throw;
+        ExceptionTrap et = _etraps.back();
+        while (_callsstack.size() - 1 > et._callidx) PopFrameRaw();
+        _etraps.pop_back();
+        CallInfo& ci = _callsstack.back();
+        --ci._etraps;
+        _stackbase = et._stackbase;
+        SetTop(et._stacksize);
+        ci._ip = et._ip;
+        _stack[static_cast<size_t>(_stackbase + et._extarget)] = _lasterror;
+      }
+    }
+  } catch (const SQScriptError&) {
+    if (raiseerror) CallErrorHandler(_lasterror);
+    UnwindTo(callDepth, trapDepth, savedBase, savedTop);
+    return false;
+  } catch (...) {
+    UnwindTo(callDepth, trapDepth, savedBase, savedTop);
+    throw;
+  }
+}
+
+void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root) {
+  SQFunctionProto* f = closure->Proto();
+  SQInteger paramssize = f->NParams();
+  SQInteger newtop = stackbase + f->_stacksize;
+  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
+  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
+  SQInteger vargsSize = 0;
+  if (paramssize != nargs) {
+    SQInteger ndef = static_cast<SQInteger>(f->_defaultparams.size());
+    if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
+      for (SQInteger i = nargs; i < paramssize; ++i) {
+        _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
+      }
+    } else if (f->_varparams && nargs > paramssize) {
+      for (SQInteger i = paramssize; i < nargs; ++i) {
+        Value& slot = _stack[static_cast<size_t>(stackbase + i)];
+        _vargsstack.push_back(std::move(slot));
+      }
+      vargsSize = nargs - paramssize;
+    } else {
+      Raise(u"wrong number of parameters");
+    }
+  }
+  if (closure->_env._type != OT_NULL) _stack[static_cast<size_t>(stackbase)] = closure->_env;
+  CallInfo& ci = _callsstack.emplace_back();
+  ci._ip = f->_instructions.data();
+  ci._literals = f->_literals.data();
+  ci._closure = Value::Object(OT_CLOSURE, closure);
+  ci._prevstkbase = _stackbase;
+  ci._prevtop = _top;
+  ci._target = target;
+  ci._vargs_base = vargsBase;
+  ci._vargs_size = vargsSize;
+  ci._root = root;
+  _stackbase = stackbase;
+  _top = newtop;
+}
+
+bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
+  CallInfo& ci = _callsstack.back();
+  if (ci._vargs_size) {
+    _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+    ci._vargs_size = 0;
+  }
+  for (SQInteger i = 0; i < nargs; ++i) {
+    _stack[static_cast<size_t>(_stackbase + i)] = std::move(_stack[static_cast<size_t>(firstArg + i)]);
+  }
+  CallInfo saved = std::move(_callsstack.back());
+  _callsstack.pop_back();
+  SQInteger oldtop = _top;
+  SQInteger base = _stackbase;
+  _stackbase = saved._prevstkbase;
+  _top = saved._prevtop;
+  try {
+    StartCall(closure, saved._target, nargs, base, saved._root);
+  } catch (const SQScriptError&) {
+    _stackbase = base;
+    _top = oldtop;
+    _callsstack.push_back(std::move(saved));
+    throw;
+  }
+  CallInfo& nci = _callsstack.back();
+  nci._ncalls = saved._ncalls + 1;
+  for (SQInteger i = _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
+  return true;
+}
+
+void SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret) {
+  if (_nnativecalls + 1 > kMaxNativeCalls) Raise(u"Native stack overflow");
+  NestingGuard nest(this);
+  SQInteger check = nc->_nparamscheck;
+  if ((check > 0 && check != nargs) || (check < 0 && nargs < -check)) Raise(u"wrong number of parameters");
+  SQInteger ntc = static_cast<SQInteger>(nc->_typecheck.size());
+  for (SQInteger i = 0; i < nargs && i < ntc; ++i) {
+    SQInteger mask = nc->_typecheck[static_cast<size_t>(i)];
+    const Value& arg = _stack[static_cast<size_t>(stackbase + i)];
+    if (mask != -1 && !(sq_rawtype(arg._type) & static_cast<SQUnsignedInteger>(mask))) {
+      RaiseParamTypeError(i, mask, arg._type);
+    }
+  }
+  SQInteger nouters = static_cast<SQInteger>(nc->_outervalues.size());
+  EnsureStack(stackbase + nargs + nouters + 20);
+  CallInfo& ci = _callsstack.emplace_back();
+  ci._closure = Value::Object(OT_NATIVECLOSURE, nc);
+  ci._prevstkbase = _stackbase;
+  ci._prevtop = _top;
+  _stackbase = stackbase;
+  _top = stackbase + nargs;
+  for (const Value& ov : nc->_outervalues) Push(ov);
+  if (nc->_env._type != OT_NULL) _stack[static_cast<size_t>(stackbase)] = nc->_env;
+  _lasterror.Null();
+  SQInteger r = nc->_function(this);
+  if (r < 0) {
+    Value err = _lasterror;
+    if (err.isNull()) err = _sharedstate->StringValue(u"unknown error");
+    PopFrameRaw();
+    RaiseValue(err);
+  }
+  if (r > 0 && _top > _stackbase) ret = _stack[static_cast<size_t>(_top - 1)];
+  else ret.Null();
+  PopFrameRaw();
+}
