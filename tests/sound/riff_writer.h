@@ -104,7 +104,8 @@ inline bool OpenMemory(dbtl::DData& stream, const Bytes& bytes, const char* name
 {
     dbtl::rcptr<unsigned char> block;
     block.Alloc(bytes.size() + 1);
-    std::memcpy(block.Get(), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(block.Get(), bytes.data(), bytes.size());
     return stream.OpenMemory(name, block, static_cast<int64_t>(bytes.size()), dbtl::DData::kRead);
 }
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     dbtl::rcptr<unsigned char> block;
     block.Alloc(size + 1);
-    std::memcpy(block.Get(), data, size);
+    if (size > 0)
+        std::memcpy(block.Get(), data, size);
     dbtl::DData source;
     if (!source.OpenMemory("fuzz.wav", block, static_cast<int64_t>(size), dbtl::DData::kRead))
         return 0;
