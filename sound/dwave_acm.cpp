@@ -84,15 +84,19 @@ std::int32_t DWave::_ReadConverted(std::uint8_t* buffer, std::uint32_t n)
         if (n == 0)
             return delivered;
 
-        // The output block is used up: convert the next source block whole,
-        // a short last one padded with zero bytes.
+        // The output block is used up: convert the next source block, a
+        // short last one padded with zero bytes to whole blocks. Blocks past
+        // the padded one would only give samples beyond the end.
         const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_);
         if (t == 0)
             return delivered;
         if (_ReadData(sourceBlock_.Get(), t) != static_cast<std::int32_t>(t))
             return -1;
         sourceRemaining_ -= t;
-        std::memset(sourceBlock_.Get() + t, 0, sourceBlockSize_ - t);
+        const std::uint32_t blockAlign = sourceFormat_->nBlockAlign;
+        const std::uint32_t whole = (t + blockAlign - 1) / blockAlign * blockAlign;
+        std::memset(sourceBlock_.Get() + t, 0, whole - t);
+        acmHeader_.cbSrcLength = whole;
         if (acmStreamConvert(acmStream_, &acmHeader_, 0) != MMSYSERR_NOERROR)
             return delivered;
         outputAvailable_ = acmHeader_.cbDstLengthUsed;
