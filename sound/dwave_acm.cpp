@@ -1,0 +1,109 @@
+#include "sound/dwave.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbtl {
+
+namespace {
+// Each conversion step takes 1024 source blocks, but never more than this
+// many bytes, so that a format with huge blocks cannot make huge buffers.
+constexpr std::uint32_t kBlocksPerStep = 1024;
+constexpr std::uint32_t kLargestSourceStep = 1u << 20;
+} // namespace
+
+void DWave::_CloseAcm()
+{
+    acmStreamClose(acmStream_, 0);
+    acmStream_ = nullptr;
+}
+
+bool DWave::_OpenAcm()
+{
+    format = WAVEFORMATEX{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    pcmLength = 0;
+    bool ok = acmFormatSuggest(nullptr, sourceFormat_, &format, sizeof format, ACM_FORMATSUGGESTF_WFORMATTAG) ==
+                  MMSYSERR_NOERROR &&
+              acmStreamOpen(&acmStream_, nullptr, sourceFormat_, &format, nullptr, 0, 0, 0) == MMSYSERR_NOERROR;
+    if (ok && acmStreamSize(acmStream_, sourceLength_, &pcmLength, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+        _CloseAcm();
+        ok = false;
+    }
+    if (!ok)
+        _Message("[DWave] Can't init ACM to '");
+    return ok;
+}
+
+bool DWave::_CheckAcm()
+{
+    if (!_OpenAcm())
+        return false;
+    _CloseAcm();
+    Rewind();
+    return true;
+}
+
+bool DWave::_StartConversion()
+{
+    if (!_OpenAcm())
+        return false;
+    const std::uint32_t blockAlign = sourceFormat_->nBlockAlign;
+    const std::uint32_t blocks = std::clamp<std::uint32_t>(kLargestSourceStep / blockAlign, 1, kBlocksPerStep);
+    sourceBlockSize_ = blockAlign * blocks;
+    sourceBlock_.Alloc(sourceBlockSize_);
+    bool ok = acmStreamSize(acmStream_, sourceBlockSize_, &outputBlockSize_, ACM_STREAMSIZEF_SOURCE) ==
+              MMSYSERR_NOERROR;
+    if (ok) {
+        outputBlock_.Alloc(outputBlockSize_);
+        acmHeader_ = ACMSTREAMHEADER{};
+        acmHeader_.cbStruct = sizeof acmHeader_;
+        acmHeader_.pbSrc = sourceBlock_.Get();
+        acmHeader_.cbSrcLength = sourceBlockSize_;
+        acmHeader_.pbDst = outputBlock_.Get();
+        acmHeader_.cbDstLength = outputBlockSize_;
+        ok = acmStreamPrepareHeader(acmStream_, &acmHeader_, 0) == MMSYSERR_NOERROR;
+    }
+    if (!ok) {
+        _Message("[DWave] Can't init ACM to '");
+        _CloseAcm();
+    }
+    return ok;
+}
+
+std::int32_t DWave::_ReadConverted(std::uint8_t* buffer, std::uint32_t n)
+{
+    std::int32_t delivered = 0;
+    for (;;) {
+        const std::uint32_t m = std::min(n, outputAvailable_);
+        std::memcpy(buffer + delivered, outputBlock_.Get() + outputOffset_, m);
+        n -= m;
+        outputAvailable_ -= m;
+        outputOffset_ += m;
+        delivered += static_cast<std::int32_t>(m);
+        if (n == 0)
+            return delivered;
+
+        // The output block is used up: convert the next source block, a
+        // short last one padded with zero bytes to whole blocks. Blocks past
+        // the padded one would only give samples beyond the end.
+        const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_);
+        if (t == 0)
+            return delivered;
+        if (_ReadData(sourceBlock_.Get(), t) != static_cast<std::int32_t>(t))
+            return -1;
+        sourceRemaining_ -= t;
+        const std::uint32_t blockAlign = sourceFormat_->nBlockAlign;
+        const std::uint32_t whole = (t + blockAlign - 1) / blockAlign * blockAlign;
+        std::memset(sourceBlock_.Get() + t, 0, whole - t);
+        acmHeader_.cbSrcLength = whole;
+        if (acmStreamConvert(acmStream_, &acmHeader_, 0) != MMSYSERR_NOERROR)
+            return delivered;
+        outputAvailable_ = acmHeader_.cbDstLengthUsed;
+        outputOffset_ = 0;
+        if (outputAvailable_ == 0)
+            return delivered;
+    }
+}
+
+} // namespace dbtl

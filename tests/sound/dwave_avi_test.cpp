@@ -1,0 +1,168 @@
+#include "sound/dwave.h"
+
+#include "riff_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using riff::Bytes;
+using riff::Chunk;
+using riff::List;
+
+Bytes StreamHeader(const char* type)
+{
+    Bytes header(56, 0);
+    std::memcpy(header.data(), type, 4);
+    return header;
+}
+
+Bytes VideoStreamList()
+{
+    return List("strl", {Chunk("strh", StreamHeader("vids")), Chunk("strf", Bytes(40, 1))});
+}
+
+Bytes AudioStreamList(const Bytes& format)
+{
+    return List("strl", {Chunk("strh", StreamHeader("auds")), Chunk("strf", format)});
+}
+
+Bytes HeaderList(std::initializer_list<Bytes> streams)
+{
+    Bytes avih = Chunk("avih", Bytes(56, 0));
+    Bytes body = riff::Concat(streams);
+    body.insert(body.begin(), avih.begin(), avih.end());
+    return List("hdrl", {body});
+}
+
+Bytes ReadAll(dbtl::DWave& wave, int32_t piece)
+{
+    Bytes out;
+    Bytes buffer(piece);
+    for (int32_t got; (got = wave.Read(buffer.data(), piece)) > 0;)
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+    return out;
+}
+
+bool Open(dbtl::DWave& wave, const Bytes& file)
+{
+    dbtl::DData source;
+    EXPECT_TRUE(riff::OpenMemory(source, file, "movie.avi"));
+    return wave.Open(source);
+}
+
+const WAVEFORMATEX kMono16 = riff::Pcm(1, 22050, 16);
+
+// Video first and audio second: the audio chunks are "01wb", of odd sizes,
+// between video chunks; the ones inside a "rec " list are not walked into.
+const Bytes kFirst = riff::Ramp(7, 10);
+const Bytes kInRecord = riff::Ramp(4, 60);
+const Bytes kSecond = riff::Ramp(3, 90);
+
+Bytes MovieWithVideoAndAudio()
+{
+    return riff::Riff(
+        "AVI ", {HeaderList({VideoStreamList(), AudioStreamList(riff::Format(kMono16))}),
+                 List("INFO", {Chunk("ISFT", riff::Ramp(5))}),
+                 List("movi", {Chunk("00dc", riff::Ramp(5)), Chunk("01wb", kFirst),
+                               List("rec ", {Chunk("01wb", kInRecord), Chunk("00dc", riff::Ramp(2))}),
+                               Chunk("00dc", riff::Ramp(9)), Chunk("01wb", kSecond)}),
+                 Chunk("idx1", Bytes(32, 0))});
+}
+
+TEST(DWaveAvi, TheFirstAudioStreamIsReadChunkByChunk)
+{
+    dbtl::DWave wave;
+    ASSERT_TRUE(Open(wave, MovieWithVideoAndAudio()));
+    EXPECT_EQ(wave.kind, dbtl::DWave::kKindAvi);
+    EXPECT_EQ(wave.pcmLength, kFirst.size() + kSecond.size());
+    EXPECT_EQ(wave.format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(wave.format.nChannels, 1);
+    EXPECT_EQ(wave.format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(wave.format.cbSize, 0);
+    ASSERT_TRUE(wave.BeginDecode());
+    const Bytes expected = riff::Concat({kFirst, kSecond});
+    for (int32_t piece : {1, 2, 5, 100}) {
+        wave.Rewind();
+        EXPECT_EQ(ReadAll(wave, piece), expected) << piece;
+    }
+    // A rewind after a partial read starts again at the first audio chunk.
+    wave.Rewind();
+    uint8_t some[4];
+    ASSERT_EQ(wave.Read(some, 4), 4);
+    wave.Rewind();
+    EXPECT_EQ(ReadAll(wave, 3), expected);
+    EXPECT_EQ(wave.Read(some, 4), 0);
+}
+
+TEST(DWaveAvi, CompressedAudioIsConverted)
+{
+    WAVEFORMATEX alaw = riff::Pcm(1, 8000, 8);
+    alaw.wFormatTag = 6;
+    const Bytes file = riff::Riff(
+        "AVI ", {HeaderList({AudioStreamList(riff::Format(alaw, 18))}),
+                 List("movi", {Chunk("00wb", Bytes{0xD5, 0x55, 0x2A}), Chunk("00wb", Bytes{0xAA})})});
+    dbtl::DWave wave;
+    ASSERT_TRUE(Open(wave, file));
+    EXPECT_EQ(wave.kind, dbtl::DWave::kKindAvi | dbtl::DWave::kKindAcm);
+    EXPECT_EQ(wave.format.wBitsPerSample, 16);
+    EXPECT_EQ(wave.pcmLength, 8u);
+    ASSERT_TRUE(wave.BeginDecode());
+    int16_t pcm[5] = {};
+    EXPECT_EQ(wave.Read(pcm, sizeof pcm), 8);
+    EXPECT_EQ(pcm[0], 8);
+    EXPECT_EQ(pcm[1], -8);
+    EXPECT_EQ(pcm[2], -32256);
+    EXPECT_EQ(pcm[3], 32256);
+}
+
+TEST(DWaveAvi, BrokenMoviesAreRefused)
+{
+    const Bytes audio = AudioStreamList(riff::Format(kMono16));
+    const Bytes movie = List("movi", {Chunk("00wb", riff::Ramp(4))});
+    Bytes shortHeader = StreamHeader("auds");
+    shortHeader.resize(54);
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"no header list", riff::Riff("AVI ", {movie})},
+        {"no audio stream", riff::Riff("AVI ", {HeaderList({VideoStreamList()}), movie})},
+        {"no movie list", riff::Riff("AVI ", {HeaderList({audio})})},
+        {"stream header too short",
+         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", shortHeader), Chunk("strf", riff::Format(kMono16))})}),
+                             movie})},
+        {"stream format too short",
+         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds")), Chunk("strf", Bytes(12, 0))})}),
+                             movie})},
+        {"stream format larger than its list",
+         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds")),
+                                                        Chunk("strf", riff::Format(kMono16), 0x7FFFFFF0)})}),
+                             movie})},
+        {"format in a later list",
+         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds"))}),
+                                         List("strl", {Chunk("strf", riff::Format(kMono16))})}),
+                             movie})},
+        {"not AVI", riff::Riff("AVIX", {HeaderList({audio}), movie})},
+    };
+    for (const Case& c : cases) {
+        dbtl::DWave wave;
+        EXPECT_FALSE(Open(wave, c.file)) << c.what;
+        EXPECT_EQ(wave.opened, 0) << c.what;
+    }
+}
+
+TEST(DWaveAvi, AMovieWithoutAudioChunksOpensEmpty)
+{
+    const Bytes file = riff::Riff("AVI ", {HeaderList({AudioStreamList(riff::Format(kMono16))}),
+                                           List("movi", {Chunk("00dc", riff::Ramp(6))})});
+    dbtl::DWave wave;
+    ASSERT_TRUE(Open(wave, file));
+    EXPECT_EQ(wave.pcmLength, 0u);
+    ASSERT_TRUE(wave.BeginDecode());
+    uint8_t buffer[4];
+    EXPECT_EQ(wave.Read(buffer, 4), 0);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "base/dbtl/ddata.h"
+#include "platform/sound/dsound.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Builds RIFF files in memory for the tests: chunks with their pad bytes,
+// lists, and the common formats.
+namespace riff {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutU32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+inline void PutU16(Bytes& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void PutId(Bytes& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
+
+// A chunk; an odd payload gets its pad byte. `size` overrides the stored size.
+inline Bytes Chunk(const char* id, const Bytes& payload, int64_t size = -1)
+{
+    Bytes out;
+    PutId(out, id);
+    PutU32(out, size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    if (payload.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+inline Bytes List(const char* type, std::initializer_list<Bytes> chunks)
+{
+    Bytes payload;
+    PutId(payload, type);
+    const Bytes body = Concat(chunks);
+    payload.insert(payload.end(), body.begin(), body.end());
+    return Chunk("LIST", payload);
+}
+
+inline Bytes Riff(const char* form, std::initializer_list<Bytes> chunks)
+{
+    Bytes payload;
+    PutId(payload, form);
+    const Bytes body = Concat(chunks);
+    payload.insert(payload.end(), body.begin(), body.end());
+    return Chunk("RIFF", payload);
+}
+
+// The bytes of a format: 16 bytes, or 18 and more with extra bytes.
+inline Bytes Format(const WAVEFORMATEX& f, size_t size = 16, const Bytes& extra = {})
+{
+    Bytes out(sizeof(WAVEFORMATEX));
+    std::memcpy(out.data(), &f, sizeof f);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.resize(size);
+    return out;
+}
+
+inline WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = bits;
+    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
+
+inline Bytes Ramp(size_t n, uint8_t start = 0)
+{
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(start + i);
+    return out;
+}
+
+// An open read-only stream over the bytes, named as given.
+inline bool OpenMemory(dbtl::DData& stream, const Bytes& bytes, const char* name = "test.wav")
+{
+    dbtl::rcptr<unsigned char> block;
+    block.Alloc(bytes.size() + 1);
+    if (!bytes.empty())
+        std::memcpy(block.Get(), bytes.data(), bytes.size());
+    return stream.OpenMemory(name, block, static_cast<int64_t>(bytes.size()), dbtl::DData::kRead);
+}
+
+} // namespace riff
