@@ -35,24 +35,30 @@ constexpr std::array<std::uint64_t, kMaxAlphaTotal + 1> MakeAlphaReciprocals()
 
 inline constexpr std::array<std::uint64_t, kMaxAlphaTotal + 1> kAlphaReciprocals = MakeAlphaReciprocals();
 
-// The alpha-weighted average of N unpacked pixels: colour = sum(c x a) / sum(a)
-// rounded down, alpha = sum(a) / N rounded down; all zero when every alpha is 0.
-template <std::size_t N> DimgChannels WeightedAverage(const std::array<DimgChannels, N>& pixels)
-{
+// Alpha-weighted totals of a group of unpacked pixels.
+struct WeightedTotal {
     std::uint32_t weight = 0;
     std::uint32_t r = 0;
     std::uint32_t g = 0;
     std::uint32_t b = 0;
-    for (const DimgChannels& p : pixels) {
+
+    void Add(const DimgChannels& p)
+    {
         weight += p.a;
         r += p.r * p.a;
         g += p.g * p.a;
         b += p.b * p.a;
     }
-    const std::uint64_t reciprocal = kAlphaReciprocals[weight];
-    return {static_cast<std::uint32_t>((r * reciprocal) >> 32), static_cast<std::uint32_t>((g * reciprocal) >> 32),
-            static_cast<std::uint32_t>((b * reciprocal) >> 32), weight / static_cast<std::uint32_t>(N)};
-}
+
+    // Colour = total(c x a) / total(a) rounded down, alpha = total(a) / count
+    // rounded down; all zero when every alpha is 0.
+    template <std::uint32_t Count> DimgChannels Average() const
+    {
+        const std::uint64_t reciprocal = kAlphaReciprocals[weight];
+        return {static_cast<std::uint32_t>((r * reciprocal) >> 32), static_cast<std::uint32_t>((g * reciprocal) >> 32),
+                static_cast<std::uint32_t>((b * reciprocal) >> 32), weight / Count};
+    }
+};
 
 template <std::uint32_t Kind> const std::uint8_t* PixelAt(const std::uint8_t* row, std::uint32_t x)
 {
@@ -71,7 +77,10 @@ void ReduceColumn(std::uint8_t* dst, const dbtl::DImage& dstImage, std::uint32_t
 {
     for (std::uint32_t y = 0; y < dh; ++y) {
         const std::uint8_t* second = srcImage.NextRow(src);
-        DimgPixel<Kd>::Write(dst, WeightedAverage<2>({DimgPixel<Ks>::Read(src), DimgPixel<Ks>::Read(second)}));
+        WeightedTotal total;
+        total.Add(DimgPixel<Ks>::Read(src));
+        total.Add(DimgPixel<Ks>::Read(second));
+        DimgPixel<Kd>::Write(dst, total.Average<2>());
         src = srcImage.NextRow(second);
         dst = dstImage.NextRow(dst);
     }
@@ -82,8 +91,10 @@ template <std::uint32_t Kd, std::uint32_t Ks>
 void ReduceRow(std::uint8_t* dst, std::uint32_t dw, const std::uint8_t* src)
 {
     for (std::uint32_t x = 0; x < dw; ++x) {
-        DimgPixel<Kd>::Write(PixelAt<Kd>(dst, x), WeightedAverage<2>({DimgPixel<Ks>::Read(PixelAt<Ks>(src, 2 * x)),
-                                                                        DimgPixel<Ks>::Read(PixelAt<Ks>(src, 2 * x + 1))}));
+        WeightedTotal total;
+        total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(src, 2 * x)));
+        total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(src, 2 * x + 1)));
+        DimgPixel<Kd>::Write(PixelAt<Kd>(dst, x), total.Average<2>());
     }
 }
 
@@ -96,11 +107,12 @@ void ReduceBlocks(std::uint8_t* dst, const dbtl::DImage& dstImage, std::uint32_t
         const std::uint8_t* upper = src;
         const std::uint8_t* lower = srcImage.NextRow(upper);
         for (std::uint32_t x = 0; x < dw; ++x) {
-            DimgPixel<Kd>::Write(PixelAt<Kd>(dst, x),
-                                 WeightedAverage<4>({DimgPixel<Ks>::Read(PixelAt<Ks>(upper, 2 * x)),
-                                                     DimgPixel<Ks>::Read(PixelAt<Ks>(upper, 2 * x + 1)),
-                                                     DimgPixel<Ks>::Read(PixelAt<Ks>(lower, 2 * x)),
-                                                     DimgPixel<Ks>::Read(PixelAt<Ks>(lower, 2 * x + 1))}));
+            WeightedTotal total;
+            total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(upper, 2 * x)));
+            total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(upper, 2 * x + 1)));
+            total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(lower, 2 * x)));
+            total.Add(DimgPixel<Ks>::Read(PixelAt<Ks>(lower, 2 * x + 1)));
+            DimgPixel<Kd>::Write(PixelAt<Kd>(dst, x), total.Average<4>());
         }
         src = srcImage.NextRow(lower);
         dst = dstImage.NextRow(dst);
