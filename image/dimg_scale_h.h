@@ -3,9 +3,11 @@
 #include "image/dbtl/dimage.h"
 #include "image/dimg_kind.h"
 #include "image/dimg_pixel.h"
+#include "image/dimg_box_filter.h"
 #include "image/dimg_scale_line.h"
 
 #include <cstdint>
+#include <vector>
 
 // Horizontal scalers, one per source kind Ks: each of `rows` source rows of
 // oldWidth pixels becomes one working row of newWidth DIMG_RGBA8888 pixels.
@@ -51,6 +53,40 @@ void DimgEnlargeH(std::uint8_t* work, const dbtl::DImage& workImage, std::uint32
     }
 }
 
+namespace dimg_detail {
+
+// Reduces `rows` rows with a prepared table. `unpacked` holds one row of
+// oldWidth working pixels for kinds other than the two four-byte ones, which
+// are filtered in place (blue and red trade places on the way out of
+// DIMG_BGRA8888).
+template <std::uint32_t Ks>
+void ShrinkRowsH(std::uint8_t* work, const dbtl::DImage& workImage, std::uint32_t newWidth, const std::uint8_t* src,
+                 const dbtl::DImage& srcImage, std::uint32_t oldWidth, std::uint32_t rows, const DimgBoxTable& boxes,
+                 std::uint8_t* unpacked)
+{
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* pixels = src;
+        if constexpr (Ks != DIMG_RGBA8888 && Ks != DIMG_BGRA8888) {
+            for (std::uint32_t x = 0; x < oldWidth; ++x) {
+                const DimgChannels c = ReadSourcePixel<Ks>(src, x);
+                StoreWorkingPixel(unpacked + std::size_t{x} * 4, c.r, c.g, c.b, c.a);
+            }
+            pixels = unpacked;
+        }
+        DimgBoxFilterRow(work, pixels, boxes, newWidth, Ks == DIMG_BGRA8888);
+        work = workImage.NextRow(work);
+        src = srcImage.NextRow(src);
+    }
+}
+
+// The unpacking room ShrinkRowsH needs for rows of oldWidth pixels.
+template <std::uint32_t Ks> std::size_t ShrinkScratchBytesH(std::uint32_t oldWidth)
+{
+    return Ks == DIMG_RGBA8888 || Ks == DIMG_BGRA8888 ? 0 : std::size_t{oldWidth} * 4;
+}
+
+} // namespace dimg_detail
+
 // Box average with fractional edge weights, for newWidth < oldWidth. The
 // alpha of a source kind without alpha enters as 255 and is averaged like the
 // colour, so it can come out as 254.
@@ -62,30 +98,6 @@ void DimgShrinkH(std::uint8_t* work, const dbtl::DImage& workImage, std::uint32_
         return;
     }
     const DimgBoxTable boxes(oldWidth, newWidth);
-    for (std::uint32_t y = 0; y < rows; ++y) {
-        for (std::uint32_t k = 0; k < newWidth; ++k) {
-            const std::uint32_t first = boxes.First(k);
-            const std::uint32_t last = boxes.First(k + 1);
-            const std::uint32_t head = 256 - boxes.Weight(k);
-            const std::uint32_t tail = boxes.Weight(k + 1);
-            const DimgChannels f = dimg_detail::ReadSourcePixel<Ks>(src, first);
-            DimgChannels sum{(f.r * head) >> 8, (f.g * head) >> 8, (f.b * head) >> 8, (f.a * head) >> 8};
-            for (std::uint32_t i = first + 1; i < last; ++i) {
-                const DimgChannels c = dimg_detail::ReadSourcePixel<Ks>(src, i);
-                sum.r += c.r;
-                sum.g += c.g;
-                sum.b += c.b;
-                sum.a += c.a;
-            }
-            const DimgChannels l = dimg_detail::ReadSourcePixel<Ks>(src, last);
-            sum.r += (l.r * tail) >> 8;
-            sum.g += (l.g * tail) >> 8;
-            sum.b += (l.b * tail) >> 8;
-            sum.a += (l.a * tail) >> 8;
-            dimg_detail::StoreWorkingPixel(work + std::size_t{k} * 4, boxes.Average(sum.r), boxes.Average(sum.g),
-                                           boxes.Average(sum.b), boxes.Average(sum.a));
-        }
-        work = workImage.NextRow(work);
-        src = srcImage.NextRow(src);
-    }
+    std::vector<std::uint8_t> unpacked(dimg_detail::ShrinkScratchBytesH<Ks>(oldWidth));
+    dimg_detail::ShrinkRowsH<Ks>(work, workImage, newWidth, src, srcImage, oldWidth, rows, boxes, unpacked.data());
 }

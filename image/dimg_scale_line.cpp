@@ -1,7 +1,5 @@
 #include "image/dimg_scale_line.h"
 
-#include <limits>
-
 DimgBoxTable::DimgBoxTable(std::uint32_t oldLength, std::uint32_t newLength)
 {
     const float step = DimgScaleStep(oldLength, newLength);
@@ -22,5 +20,5 @@ DimgBoxTable::DimgBoxTable(std::uint32_t oldLength, std::uint32_t newLength)
     weight_[newLength] = 256;
     // 256 x step is exact in single precision; a reduction's step exceeds 1.
     divisor_ = static_cast<std::uint32_t>(256.0f * step);
-    reciprocal_ = std::numeric_limits<std::uint64_t>::max() / divisor_ + 1;
+    scale_ = 256.0 / divisor_;
 }

@@ -3,6 +3,7 @@
 #include "base/dbtl/rcptr.h"
 
 #include <cstdint>
+#include <vector>
 
 // Geometry shared by the one-dimensional scalers. A line of `old` samples
 // becomes `new` samples; output sample k sits at source position p(k), where
@@ -55,6 +56,17 @@ private:
     std::uint32_t last_;
 };
 
+// The taps of every output sample of an enlargement, in order.
+inline std::vector<DimgLerpTap> DimgLerpTaps(std::uint32_t oldLength, std::uint32_t newLength)
+{
+    std::vector<DimgLerpTap> taps(newLength);
+    DimgLerpWalk walk(oldLength, newLength);
+    for (DimgLerpTap& tap : taps) {
+        tap = walk.Next();
+    }
+    return taps;
+}
+
 // One channel of an enlarged sample. The product is signed and the shift is
 // arithmetic, so the result rounds towards minus infinity and stays between
 // a and b.
@@ -84,20 +96,20 @@ public:
     // output sample is one byte.
     std::uint32_t Average(std::uint32_t total) const
     {
-        const std::uint32_t quotient = DivideByDivisor(total << 8);
+        const auto quotient = static_cast<std::uint32_t>((static_cast<double>(total) + kHalfUnit) * Scale());
         return quotient > 255 ? 255 : quotient;
     }
 
-private:
-    // floor(n / t) for any 32-bit n by one multiplication with
-    // ceil(2^64 / t); exact for every 32-bit n and divisor above 1.
-    std::uint32_t DivideByDivisor(std::uint32_t n) const
-    {
-        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(reciprocal_) * n) >> 64);
-    }
+    // floor(256 x total / t) for totals below 2^24 is the truncation of
+    // (total + kHalfUnit) x Scale() in double precision: the exact value lies
+    // at least 0.5 / t >= 2^-25 away from any integer, and the two roundings
+    // move it by less than 2^24 x 2^-52 = 2^-28.
+    static constexpr double kHalfUnit = 1.0 / 512.0;
+    double Scale() const { return scale_; }
 
+private:
     dbtl::rcptr<std::uint32_t> first_;
     dbtl::rcptr<std::uint32_t> weight_;
     std::uint32_t divisor_;
-    std::uint64_t reciprocal_;
+    double scale_;
 };

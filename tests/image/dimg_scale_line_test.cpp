@@ -122,17 +122,26 @@ TEST(DimgScaleLine, BoxTablesOfThreeToTwo)
 
 TEST(DimgScaleLine, AverageDividesExactlyAtEveryQuotientBoundary)
 {
-    for (const auto& [oldLength, newLength] : {std::pair{3u, 2u}, {4096u, 3000u}, {65535u, 1u}, {65535u, 65534u},
-                                                {300u, 256u}, {7u, 3u}}) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lengths = {
+        {4096, 3000}, {65535, 1}, {65535, 2}, {65535, 65534}, {65535, 32767}, {50000, 333}, {10426, 9779}};
+    for (std::uint32_t oldLength = 2; oldLength <= 600; ++oldLength) {
+        for (const std::uint32_t newLength : {1u, oldLength / 2, oldLength * 2 / 3, oldLength - 1}) {
+            lengths.emplace_back(oldLength, std::max(1u, newLength));
+        }
+    }
+    for (const auto& [oldLength, newLength] : lengths) {
         const DimgBoxTable boxes(oldLength, newLength);
         const std::uint64_t t = boxes.Divisor();
-        for (std::uint64_t q = 0; q <= 256; ++q) {
-            const std::uint64_t boundary = q * t / 256;
+        // Totals just below and at every multiple of t / 256, up to twice the
+        // largest a box can hold, and the largest total of any line.
+        for (std::uint64_t q = 0; q <= 512; ++q) {
+            const std::uint64_t boundary = (q * t + 255) / 256;
             for (std::uint64_t total = boundary > 2 ? boundary - 2 : 0; total <= boundary + 2; ++total) {
                 const std::uint64_t expected = std::min<std::uint64_t>(255, total * 256 / t);
-                EXPECT_EQ(boxes.Average(static_cast<std::uint32_t>(total)), expected) << t << " " << total;
+                ASSERT_EQ(boxes.Average(static_cast<std::uint32_t>(total)), expected) << t << " " << total;
             }
         }
+        ASSERT_EQ(boxes.Average(255 * oldLength), std::min<std::uint64_t>(255, 256ull * 255 * oldLength / t));
     }
 }
 

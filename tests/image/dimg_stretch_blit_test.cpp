@@ -70,6 +70,11 @@ TEST(DimgStretchBlit, LargerImagesMatchTheReference)
     CheckResampledCell(DIMG_BGRA8888, DIMG_BGRA8888, 256, 256, 256, 200, random);
     CheckResampledCell(DIMG_RGB565, DIMG_RGBA8888, 61, 77, 300, 190, random);
     CheckResampledCell(DIMG_ARGB4444, DIMG_YCRCB888, 200, 30, 33, 170, random);
+    // Wide destinations are made in many bands of rows.
+    CheckResampledCell(DIMG_BGRA8888, DIMG_BGRA8888, 1000, 150, 1500, 400, random);
+    CheckResampledCell(DIMG_RGB888, DIMG_ARGB1555, 1000, 400, 700, 150, random);
+    CheckResampledCell(DIMG_RGBA8888, DIMG_RGB565, 2000, 100, 2000, 37, random);
+    CheckResampledCell(DIMG_YCRCB888, DIMG_BGR888, 3001, 70, 2500, 221, random);
 }
 
 TEST(DimgStretchBlit, EqualSizesConvertEveryCellLikeThePlainTransfer)
@@ -231,7 +236,8 @@ TEST(DimgStretchBlit, ClipKeepsTheScale)
 TEST(DimgStretchBlit, BottomUpImagesShowTheSamePicture)
 {
     std::mt19937 random(6);
-    for (const auto& [dw, dh, sw, sh] : {std::array<std::uint32_t, 4>{7, 5, 7, 5}, {9, 4, 5, 7}, {3, 8, 6, 3}}) {
+    for (const auto& [dw, dh, sw, sh] :
+         {std::array<std::uint32_t, 4>{7, 5, 7, 5}, {9, 4, 5, 7}, {3, 8, 6, 3}, {1500, 90, 1700, 300}, {2100, 95, 1900, 40}}) {
         dbtl::DImage src;
         dbtl::DImageReverse srcReverse;
         ASSERT_TRUE(src.Create(sw, sh, DIMG_BGR888));

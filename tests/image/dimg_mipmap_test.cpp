@@ -1,0 +1,366 @@
+// The mipmap reducers and the mipmap transfer: worked averages, the choice of
+// path by sizes, every pair of kinds against the reference, texture chains,
+// and rows followed by poisoned guards.
+#include "filter_oracle.h"
+#include "guarded_image.h"
+#include "lock_log_image.h"
+#include "pixel_oracle.h"
+
+#include "image/dbtl/dimage_reverse.h"
+#include "image/dimg_mipmap_blit.h"
+#include "image/dimg_mipmap_reduce.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Snapshot(const GuardedImage& image) { return Bytes(image.Bytes(), image.Bytes() + image.Size()); }
+
+filter_oracle::Rect RectOf(int kind, Bytes& bytes, const GuardedImage& image, std::uint32_t width,
+                           std::uint32_t height)
+{
+    return {kind, bytes.data(), static_cast<std::ptrdiff_t>(image.Pitch()), width, height};
+}
+
+// Sets pixel i of a guarded image (row-major over its width) from `pixels`.
+void Store(GuardedImage& image, std::uint32_t width, const std::vector<Bytes>& pixels)
+{
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        std::uint8_t* p = image.Row(static_cast<std::uint32_t>(i / width)) + (i % width) * pixels[i].size();
+        std::copy(pixels[i].begin(), pixels[i].end(), p);
+    }
+}
+
+Bytes Pixel(GuardedImage& image, std::uint32_t x, std::uint32_t y, std::size_t bytes)
+{
+    const std::uint8_t* p = image.Row(y) + x * bytes;
+    return Bytes(p, p + bytes);
+}
+
+// Reduces an image given pixel by pixel through DimgMipmapBlit and returns
+// the destination's first pixel.
+Bytes ReduceToOne(std::uint32_t dstKind, std::uint32_t srcKind, std::uint32_t sw, std::uint32_t sh,
+                  const std::vector<Bytes>& pixels)
+{
+    std::mt19937 random(1);
+    GuardedImage src(srcKind, sw, sh, random);
+    GuardedImage dst(dstKind, 1, 1, random);
+    Store(src, sw, pixels);
+    src.Poison();
+    dst.Poison();
+    DimgMipmapBlit(dst.Image(), 1, 1, src.Image(), sw, sh);
+    dst.Unpoison();
+    EXPECT_TRUE(dst.GuardsIntact());
+    return Pixel(dst, 0, 0, DimgBytesPerPixel(dstKind));
+}
+
+Bytes Word(std::uint32_t w) { return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}; }
+
+TEST(DimgMipmapReduce, AlphaReciprocalsDivideExactly)
+{
+    EXPECT_EQ(dimg_detail::kAlphaReciprocals[0], 0u);
+    for (std::uint64_t w = 1; w <= dimg_detail::kMaxAlphaTotal; ++w) {
+        const std::uint64_t reciprocal = dimg_detail::kAlphaReciprocals[w];
+        // Weighted colour totals stay below 256 x w.
+        for (std::uint64_t q = 0; q < 256; ++q) {
+            ASSERT_EQ((q * w * reciprocal) >> 32, q) << w;
+            ASSERT_EQ(((q * w + w - 1) * reciprocal) >> 32, q) << w;
+        }
+    }
+}
+
+TEST(DimgMipmapReduce, WorkedAverages)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t dstKind, srcKind, sw, sh;
+        std::vector<Bytes> in;
+        Bytes out;
+    };
+    const Case cases[] = {
+        {"weights total 447", DIMG_BGRA8888, DIMG_BGRA8888, 2, 2,
+         {{10, 20, 30, 255}, {200, 100, 50, 0}, {40, 60, 80, 128}, {0, 0, 0, 64}}, {17, 28, 40, 111}},
+        {"one opaque pixel of four", DIMG_RGBA8888, DIMG_RGBA8888, 2, 2,
+         {{91, 17, 203, 255}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}}, {91, 17, 203, 63}},
+        {"plain mean rounds down", DIMG_RGBA8888, DIMG_RGB888, 2, 1, {{10, 20, 30}, {11, 21, 31}}, {10, 20, 30, 255}},
+        {"alpha nibble 15 into 32 bits", DIMG_RGBA8888, DIMG_ARGB4444, 2, 2,
+         {Word(0xF123), Word(0xF123), Word(0xF123), Word(0xF123)}, {16, 32, 48, 240}},
+        {"alpha nibble 15 into 4444", DIMG_ARGB4444, DIMG_ARGB4444, 2, 1, {Word(0xF123), Word(0xF123)},
+         Word(0xF123)},
+        {"1555 pair half opaque", DIMG_ARGB1555, DIMG_ARGB1555, 2, 1, {Word(0x8000 | (20 << 10) | 7), Word(0x7FFF)},
+         Word((20 << 10) | 7)},
+        {"1555 three opaque of four", DIMG_ARGB1555, DIMG_ARGB1555, 2, 2,
+         {Word(0x8000 | (31 << 10)), Word(0x8000 | (30 << 5)), Word(0x8000 | 1), Word(0x7FFF)},
+         Word(0x8000 | (10 << 10) | (10 << 5) | 0)},
+        {"1555 two opaque of four", DIMG_ARGB1555, DIMG_ARGB1555, 2, 2,
+         {Word(0x8000 | (31 << 10)), Word(0x8000), Word(0x7FFF), Word(0x7FFF)}, Word(15 << 10)},
+        {"1555 column pair", DIMG_RGBA8888, DIMG_ARGB1555, 1, 2, {Word(0x8000 | 31), Word(0xFFFF)},
+         {124, 124, 248, 255}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReduceToOne(c.dstKind, c.srcKind, c.sw, c.sh, c.in), c.out) << c.what;
+    }
+}
+
+TEST(DimgMipmapReduce, OnePointFiveFiveFiveOpaqueCountsGiveQuarterAlphas)
+{
+    const Bytes opaque = Word(0xFFFF);
+    const Bytes clear = Word(0x7FFF);
+    const std::uint8_t blockAlphas[] = {0, 63, 127, 191, 255};
+    for (int count = 0; count <= 4; ++count) {
+        std::vector<Bytes> block;
+        for (int i = 0; i < 4; ++i) {
+            block.push_back(i < count ? opaque : clear);
+        }
+        EXPECT_EQ(ReduceToOne(DIMG_RGBA8888, DIMG_ARGB1555, 2, 2, block)[3], blockAlphas[count]);
+    }
+    const std::uint8_t pairAlphas[] = {0, 127, 255};
+    for (int count = 0; count <= 2; ++count) {
+        const std::vector<Bytes> pair = {count > 0 ? opaque : clear, count > 1 ? opaque : clear};
+        EXPECT_EQ(ReduceToOne(DIMG_RGBA8888, DIMG_ARGB1555, 2, 1, pair)[3], pairAlphas[count]);
+    }
+}
+
+TEST(DimgMipmapReduce, FullyTransparentGroupsGiveTheZeroPixelOfEveryKind)
+{
+    const std::vector<Bytes> transparent = {{9, 99, 199, 0}, {255, 255, 255, 0}, {1, 2, 3, 0}, {50, 60, 70, 0}};
+    const Bytes zero[8] = {{0, 0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 128, 128}};
+    for (std::uint32_t kind = 0; kind < 8; ++kind) {
+        EXPECT_EQ(ReduceToOne(kind, DIMG_RGBA8888, 2, 2, transparent), zero[kind]) << "block into " << kind;
+        EXPECT_EQ(ReduceToOne(kind, DIMG_RGBA8888, 2, 1, {transparent[0], transparent[1]}), zero[kind])
+            << "pair into " << kind;
+    }
+}
+
+// DimgMipmapBlit of whole images against the reference, guards included.
+void CheckReducedCell(int dstKind, int srcKind, std::uint32_t dw, std::uint32_t dh, std::uint32_t sw,
+                      std::uint32_t sh, std::mt19937& random)
+{
+    GuardedImage src(static_cast<std::uint32_t>(srcKind), sw, sh, random);
+    GuardedImage dst(static_cast<std::uint32_t>(dstKind), dw, dh, random);
+    Bytes expected = Snapshot(dst);
+    Bytes source = Snapshot(src);
+    filter_oracle::MipmapReduce(RectOf(dstKind, expected, dst, dw, dh), RectOf(srcKind, source, src, sw, sh));
+    src.Poison();
+    dst.Poison();
+    DimgMipmapBlit(dst.Image(), dw, dh, src.Image(), sw, sh);
+    dst.Unpoison();
+    ASSERT_EQ(Snapshot(dst), expected) << "kinds " << dstKind << " <- " << srcKind << ", " << dw << "x" << dh
+                                       << " <- " << sw << "x" << sh;
+}
+
+TEST(DimgMipmapReduce, EveryPairAndPathMatchesTheReference)
+{
+    struct Sizes {
+        std::uint32_t dw, dh, sw, sh;
+    };
+    // Blocks (with odd remainders), rows, columns, two-wide and two-high
+    // blocks, and ratios that go to the resampler.
+    const Sizes sizes[] = {{2, 2, 5, 5}, {4, 3, 8, 6}, {1, 1, 3, 1}, {3, 1, 6, 1}, {1, 1, 1, 3}, {1, 2, 1, 4},
+                           {1, 2, 2, 4}, {2, 1, 4, 2}, {3, 3, 5, 5}, {2, 1, 4, 4}, {1, 3, 1, 5}, {6, 6, 3, 3},
+                           {4, 2, 4, 4}};
+    std::mt19937 random(12);
+    for (int dstKind = 0; dstKind < 8; ++dstKind) {
+        for (int srcKind = 0; srcKind < 8; ++srcKind) {
+            for (const Sizes& s : sizes) {
+                CheckReducedCell(dstKind, srcKind, s.dw, s.dh, s.sw, s.sh, random);
+            }
+        }
+    }
+}
+
+TEST(DimgMipmapReduce, OddLastRowAndColumnAreNeverRead)
+{
+    // The source images hold only the pixels a halving reads; the sizes
+    // passed claim one more row and column, which lie in poisoned guards or
+    // past the allocation.
+    struct Case {
+        std::uint32_t dw, dh, sw, sh, imageWidth, imageHeight;
+    };
+    const Case cases[] = {{2, 2, 5, 5, 4, 4}, {1, 1, 3, 1, 2, 1}, {1, 1, 1, 3, 1, 2}, {2, 1, 5, 3, 4, 2}};
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        GuardedImage src(DIMG_BGRA8888, c.imageWidth, c.imageHeight, random);
+        GuardedImage dst(DIMG_BGRA8888, c.dw, c.dh, random);
+        Bytes expected = Snapshot(dst);
+        Bytes source = Snapshot(src);
+        filter_oracle::MipmapReduce(RectOf(DIMG_BGRA8888, expected, dst, c.dw, c.dh),
+                                    RectOf(DIMG_BGRA8888, source, src, c.sw, c.sh));
+        src.Poison();
+        dst.Poison();
+        DimgMipmapReduce<DIMG_BGRA8888, DIMG_BGRA8888>(dst.Image().LockTop(), dst.Image(), c.dw, c.dh,
+                                                      src.Image().LockTop(), src.Image(), c.sw, c.sh);
+        dst.Unpoison();
+        EXPECT_EQ(Snapshot(dst), expected) << c.sw << "x" << c.sh;
+    }
+}
+
+TEST(DimgMipmapReduce, ZeroSizeOnAHalvingPathWritesNothing)
+{
+    std::mt19937 random(4);
+    GuardedImage src(DIMG_RGB565, 4, 4, random);
+    GuardedImage dst(DIMG_RGB565, 2, 2, random);
+    const Bytes before = Snapshot(dst);
+    src.Poison();
+    dst.Poison();
+    for (const auto& [dw, dh, sw, sh] :
+         {std::array<std::uint32_t, 4>{0, 2, 1, 4}, {2, 0, 4, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {0, 0, 0, 0}}) {
+        DimgMipmapReduce<DIMG_RGB565, DIMG_RGB565>(dst.Image().LockTop(), dst.Image(), dw, dh, src.Image().LockTop(),
+                                                  src.Image(), sw, sh);
+        DimgMipmapBlit(dst.Image(), dw, dh, src.Image(), sw, sh);
+    }
+    dst.Unpoison();
+    EXPECT_EQ(Snapshot(dst), before);
+}
+
+// Makes every level of a full chain from the one above with DimgMipmapBlit
+// and checks each against the reference reducer.
+void CheckChain(std::uint32_t kind, std::uint32_t width, std::uint32_t height, std::size_t expectedLevels)
+{
+    std::mt19937 random(width * 1000 + height);
+    std::vector<std::unique_ptr<GuardedImage>> levels;
+    levels.push_back(std::make_unique<GuardedImage>(kind, width, height, random));
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        levels.push_back(std::make_unique<GuardedImage>(kind, width, height, random));
+    }
+    ASSERT_EQ(levels.size(), expectedLevels);
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        GuardedImage& src = *levels[i - 1];
+        GuardedImage& dst = *levels[i];
+        const std::uint32_t sw = src.Image().GetWidth();
+        const std::uint32_t sh = src.Image().GetHeight();
+        const std::uint32_t dw = dst.Image().GetWidth();
+        const std::uint32_t dh = dst.Image().GetHeight();
+        // Every level of a chain takes a halving path; the reference of the
+        // halving alone must agree.
+        ASSERT_TRUE((dw == sw / 2 || (dw == 1 && sw == 1)) && (dh == sh / 2 || (dh == 1 && sh == 1)));
+        Bytes expected = Snapshot(dst);
+        Bytes source = Snapshot(src);
+        filter_oracle::MipmapReduce(RectOf(static_cast<int>(kind), expected, dst, dw, dh),
+                                    RectOf(static_cast<int>(kind), source, src, sw, sh));
+        src.Poison();
+        dst.Poison();
+        DimgMipmapBlit(dst.Image(), dw, dh, src.Image(), sw, sh);
+        src.Unpoison();
+        dst.Unpoison();
+        ASSERT_EQ(Snapshot(dst), expected) << "level " << i;
+    }
+}
+
+TEST(DimgMipmapBlit, TextureChains)
+{
+    CheckChain(DIMG_RGB565, 256, 64, 9);
+    CheckChain(DIMG_BGRA8888, 64, 256, 9);
+    CheckChain(DIMG_ARGB4444, 5, 3, 3);
+    CheckChain(DIMG_ARGB1555, 33, 17, 6);
+    CheckChain(DIMG_BGR888, 16, 16, 5);
+}
+
+TEST(DimgMipmapBlit, EqualSizesConvertEveryCellLikeThePlainTransfer)
+{
+    std::mt19937 random(2);
+    for (int dstKind = 0; dstKind < 8; ++dstKind) {
+        for (int srcKind = 0; srcKind < 8; ++srcKind) {
+            GuardedImage src(static_cast<std::uint32_t>(srcKind), 4, 3, random);
+            GuardedImage dst(static_cast<std::uint32_t>(dstKind), 4, 3, random);
+            Bytes expected = Snapshot(dst);
+            for (std::uint32_t y = 0; y < 3; ++y) {
+                for (std::uint32_t x = 0; x < 4; ++x) {
+                    oracle::Convert(oracle::Op::Blit, dstKind, srcKind,
+                                    expected.data() + std::size_t{y} * dst.Pitch() + std::size_t{x} * oracle::Bytes(dstKind),
+                                    src.Row(y) + std::size_t{x} * oracle::Bytes(srcKind), 0);
+                }
+            }
+            src.Poison();
+            dst.Poison();
+            DimgMipmapBlit(dst.Image(), 4, 3, src.Image(), 4, 3);
+            dst.Unpoison();
+            ASSERT_EQ(Snapshot(dst), expected) << dstKind << " <- " << srcKind;
+        }
+    }
+}
+
+TEST(DimgMipmapBlit, ClipKeepsTheScale)
+{
+    // 200 x 200 asked of a 100 x 100 destination from a 400 x 400 source: the
+    // top-left 200 x 200 source pixels are reduced by blocks.
+    std::mt19937 random(8);
+    GuardedImage src(DIMG_ARGB4444, 400, 400, random);
+    GuardedImage dst(DIMG_ARGB4444, 100, 100, random);
+    Bytes expected = Snapshot(dst);
+    Bytes source = Snapshot(src);
+    filter_oracle::MipmapReduce(RectOf(DIMG_ARGB4444, expected, dst, 100, 100),
+                                RectOf(DIMG_ARGB4444, source, src, 200, 200));
+    src.Poison();
+    dst.Poison();
+    DimgMipmapBlit(dst.Image(), 200, 200, src.Image(), 400, 400);
+    dst.Unpoison();
+    EXPECT_EQ(Snapshot(dst), expected);
+}
+
+TEST(DimgMipmapBlit, BottomUpImagesShowTheSamePicture)
+{
+    std::mt19937 random(6);
+    for (const auto& [dw, dh, sw, sh] :
+         {std::array<std::uint32_t, 4>{3, 2, 7, 5}, {1, 3, 1, 6}, {4, 1, 8, 1}, {5, 3, 4, 4}}) {
+        dbtl::DImage src;
+        dbtl::DImageReverse srcReverse;
+        ASSERT_TRUE(src.Create(sw, sh, DIMG_RGBA8888));
+        ASSERT_TRUE(srcReverse.Create(sw, sh, DIMG_RGBA8888));
+        for (std::uint32_t y = 0; y < sh; ++y) {
+            for (std::uint32_t i = 0; i < sw * 4; ++i) {
+                const auto v = static_cast<std::uint8_t>(random());
+                src.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
+                srcReverse.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
+            }
+        }
+        dbtl::DImage dst;
+        dbtl::DImageReverse dstReverse;
+        ASSERT_TRUE(dst.Create(dw, dh, DIMG_YCRCB888));
+        ASSERT_TRUE(dstReverse.Create(dw, dh, DIMG_YCRCB888));
+        DimgMipmapBlit(dst, dw, dh, src, sw, sh);
+        DimgMipmapBlit(dstReverse, dw, dh, srcReverse, sw, sh);
+        for (std::uint32_t y = 0; y < dh; ++y) {
+            const std::uint8_t* a = dst.GetPixelPtr(0, static_cast<std::int32_t>(y));
+            const std::uint8_t* b = dstReverse.GetPixelPtr(0, static_cast<std::int32_t>(y));
+            EXPECT_EQ(Bytes(a, a + dw * 3), Bytes(b, b + dw * 3)) << "row " << y;
+        }
+    }
+}
+
+TEST(DimgMipmapBlit, KindOutsideTheRangeLocksNothing)
+{
+    for (const auto& [dstKind, srcKind] : {std::pair{8u, 0u}, {0u, 8u}, {0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+        std::string log;
+        LockLogImage dst(log, 'd');
+        LockLogImage src(log, 's');
+        ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
+        ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
+        std::fill(dst.LockBuffer(), dst.LockBuffer() + 16, 0x5A);
+        dst.ClaimKind(dstKind);
+        src.ClaimKind(srcKind);
+        DimgMipmapBlit(dst, 2, 2, src, 4, 4);
+        EXPECT_EQ(log, "");
+        EXPECT_TRUE(std::all_of(dst.LockBuffer(), dst.LockBuffer() + 16, [](std::uint8_t b) { return b == 0x5A; }));
+    }
+    std::string log;
+    LockLogImage dst(log, 'd');
+    LockLogImage src(log, 's');
+    ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
+    ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
+    DimgMipmapBlit(dst, 2, 2, src, 4, 4);
+    EXPECT_EQ(log, "LdLsUsUd");
+}
+
+} // namespace
