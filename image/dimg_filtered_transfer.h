@@ -39,9 +39,9 @@ void DimgFilteredPair(dbtl::DImage& dst, std::uint8_t* dstTop, std::uint32_t dw,
         return;
     }
     std::uint8_t* dstStart =
-        dimg_detail::SkipBytes(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * DimgBytesPerPixel(Kd));
+        DimgAdvance(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * DimgBytesPerPixel(Kd));
     const std::uint8_t* srcStart =
-        dimg_detail::SkipBytes(src.OffsetRows(srcTop, sy), std::int64_t{sx} * DimgBytesPerPixel(Ks));
+        DimgAdvance(src.OffsetRows(srcTop, sy), std::int64_t{sx} * DimgBytesPerPixel(Ks));
     Scale(dstStart, dst, dw, dh, srcStart, src, sw, sh);
 }
 
