@@ -16,16 +16,17 @@ void LogQuietly(const char* level, png_const_charp message) noexcept
     }
 }
 
-// libpng words its complaints about embedded colour profiles as
-// "iCCP: ... profile ..." or "sRGB: ... profile ..."; the picture itself is
-// fine. Everything else (a bad CRC included) stays fatal.
+// libpng names the chunk a warning is about ("iCCP: ...", "sRGB: ..."). An
+// embedded colour profile that libpng finds wrong is dropped and the picture
+// is unaffected, so those warnings are harmless; everything else, a damaged
+// CRC of those chunks included, stays fatal.
 bool IsProfileWarning(png_const_charp message)
 {
     if (message == nullptr) {
         return false;
     }
     const bool profileChunk = std::strncmp(message, "iCCP: ", 6) == 0 || std::strncmp(message, "sRGB: ", 6) == 0;
-    return profileChunk && std::strstr(message, "profile") != nullptr && std::strstr(message, "CRC") == nullptr;
+    return profileChunk && std::strstr(message, "CRC") == nullptr;
 }
 
 std::uint32_t ChannelsOf(int colourType)

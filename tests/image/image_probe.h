@@ -13,3 +13,16 @@ inline std::vector<std::uint8_t> PixelAt(const dbtl::DImage& image, std::uint32_
 }
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Counts the Create calls a reader makes, to show that a lying header is
+// refused before anything is allocated.
+class CreateCountingImage : public dbtl::DImage {
+public:
+    using dbtl::DImage::Create;
+    bool Create(std::uint32_t width, std::uint32_t height, std::uint32_t pitch, std::uint32_t kind) override
+    {
+        ++creates;
+        return dbtl::DImage::Create(width, height, pitch, kind);
+    }
+    int creates = 0;
+};
