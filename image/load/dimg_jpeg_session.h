@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/dbtl/ddata.h"
+#include "image/dbtl/dimage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <csetjmp>
+
+#include <jpeglib.h>
+
+// One libjpeg decode. libjpeg's fatal errors leave through longjmp, which must
+// not cross a frame holding objects with destructors: the functions below
+// that run libjpeg are plain frames touching only this record and the image's
+// row operations, and everything with a destructor lives in their caller.
+
+inline constexpr std::size_t kDimgJpegBufferSize = 4096;
+
+struct DimgJpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf exit;
+};
+
+// libjpeg's source record followed by the fields that feed it from the stream.
+struct DimgJpegSource {
+    jpeg_source_mgr base;
+    dbtl::DData* stream;
+    JOCTET* buffer;
+    bool startOfFile;
+};
+
+struct DimgJpegSession {
+    jpeg_decompress_struct decompressor;
+    DimgJpegErrorManager error;
+    DimgJpegSource source;
+    bool created;
+    JOCTET buffer[kDimgJpegBufferSize];
+};
+
+[[noreturn]] void DimgJpegErrorExit(j_common_ptr decompressor);
+void DimgJpegInitSource(j_decompress_ptr decompressor);
+boolean DimgJpegFillInputBuffer(j_decompress_ptr decompressor);
+void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count);
+
+// Creates the decompressor with the error manager and the source over the
+// stream.
+bool DimgJpegStart(DimgJpegSession& session, dbtl::DData& stream);
+// Reads the header and asks for RGB output with the floating-point IDCT.
+bool DimgJpegReadHeader(DimgJpegSession& session);
+// Starts decompression; false unless the output is three components.
+bool DimgJpegStartDecompress(DimgJpegSession& session);
+// Decodes every scanline straight into its image row and finishes.
+bool DimgJpegReadRows(DimgJpegSession& session, dbtl::DImage& image);
+void DimgJpegEnd(DimgJpegSession& session);

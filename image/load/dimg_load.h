@@ -1,0 +1,9 @@
+#pragma once
+
+#include "base/dbtl/ddata.h"
+#include "image/dbtl/dimage.h"
+
+// Fills an empty image from the stream with the first reader that takes it:
+// BMP, PNG (and the "DCI" variants), JPEG, then the plug-ins. When none does,
+// logs "[DimgLoad] \"<name>\": Load Error" and returns false.
+bool DimgLoad(dbtl::DData& stream, dbtl::DImage& image);

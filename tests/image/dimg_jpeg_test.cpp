@@ -1,0 +1,163 @@
+#include "bmp_bytes.h"
+#include "image/dbtl/dimage.h"
+#include "image/load/dimg_jpeg.h"
+#include "image_probe.h"
+#include "image_streams.h"
+#include "jpeg_fixture.h"
+#include "png_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using dbtl::DData;
+using dbtl::DImage;
+
+bool Load(const std::string& bytes, DImage& image)
+{
+    DData stream;
+    OpenBytes(stream, bytes);
+    return DimgLoadJpeg(image, stream);
+}
+
+// A smooth colour picture that JPEG keeps well.
+std::vector<std::uint8_t> Gradient(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            pixels.push_back(static_cast<std::uint8_t>(x * 255 / (width - 1)));
+            pixels.push_back(static_cast<std::uint8_t>(y * 255 / (height - 1)));
+            pixels.push_back(static_cast<std::uint8_t>(128 + 60 * std::sin((x + y) / 9.0)));
+        }
+    }
+    return pixels;
+}
+
+double MeanDifference(const DImage& image, const std::vector<std::uint8_t>& pixels, int components)
+{
+    double total = 0;
+    for (std::uint32_t y = 0; y < image.GetHeight(); ++y) {
+        for (std::uint32_t x = 0; x < image.GetWidth(); ++x) {
+            const Bytes got = PixelAt(image, x, y);
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t at = (std::size_t{y} * image.GetWidth() + x) * components + (components == 1 ? 0 : c);
+                total += std::abs(got[c] - pixels[at]);
+            }
+        }
+    }
+    return total / (3.0 * image.GetWidth() * image.GetHeight());
+}
+
+TEST(DimgLoadJpeg, BaselineAndProgressiveStayCloseToTheirSource)
+{
+    const auto pixels = Gradient(61, 37);
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        DImage image;
+        ASSERT_TRUE(Load(WriteJpeg(61, 37, 3, pixels, 95, progressive), image));
+        EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
+        EXPECT_EQ(image.GetWidth(), 61u);
+        EXPECT_EQ(image.GetHeight(), 37u);
+        EXPECT_LT(MeanDifference(image, pixels, 3), 2.0);
+    }
+}
+
+TEST(DimgLoadJpeg, GreyLoadsWithEqualChannels)
+{
+    std::vector<std::uint8_t> grey;
+    for (std::uint32_t i = 0; i < 24 * 16; ++i) {
+        grey.push_back(static_cast<std::uint8_t>(i % 24 * 10));
+    }
+    DImage image;
+    ASSERT_TRUE(Load(WriteJpeg(24, 16, 1, grey, 95, false), image));
+    EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 24; ++x) {
+            const Bytes p = PixelAt(image, x, y);
+            ASSERT_EQ(p[0], p[1]);
+            ASSERT_EQ(p[1], p[2]);
+        }
+    }
+    EXPECT_LT(MeanDifference(image, grey, 1), 2.0);
+}
+
+TEST(DimgLoadJpeg, ACutFileDecodesWhatItHas)
+{
+    const auto pixels = Gradient(64, 64);
+    const std::string jpeg = WriteJpeg(64, 64, 3, pixels, 90, false);
+    DImage image;
+    ASSERT_TRUE(Load(jpeg.substr(0, jpeg.size() * 3 / 4), image));
+    EXPECT_EQ(image.GetWidth(), 64u);
+    EXPECT_EQ(image.GetHeight(), 64u);
+    EXPECT_LT(std::abs(PixelAt(image, 5, 5)[0] - pixels[(5 * 64 + 5) * 3]), 8);
+}
+
+PngPicture OnePixelPng()
+{
+    PngPicture picture;
+    picture.rows = {1, 2, 3};
+    return picture;
+}
+
+TEST(DimgLoadJpeg, RefusesOtherDataAndLyingHeaders)
+{
+    const std::string jpeg = WriteJpeg(16, 16, 3, Gradient(16, 16), 90, false);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"a PNG", WritePng(OnePixelPng())},
+        {"a BMP", Bmp().Rows(std::string(4, '\0')).Bytes()},
+        {"only the start of image marker", jpeg.substr(0, 2)},
+        {"30000 x 30000 in a small file", PatchJpegSize(jpeg, 30000, 30000)},
+        {"zero width", PatchJpegSize(jpeg, 0, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateCountingImage image;
+        EXPECT_FALSE(Load(c.bytes, image));
+        EXPECT_EQ(image.creates, 0);
+    }
+}
+
+TEST(DimgLoadJpeg, ReleasesTheImageWhenDecodingFailsMidway)
+{
+    const std::string jpeg = WriteJpeg(64, 64, 3, Gradient(64, 64), 90, false);
+    // A second frame header in the middle of the scan data: libjpeg decodes
+    // up to it, then stops with a fatal error when it reads the marker.
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_NE(scan, std::string::npos);
+    const std::size_t frameLength = static_cast<unsigned char>(jpeg[frame + 2]) << 8 | static_cast<unsigned char>(jpeg[frame + 3]);
+    std::size_t middle = (scan + jpeg.size()) / 2;
+    while (static_cast<unsigned char>(jpeg[middle - 1]) == 0xFF) {
+        ++middle;
+    }
+    const std::string broken = jpeg.substr(0, middle) + jpeg.substr(frame, 2 + frameLength) + jpeg.substr(middle);
+    CreateCountingImage image;
+    EXPECT_FALSE(Load(broken, image));
+    EXPECT_EQ(image.creates, 1);
+    EXPECT_EQ(image.LockBuffer(), nullptr);
+}
+
+TEST(DimgLoadJpeg, RestoresTheThrowFlag)
+{
+    const std::string jpeg = WriteJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 99), 90, false);
+    for (const std::string& bytes : {jpeg, std::string("nothing")}) {
+        DData stream;
+        OpenBytes(stream, bytes);
+        stream.SetThrow(true);
+        DImage image;
+        EXPECT_EQ(DimgLoadJpeg(image, stream), bytes == jpeg);
+        EXPECT_TRUE(stream.GetThrow());
+    }
+}
+
+} // namespace
