@@ -1,5 +1,6 @@
 #include "image/dimg_merge_alpha.h"
 
+#include "image/dimg_address.h"
 #include "image/dimg_clip.h"
 #include "image/dimg_kind.h"
 #include "image/dimg_pixel.h"
@@ -24,8 +25,8 @@ void MergeRectangle(dbtl::DImage& dst, const dbtl::DImage& mask, std::uint8_t* d
     std::int32_t mx = 0;
     std::int32_t my = 0;
     DimgClipRect(dx, dy, mx, my, width, height, dst.GetWidth(), dst.GetHeight(), mask.GetWidth(), mask.GetHeight());
-    std::uint8_t* d = dimg_detail::SkipBytes(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * PixelBytes);
-    const std::uint8_t* m = dimg_detail::SkipBytes(mask.OffsetRows(maskTop, my), std::int64_t{mx} * PixelBytes);
+    std::uint8_t* d = DimgAdvance(dst.OffsetRows(dstTop, dy), std::int64_t{dx} * PixelBytes);
+    const std::uint8_t* m = DimgAdvance(mask.OffsetRows(maskTop, my), std::int64_t{mx} * PixelBytes);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             rule(d + std::size_t{x} * PixelBytes, m + std::size_t{x} * PixelBytes);
