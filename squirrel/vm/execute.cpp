@@ -15,6 +15,69 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
 
 }  // namespace
 
+// Frame set-up and tear-down live beside the dispatch loop so that the
+// compiler can inline them into it.
+void SQVM::PopFrameRaw() {
+  CallInfo& ci = _callsstack.back();
+  SQInteger oldtop = _top;
+  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  _stackbase = ci._prevstkbase;
+  _top = ci._prevtop;
+  _callsstack.pop_back();
+  for (SQInteger i = _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
+}
+
+bool SQVM::Return(const Value& retval, Value& outres) {
+  CallInfo& ci = _callsstack.back();
+  bool root = ci._root;
+  SQInteger target = ci._target;
+  PopFrameRaw();
+  if (root) {
+    outres = retval;
+    return true;
+  }
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = retval;
+  return false;
+}
+
+void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root) {
+  SQFunctionProto* f = closure->Proto();
+  SQInteger paramssize = f->NParams();
+  SQInteger newtop = stackbase + f->_stacksize;
+  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
+  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
+  SQInteger vargsSize = 0;
+  if (paramssize != nargs) {
+    SQInteger ndef = static_cast<SQInteger>(f->_defaultparams.size());
+    if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
+      for (SQInteger i = nargs; i < paramssize; ++i) {
+        _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
+      }
+    } else if (f->_varparams && nargs > paramssize) {
+      for (SQInteger i = paramssize; i < nargs; ++i) {
+        Value& slot = _stack[static_cast<size_t>(stackbase + i)];
+        _vargsstack.push_back(std::move(slot));
+      }
+      vargsSize = nargs - paramssize;
+    } else {
+      Raise(u"wrong number of parameters");
+    }
+  }
+  if (closure->_env._type != OT_NULL) _stack[static_cast<size_t>(stackbase)] = closure->_env;
+  CallInfo& ci = _callsstack.emplace_back();
+  ci._ip = f->_instructions.data();
+  ci._literals = f->_literals.data();
+  ci._closure = Value::Object(OT_CLOSURE, closure);
+  ci._prevstkbase = _stackbase;
+  ci._prevtop = _top;
+  ci._target = target;
+  ci._vargs_base = vargsBase;
+  ci._vargs_size = vargsSize;
+  ci._root = root;
+  _stackbase = stackbase;
+  _top = newtop;
+}
+
 // Saves the resume point so that errors and nested calls see it.
 #define SAVE_IP() (ci->_ip = ip)
 // Re-reads what a nested call may have moved (stack and frame arrays).
