@@ -9,6 +9,8 @@ target_include_directories(faceoff_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Narrow string literals of the whole tree are Shift-JIS (code page 932), as
   # the base library and the 3D engine keep their text; sources stay UTF-8.
+  # libstdc++'s <chrono> holds a "µs" literal that code page 932 cannot encode:
+  # take durations and clocks from <thread> or <condition_variable> instead.
   target_compile_options(faceoff_options INTERFACE -fexec-charset=CP932)
 endif()
 

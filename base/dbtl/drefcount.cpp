@@ -1,0 +1,11 @@
+#include "base/dbtl/drefcount.h"
+
+namespace dbtl {
+
+DRefCountPool& CountBlockPool()
+{
+    static DRefCountPool* const pool = new DRefCountPool;
+    return *pool;
+}
+
+} // namespace dbtl

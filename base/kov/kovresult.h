@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Result codes of the framework functions: 1 for success, otherwise a code
+// with the top bit set (negative as a signed value).
+using KOVRA_RESULT = int32_t;
+
+inline constexpr KOVRA_RESULT KOV_OK = 1;
+inline constexpr KOVRA_RESULT KOV_E_BUSY = static_cast<KOVRA_RESULT>(0x80000001u);
+inline constexpr KOVRA_RESULT KOV_E_THREAD = static_cast<KOVRA_RESULT>(0x80000004u);
+inline constexpr KOVRA_RESULT KOV_E_KEY = static_cast<KOVRA_RESULT>(0x80000005u);
+inline constexpr KOVRA_RESULT KOV_E_NOT_FOUND = static_cast<KOVRA_RESULT>(0x80000006u);
+inline constexpr KOVRA_RESULT KOV_E_NOT_WRITABLE = static_cast<KOVRA_RESULT>(0x80000008u);
+inline constexpr KOVRA_RESULT KOV_E_IO = static_cast<KOVRA_RESULT>(0x8000000bu);
+inline constexpr KOVRA_RESULT KOV_E_SHORT_WRITE = static_cast<KOVRA_RESULT>(0x8000000cu);

@@ -1,0 +1,182 @@
+#include "base/lerr/lerr.h"
+
+#include "base/dbtl/ddebug.h"
+#include "base/dbtl/dlist.h"
+#include "base/dbtl/dpath.h"
+#include "base/dbtl/dstring.h"
+#include "base/pack/lfm.h"
+#include "base/text/convert.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMessageSize = 2072;
+constexpr char kCaption[] = "Code:ZQ";
+
+void PrintToStandardError(const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", text::sjisToUtf8(caption).c_str(), text::sjisToUtf8(text).c_str());
+}
+
+// The module's state, made on first use and never destroyed, so reports from
+// destructors at exit stay safe.
+struct ErrorState {
+    std::recursive_mutex lock;
+    std::uint32_t mode = L3D_ERRMODE_SHOW;
+    std::uint32_t threshold = 2;
+    dbtl::DList<dbtl::DString> deferred;
+    LErrMessageBoxHook messageBox = &PrintToStandardError;
+};
+
+ErrorState& State()
+{
+    static ErrorState* const state = new ErrorState;
+    return *state;
+}
+
+void Format(char (&buffer)[kMessageSize], const char* format, va_list arguments)
+{
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+}
+
+} // namespace
+
+void _lLogOutput(const char* text, std::uint32_t level)
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    if (level > state.threshold)
+        return;
+    dbtl::DDebug& debug = dbtl::DDebug::Global();
+    if (text)
+        debug.Print(text);
+    debug.Print("\n");
+}
+
+void _lErrOutput(const char* text)
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    _lLogOutput(text, 0);
+    if (state.mode & L3D_ERRMODE_SHOW)
+        state.messageBox(text, kCaption);
+    if (state.mode & L3D_ERRMODE_DEFER) {
+        dbtl::rcptr<dbtl::DString> copy;
+        copy.Create(text);
+        state.deferred.AddTail(copy);
+    }
+}
+
+void lErrThrow()
+{
+    throw LExceptGame();
+}
+
+void lErrFatal(const char* format, ...)
+{
+    char text[kMessageSize];
+    va_list arguments;
+    va_start(arguments, format);
+    Format(text, format, arguments);
+    va_end(arguments);
+    _lErrOutput(text);
+    lErrThrow();
+}
+
+void lErrWarning(const char* format, ...)
+{
+    char text[kMessageSize];
+    va_list arguments;
+    va_start(arguments, format);
+    Format(text, format, arguments);
+    va_end(arguments);
+    _lErrOutput(text);
+}
+
+void lLog(std::uint32_t level, const char* format, ...)
+{
+    char text[kMessageSize];
+    va_list arguments;
+    va_start(arguments, format);
+    Format(text, format, arguments);
+    va_end(arguments);
+    _lLogOutput(text, level);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+void lErrFatalFile(const char* format, int pack, const char* name)
+{
+    char path[dbtl::kPathSize];
+    lfmGetPackFileName(pack, path, name);
+    lErrFatal(format, path);
+}
+
+void lLogFile(std::uint32_t level, const char* format, int pack, const char* name)
+{
+    char path[dbtl::kPathSize];
+    lfmGetPackFileName(pack, path, name);
+    lLog(level, format, path);
+}
+#pragma GCC diagnostic pop
+
+void lErrShowDeferred()
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    // Take the texts out first: a message box hook may report again.
+    std::vector<dbtl::DString> texts;
+    for (auto position = state.deferred.GetHeadPosition(); !(position == state.deferred.GetEndPosition());
+         position = state.deferred.GetNextPosition(position))
+        texts.push_back(*state.deferred.GetAt(position));
+    state.deferred.RemoveAll();
+    for (const dbtl::DString& text : texts)
+        state.messageBox(text.Text(), kCaption);
+}
+
+void lErrTerm()
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    state.deferred._Destroy();
+}
+
+void lErrSetMode(std::uint32_t mode)
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    state.mode = mode;
+}
+
+std::uint32_t lErrGetMode()
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    return state.mode;
+}
+
+void lLogSetThreshold(std::uint32_t threshold)
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    state.threshold = threshold;
+}
+
+std::uint32_t lLogGetThreshold()
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    return state.threshold;
+}
+
+void lErrSetMessageBoxHook(LErrMessageBoxHook hook)
+{
+    ErrorState& state = State();
+    std::lock_guard hold(state.lock);
+    state.messageBox = hook ? hook : &PrintToStandardError;
+}

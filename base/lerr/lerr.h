@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/lerr/lexcept_game.h"
+
+#include <cstdint>
+
+// Error reporting and log of the 3D engine and the layers below it. Messages
+// are Shift-JIS and begin with a tag in square brackets naming the reporting
+// class and method.
+
+// Mode bits: show each error in a message box at once, or keep it for
+// lErrShowDeferred.
+constexpr std::uint32_t L3D_ERRMODE_SHOW = 1;
+constexpr std::uint32_t L3D_ERRMODE_DEFER = 2;
+
+// Formats into 2072 bytes (longer texts are cut), reports, then throws
+// LExceptGame.
+[[noreturn]] void lErrFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same report without the throw.
+void lErrWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// lErrFatal with the pack path of a file as the format's one "%s".
+[[noreturn]] void lErrFatalFile(const char* format, int pack, const char* name);
+// A log line, written when its level is at most the threshold.
+void lLog(std::uint32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void lLogFile(std::uint32_t level, const char* format, int pack, const char* name);
+[[noreturn]] void lErrThrow();
+
+void _lLogOutput(const char* text, std::uint32_t level);
+void _lErrOutput(const char* text);
+
+// Shows the kept errors in order, then forgets them.
+void lErrShowDeferred();
+// Forgets the kept errors and frees the module's lock.
+void lErrTerm();
+
+void lErrSetMode(std::uint32_t mode);
+std::uint32_t lErrGetMode();
+void lLogSetThreshold(std::uint32_t threshold);
+std::uint32_t lLogGetThreshold();
+
+// Where message boxes go. The default prints the caption and the text to
+// standard error; an interactive program installs a real message box. A null
+// hook restores the default.
+using LErrMessageBoxHook = void (*)(const char* text, const char* caption);
+void lErrSetMessageBoxHook(LErrMessageBoxHook hook);

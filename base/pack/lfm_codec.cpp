@@ -1,0 +1,80 @@
+#include "base/pack/lfm_codec.h"
+
+#include "base/lerr/lerr.h"
+
+#include <cstring>
+
+std::int64_t lfmReadData(void* buffer, std::int64_t n, dbtl::DData& stream)
+{
+    const std::int64_t position = stream.Tell();
+    if (position < 0)
+        lErrFatal("ファイル \"%s\" の位置を取得できませんでした。", stream.GetName());
+    if (n < 0 || stream.Read(n, buffer) != n)
+        lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::int64_t i = 0; i < n; ++i)
+        bytes[i] ^= static_cast<unsigned char>((position + i) & 0xFF);
+    return n;
+}
+
+std::uint8_t lfmReadU8(dbtl::DData& stream)
+{
+    std::uint8_t value;
+    lfmReadData(&value, 1, stream);
+    return value;
+}
+
+std::uint32_t lfmReadU32(dbtl::DData& stream)
+{
+    unsigned char bytes[4];
+    lfmReadData(bytes, 4, stream);
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+float lfmReadF32(dbtl::DData& stream)
+{
+    const std::uint32_t bits = lfmReadU32(stream);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void lfmReadString(dbtl::DData& stream, dbtl::DString& string)
+{
+    const std::uint32_t length = lfmReadU32(stream);
+    if (length == 0) {
+        string.Assign("");
+        return;
+    }
+    // The length must fit in what is left before anything is allocated.
+    const std::int64_t size = stream.GetSize();
+    const std::int64_t position = stream.Tell();
+    if (size < 0 || position < 0 || length > size - position)
+        lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
+    string.Reserve(static_cast<std::size_t>(length) + 1);
+    char* buffer = string.GetBuffer().Get();
+    lfmReadData(buffer, length, stream);
+    buffer[length] = '\0';
+    string._UpdateLength();
+}
+
+void lfmReadRefChecked(void*& items, std::uint32_t& count, dbtl::DData& stream, unsigned char* loadedBase,
+                       std::size_t loadedSize, std::size_t elementSize, std::size_t elementAlign)
+{
+    const std::uint32_t address = lfmReadU32(stream);
+    const std::uint32_t base = lfmReadU32(stream);
+    const std::uint32_t n = lfmReadU32(stream);
+    if (address == 0) {
+        items = nullptr;
+        count = 0;
+        return;
+    }
+    const std::uint64_t offset = static_cast<std::uint64_t>(address) - base;
+    const bool fits = address >= base && offset <= loadedSize &&
+                      static_cast<std::uint64_t>(n) * elementSize <= loadedSize - offset &&
+                      reinterpret_cast<std::uintptr_t>(loadedBase + offset) % elementAlign == 0;
+    if (!fits || !loadedBase)
+        lErrFatal("[lfmReadRef] ファイル \"%s\" の参照が範囲外です", stream.GetName());
+    items = loadedBase + offset;
+    count = n;
+}

@@ -1,0 +1,161 @@
+// Decoding 60 s of 44.1 kHz 128 kbit/s joint-stereo MPEG-1 Layer III, made
+// with lame at start-up, by our decoder and by libmpg123's generic decoder
+// (16-bit output both). Each reports its real-time factor; the ratio of the
+// two times is the figure to watch (goal: at most 1.0).
+
+#include "sound/mp3/mpeg_audio_decoder.h"
+
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 60.0;
+
+void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+// Music-like test material: chords, a sweep, noise bursts and clicks.
+std::vector<uint8_t> MakeStream()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("mpeg_audio_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto wave = dir / "in.wav";
+    const auto mp3 = dir / "out.mp3";
+    const auto frames = static_cast<uint32_t>(kRate * kSeconds);
+    {
+        std::ofstream out(wave, std::ios::binary);
+        out.write("RIFF", 4);
+        PutLittleEndian(out, 36 + frames * 4, 4);
+        out.write("WAVEfmt ", 8);
+        PutLittleEndian(out, 16, 4);
+        PutLittleEndian(out, 1, 2);
+        PutLittleEndian(out, 2, 2);
+        PutLittleEndian(out, kRate, 4);
+        PutLittleEndian(out, kRate * 4, 4);
+        PutLittleEndian(out, 4, 2);
+        PutLittleEndian(out, 16, 2);
+        out.write("data", 4);
+        PutLittleEndian(out, frames * 4, 4);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        const double pi = std::numbers::pi;
+        for (uint32_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double sweep = 200.0 + 12000.0 * std::fmod(t / 7.0, 1.0);
+            const double common = 0.12 * std::sin(2 * pi * 220 * t) + 0.08 * std::sin(2 * pi * 277 * t)
+                + 0.06 * std::sin(2 * pi * 330 * t) + 0.05 * std::sin(2 * pi * sweep * t)
+                + (std::fmod(t, 0.5) < 0.05 ? 0.15 * noise(random) : 0.0);
+            const double left = common + 0.05 * std::sin(2 * pi * 1760 * t);
+            const double right = common + 0.05 * std::sin(2 * pi * 2637 * t);
+            PutLittleEndian(out, static_cast<uint16_t>(static_cast<int16_t>(left * 20000)), 2);
+            PutLittleEndian(out, static_cast<uint16_t>(static_cast<int16_t>(right * 20000)), 2);
+        }
+    }
+    const std::string command = "lame --quiet -b 128 -m j " + wave.string() + " " + mp3.string() + " >/dev/null 2>&1";
+    std::vector<uint8_t> bytes;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(mp3, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(dir);
+    return bytes;
+}
+
+const std::vector<uint8_t>& Stream()
+{
+    static const std::vector<uint8_t> stream = MakeStream();
+    return stream;
+}
+
+void ReportRealTime(benchmark::State& state)
+{
+    state.counters["realtime"] = benchmark::Counter(kSeconds * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void OurDecoder(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    if (stream.size() < 156) {
+        state.SkipWithError("lame is not installed");
+        return;
+    }
+    auto decoder = std::make_unique<MpegAudioState>();
+    *decoder = MpegAudioState{};
+    MpegAudioDecoder::BuildTables(*decoder);
+    std::vector<uint8_t> output(4608);
+    for (auto _ : state) {
+        MpegAudioDecoder::Init(stream.data(), *decoder, static_cast<uint32_t>(stream.size()));
+        size_t position = 0;
+        while (position < stream.size()) {
+            MpegAudioFrame frame{};
+            frame.input = stream.data() + position;
+            frame.inputBytes = static_cast<uint32_t>(stream.size() - position);
+            frame.output = output.data();
+            frame.outputBytes = static_cast<uint32_t>(output.size());
+            if (!MpegAudioDecoder::DecodeFrame(*decoder, frame)) {
+                break;
+            }
+            position += frame.inputBytes;
+        }
+        benchmark::DoNotOptimize(output.data());
+    }
+    ReportRealTime(state);
+}
+
+void Mpg123Generic(benchmark::State& state)
+{
+    const auto& stream = Stream();
+    if (stream.size() < 156) {
+        state.SkipWithError("lame is not installed");
+        return;
+    }
+    int error = 0;
+    mpg123_handle* handle = mpg123_new("generic", &error);
+    if (handle == nullptr) {
+        state.SkipWithError("libmpg123 has no generic decoder");
+        return;
+    }
+    mpg123_param(handle, MPG123_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    mpg123_format(handle, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    for (auto _ : state) {
+        mpg123_open_feed(handle);
+        mpg123_feed(handle, stream.data(), stream.size());
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        for (;;) {
+            const int status = mpg123_decode_frame(handle, &number, &audio, &bytes);
+            if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
+                break;
+            }
+            benchmark::DoNotOptimize(audio);
+        }
+        mpg123_close(handle);
+    }
+    mpg123_delete(handle);
+    ReportRealTime(state);
+}
+
+BENCHMARK(OurDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mpg123Generic)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "image/dimg_ycbcr.h"
+
+bool _DimgInitYCbCrTable() { return true; }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/d3d/driver.h"
+#include "platform/d3d/fake/fake_system.h"
+
+namespace d3d9 {
+
+// The GPU side of a device on the fake: scripted answers, live-object
+// counts, copies of every draw, and clears written into the target's pixels.
+class FakeDeviceDriver : public DeviceDriver {
+public:
+    FakeDeviceDriver(std::shared_ptr<FakeSystem> system, uint32_t adapter);
+    ~FakeDeviceDriver() override;
+
+    HRESULT testCooperativeLevel() override;
+    HRESULT reset(D3DPRESENT_PARAMETERS& params) override;
+    HRESULT present() override;
+    uint32_t availableTextureMemory() override;
+    void evictManagedResources() override;
+    HRESULT createObject(DeviceChild& object) override;
+    void destroyObject(DeviceChild& object) override;
+    HRESULT lock(IDirect3DResource9& resource, uint32_t level, uint32_t flags) override;
+    void unlockSurface(IDirect3DResource9& resource, uint32_t level, const RECT& written) override;
+    void unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size) override;
+    HRESULT clear(const DeviceState& state, std::span<const RECT> rects, uint32_t flags, D3DCOLOR color, float z,
+                  uint32_t stencil) override;
+    HRESULT draw(const DeviceState& state, const DrawCall& call) override;
+    HRESULT copyRenderTarget(IDirect3DSurface9& source, IDirect3DSurface9& destination) override;
+
+private:
+    std::shared_ptr<FakeSystem> system_;
+    uint32_t adapter_;
+};
+
+// Fills a zero windowed back-buffer size from the window and an unknown
+// windowed format from the desktop.
+void completeFakeParameters(const FakeSystem& system, uint32_t adapter, D3DPRESENT_PARAMETERS& params);
+
+}  // namespace d3d9

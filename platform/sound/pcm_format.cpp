@@ -1,0 +1,41 @@
+#include "platform/sound/pcm_format.h"
+
+#include "platform/sound/mixer.h"
+
+namespace dsound {
+
+bool IsPlayablePcm(const WAVEFORMATEX& format)
+{
+    if (format.wFormatTag != WAVE_FORMAT_PCM)
+        return false;
+    if (format.nChannels < 1 || format.nChannels > 2)
+        return false;
+    if (format.wBitsPerSample != 8 && format.wBitsPerSample != 16)
+        return false;
+    if (format.nBlockAlign != format.nChannels * format.wBitsPerSample / 8)
+        return false;
+    if (format.nSamplesPerSec < DSBFREQUENCY_MIN || format.nSamplesPerSec > DSBFREQUENCY_MAX)
+        return false;
+    return format.nAvgBytesPerSec == format.nSamplesPerSec * format.nBlockAlign;
+}
+
+WAVEFORMATEX MixFormat()
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = kMixChannels;
+    format.nSamplesPerSec = kMixRate;
+    format.nBlockAlign = kMixChannels * 2;
+    format.nAvgBytesPerSec = kMixRate * format.nBlockAlign;
+    format.wBitsPerSample = 16;
+    return format;
+}
+
+bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
+{
+    return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
+           a.nAvgBytesPerSec == b.nAvgBytesPerSec && a.nBlockAlign == b.nBlockAlign &&
+           a.wBitsPerSample == b.wBitsPerSample;
+}
+
+} // namespace dsound

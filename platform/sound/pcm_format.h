@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/sound/dsound.h"
+
+namespace dsound {
+
+// Whether a secondary buffer can play the format: PCM, 1 or 2 channels, 8 or
+// 16 bits, a block align of channels x bytes per sample, an average byte rate
+// of rate x block align and a rate within the device's frequency range.
+bool IsPlayablePcm(const WAVEFORMATEX& format);
+
+// The device's own format: 22050 Hz, 16-bit, stereo PCM.
+WAVEFORMATEX MixFormat();
+
+bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b);
+
+} // namespace dsound

@@ -1,0 +1,76 @@
+#include "sound/dsnd_manager.h"
+
+#include "base/dbtl/ddebug.h"
+
+namespace dbtl {
+
+DsndManager::~DsndManager()
+{
+    Release();
+}
+
+bool DsndManager::_LogDefaultDevice(GUID* guid, const char* description, const char* module, void* context)
+{
+    if (static_cast<void*>(guid) != context)
+        return true;
+    DDebug& log = DDebug::Global();
+    log.Print("[Dsnd] device \"");
+    if (description)
+        log.Print(description);
+    log.Print("\" driver \"");
+    if (module)
+        log.Print(module);
+    log.Print("\"\n");
+    return false;
+}
+
+bool DsndManager::Create(HWND window)
+{
+    if (device_)
+        return false;
+    bool made = DirectSoundCreate(nullptr, &device_, nullptr) == DS_OK;
+    if (made) {
+        DirectSoundEnumerateA(&_LogDefaultDevice, nullptr);
+        made = device_->SetCooperativeLevel(window, DSSCL_PRIORITY) == DS_OK;
+    }
+    if (made && !primary_) {
+        DSBUFFERDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+        made = device_->CreateSoundBuffer(&desc, &primary_, nullptr) == DS_OK;
+    }
+    if (made) {
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = 2;
+        format.nSamplesPerSec = 22050;
+        format.nAvgBytesPerSec = 88200;
+        format.nBlockAlign = 4;
+        format.wBitsPerSample = 16;
+        made = primary_->SetFormat(&format) == DS_OK;
+    }
+    if (!made) {
+        Release();
+        return false;
+    }
+    flags_ = kCreated;
+    DDebug::Global().Print("[Dsnd] Create mode");
+    DDebug::Global().Print("\n");
+    return true;
+}
+
+bool DsndManager::Release()
+{
+    if (!device_)
+        return false;
+    if (primary_) {
+        primary_->Release();
+        primary_ = nullptr;
+    }
+    device_->Release();
+    device_ = nullptr;
+    flags_ &= ~(k3DControl | kDeferLocation | kCreated);
+    return true;
+}
+
+} // namespace dbtl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/dbtl/dobject.h"
+#include "platform/sound/dsound.h"
+#include "sound/dsnd_volume.h"
+
+#include <cstdint>
+
+namespace dbtl {
+
+// The program's one connection to the sound device: the device and its
+// primary buffer at 22050 Hz, 16-bit, stereo. Without a device (no sound
+// card, or Create failed) every sound request yields nothing and the game
+// runs silently. Used from the main thread only.
+class DsndManager : public DObject {
+public:
+    // Flag bits. The two capability bits mask every buffer request; nothing
+    // sets them, so no voice ever has 3D controls.
+    static constexpr std::uint32_t k3DControl = 0x1;
+    static constexpr std::uint32_t kDeferLocation = 0x2;
+    static constexpr std::uint32_t kCreated = 0x10000;
+
+    DsndManager() = default;
+    DsndManager(const DsndManager&) = delete;
+    DsndManager& operator=(const DsndManager&) = delete;
+    ~DsndManager() override;
+
+    // Opens the default device for the main window and sets the primary
+    // format. False when a device is already held or any step fails (then
+    // nothing is held).
+    bool Create(HWND window);
+    // Releases the primary buffer and the device. False without a device.
+    bool Release();
+
+    IDirectSound* GetDevice() const { return device_; }
+    IDirectSoundBuffer* GetPrimaryBuffer() const { return primary_; }
+    std::uint32_t GetFlags() const { return flags_; }
+
+private:
+    // Writes the default device's line to the debug log and ends the
+    // enumeration there.
+    static bool _LogDefaultDevice(GUID* guid, const char* description, const char* module, void* context);
+
+    std::uint32_t flags_ = 0;
+    IDirectSound* device_ = nullptr;
+    IDirectSoundBuffer* primary_ = nullptr;
+};
+
+} // namespace dbtl

@@ -1,0 +1,101 @@
+#include "base/kov/kovreport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Captured {
+    std::vector<std::pair<int32_t, std::u16string>> reports;
+    std::vector<int32_t> hooks;
+};
+Captured captured;
+
+void captureSink(int32_t level, const char16_t* text)
+{
+    captured.reports.emplace_back(level, text);
+}
+
+void captureHook(int32_t level)
+{
+    captured.hooks.push_back(level);
+    if (level == KOV_REPORT_ERROR)
+        throw std::runtime_error("fatal report");
+}
+
+class KovReport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        captured = {};
+        kovReportSetSink(captureSink);
+        kovReportSetHook(captureHook);
+    }
+    void TearDown() override
+    {
+        kovReportSetSink(nullptr);
+        kovReportSetHook(nullptr);
+    }
+};
+
+TEST_F(KovReport, SinkThenHookWithTheFormattedText)
+{
+    kovReport(KOV_REPORT_WARNING, u"Warning: [%s] %ls %d", "tag", u"value", 3);
+    ASSERT_EQ(captured.reports.size(), 1u);
+    EXPECT_EQ(captured.reports[0].first, KOV_REPORT_WARNING);
+    EXPECT_EQ(captured.reports[0].second, u"Warning: [tag] value 3");
+    EXPECT_EQ(captured.hooks, std::vector<int32_t>{KOV_REPORT_WARNING});
+}
+
+TEST_F(KovReport, LongReportIsCutNotEmptied)
+{
+    const std::u16string long_text(1500, u'x');
+    kovReport(KOV_REPORT_MESSAGE, u"%ls", long_text);
+    ASSERT_EQ(captured.reports.size(), 1u);
+    EXPECT_EQ(captured.reports[0].second, std::u16string(KOV_REPORT_CAPACITY - 1, u'x'));
+}
+
+TEST_F(KovReport, ThrowingHookLeavesTheLockFree)
+{
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: boom"), std::runtime_error);
+    EXPECT_THROW(kovCheckAlloc(static_cast<int*>(nullptr)), std::runtime_error);
+    EXPECT_EQ(captured.reports.back().second, u"Error: Out of memory.");
+    // Another thread can take the report lock: nothing was left held.
+    bool taken = false;
+    std::thread other([&] {
+        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
+        if (taken)
+            kovSpinUnlock(&kovReportLock());
+    });
+    other.join();
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(KovReport, CheckAllocPassesPointersThrough)
+{
+    int value = 0;
+    EXPECT_EQ(kovCheckAlloc(&value), &value);
+    EXPECT_TRUE(captured.reports.empty());
+}
+
+TEST(KovReportDeathTest, DefaultHookExitsWithCodeOneAfterTheSink)
+{
+    EXPECT_EXIT(kovReport(KOV_REPORT_ERROR, u"Error: fatal %d", 7), ::testing::ExitedWithCode(1), "Error: fatal 7");
+}
+
+TEST(KovReportDeathTest, HookThatReturnsFromAFatalReportStillEnds)
+{
+    EXPECT_EXIT(
+        {
+            kovReportSetHook([](int32_t) {});
+            kovReportText(KOV_REPORT_ERROR, u"Error: returned");
+        },
+        ::testing::ExitedWithCode(1), "Error: returned");
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "base/lerr/lerr.h"
+#include "base/pack/lfm.h"
+#include "error_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LErr, DeferredModeKeepsWarningsAndLogsOnlyLevelZero)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_DEFER);
+    lLogSetThreshold(0);
+
+    lErrWarning("[Test::Warn] 警告 %d", 1);
+    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\n");
+    EXPECT_TRUE(ErrorCapture::boxes().empty());
+
+    lLog(1, "dropped");
+    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\n");
+    lLog(0, "line %s", "kept");
+    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\nline kept\r\n");
+
+    EXPECT_THROW(lErrFatal("[Test::Fatal] %s", "致命的"), LExceptGame);
+    EXPECT_TRUE(ErrorCapture::boxes().empty());
+    lErrShowDeferred();
+    EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: [Test::Warn] 警告 1",
+                                                               "Code:ZQ: [Test::Fatal] 致命的"}));
+    lErrShowDeferred(); // the list was emptied
+    EXPECT_EQ(ErrorCapture::boxes().size(), 2u);
+}
+
+TEST(LErr, ShowModeShowsAtOnce)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_SHOW);
+    lErrWarning("[A::b] now");
+    EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: [A::b] now"}));
+    lErrShowDeferred();
+    EXPECT_EQ(ErrorCapture::boxes().size(), 1u);
+}
+
+TEST(LErr, LongMessagesAreCutAt2071Characters)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_SHOW);
+    lErrWarning("%s", std::string(3000, 'x').c_str());
+    ASSERT_EQ(ErrorCapture::boxes().size(), 1u);
+    EXPECT_EQ(ErrorCapture::boxes()[0].size(), std::string("Code:ZQ: ").size() + 2071);
+}
+
+TEST(LErr, FatalFileReportsTheResolvedPackPath)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_SHOW);
+    lfmTerm();
+    lfmSetAppDirectory("/opt/game");
+    const int pack = lfmRegistPack("");
+    EXPECT_THROW(lErrFatalFile("[X::Load] ファイル \"%s\" が壊れています", pack, "model/a.l3d"), LExceptGame);
+    EXPECT_EQ(ErrorCapture::boxes().back(), "Code:ZQ: [X::Load] ファイル \"/opt/game/model/a.l3d\" が壊れています");
+    lfmTerm();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// Test-only writers of MPEG audio frames that the installed encoders do not
+// produce: Layer I frames and bare Layer III frames.
+namespace mp3_test {
+
+class BitWriter {
+public:
+    void Put(uint32_t value, int bits);
+    void PadTo(size_t bytes);
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    size_t BitCount() const { return bits_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t bits_ = 0;
+};
+
+// Overwrites `bits` bits at bit offset `at` (most significant first).
+void SetBits(std::vector<uint8_t>& data, size_t at, int bits, uint32_t value);
+
+struct Layer1Options {
+    int bitRateIndex = 14;      // 448 kbit/s
+    int samplingRateIndex = 0;  // 44100 Hz
+    int mode = 0;               // MpegAudioMode
+    int maxAllocation = 6;
+};
+
+// A Layer I frame of random allocations, scale factors and samples (none in
+// the top subband) that fits its frame size.
+std::vector<uint8_t> Layer1Frame(const Layer1Options& options, std::mt19937& random);
+
+// An MPEG-1 Layer III mono frame at 44100 Hz whose granules carry no data
+// (part 2 and 3 length 0), with the given main-data begin.
+std::vector<uint8_t> SilentLayer3Frame(int bitRateIndex, int padding, int mainDataBegin);
+
+} // namespace mp3_test
