@@ -147,6 +147,13 @@ void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc);
 SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v);
 SQInteger sq_getvmstate(HSQUIRRELVM v);
 
+// Threads and suspension
+HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize);
+SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM* thread);
+SQRESULT sq_suspendvm(HSQUIRRELVM v);
+SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror);
+SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror);
+
 // Compiling
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,
                     SQBool raiseerror);
@@ -200,6 +207,30 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar* name);
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror);
 
+// Classes, instances, type tags and release hooks
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase);
+SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize);
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer typetag);
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p);
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer* typetag);
+SQRESULT sq_getobjtypetag(const HSQOBJECT* o, SQUserPointer* typetag);
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx);
+SQBool sq_instanceof(HSQUIRRELVM v);
+SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx);
+
+// Weak references, delegates, cloning, environments
+void sq_weakref(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);
+
 // Errors
 SQRESULT sq_throwerror(HSQUIRRELVM v, const SQChar* err);
 void sq_getlasterror(HSQUIRRELVM v);
@@ -215,6 +246,9 @@ void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj);
 void sq_addref(HSQUIRRELVM v, HSQOBJECT* po);
 SQBool sq_release(HSQUIRRELVM v, HSQOBJECT* po);
 void sq_resetobject(HSQOBJECT* po);
+
+// Garbage collection
+SQInteger sq_collectgarbage(HSQUIRRELVM v);
 
 // Scratch memory
 SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize);

@@ -22,6 +22,11 @@ SQRESULT sq_api_error(HSQUIRRELVM v, const std::u16string& msg) {
   return SQ_ERROR;
 }
 
+SQRESULT sq_api_type_error(HSQUIRRELVM v, const SQObject& got, const char16_t* expected) {
+  return sq_api_error(v, u"wrong argument type, expected '" + std::u16string(expected) + u"' got '" +
+                             v->PrintableValue(got) + u"'");
+}
+
 HSQUIRRELVM sq_open(SQInteger initialstacksize) {
   auto* ss = new SQSharedState();
   auto* v = new SQVM(ss, initialstacksize);
@@ -61,7 +66,10 @@ void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc) { v->SS()->_print
 SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->SS()->_printfunc; }
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->SS()->_debuginfo = enable != 0; }
 
-SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->_callsstack.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING; }
+SQInteger sq_getvmstate(HSQUIRRELVM v) {
+  if (v->IsSuspended()) return SQ_VMSTATE_SUSPENDED;
+  return v->_callsstack.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING;
+}
 
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,
                     SQBool raiseerror) {
@@ -100,9 +108,10 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
   if (params < 0 || v->Top() - params - 1 < v->ApiBase()) return sq_api_error(v, u"not enough params in the stack");
   Value closure = v->GetUp(-(params + 1));
   Value res;
-  bool ok = v->Call(closure, params, v->Top() - params, res, raiseerror != 0);
-  v->Pop(params);
-  if (!ok) return SQ_ERROR;
+  SQCallResult r = v->HostCall(closure, params, v->Top() - params, res, raiseerror != 0);
+  // A suspended call keeps its callee and parameters until it ends.
+  if (r != SQCallResult::kSuspended) v->Pop(params);
+  if (r == SQCallResult::kError) return SQ_ERROR;
   if (retval) v->Push(std::move(res));
   return SQ_OK;
 }

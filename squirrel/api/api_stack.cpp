@@ -2,15 +2,6 @@
 #include "squirrel/api/api_internal.h"
 #include "squirrel/core/numeric.h"
 
-namespace {
-
-SQRESULT TypeError(HSQUIRRELVM v, const Value& got, const char16_t* expected) {
-  return sq_api_error(v, u"wrong argument type, expected '" + std::u16string(expected) + u"' got '" +
-                             v->PrintableValue(got) + u"'");
-}
-
-}  // namespace
-
 SQInteger sq_gettop(HSQUIRRELVM v) { return v->Top() - v->ApiBase(); }
 
 void sq_settop(HSQUIRRELVM v, SQInteger newtop) {
@@ -83,7 +74,7 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx) {
 
 SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar** c) {
   const Value& o = sq_api_slot(v, idx);
-  if (o._type != OT_STRING) return TypeError(v, o, u"string");
+  if (o._type != OT_STRING) return sq_api_type_error(v, o, u"string");
   *c = o._unVal.pString->_val;
   return SQ_OK;
 }
@@ -113,14 +104,14 @@ SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool* b) {
 
 SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p) {
   const Value& o = sq_api_slot(v, idx);
-  if (o._type != OT_USERPOINTER) return TypeError(v, o, u"userdata");
+  if (o._type != OT_USERPOINTER) return sq_api_type_error(v, o, u"userdata");
   *p = o._unVal.pUserPointer;
   return SQ_OK;
 }
 
 SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUserPointer* typetag) {
   const Value& o = sq_api_slot(v, idx);
-  if (o._type != OT_USERDATA) return TypeError(v, o, u"userdata");
+  if (o._type != OT_USERDATA) return sq_api_type_error(v, o, u"userdata");
   *p = o._unVal.pUserData->_data;
   if (typetag) *typetag = o._unVal.pUserData->_typetag;
   return SQ_OK;
@@ -147,7 +138,7 @@ void sq_newarray(HSQUIRRELVM v, SQInteger size) {
 SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) {
   if (v->Top() - v->ApiBase() < 2) return sq_api_error(v, u"not enough params in the stack");
   const Value& arr = sq_api_slot(v, idx);
-  if (arr._type != OT_ARRAY) return TypeError(v, arr, u"array");
+  if (arr._type != OT_ARRAY) return sq_api_type_error(v, arr, u"array");
   arr._unVal.pArray->_values.push_back(v->GetUp(-1));
   v->Pop();
   return SQ_OK;
@@ -170,7 +161,7 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
   Value self = sq_api_slot(v, idx);
   Value key = v->GetUp(-1);
   v->Pop();
-  if (self._type != OT_TABLE && self._type != OT_ARRAY) {
+  if (self._type != OT_TABLE && self._type != OT_ARRAY && self._type != OT_INSTANCE && self._type != OT_CLASS) {
     return sq_api_error(v, u"rawget works only on array/table/instance and class");
   }
   Value res;
@@ -201,6 +192,16 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
       self._unVal.pTable->NewSlot(key, val);
       v->Pop(2);
       return SQ_OK;
+    case OT_CLASS:
+      if (!self._unVal.pClass->_locked) self._unVal.pClass->NewSlot(key, val, false);
+      v->Pop(2);
+      return SQ_OK;
+    case OT_INSTANCE:
+      if (!self._unVal.pInstance->Set(key, val)) {
+        return sq_api_error(v, u"the index '" + v->PrintableValue(key) + u"' does not exist");
+      }
+      v->Pop(2);
+      return SQ_OK;
     case OT_ARRAY:
       if (!v->Set(self, key, val, false)) {
         return sq_api_error(v, u"the index '" + v->PrintableValue(key) + u"' does not exist");
@@ -216,7 +217,9 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
   if (v->Top() - v->ApiBase() < 3) return sq_api_error(v, u"not enough params in the stack");
   Value self = sq_api_slot(v, idx);
-  if (self._type != OT_TABLE) return sq_api_error(v, u"indexing " + std::u16string(sq_typename(self._type)));
+  if (self._type != OT_TABLE && self._type != OT_CLASS) {
+    return sq_api_error(v, u"indexing " + std::u16string(sq_typename(self._type)));
+  }
   Value key = v->GetUp(-2);
   Value val = v->GetUp(-1);
   if (key.isNull()) return sq_api_error(v, u"null is not a valid key");
@@ -231,11 +234,12 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
 SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
   if (v->Top() - v->ApiBase() < 1) return sq_api_error(v, u"not enough params in the stack");
   Value container = sq_api_slot(v, idx);
-  Value& iterSlot = v->GetUp(-1);
-  Value iter = iterSlot;
+  if (container._type == OT_GENERATOR) return sq_api_error(v, u"cannot iterate a generator");
+  Value iter = v->GetUp(-1);
   Value key, val;
   bool end = true;
-  if (!v->FOREACH_Next(container, key, val, iter, end) || end) return SQ_ERROR;
+  SQRESULT r = sq_api_protect(v, [&] { return v->FOREACH_Next(container, key, val, iter, end) ? SQ_OK : SQ_ERROR; });
+  if (SQ_FAILED(r) || end) return SQ_ERROR;
   v->GetUp(-1) = iter;
   v->Push(std::move(key));
   v->Push(std::move(val));

@@ -142,6 +142,7 @@ class Compiler {
       case TK_BREAK: BreakStatement(); break;
       case TK_CONTINUE: ContinueStatement(); break;
       case TK_FUNCTION: FunctionStatement(); break;
+      case TK_CLASS: ClassStatement(); break;
       case TK_ENUM: EnumStatement(); break;
       case TK_CONST: ConstStatement(); break;
       case TK_TRY: TryCatchStatement(); break;
@@ -906,6 +907,11 @@ class Compiler {
         CreateFunction(Value());
         _es = EK_EXPR;
         break;
+      case TK_CLASS:
+        Lex();
+        ClassExp();
+        _es = EK_EXPR;
+        break;
       case '-':
         UnaryOp(_OP_NEG);
         break;
@@ -1026,8 +1032,15 @@ class Compiler {
     SQInteger dst = _fs->PushTarget();
     _fs->AddInstruction(_OP_NEWTABLE, dst, 0);
     SQInteger tpos = _fs->GetCurrentPos();
+    _fs->At(tpos)._arg1 = TableEntries(dst, '}');
+    _es = EK_EXPR;
+  }
+
+  // Entries of a table constructor or of an attribute table up to the
+  // terminator (consumed); returns their number.
+  SQInteger TableEntries(SQInteger dst, SQInteger terminator) {
     SQInteger n = 0;
-    while (Tok() != '}') {
+    while (Tok() != terminator) {
       switch (Tok()) {
         case TK_FUNCTION: {
           Lex();
@@ -1055,9 +1068,104 @@ class Compiler {
       SQInteger key = _fs->PopTarget();
       _fs->AddInstruction(_OP_NEWSLOTA, 0, dst, key, val);
     }
-    _fs->At(tpos)._arg1 = n;
+    Lex();
+    return n;
+  }
+
+  // "</ key = value, ... />": an attribute table in a new target.
+  void Attributes() {
+    Lex();
+    SQInteger dst = _fs->PushTarget();
+    _fs->AddInstruction(_OP_NEWTABLE, dst, 0);
+    SQInteger tpos = _fs->GetCurrentPos();
+    _fs->At(tpos)._arg1 = TableEntries(dst, TK_ATTR_CLOSE);
+  }
+
+  // "class a.b.C ...": a new slot holding the class.
+  void ClassStatement() {
     Lex();
     _es = EK_EXPR;
+    PrefixedExpr();
+    if (_es == EK_LOCAL) Error(u"cannot create a class in a local with the syntax(class <local>)");
+    if (_es != EK_FIELD) Error(u"invalid class name");
+    ClassExp();
+    SQInteger val = _fs->PopTarget();
+    SQInteger key = _fs->PopTarget();
+    SQInteger obj = _fs->PopTarget();
+    _fs->AddInstruction(_OP_NEWSLOT, val, obj, key, val);
+    _es = EK_EXPR;
+  }
+
+  // "[extends Base] [</ attributes />] { members }" leaving the class in a
+  // new target.
+  void ClassExp() {
+    SQInteger base = -1;
+    SQInteger attrs = -1;
+    if (Tok() == TK_EXTENDS) {
+      Lex();
+      Expression();
+      base = _fs->TopTarget();
+    }
+    if (Tok() == TK_ATTR_OPEN) {
+      Attributes();
+      attrs = _fs->TopTarget();
+    }
+    Expect('{');
+    if (attrs != -1) _fs->PopTarget();
+    if (base != -1) _fs->PopTarget();
+    SQInteger dst = _fs->PushTarget();
+    _fs->AddInstruction(_OP_CLASS, dst, base, attrs != -1 ? attrs : SQ_NO_REG);
+    ClassMembers(dst);
+  }
+
+  void ClassMembers(SQInteger cls) {
+    while (Tok() != '}') {
+      bool hasAttrs = false;
+      bool isStatic = false;
+      if (Tok() == TK_ATTR_OPEN) {
+        Attributes();
+        hasAttrs = true;
+      }
+      if (Tok() == TK_STATIC) {
+        isStatic = true;
+        Lex();
+      }
+      switch (Tok()) {
+        case TK_FUNCTION: {
+          Lex();
+          Value id = Expect(TK_IDENTIFIER);
+          LoadLiteral(id);
+          CreateFunction(id);
+          break;
+        }
+        case TK_CONSTRUCTOR: {
+          Lex();
+          Value id = Str(u"constructor");
+          LoadLiteral(id);
+          CreateFunction(id);
+          break;
+        }
+        case '[':
+          Lex();
+          CommaExpr();
+          Expect(']');
+          Expect('=');
+          Expression();
+          break;
+        default:
+          LoadLiteral(Expect(TK_IDENTIFIER));
+          Expect('=');
+          Expression();
+          break;
+      }
+      if (Tok() == ';') Lex();
+      SQInteger val = _fs->PopTarget();
+      SQInteger key = _fs->PopTarget();
+      if (hasAttrs) _fs->PopTarget();
+      SQInteger flags = (hasAttrs ? NEW_SLOT_ATTRIBUTES_FLAG : 0) | (isStatic ? NEW_SLOT_STATIC_FLAG : 0);
+      _fs->AddInstruction(_OP_NEWSLOTA, flags, cls, key, val);
+    }
+    Lex();
   }
 
   // Parses "(params) [: (freevars)] body" and leaves the closure in a new target.

@@ -52,7 +52,7 @@ struct SQClosure final : SQCollectable {
   Value _function;  // the prototype
   std::vector<Value> _outervalues;
   std::vector<Value> _defaultparams;
-  Value _env;  // bound environment (weak reference), null when unbound
+  Value _env;  // bound environment (a weak reference), null when unbound
 
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* proto);
   SQFunctionProto* Proto() const { return _function._unVal.pFunctionProto; }
@@ -61,6 +61,18 @@ struct SQClosure final : SQCollectable {
     _outervalues.clear();
     _defaultparams.clear();
     _env.Null();
+  }
+  void MarkChildren(SQGCMarker& m) override {
+    for (const Value& v : _outervalues) m.Mark(v);
+    for (const Value& v : _defaultparams) m.Mark(v);
+  }
+  // A copy sharing the prototype, free variables and defaults.
+  SQClosure* Clone() const {
+    SQClosure* c = Create(_sharedstate, Proto());
+    c->_outervalues = _outervalues;
+    c->_defaultparams = _defaultparams;
+    c->_env = _env;
+    return c;
   }
 
  private:
@@ -80,6 +92,18 @@ struct SQNativeClosure final : SQCollectable {
   void Finalize() override {
     _outervalues.clear();
     _env.Null();
+  }
+  void MarkChildren(SQGCMarker& m) override {
+    for (const Value& v : _outervalues) m.Mark(v);
+  }
+  SQNativeClosure* Clone() const {
+    SQNativeClosure* c = Create(_sharedstate, _function);
+    c->_outervalues = _outervalues;
+    c->_typecheck = _typecheck;
+    c->_nparamscheck = _nparamscheck;
+    c->_name = _name;
+    c->_env = _env;
+    return c;
   }
 
  private:

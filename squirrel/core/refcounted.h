@@ -1,11 +1,15 @@
 // Base classes of every heap object of the language.
 #pragma once
 
+#include <vector>
+
 #include "squirrel/squirrel.h"
 
 struct SQSharedState;
+struct SQGCMarker;
 
 // Reference-counted object: destroyed (Release) when the last reference goes.
+// Its weak reference, if any, is cleared at that moment.
 struct SQRefCounted {
   SQUnsignedInteger _uiRef = 0;
   SQWeakRef* _weakref = nullptr;
@@ -25,11 +29,34 @@ struct SQCollectable : SQRefCounted {
   SQCollectable* _next = nullptr;
   SQCollectable* _prev = nullptr;
   SQSharedState* _sharedstate = nullptr;
+  bool _marked = false;  // reached by the running collection
 
   explicit SQCollectable(SQSharedState* ss);
   ~SQCollectable() override;
   // Drops every reference the object holds (contents, delegate, free variables).
   virtual void Finalize() = 0;
+  // Hands every object this one references to the collector.
+  virtual void MarkChildren(SQGCMarker& m) = 0;
+};
+
+// Marking state of one collection: objects reached but not yet scanned.
+struct SQGCMarker {
+  std::vector<SQCollectable*> _pending;
+  void Mark(const SQObject& o);
+  void Mark(SQCollectable* c) {
+    if (c && !c->_marked) {
+      c->_marked = true;
+      _pending.push_back(c);
+    }
+  }
+  // Scans until every reachable object is marked (no recursion).
+  void Drain() {
+    while (!_pending.empty()) {
+      SQCollectable* c = _pending.back();
+      _pending.pop_back();
+      c->MarkChildren(*this);
+    }
+  }
 };
 
 // Frees a collectable whose count reached zero. Releases that happen while an

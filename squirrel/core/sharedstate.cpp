@@ -22,6 +22,11 @@ SQSharedState::~SQSharedState() {
   _string_default_delegate.Null();
   _number_default_delegate.Null();
   _closure_default_delegate.Null();
+  _generator_default_delegate.Null();
+  _thread_default_delegate.Null();
+  _class_default_delegate.Null();
+  _instance_default_delegate.Null();
+  _weakref_default_delegate.Null();
   for (Value& v : _metamethodnames) v.Null();
   _constructoridx.Null();
   for (auto& blocks : _nodeCache) {

@@ -23,6 +23,9 @@ struct SQSharedState {
   void RemoveFromChain(SQCollectable* c);
   // Empties every collectable object, breaking all reference cycles.
   void FinalizeAll();
+  // The cycle collector: marks from the roots, empties every unmarked
+  // collectable and returns how many there were.
+  SQInteger CollectGarbage();
 
   // Cache of node arrays of tables (raw memory, keyed by node count).
   void* TakeNodeBlock(SQInteger nodes);
@@ -43,6 +46,11 @@ struct SQSharedState {
   Value _string_default_delegate;
   Value _number_default_delegate;
   Value _closure_default_delegate;
+  Value _generator_default_delegate;
+  Value _thread_default_delegate;
+  Value _class_default_delegate;
+  Value _instance_default_delegate;
+  Value _weakref_default_delegate;
   Value _constructoridx;
 
   SQPRINTFUNCTION _printfunc = nullptr;

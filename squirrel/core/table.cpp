@@ -39,6 +39,14 @@ SQTable::~SQTable() {
 
 void SQTable::Release() { sq_delete_collectable(this); }
 
+void SQTable::MarkChildren(SQGCMarker& m) {
+  m.Mark(_delegate);
+  for (SQInteger i = 0; i < _numofnodes; ++i) {
+    m.Mark(_nodes[i].key);
+    m.Mark(_nodes[i].val);
+  }
+}
+
 void SQTable::Finalize() {
   SetDelegate(nullptr);
   Clear();

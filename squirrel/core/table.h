@@ -15,6 +15,7 @@ struct SQTable final : SQCollectable {
   ~SQTable() override;
   void Release() override;
   void Finalize() override;
+  void MarkChildren(SQGCMarker& m) override;
 
   // Own slot lookup; nullptr when absent.
   Node* Find(const SQObject& key) const {

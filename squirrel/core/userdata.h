@@ -16,6 +16,7 @@ struct SQUserData final : SQCollectable {
   ~SQUserData() override;
   void Release() override { sq_delete_collectable(this); }
   void Finalize() override;
+  void MarkChildren(SQGCMarker& m) override { m.Mark(_delegate); }
 
  private:
   explicit SQUserData(SQSharedState* ss) : SQCollectable(ss) {}

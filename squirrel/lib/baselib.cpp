@@ -100,6 +100,25 @@ SQInteger base_compilestring(SQVM* v) {
 
 SQInteger base_dummy(SQVM*) { return 0; }
 
+SQInteger base_newthread(SQVM* v) {
+  const Value& body = sq_arg(v, 2);
+  if (body._type != OT_CLOSURE) v->Raise(u"newthread needs a script function");
+  SQInteger stacksize = body._unVal.pClosure->Proto()->_stacksize * 2 + 2;
+  HSQUIRRELVM t = sq_newthread(v, stacksize < 12 ? 12 : stacksize);
+  t->Push(body);
+  return 1;
+}
+
+SQInteger base_suspend(SQVM* v) { return sq_suspendvm(v); }
+
+SQInteger base_collectgarbage(SQVM* v) { return sq_return(v, Value::Integer(v->SS()->CollectGarbage())); }
+
+SQInteger base_setdebughook(SQVM* v) {
+  const Value& f = sq_arg(v, 2);
+  if (f._type == OT_CLOSURE || f._type == OT_NATIVECLOSURE || f._type == OT_NULL) v->_debughook = f;
+  return 0;
+}
+
 SQInteger base_getstackinfos(SQVM* v) {
   SQInteger level = sq_arg_int(sq_arg(v, 2));
   SQInteger depth = static_cast<SQInteger>(v->_callsstack.size());
@@ -158,6 +177,10 @@ const SQRegFunction kBaseFunctions[] = {
     {u"array", base_array, -2, u".n"},
     {u"type", base_type, 2, nullptr},
     {u"dummy", base_dummy, 0, nullptr},
+    {u"newthread", base_newthread, 2, u".c"},
+    {u"suspend", base_suspend, -1, nullptr},
+    {u"collectgarbage", base_collectgarbage, 1, u"t"},
+    {u"setdebughook", base_setdebughook, 2, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -57,6 +57,7 @@ const SQRegFunction kTableDelegate[] = {
     {u"rawset", table_rawset, 3, u"t"},
     {u"rawdelete", table_rawdelete, 2, u"t"},
     {u"rawin", table_rawin, 2, u"t"},
+    {u"weakref", sq_native_weakref, 1, nullptr},
     {u"tostring", default_tostring, 1, u"."},
     {u"clear", container_clear, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
@@ -244,6 +245,7 @@ const SQRegFunction kArrayDelegate[] = {
     {u"reverse", array_reverse, 1, u"a"},
     {u"sort", array_sort, -1, u"ac"},
     {u"slice", array_slice, -1, u"ann"},
+    {u"weakref", sq_native_weakref, 1, nullptr},
     {u"tostring", default_tostring, 1, u"."},
     {u"clear", container_clear, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
@@ -326,6 +328,7 @@ const SQRegFunction kStringDelegate[] = {
     {u"find", string_find, -2, u"s s n "},
     {u"tolower", string_tolower, 1, u"s"},
     {u"toupper", string_toupper, 1, u"s"},
+    {u"weakref", sq_native_weakref, 1, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -354,6 +357,7 @@ const SQRegFunction kNumberDelegate[] = {
     {u"tofloat", number_tofloat, 1, u"n|b"},
     {u"tostring", default_tostring, 1, u"."},
     {u"tochar", number_tochar, 1, u"n|b"},
+    {u"weakref", sq_native_weakref, 1, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -414,12 +418,29 @@ SQInteger closure_getinfos(SQVM* v) {
   return sq_return(v, std::move(result));
 }
 
+SQInteger closure_bindenv(SQVM* v) {
+  const Value& o = sq_arg(v, 1);
+  Value weak = sq_value(SQWeakRef::Of(sq_arg(v, 2)));
+  if (o._type == OT_CLOSURE) {
+    SQClosure* c = o._unVal.pClosure->Clone();
+    Value bound = sq_value(c);
+    c->_env = std::move(weak);
+    return sq_return(v, std::move(bound));
+  }
+  SQNativeClosure* c = o._unVal.pNativeClosure->Clone();
+  Value bound = sq_value(c);
+  c->_env = std::move(weak);
+  return sq_return(v, std::move(bound));
+}
+
 const SQRegFunction kClosureDelegate[] = {
     {u"call", closure_call, -1, u"c"},
     {u"pcall", closure_pcall, -1, u"c"},
     {u"acall", closure_acall, 2, u"ca"},
     {u"pacall", closure_pacall, 2, u"ca"},
     {u"getinfos", closure_getinfos, 1, u"c"},
+    {u"bindenv", closure_bindenv, 2, u"c x|y|t"},
+    {u"weakref", sq_native_weakref, 1, nullptr},
     {u"tostring", default_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -440,4 +461,5 @@ void sq_create_default_delegates(SQVM* v) {
   ss->_string_default_delegate = MakeDelegate(v, kStringDelegate);
   ss->_number_default_delegate = MakeDelegate(v, kNumberDelegate);
   ss->_closure_default_delegate = MakeDelegate(v, kClosureDelegate);
+  sq_create_object_delegates(v);
 }

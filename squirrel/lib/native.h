@@ -21,3 +21,7 @@ void sq_register_natives(SQVM* v, SQTable* t, const SQRegFunction* fns);
 
 void sq_register_baselib(SQVM* v);
 void sq_create_default_delegates(SQVM* v);
+void sq_create_object_delegates(SQVM* v);
+// The `weakref` method of every type: a weak reference to a reference-type
+// value, the value itself otherwise.
+SQInteger sq_native_weakref(SQVM* v);

@@ -32,8 +32,21 @@ bool SQVM::IsCurrentThis(const Value& o) const {
 
 bool SQVM::GetMetaMethod(const Value& self, SQMetaMethod mm, Value& closure) {
   SQTable* delegate = nullptr;
-  if (self._type == OT_TABLE) delegate = self._unVal.pTable->_delegate;
-  else if (self._type == OT_USERDATA) delegate = self._unVal.pUserData->_delegate;
+  switch (self._type) {
+    case OT_TABLE: delegate = self._unVal.pTable->_delegate; break;
+    case OT_USERDATA: delegate = self._unVal.pUserData->_delegate; break;
+    case OT_INSTANCE: {
+      SQClass* c = self._unVal.pInstance->_class;
+      if (!c || c->MetaMethod(mm).isNull()) return false;
+      closure = c->MetaMethod(mm);
+      return true;
+    }
+    case OT_CLASS:
+      if (self._unVal.pClass->MetaMethod(mm).isNull()) return false;
+      closure = self._unVal.pClass->MetaMethod(mm);
+      return true;
+    default: break;
+  }
   if (!delegate) return false;
   return delegate->Get(_sharedstate->_metamethodnames[mm], closure);
 }
@@ -60,6 +73,11 @@ bool SQVM::GetDefaultDelegate(const Value& self, const Value& key, Value& dest) 
     case OT_BOOL: dd = &_sharedstate->_number_default_delegate; break;
     case OT_CLOSURE:
     case OT_NATIVECLOSURE: dd = &_sharedstate->_closure_default_delegate; break;
+    case OT_GENERATOR: dd = &_sharedstate->_generator_default_delegate; break;
+    case OT_THREAD: dd = &_sharedstate->_thread_default_delegate; break;
+    case OT_CLASS: dd = &_sharedstate->_class_default_delegate; break;
+    case OT_INSTANCE: dd = &_sharedstate->_instance_default_delegate; break;
+    case OT_WEAKREF: dd = &_sharedstate->_weakref_default_delegate; break;
     default: return false;
   }
   return dd->_type == OT_TABLE && dd->_unVal.pTable->Get(key, dest);
@@ -69,12 +87,18 @@ bool SQVM::Get(const Value& self, const Value& key, Value& dest, bool raw, bool 
   switch (self._type) {
     case OT_TABLE: {
       SQTable* t = self._unVal.pTable;
-      if (t->Get(key, dest)) return true;
+      if (t->Get(key, dest)) {
+        sq_deref_weak(dest);
+        return true;
+      }
       if (raw) return false;
       if (t->_delegate) {
         std::vector<SQTable*> chain = DelegateChain(t);
         for (size_t i = 1; i < chain.size(); ++i) {
-          if (chain[i]->Get(key, dest)) return true;
+          if (chain[i]->Get(key, dest)) {
+            sq_deref_weak(dest);
+            return true;
+          }
         }
         if (GetDefaultDelegate(self, key, dest)) return true;
         std::vector<Value> hold;
@@ -97,6 +121,7 @@ bool SQVM::Get(const Value& self, const Value& key, Value& dest, bool raw, bool 
         SQArray* a = self._unVal.pArray;
         if (idx >= 0 && idx < a->Size()) {
           dest = a->_values[static_cast<size_t>(idx)];
+          sq_deref_weak(dest);
           return true;
         }
         return false;
@@ -129,12 +154,29 @@ bool SQVM::Get(const Value& self, const Value& key, Value& dest, bool raw, bool 
       }
       break;
     }
+    case OT_INSTANCE: {
+      if (self._unVal.pInstance->Get(key, dest)) return true;
+      if (raw) break;
+      Value res;
+      if (CallMetaMethod(self, MT_GET, {key}, res)) {
+        dest = res;
+        return true;
+      }
+      if (GetDefaultDelegate(self, key, dest)) return true;
+      break;
+    }
+    case OT_CLASS:
+      // The class default delegate answers only calls (see PREPCALL).
+      if (self._unVal.pClass->Get(key, dest)) return true;
+      break;
     default:
       if (!raw && GetDefaultDelegate(self, key, dest)) return true;
       break;
   }
   if (rootFallback && IsCurrentThis(self) && _roottable._type == OT_TABLE) {
-    return _roottable._unVal.pTable->Get(key, dest);
+    if (!_roottable._unVal.pTable->Get(key, dest)) return false;
+    sq_deref_weak(dest);
+    return true;
   }
   return false;
 }
@@ -166,6 +208,12 @@ bool SQVM::Set(const Value& self, const Value& key, const Value& val, bool rootF
       a->_values[static_cast<size_t>(idx)] = val;
       return true;
     }
+    case OT_INSTANCE: {
+      if (self._unVal.pInstance->Set(key, val)) return true;
+      Value res;
+      if (CallMetaMethod(self, MT_SET, {key, val}, res)) return true;
+      break;
+    }
     case OT_USERDATA: {
       Value res;
       if (CallMetaMethod(self, MT_SET, {key, val}, res)) return true;
@@ -180,7 +228,7 @@ bool SQVM::Set(const Value& self, const Value& key, const Value& val, bool rootF
   return false;
 }
 
-void SQVM::NewSlot(const Value& self, const Value& key, const Value& val, bool) {
+void SQVM::NewSlot(const Value& self, const Value& key, const Value& val, bool bstatic) {
   if (key._type == OT_NULL) Raise(u"null cannot be used as index");
   switch (self._type) {
     case OT_TABLE: {
@@ -191,6 +239,17 @@ void SQVM::NewSlot(const Value& self, const Value& key, const Value& val, bool) 
       }
       t->NewSlot(key, val);
       return;
+    }
+    case OT_CLASS: {
+      SQClass* c = self._unVal.pClass;
+      if (c->_locked) Raise(u"trying to modify a class that has already been instantiated");
+      c->NewSlot(key, val, bstatic);
+      return;
+    }
+    case OT_INSTANCE: {
+      Value res;
+      if (CallMetaMethod(self, MT_NEWSLOT, {key, val}, res)) return;
+      Raise(u"class instances do not support the new slot operator");
     }
     default:
       Raise(u"indexing " + std::u16string(sq_typename(self._type)) + u" with " + sq_typename(key._type));
@@ -211,7 +270,8 @@ void SQVM::DeleteSlot(const Value& self, const Value& key, Value& res) {
       res = old;
       return;
     }
-    case OT_USERDATA: {
+    case OT_USERDATA:
+    case OT_INSTANCE: {
       if (CallMetaMethod(self, MT_DELSLOT, {key}, res)) return;
       Raise(u"cannot delete a slot from " + std::u16string(sq_typename(self._type)));
     }
@@ -236,6 +296,12 @@ bool SQVM::Exists(const Value& container, const Value& key) {
       SQInteger len = container._unVal.pString->_len;
       return NumericIndex(key, idx) && idx >= -len && idx < len;
     }
+    case OT_CLASS:
+      return container._unVal.pClass->_members && container._unVal.pClass->Has(key);
+    case OT_INSTANCE: {
+      SQClass* c = container._unVal.pInstance->_class;
+      return c && c->Has(key);
+    }
     default:
       return false;
   }
@@ -244,10 +310,15 @@ bool SQVM::Exists(const Value& container, const Value& key) {
 bool SQVM::FOREACH_Next(const Value& container, Value& key, Value& val, Value& iter, bool& end) {
   SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
   switch (container._type) {
-    case OT_TABLE: {
-      SQInteger next = container._unVal.pTable->Next(pos, key, val);
+    case OT_TABLE:
+    case OT_CLASS: {
+      SQInteger next = container._type == OT_TABLE ? container._unVal.pTable->Next(pos, key, val)
+                                                   : container._unVal.pClass->Next(pos, key, val);
       end = next < 0;
-      if (!end) iter.SetInteger(next);
+      if (!end) {
+        sq_deref_weak(val);
+        iter.SetInteger(next);
+      }
       return true;
     }
     case OT_ARRAY: {
@@ -256,6 +327,7 @@ bool SQVM::FOREACH_Next(const Value& container, Value& key, Value& val, Value& i
       if (!end) {
         key.SetInteger(pos);
         val = a->_values[static_cast<size_t>(pos)];
+        sq_deref_weak(val);
         iter.SetInteger(pos + 1);
       }
       return true;
@@ -268,6 +340,22 @@ bool SQVM::FOREACH_Next(const Value& container, Value& key, Value& val, Value& i
         val.SetInteger(static_cast<uint16_t>(s->_val[pos]));
         iter.SetInteger(pos + 1);
       }
+      return true;
+    }
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+      Value nexti;
+      if (!GetMetaMethod(container, MT_NEXTI, nexti)) {
+        if (container._type == OT_USERDATA && !container._unVal.pUserData->_delegate) return false;
+        Raise(u"_nexti failed");
+      }
+      Value next;
+      if (!CallMetaMethod(container, MT_NEXTI, {iter}, next)) Raise(u"_nexti failed");
+      end = next.isNull();
+      if (end) return true;
+      if (!Get(container, next, val, false, false)) Raise(u"_nexti returned an invalid idx");
+      key = next;
+      iter = next;
       return true;
     }
     default:

@@ -15,6 +15,78 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
 
 }  // namespace
 
+// Frame set-up and tear-down live beside the dispatch loop so that the
+// compiler can inline them into it.
+void SQVM::PopFrameRaw() {
+  CallInfo& ci = _callsstack.back();
+  // A generator whose frame goes while it runs (return or error) is dead.
+  if (ci._generator._type == OT_GENERATOR) {
+    SQGenerator* gen = ci._generator._unVal.pGenerator;
+    if (gen->_state == SQGenerator::eRunning) gen->Kill();
+  }
+  SQInteger oldtop = _top;
+  SQInteger frameBase = _stackbase;
+  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  _stackbase = ci._prevstkbase;
+  _top = ci._prevtop;
+  _callsstack.pop_back();
+  // The frame's registers go with it, also those that overlap the caller's
+  // (dead) argument temporaries, so that what the callee held is released
+  // as soon as it returns.
+  for (SQInteger i = frameBase < _top ? frameBase : _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
+}
+
+bool SQVM::Return(const Value& retval, Value& outres) {
+  CallInfo& ci = _callsstack.back();
+  bool root = ci._root;
+  SQInteger target = ci._target;
+  PopFrameRaw();
+  if (root) {
+    outres = retval;
+    return true;
+  }
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = retval;
+  return false;
+}
+
+void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root) {
+  SQFunctionProto* f = closure->Proto();
+  SQInteger paramssize = f->NParams();
+  SQInteger newtop = stackbase + f->_stacksize;
+  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
+  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
+  SQInteger vargsSize = 0;
+  if (paramssize != nargs) {
+    SQInteger ndef = static_cast<SQInteger>(f->_defaultparams.size());
+    if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
+      for (SQInteger i = nargs; i < paramssize; ++i) {
+        _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
+      }
+    } else if (f->_varparams && nargs > paramssize) {
+      for (SQInteger i = paramssize; i < nargs; ++i) {
+        Value& slot = _stack[static_cast<size_t>(stackbase + i)];
+        _vargsstack.push_back(std::move(slot));
+      }
+      vargsSize = nargs - paramssize;
+    } else {
+      Raise(u"wrong number of parameters");
+    }
+  }
+  if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
+  CallInfo& ci = _callsstack.emplace_back();
+  ci._ip = f->_instructions.data();
+  ci._literals = f->_literals.data();
+  ci._closure = Value::Object(OT_CLOSURE, closure);
+  ci._prevstkbase = _stackbase;
+  ci._prevtop = _top;
+  ci._target = target;
+  ci._vargs_base = vargsBase;
+  ci._vargs_size = vargsSize;
+  ci._root = root;
+  _stackbase = stackbase;
+  _top = newtop;
+}
+
 // Saves the resume point so that errors and nested calls see it.
 #define SAVE_IP() (ci->_ip = ip)
 // Re-reads what a nested call may have moved (stack and frame arrays).
@@ -24,7 +96,7 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
     R = _stack.data() + _stackbase;     \
   } while (0)
 
-void SQVM::Run(Value& outres) {
+bool SQVM::Run(Value& outres) {
   for (;;) {
     CallInfo* ci = &_callsstack.back();
     const SQInstruction* ip = ci->_ip;
@@ -53,7 +125,8 @@ void SQVM::Run(Value& outres) {
           continue;
         case _OP_TAILCALL: {
           Value callee = R[i._arg1];
-          if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator) {
+          if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator &&
+              ci->_generator._type == OT_NULL) {
             SAVE_IP();
             TailCall(callee._unVal.pClosure, _stackbase + i._arg2, i._arg3);
             goto new_frame;
@@ -64,11 +137,20 @@ void SQVM::Run(Value& outres) {
           SAVE_IP();
           if (R[i._arg1]._type == OT_CLOSURE) {
             // The callee register keeps the closure alive while the frame is set up.
-            StartCall(R[i._arg1]._unVal.pClosure, i._arg0, i._arg3, _stackbase + i._arg2, false);
-            goto new_frame;
+            if (StartScriptCall(R[i._arg1], i._arg0, i._arg3, _stackbase + i._arg2)) goto new_frame;
+            REFRESH();
+            continue;
           }
           Value callee = R[i._arg1];
-          if (CallFromLoop(callee, i._arg0, i._arg3, _stackbase + i._arg2, false)) goto new_frame;
+          Value suspendval;
+          switch (CallFromLoop(callee, i._arg0, i._arg3, _stackbase + i._arg2, suspendval)) {
+            case LoopCall::kNewFrame: goto new_frame;
+            case LoopCall::kSuspended:
+              outres = std::move(suspendval);
+              _suspend.target = i._arg0;
+              return false;
+            case LoopCall::kDone: break;
+          }
           REFRESH();
           continue;
         }
@@ -79,6 +161,7 @@ void SQVM::Run(Value& outres) {
           if (obj._type == OT_TABLE && key._type == OT_STRING) {
             if (SQTable::Node* n = obj._unVal.pTable->FindString(key._unVal.pString)) {
               Value callee = n->val;
+              sq_deref_weak(callee);
               R[i._arg3] = obj;
               R[i._arg0] = std::move(callee);
               continue;
@@ -88,9 +171,20 @@ void SQVM::Run(Value& outres) {
           Value o = obj;
           Value k = key;
           Value callee;
-          if (!Get(o, k, callee, false, true)) RaiseIdxError(k);
+          Value self = o;
+          if (o._type == OT_CLASS) {
+            // Class members are called with the caller's `this`; the class
+            // default delegate's methods with the class itself.
+            if (Get(o, k, callee, false, true)) {
+              self = R[0];
+            } else if (!GetDefaultDelegate(o, k, callee)) {
+              RaiseIdxError(k);
+            }
+          } else if (!Get(o, k, callee, false, true)) {
+            RaiseIdxError(k);
+          }
           REFRESH();
-          R[i._arg3] = o;
+          R[i._arg3] = std::move(self);
           R[i._arg0] = std::move(callee);
           continue;
         }
@@ -101,6 +195,7 @@ void SQVM::Run(Value& outres) {
           if (obj._type == OT_TABLE) {
             if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
               R[i._arg0] = n->val;
+              sq_deref_weak(R[i._arg0]);
               continue;
             }
           } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
@@ -108,6 +203,7 @@ void SQVM::Run(Value& outres) {
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
               R[i._arg0] = a->_values[static_cast<size_t>(idx)];
+              sq_deref_weak(R[i._arg0]);
               continue;
             }
           }
@@ -216,7 +312,7 @@ void SQVM::Run(Value& outres) {
           Value ret;
           if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
           SAVE_IP();
-          if (Return(ret, outres)) return;
+          if (Return(ret, outres)) return true;
           goto new_frame;
         }
         case _OP_LOADNULLS:
@@ -271,9 +367,13 @@ void SQVM::Run(Value& outres) {
           continue;
         case _OP_GETPARENT: {
           const Value& o = R[i._arg1];
-          if (o._type == OT_TABLE) {
-            SQTable* d = o._unVal.pTable->_delegate;
-            Value res = d ? sq_value(d) : Value();
+          if (o._type == OT_TABLE || o._type == OT_CLASS) {
+            Value res;
+            if (o._type == OT_TABLE) {
+              if (SQTable* d = o._unVal.pTable->_delegate) res = sq_value(d);
+            } else if (SQClass* b = o._unVal.pClass->_base) {
+              res = sq_value(b);
+            }
             R[i._arg0] = std::move(res);
             continue;
           }
@@ -364,10 +464,12 @@ void SQVM::Run(Value& outres) {
           R[i._arg0].SetBool(r);
           continue;
         }
-        case _OP_INSTANCEOF:
+        case _OP_INSTANCEOF: {
           SAVE_IP();
-          Raise(u"cannot apply instanceof between a " + std::u16string(sq_typename(R[i._arg1]._type)) + u" and a " +
-                sq_typename(R[i._arg2]._type));
+          bool r = InstanceOf(R[i._arg1], R[i._arg2]);
+          R[i._arg0].SetBool(r);
+          continue;
+        }
         case _OP_AND:
           if (sq_isfalse(R[i._arg2])) {
             R[i._arg0] = R[i._arg2];
@@ -409,13 +511,28 @@ void SQVM::Run(Value& outres) {
           R[i._arg0] = std::move(res);
           continue;
         }
-        case _OP_YIELD:
+        case _OP_YIELD: {
           SAVE_IP();
-          Raise(u"trying to yield a 'function',only genenerator can be yielded");
-        case _OP_RESUME:
+          if (ci->_generator._type != OT_GENERATOR) {
+            Raise(u"trying to yield a 'null',only genenerator can be yielded");
+          }
+          Value ret;
+          if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
+          Value gen = ci->_generator;
+          SaveGeneratorFrame(gen._unVal.pGenerator);
+          if (Return(ret, outres)) return true;
+          goto new_frame;
+        }
+        case _OP_RESUME: {
           SAVE_IP();
-          Raise(u"trying to resume a '" + std::u16string(sq_typename(R[i._arg1]._type)) +
-                u"',only genenerator can be resumed");
+          Value gen = R[i._arg1];
+          if (gen._type != OT_GENERATOR) {
+            Raise(u"trying to resume a '" + std::u16string(sq_typename(gen._type)) +
+                  u"',only genenerator can be resumed");
+          }
+          ResumeGenerator(gen, i._arg0);
+          goto new_frame;
+        }
         case _OP_FOREACH: {
           const Value& cont = R[i._arg0];
           Value& itr = R[i._arg2 + 2];
@@ -428,6 +545,7 @@ void SQVM::Run(Value& outres) {
             }
             R[i._arg2].SetInteger(pos);
             R[i._arg2 + 1] = a->_values[static_cast<size_t>(pos)];
+            sq_deref_weak(R[i._arg2 + 1]);
             R[i._arg2 + 2].SetInteger(pos + 1);
             ip += 1;
             continue;
@@ -438,12 +556,27 @@ void SQVM::Run(Value& outres) {
               ip += i._arg1;
               continue;
             }
+            sq_deref_weak(R[i._arg2 + 1]);
             R[i._arg2 + 2].SetInteger(next);
             ip += 1;
             continue;
           }
           SAVE_IP();
           Value container = R[i._arg0];
+          if (container._type == OT_GENERATOR) {
+            SQGenerator* gen = container._unVal.pGenerator;
+            if (gen->_state == SQGenerator::eDead) {
+              ip += i._arg1;
+              continue;
+            }
+            if (gen->_state == SQGenerator::eRunning) Raise(u"cannot iterate generator");
+            const Value& prev = R[i._arg2 + 2];
+            SQInteger idx = prev._type == OT_INTEGER ? prev._unVal.nInteger + 1 : 0;
+            R[i._arg2].SetInteger(idx);
+            R[i._arg2 + 2].SetInteger(idx);
+            ResumeGenerator(container, i._arg2 + 1);
+            goto new_frame;
+          }
           Value key, val, iter = R[i._arg2 + 2];
           bool end;
           if (!FOREACH_Next(container, key, val, iter, end)) {
@@ -459,8 +592,11 @@ void SQVM::Run(Value& outres) {
           ip += 1;
           continue;
         }
-        case _OP_POSTFOREACH:
+        case _OP_POSTFOREACH: {
+          const Value& cont = R[i._arg0];
+          if (cont._type == OT_GENERATOR && cont._unVal.pGenerator->_state == SQGenerator::eDead) ip += i._arg1 - 1;
           continue;
+        }
         case _OP_DELEGATE: {
           SAVE_IP();
           const Value& t = R[i._arg1];
@@ -507,9 +643,23 @@ void SQVM::Run(Value& outres) {
           RaiseValue(R[i._arg0]);
         case _OP_NEWSLOTA: {
           SAVE_IP();
+          bool hasAttrs = (i._arg0 & NEW_SLOT_ATTRIBUTES_FLAG) != 0;
           Value o = R[i._arg1], k = R[i._arg2], v = R[i._arg3];
-          NewSlot(o, k, v, (i._arg0 & NEW_SLOT_STATIC_FLAG) != 0);
+          Value attrs = hasAttrs ? R[i._arg2 - 1] : Value();
+          NewSlotA(o, k, v, attrs, hasAttrs, (i._arg0 & NEW_SLOT_STATIC_FLAG) != 0);
           REFRESH();
+          continue;
+        }
+        case _OP_CLASS: {
+          SAVE_IP();
+          Value base = i._arg1 != -1 ? R[i._arg1] : Value();
+          if (i._arg1 != -1 && base._type != OT_CLASS) {
+            Raise(u"trying to inherit from a " + std::u16string(sq_typename(base._type)));
+          }
+          Value attrs = i._arg2 != SQ_NO_REG ? R[i._arg2] : Value();
+          Value cls = CreateClass(base, attrs);
+          REFRESH();
+          R[i._arg0] = std::move(cls);
           continue;
         }
         default:
@@ -521,16 +671,50 @@ void SQVM::Run(Value& outres) {
   }
 }
 
-bool SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, bool) {
+bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase) {
+  SQClosure* c = closure._unVal.pClosure;
+  if (!c->Proto()->_bgenerator) {
+    StartCall(c, target, nargs, stackbase, false);
+    return true;
+  }
+  Value gen = MakeGenerator(c, nargs, stackbase);
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(gen);
+  return false;
+}
+
+SQVM::LoopCall SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                                  Value& suspendval) {
   switch (callee._type) {
     case OT_NATIVECLOSURE: {
       Value ret;
-      CallNative(callee._unVal.pNativeClosure, nargs, stackbase, ret);
+      if (CallNative(callee._unVal.pNativeClosure, nargs, stackbase, ret, true)) {
+        suspendval = std::move(ret);
+        return LoopCall::kSuspended;
+      }
       if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(ret);
-      return false;
+      return LoopCall::kDone;
+    }
+    case OT_CLASS: {
+      // The instance is the call's value; the constructor runs on it and its
+      // own result is dropped.
+      Value inst = CreateInstance(callee._unVal.pClass);
+      if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = inst;
+      _stack[static_cast<size_t>(stackbase)] = inst;
+      Value ctor;
+      if (!callee._unVal.pClass->Get(_sharedstate->_constructoridx, ctor)) return LoopCall::kDone;
+      if (ctor._type == OT_CLOSURE) {
+        return StartScriptCall(ctor, -1, nargs, stackbase) ? LoopCall::kNewFrame : LoopCall::kDone;
+      }
+      if (ctor._type == OT_NATIVECLOSURE) {
+        Value ignored;
+        CallNative(ctor._unVal.pNativeClosure, nargs, stackbase, ignored, false);
+        return LoopCall::kDone;
+      }
+      Raise(u"attempt to call '" + std::u16string(sq_typename(ctor._type)) + u"'");
     }
     case OT_TABLE:
-    case OT_USERDATA: {
+    case OT_USERDATA:
+    case OT_INSTANCE: {
       Value mm;
       if (GetMetaMethod(callee, MT_CALL, mm)) {
         SQInteger base = _top;
@@ -539,9 +723,10 @@ bool SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, 
         Value ret;
         bool ok = Call(mm, nargs + 1, base, ret, false);
         SetTop(base);
-        if (!ok) RaiseValue(_lasterror);
-        if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(ret);
-        return false;
+        if (ok) {
+          if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(ret);
+          return LoopCall::kDone;
+        }
       }
       break;
     }

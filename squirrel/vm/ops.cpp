@@ -236,7 +236,15 @@ Value SQVM::Clone(const Value& o) {
     }
     case OT_ARRAY:
       return sq_value(o._unVal.pArray->Clone());
+    case OT_INSTANCE: {
+      if (!o._unVal.pInstance->_class) break;
+      Value copy = sq_value(o._unVal.pInstance->Clone());
+      Value ignored;
+      CallMetaMethod(copy, MT_CLONED, {o}, ignored);
+      return copy;
+    }
     default:
-      Raise(u"cloning a " + std::u16string(sq_typename(o._type)));
+      break;
   }
+  Raise(u"cloning a " + std::u16string(sq_typename(o._type)));
 }

@@ -16,9 +16,24 @@ void SQVM::Finalize() {
   for (Value& v : _stack) v.Null();
   _top = 0;
   _stackbase = 0;
+  _suspended = false;
   _roottable.Null();
   _lasterror.Null();
   _errorhandler.Null();
+  _debughook.Null();
+}
+
+void SQVM::MarkChildren(SQGCMarker& m) {
+  for (const Value& v : _stack) m.Mark(v);
+  for (const Value& v : _vargsstack) m.Mark(v);
+  for (const CallInfo& ci : _callsstack) {
+    m.Mark(ci._closure);
+    m.Mark(ci._generator);
+  }
+  m.Mark(_roottable);
+  m.Mark(_lasterror);
+  m.Mark(_errorhandler);
+  m.Mark(_debughook);
 }
 
 void SQVM::GrowStack(SQInteger needed) {
@@ -96,34 +111,11 @@ void SQVM::CallErrorHandler(const Value& err) {
   _lasterror = saved;
 }
 
-void SQVM::PopFrameRaw() {
-  CallInfo& ci = _callsstack.back();
-  SQInteger oldtop = _top;
-  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
-  _stackbase = ci._prevstkbase;
-  _top = ci._prevtop;
-  _callsstack.pop_back();
-  for (SQInteger i = _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
-}
-
 void SQVM::UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top) {
   while (_callsstack.size() > callDepth) PopFrameRaw();
   _etraps.resize(trapDepth);
   _stackbase = base;
   SetTop(top);
-}
-
-bool SQVM::Return(const Value& retval, Value& outres) {
-  CallInfo& ci = _callsstack.back();
-  bool root = ci._root;
-  SQInteger target = ci._target;
-  PopFrameRaw();
-  if (root) {
-    outres = retval;
-    return true;
-  }
-  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = retval;
-  return false;
 }
 
 namespace {
@@ -133,53 +125,100 @@ struct NestingGuard {
   ~NestingGuard() { --v->_nnativecalls; }
   SQVM* v;
 };
+
+// Marks whether the running execution was started by the host.
+struct HostExecutionScope {
+  HostExecutionScope(bool& flag, bool host) : flag(flag), saved(flag) { flag = host; }
+  ~HostExecutionScope() { flag = saved; }
+  bool& flag;
+  bool saved;
+};
 }  // namespace
 
-bool SQVM::Call(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
-  switch (closure._type) {
-    case OT_CLOSURE:
-      return Execute(closure, nargs, stackbase, outres, raiseerror);
-    case OT_NATIVECLOSURE: {
-      size_t callDepth = _callsstack.size();
-      size_t trapDepth = _etraps.size();
-      SQInteger base = _stackbase;
-      SQInteger top = _top;
+bool SQVM::CanSuspend() {
+  if (_suspended) {
+    _lasterror = _sharedstate->StringValue(u"cannot suspend an already suspended vm");
+    return false;
+  }
+  if (_nnativecalls != 2 || !_hostExecution) {
+    _lasterror = _sharedstate->StringValue(u"cannot suspend through native calls/metamethods");
+    return false;
+  }
+  return true;
+}
+
+SQCallResult SQVM::CallAny(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres,
+                           bool raiseerror, bool host) {
+  HostExecutionScope hostScope(_hostExecution, host);
+  size_t callDepth = _callsstack.size();
+  size_t trapDepth = _etraps.size();
+  SQInteger base = _stackbase;
+  SQInteger top = _top;
+  Value callee = closure;
+  switch (callee._type) {
+    case OT_CLOSURE: {
+      if (_nnativecalls + 1 > kMaxNativeCalls) {
+        _lasterror = _sharedstate->StringValue(u"Native stack overflow");
+        return SQCallResult::kError;
+      }
+      NestingGuard nest(this);
       try {
-        Value callee = closure;
-        CallNative(callee._unVal.pNativeClosure, nargs, stackbase, outres);
-        return true;
+        if (callee._unVal.pClosure->Proto()->_bgenerator) {
+          outres = MakeGenerator(callee._unVal.pClosure, nargs, stackbase);
+          return SQCallResult::kDone;
+        }
+        StartCall(callee._unVal.pClosure, -1, nargs, stackbase, true);
       } catch (const SQScriptError&) {
         if (raiseerror) CallErrorHandler(_lasterror);
         UnwindTo(callDepth, trapDepth, base, top);
-        return false;
+        return SQCallResult::kError;
+      }
+      return RunExecution(callDepth, trapDepth, base, top, outres, raiseerror);
+    }
+    case OT_NATIVECLOSURE:
+    case OT_CLASS:
+      try {
+        if (callee._type == OT_NATIVECLOSURE) {
+          CallNative(callee._unVal.pNativeClosure, nargs, stackbase, outres, false);
+          return SQCallResult::kDone;
+        }
+        Value inst = CreateInstance(callee._unVal.pClass);
+        _stack[static_cast<size_t>(stackbase)] = inst;
+        Value ctor;
+        if (callee._unVal.pClass->Get(_sharedstate->_constructoridx, ctor)) {
+          Value ignored;
+          if (!Call(ctor, nargs, stackbase, ignored, raiseerror)) return SQCallResult::kError;
+        }
+        outres = std::move(inst);
+        return SQCallResult::kDone;
+      } catch (const SQScriptError&) {
+        if (raiseerror) CallErrorHandler(_lasterror);
+        UnwindTo(callDepth, trapDepth, base, top);
+        return SQCallResult::kError;
       } catch (...) {
         UnwindTo(callDepth, trapDepth, base, top);
         throw;
       }
-    }
     default:
-      _lasterror = _sharedstate->StringValue(u"attempt to call '" + std::u16string(sq_typename(closure._type)) + u"'");
-      return false;
+      _lasterror = _sharedstate->StringValue(u"attempt to call '" + std::u16string(sq_typename(callee._type)) + u"'");
+      return SQCallResult::kError;
   }
 }
 
-bool SQVM::Execute(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
-  if (_nnativecalls + 1 > kMaxNativeCalls) {
-    _lasterror = _sharedstate->StringValue(u"Native stack overflow");
-    return false;
-  }
-  NestingGuard nest(this);
-  size_t callDepth = _callsstack.size();
-  size_t trapDepth = _etraps.size();
-  SQInteger savedBase = _stackbase;
-  SQInteger savedTop = _top;
-  Value callee = closure;
+SQCallResult SQVM::RunExecution(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top, Value& outres,
+                                bool raiseerror) {
   try {
-    StartCall(callee._unVal.pClosure, -1, nargs, stackbase, true);
     for (;;) {
       try {
-        Run(outres);
-        return true;
+        if (Run(outres)) return SQCallResult::kDone;
+        _suspended = true;
+        _suspend.callDepth = callDepth;
+        _suspend.trapDepth = trapDepth;
+        _suspend.base = base;
+        _suspend.top = top;
+        _suspend.frames = _callsstack.size();
+        _suspend.frameTop = _top;
+        return SQCallResult::kSuspended;
       } catch (const SQScriptError&) {
         if (_etraps.size() <= trapDepth) throw;
         ExceptionTrap et = _etraps.back();
@@ -195,50 +234,51 @@ bool SQVM::Execute(const Value& closure, SQInteger nargs, SQInteger stackbase, V
     }
   } catch (const SQScriptError&) {
     if (raiseerror) CallErrorHandler(_lasterror);
-    UnwindTo(callDepth, trapDepth, savedBase, savedTop);
-    return false;
+    UnwindTo(callDepth, trapDepth, base, top);
+    return SQCallResult::kError;
   } catch (...) {
-    UnwindTo(callDepth, trapDepth, savedBase, savedTop);
+    UnwindTo(callDepth, trapDepth, base, top);
     throw;
   }
 }
 
-void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root) {
-  SQFunctionProto* f = closure->Proto();
-  SQInteger paramssize = f->NParams();
-  SQInteger newtop = stackbase + f->_stacksize;
-  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
-  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
-  SQInteger vargsSize = 0;
-  if (paramssize != nargs) {
-    SQInteger ndef = static_cast<SQInteger>(f->_defaultparams.size());
-    if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
-      for (SQInteger i = nargs; i < paramssize; ++i) {
-        _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
-      }
-    } else if (f->_varparams && nargs > paramssize) {
-      for (SQInteger i = paramssize; i < nargs; ++i) {
-        Value& slot = _stack[static_cast<size_t>(stackbase + i)];
-        _vargsstack.push_back(std::move(slot));
-      }
-      vargsSize = nargs - paramssize;
-    } else {
-      Raise(u"wrong number of parameters");
-    }
+SQCallResult SQVM::Resume(const Value& wakeval, Value& outres, bool raiseerror) {
+  if (!_suspended || _callsstack.size() != _suspend.frames) {
+    _lasterror = _sharedstate->StringValue(u"cannot resume a vm that is not running any code");
+    return SQCallResult::kError;
   }
-  if (closure->_env._type != OT_NULL) _stack[static_cast<size_t>(stackbase)] = closure->_env;
-  CallInfo& ci = _callsstack.emplace_back();
-  ci._ip = f->_instructions.data();
-  ci._literals = f->_literals.data();
-  ci._closure = Value::Object(OT_CLOSURE, closure);
-  ci._prevstkbase = _stackbase;
-  ci._prevtop = _top;
-  ci._target = target;
-  ci._vargs_base = vargsBase;
-  ci._vargs_size = vargsSize;
-  ci._root = root;
-  _stackbase = stackbase;
-  _top = newtop;
+  if (_nnativecalls + 1 > kMaxNativeCalls) {
+    _lasterror = _sharedstate->StringValue(u"Native stack overflow");
+    return SQCallResult::kError;
+  }
+  HostExecutionScope hostScope(_hostExecution, true);
+  NestingGuard nest(this);
+  SQSuspendPoint sp = _suspend;
+  _suspended = false;
+  SetTop(sp.frameTop);
+  _stack[static_cast<size_t>(_stackbase + sp.target)] = wakeval;
+  return RunExecution(sp.callDepth, sp.trapDepth, sp.base, sp.top, outres, raiseerror);
+}
+
+SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool raiseerror) {
+  if (_nnativecalls + 1 > kMaxNativeCalls) {
+    _lasterror = _sharedstate->StringValue(u"Native stack overflow");
+    return SQCallResult::kError;
+  }
+  HostExecutionScope hostScope(_hostExecution, false);
+  NestingGuard nest(this);
+  size_t callDepth = _callsstack.size();
+  size_t trapDepth = _etraps.size();
+  SQInteger base = _stackbase;
+  SQInteger top = _top;
+  try {
+    ResumeGenerator(gen, -1);
+  } catch (const SQScriptError&) {
+    if (raiseerror) CallErrorHandler(_lasterror);
+    return SQCallResult::kError;
+  }
+  _callsstack.back()._root = true;
+  return RunExecution(callDepth, trapDepth, base, top, outres, raiseerror);
 }
 
 bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
@@ -270,7 +310,7 @@ bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
   return true;
 }
 
-void SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret) {
+bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret, bool fromScript) {
   if (_nnativecalls + 1 > kMaxNativeCalls) Raise(u"Native stack overflow");
   NestingGuard nest(this);
   SQInteger check = nc->_nparamscheck;
@@ -292,9 +332,18 @@ void SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   _stackbase = stackbase;
   _top = stackbase + nargs;
   for (const Value& ov : nc->_outervalues) Push(ov);
-  if (nc->_env._type != OT_NULL) _stack[static_cast<size_t>(stackbase)] = nc->_env;
+  if (nc->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = nc->_env._unVal.pWeakRef->Get();
   _lasterror.Null();
   SQInteger r = nc->_function(this);
+  if (r == SQ_SUSPEND_FLAG) {
+    if (fromScript && CanSuspend()) {
+      if (_top > _stackbase) ret = _stack[static_cast<size_t>(_top - 1)];
+      else ret.Null();
+      PopFrameRaw();
+      return true;
+    }
+    if (!fromScript) _lasterror = _sharedstate->StringValue(u"cannot suspend through native calls/metamethods");
+  }
   if (r < 0) {
     Value err = _lasterror;
     if (err.isNull()) err = _sharedstate->StringValue(u"unknown error");
@@ -304,4 +353,5 @@ void SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   if (r > 0 && _top > _stackbase) ret = _stack[static_cast<size_t>(_top - 1)];
   else ret.Null();
   PopFrameRaw();
+  return false;
 }

@@ -6,33 +6,29 @@
 #include <vector>
 
 #include "squirrel/core/array.h"
+#include "squirrel/core/class.h"
+#include "squirrel/core/frame.h"
 #include "squirrel/core/function.h"
+#include "squirrel/core/generator.h"
 #include "squirrel/core/sharedstate.h"
 #include "squirrel/core/userdata.h"
+#include "squirrel/core/weakref.h"
 
 // Thrown inside the VM for a script error; the error value is in _lasterror.
 struct SQScriptError {};
 
-struct CallInfo {
-  const SQInstruction* _ip = nullptr;
-  const Value* _literals = nullptr;
-  Value _closure;
-  SQInteger _prevstkbase = 0;  // caller's base (absolute)
-  SQInteger _prevtop = 0;      // caller's top (absolute)
-  SQInteger _target = -1;      // result register in the caller, -1 to discard
-  SQInteger _etraps = 0;       // traps opened by this frame
-  SQInteger _ncalls = 1;       // merged tail calls
-  SQInteger _vargs_base = 0;
-  SQInteger _vargs_size = 0;
-  bool _root = false;  // returning from it ends the current execution
-};
+// How a host-level call ended.
+enum class SQCallResult { kDone, kError, kSuspended };
 
-struct ExceptionTrap {
-  SQInteger _stackbase;
-  SQInteger _stacksize;
-  const SQInstruction* _ip;
-  SQInteger _extarget;
-  size_t _callidx;  // index of the frame that opened it
+// Where a suspended execution stopped, and what to restore when it ends.
+struct SQSuspendPoint {
+  size_t callDepth = 0;   // frames below the execution
+  size_t trapDepth = 0;   // traps below the execution
+  SQInteger base = 0;     // API base and top before the execution began
+  SQInteger top = 0;
+  size_t frames = 0;      // frames on the stack while suspended
+  SQInteger frameTop = 0;  // top of the suspended frame
+  SQInteger target = 0;   // register of the pending suspend() result
 };
 
 struct SQVM final : SQCollectable {
@@ -43,6 +39,7 @@ struct SQVM final : SQCollectable {
   ~SQVM() override;
   void Release() override { delete this; }
   void Finalize() override;
+  void MarkChildren(SQGCMarker& m) override;
 
   // ---- stack (API view) ----
   SQInteger ApiBase() const { return _stackbase; }
@@ -69,8 +66,25 @@ struct SQVM final : SQCollectable {
 
   // ---- calls ----
   // Calls closure with nargs values at stackbase (the first is `this`).
-  // Returns false with _lasterror set when the call failed.
-  bool Call(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror);
+  // Returns false with _lasterror set when the call failed. A call cannot
+  // suspend through this path.
+  bool Call(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
+    return CallAny(closure, nargs, stackbase, outres, raiseerror, false) == SQCallResult::kDone;
+  }
+  // A call made by the host (sq_call, thread.call): the one kind of call
+  // whose script may suspend the VM.
+  SQCallResult HostCall(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror) {
+    return CallAny(closure, nargs, stackbase, outres, raiseerror, true);
+  }
+  // Continues a suspended execution; the pending suspend() returns wakeval.
+  SQCallResult Resume(const Value& wakeval, Value& outres, bool raiseerror);
+  // Runs a suspended generator from the host until it yields or returns.
+  SQCallResult ResumeGeneratorFromHost(const Value& gen, Value& outres, bool raiseerror);
+  // Whether a native returning SQ_SUSPEND_FLAG now may suspend the VM
+  // (called directly by script code at the first level of a host call);
+  // otherwise sets the error and returns false.
+  bool CanSuspend();
+  bool IsSuspended() const { return _suspended; }
 
   // ---- errors ----
   [[noreturn]] void Raise(const std::u16string& msg);
@@ -86,6 +100,9 @@ struct SQVM final : SQCollectable {
   bool Get(const Value& self, const Value& key, Value& dest, bool raw, bool rootFallback);
   bool Set(const Value& self, const Value& key, const Value& val, bool rootFallback);
   void NewSlot(const Value& self, const Value& key, const Value& val, bool bstatic);
+  // A member declaration in a class body or an entry of a table constructor.
+  void NewSlotA(const Value& self, const Value& key, const Value& val, const Value& attrs, bool hasAttrs,
+                bool bstatic);
   void DeleteSlot(const Value& self, const Value& key, Value& res);
   bool GetDefaultDelegate(const Value& self, const Value& key, Value& dest);
   void Arith(SQInteger op, const Value& a, const Value& b, Value& dest);
@@ -104,7 +121,13 @@ struct SQVM final : SQCollectable {
   bool CallMetaMethod(const Value& self, SQMetaMethod mm, std::initializer_list<Value> args, Value& res);
   bool GetMetaMethod(const Value& self, SQMetaMethod mm, Value& closure);
   bool IsCurrentThis(const Value& o) const;
+  // One foreach step over anything but a generator; false when the type
+  // cannot be iterated.
   bool FOREACH_Next(const Value& container, Value& key, Value& val, Value& iter, bool& end);
+  // Classes and instances.
+  Value CreateClass(const Value& base, const Value& attrs);
+  Value CreateInstance(SQClass* cls);
+  bool InstanceOf(const Value& cls, const Value& inst);
 
   // Printable form of a value inside a message ('%s' of the 2.2 texts).
   std::u16string PrintableValue(const SQObject& o, size_t limit = 50);
@@ -121,30 +144,61 @@ struct SQVM final : SQCollectable {
   Value _roottable;
   Value _lasterror;
   Value _errorhandler;
+  Value _debughook;
   SQUserPointer _foreignptr = nullptr;
   bool _errorHandlerRunning = false;
+  bool _debugHookRunning = false;
   Value _invalidslot;  // what an out-of-range API index refers to
 
   SQSharedState* SS() const { return _sharedstate; }
 
  private:
   void GrowStack(SQInteger needed);
-  bool Execute(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror);
-  void Run(Value& outres);
-  // Pushes a frame for a script closure; returns false when arity is wrong.
+  SQCallResult CallAny(const Value& closure, SQInteger nargs, SQInteger stackbase, Value& outres, bool raiseerror,
+                       bool host);
+  // Runs the frames of one execution, catching script errors in its traps.
+  // The execution began at callDepth; on error everything above it is
+  // unwound and the stack restored to base/top.
+  SQCallResult RunExecution(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top, Value& outres,
+                            bool raiseerror);
+  // Executes the innermost frames; false when a native suspended the VM.
+  bool Run(Value& outres);
+  // Pushes a frame for a script closure; raises on wrong arity.
   void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root);
   bool TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs);
-  // Calls a native; the result lands in `ret`. Returns false on suspend.
-  void CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret);
+  // Calls a native; the result lands in `ret`. Returns true when the native
+  // suspended the VM (only a native called by script code may).
+  bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret, bool fromScript);
   // Pops the innermost frame, storing its result; true when it was the root.
   bool Return(const Value& retval, Value& outres);
   void PopFrameRaw();
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
-  // A CALL-like invocation of any callee from the dispatch loop.
-  bool CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tail);
+  // A CALL-like invocation of anything but a plain script closure from the
+  // dispatch loop.
+  enum class LoopCall { kDone, kNewFrame, kSuspended };
+  LoopCall CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, Value& suspendval);
+  // Starts a script closure from the dispatch loop (a generator function
+  // makes a generator instead); true when a frame was pushed.
+  bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);
+
+  // ---- generators ----
+  // Runs the frame set-up of a generator function and keeps it in a new
+  // suspended generator.
+  Value MakeGenerator(SQClosure* closure, SQInteger nargs, SQInteger stackbase);
+  // Saves the innermost frame into its generator (suspended).
+  void SaveGeneratorFrame(SQGenerator* gen);
+  // Pushes a suspended generator's frame; its next yield or return lands in
+  // target.
+  void ResumeGenerator(const Value& gen, SQInteger target);
+
+  bool _suspended = false;
+  SQSuspendPoint _suspend;
+  // Set while an execution started by the host runs (cleared by nested
+  // calls): only such an execution may suspend.
+  bool _hostExecution = false;
 
   friend struct ApiAccess;
 };

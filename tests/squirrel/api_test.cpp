@@ -253,7 +253,7 @@ TEST_F(SquirrelApi, NativeSeesArgumentsThenFreeVariables) {
   EXPECT_EQ(RootInteger(u"r"), 5 * 1000000 + 7 * 10000 + 101 * 10 + 0);
 }
 
-TEST_F(SquirrelApi, ParameterChecksRaiseTheTwoTwoMessages) {
+TEST_F(SquirrelApi, ParameterChecksRaiseTheLanguageMessages) {
   sq_pushroottable(v);
   sq_pushstring(v, u"typed", -1);
   sq_newclosure(v, [](HSQUIRRELVM) -> SQInteger { return 0; }, 0);

@@ -64,3 +64,7 @@ print(holder[1].v)
 print([1, 2].tostring().slice(0, 8))
 holder.clear()
 print(holder.len())
+// A comparator that returns no number counts as "equal".
+local odd = [3, 1, 2]
+odd.sort(function(a, b) { return "x" })
+print(odd[0] + "" + odd[1] + odd[2])

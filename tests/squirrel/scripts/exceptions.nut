@@ -36,3 +36,7 @@ print(getstackinfos(1).func + " " + getstackinfos(1).line)
 function withLocals(p) { local q = p * 2; return getstackinfos(1).locals.q }
 print(withLocals(21))
 print(getstackinfos(99))
+// A null root table becomes an empty one instead of breaking global lookups.
+local keepPrint = print
+setroottable(null)
+try { undefinedAfterReset } catch (e) { keepPrint(e) }

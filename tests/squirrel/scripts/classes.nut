@@ -1,0 +1,92 @@
+// Classes: members, statics, constructors, inheritance, attributes, locking.
+class Animal {
+  name = null
+  legs = 4
+  tags = []
+  static kingdom = "animalia"
+  constructor(n) { name = n }
+  function speak() { return name + " makes a sound" }
+  function describe() { return name + " has " + legs + " legs" }
+}
+class Bird extends Animal {
+  legs = 2
+  constructor(n) { Animal.constructor(n + " the bird") }
+  function speak() { return name + " sings; " + Animal.speak() }
+}
+local a = Animal("cat"), b = Bird("tweety")
+print(a.speak())
+print(b.speak())
+print(b.describe())
+print(b instanceof Animal)
+print(a instanceof Bird)
+print(typeof a + " " + typeof Animal)
+print(Bird.parent == Animal)
+print(Animal.parent)
+print(b.kingdom + " " + Bird.kingdom)
+// Field defaults are shallow copies: a table or array default is shared.
+a.tags.append("shared")
+print(b.tags.len())
+// Statics and methods cannot be assigned through an instance.
+try { a.kingdom = "x" } catch (e) { print(e) }
+try { a.speak = null } catch (e) { print(e) }
+try { a.unknown = 1 } catch (e) { print(e) }
+try { print(a.unknown) } catch (e) { print(e) }
+// Once instantiated a class and its bases are locked.
+try { Animal.extra <- 1 } catch (e) { print(e) }
+try { Bird.extra <- 1 } catch (e) { print(e) }
+class Open { x = 1 }
+Open.y <- 2
+Open.x <- 10
+Open.f <- function() { return x + y }
+print(Open().f())
+// A plain value for a method key turns it into a field.
+class Kinds { function m() { return 1 } }
+Kinds.m <- 5
+print(Kinds().m)
+// Without a constructor the arguments are ignored.
+class NoCtor { v = 3 }
+print(NoCtor(1, 2, 3).v)
+try { Animal() } catch (e) { print(e) }
+// Class objects and iteration over members (metamethods are not members).
+class Listed { a = 1; static b = 2; function c() {} function _tostring() { return "L" } }
+local names = []
+foreach (k, v in Listed) names.append(k + ":" + typeof v)
+names.sort()
+foreach (n in names) print(n)
+print(("_tostring" in Listed) + " " + ("a" in Listed) + " " + ("a" in Listed()))
+print(Listed.rawin("b") + " " + Listed().rawin("zz"))
+print(Listed.a + " " + Listed.b)
+print(Listed().getclass() == Listed)
+local inst = Listed.instance()
+print(inst.a + " " + inst)
+// Attributes of the class and of members.
+class Attr </ version = 2 /> {
+  </ doc = "the value" /> value = 5
+  </ doc = "a method", n = [1, 2] /> function m() { return value }
+  </ shared = true /> static s = 1
+}
+print(Attr.getattributes(null).version)
+print(Attr.getattributes("value").doc)
+print(Attr.getattributes("m").n[1])
+print(Attr.getattributes("s").shared)
+try { Attr.getattributes("nothing") } catch (e) { print(e) }
+print(Attr.setattributes("value", { doc = "changed" }).doc)
+print(Attr.getattributes("value").doc)
+// Dotted class names, class expressions and computed member keys.
+::space <- {}
+class space.Inner { function who() { return "inner" } }
+print(space.Inner().who())
+local Anon = class { ["computed" + 1] = 7 }
+print(Anon().computed1)
+// Errors of class declarations.
+try { class Bad extends 5 {} } catch (e) { print(e) }
+try { print(1 instanceof Animal) } catch (e) { print(e) }
+try { print(a instanceof a) } catch (e) { print(e) }
+try { print(Animal.parent.x) } catch (e) { print(e) }
+try { delete a.name } catch (e) { print(e) }
+try { a.newslot <- 1 } catch (e) { print(e) }
+// Clone copies field values without running the constructor.
+local c = clone b
+c.name = "copy"
+print(b.name + " / " + c.name)
+print(c instanceof Bird)

@@ -1,0 +1,118 @@
+// Every metamethod of classes, plus table and delegate metamethods.
+class Vec {
+  x = 0; y = 0
+  constructor(a, b) { x = a; y = b }
+  function _add(o) { return Vec(x + o.x, y + o.y) }
+  function _sub(o) { return Vec(x - o.x, y - o.y) }
+  function _mul(s) { return Vec(x * s, y * s) }
+  function _div(s) { return Vec(x / s, y / s) }
+  function _modulo(s) { return Vec(x % s, y % s) }
+  function _unm() { return Vec(-x, -y) }
+  function _cmp(o) { return x - o.x }
+  function _tostring() { return "(" + x + "," + y + ")" }
+  function _typeof() { return "Vec" }
+}
+local p = Vec(1, 2), q = Vec(3, 4)
+print(p + q); print(p - q); print(p * 3); print(q / 2); print(q % 2); print(-p)
+print(p < q); print(p >= q); print(typeof p); print("text " + p)
+local sorted = [q, p, Vec(2, 0)]
+sorted.sort()
+print(sorted[0] + " " + sorted[1] + " " + sorted[2])
+// Only the left operand's metamethod is used.
+try { print(2 * p) } catch (e) { print(e) }
+// _get/_set/_newslot/_delslot/_nexti/_call/_cloned on a class.
+class Bag {
+  data = null
+  constructor() { data = {} }
+  function _get(k) { if (k in data) return data[k]; throw "no " + k }
+  function _set(k, v) { if (!(k in data)) throw "cannot set"; data[k] = v }
+  function _newslot(k, v) { data[k] <- v }
+  function _delslot(k) { local v = data[k]; delete data[k]; return "deleted " + v }
+  function _nexti(prev) {
+    if (prev == null) return "a"
+    if (prev == "a") return "b"
+    return null
+  }
+  function _call(self, x) { return "called with " + x + " this " + typeof self }
+  function _cloned(orig) { data = clone orig.data; data.cloned <- true }
+}
+local b = Bag()
+b.a <- 1
+b.b <- 2
+print(b.a + b.b)
+b.a = 10
+print(b.a)
+try { b.zz = 1 } catch (e) { print(e) }
+try { print(b.missing) } catch (e) { print(e) }
+print(delete b.b)
+b.b <- 3
+foreach (k, v in b) print(k + "=" + v)
+print(b(5))
+local c = clone b
+print(c.cloned + " " + ("cloned" in b.data))
+// A _nexti key that cannot be read.
+class BadIter { function _nexti(prev) { return prev == null ? "nothing" : null } }
+try { foreach (k, v in BadIter()) print(k) } catch (e) { print(e) }
+class ThrowingIter { function _nexti(prev) { throw "x" } }
+try { foreach (k in ThrowingIter()) {} } catch (e) { print(e) }
+// A failing metamethod falls back to the plain behaviour.
+class Failing {
+  function _tostring() { throw "no text" }
+  function _cmp(o) { return "not a number" }
+  function _add(o) { throw "no add" }
+  function _unm() { throw "no unm" }
+  function _typeof() { throw "no typeof" }
+}
+local f = Failing()
+print(typeof f)
+try { print(f + 1) } catch (e) { print(e) }
+try { print(-f) } catch (e) { print(e) }
+try { print(f < Failing()) } catch (e) { print(e) }
+print(typeof f.tostring())
+// _newmember and _inherited on classes.
+class Tracker {
+  static log = []
+  function _inherited(attrs) { log.append("inherited " + (attrs ? attrs.tag : "null")) }
+  function _newmember(k, v, attrs) { log.append(k + (attrs ? " with attributes" : "")) }
+}
+class Sub extends Tracker </ tag = "sub" /> {
+  </ hidden = true /> x = 1
+  function f() {}
+}
+class Plain extends Tracker {}
+foreach (l in Tracker.log) print(l)
+print(("x" in Sub) + " " + ("f" in Sub))
+// _newmember that fails lets the member through.
+class Picky {
+  function _newmember(k, v, attrs) { if (k == "keep") throw "refuse" }
+  keep = 1
+  drop = 2
+}
+print(("keep" in Picky) + " " + ("drop" in Picky))
+// Table delegates: metamethods are raw slots of the immediate delegate.
+local proto = {
+  function _get(k) { return "default " + k }
+  function _set(k, v) { ::setlog <- k + "=" + v }
+  function _newslot(k, v) { ::newslotlog <- k }
+  function _delslot(k) { return "del " + k }
+  function _add(o) { return "added " + o }
+  function _call(self, a, b) { return a + b }
+  function _tostring() { return "a table" }
+  function _cloned(orig) { ::clonedlog <- "cloned" }
+  function _typeof() { return "special" }
+  known = 1
+}
+local t = delegate proto : { own = 2 }
+print(t.own + " " + t.known + " " + t.missing)
+t.missing = 5
+print(setlog)
+t.fresh <- 1
+print(newslotlog + " " + ("fresh" in t))
+print(delete t.own)
+print(t + 1)
+print(t(3, 4))
+print(t)
+print(typeof t)
+local t2 = clone t
+print(clonedlog + " " + (t2.parent == proto))
+print(t.len())
