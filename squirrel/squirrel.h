@@ -239,6 +239,8 @@ void sq_getlasterror(HSQUIRRELVM v);
 void sq_reseterror(HSQUIRRELVM v);
 
 // Debug
+void sq_setdebughook(HSQUIRRELVM v);
+void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable);
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger nseq);
 

@@ -89,6 +89,7 @@ void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   ci._root = root;
   _stackbase = stackbase;
   _top = newtop;
+  if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
 }
 
 // Saves the resume point so that errors and nested calls see it.
@@ -110,6 +111,11 @@ bool SQVM::Run(Value& outres) {
       const SQInstruction& i = *ip++;
       switch (i.op) {
         case _OP_LINE:
+          if (HasDebugHook()) {
+            SAVE_IP();
+            CallDebugHook('l', i._arg1);
+            REFRESH();
+          }
           continue;
         case _OP_LOAD:
           R[i._arg0] = K[i._arg1];
@@ -313,9 +319,16 @@ bool SQVM::Run(Value& outres) {
           continue;
         }
         case _OP_RETURN: {
+          SAVE_IP();
+          if (HasDebugHook()) {
+            // One return event for each call merged into this frame by tail calls.
+            for (SQInteger n = ci->_ncalls; n > 0; --n) {
+              CallDebugHook('r', 0);
+              REFRESH();
+            }
+          }
           Value ret;
           if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
-          SAVE_IP();
           if (Return(ret, outres)) return true;
           goto new_frame;
         }
