@@ -219,6 +219,30 @@ TEST(MpegLayer3, IntensityPositionsFromSevenUpAreIllegal)
     EXPECT_NE(DecodeWithOurs(IntensityStream(0, 1)).samples, seven.samples);
 }
 
+// Region counts 15 and 7 name a region-1 end two bands past the last band;
+// tables 4 and 14 do not exist, and their regions decode as zeros.
+TEST(MpegLayer3, RegionEndsPastTheLastBandAndMissingTablesDecodeAsTheReferenceDoes)
+{
+    const int tables[][3] = {{4, 15, 15}, {15, 14, 15}, {14, 4, 15}, {15, 15, 15}};
+    std::mt19937 random(5);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 24; ++i) {
+        Layer3StereoOptions options;
+        options.modeExtension = 0;
+        options.regionCount[0] = (i / 4) % 2 == 0 ? 15 : 3;
+        options.regionCount[1] = 7;
+        std::copy(std::begin(tables[i % 4]), std::end(tables[i % 4]), options.tableSelect);
+        frames.push_back(JointStereoLayer3Frame(options, random));
+        ASSERT_FALSE(frames.back().empty()) << "frame " << i << " does not fit";
+    }
+    Decoded ours;
+    const Difference difference = CompareWithReference(Concatenate(frames), ours);
+    EXPECT_EQ(ours.frames, 24);
+    EXPECT_GT(Rms(ours.samples, 0, ours.samples.size()), 100.0);
+    EXPECT_LE(difference.rms, 0.7);
+    EXPECT_LE(difference.max, 2.0);
+}
+
 struct LameStream {
     std::vector<uint8_t> bytes;
     bool ok = false;

@@ -210,6 +210,21 @@ int LastShortBandStart(int end)
     return *(std::find(std::begin(kShortEdges), std::end(kShortEdges), end) - 1);
 }
 
+// Tables 4 and 14 do not exist: a region that names them holds no code words.
+bool CodesValues(int table)
+{
+    return table != 4 && table != 14;
+}
+
+// Region of line `line` of a long block; a region end past the last band
+// stops at the spectrum's end.
+int LongRegion(const Layer3StereoOptions& options, int line)
+{
+    const int end0 = kLongEdges[std::min(options.regionCount[0] + 1, 22)];
+    const int end1 = kLongEdges[std::min(options.regionCount[0] + options.regionCount[1] + 2, 22)];
+    return line < end0 ? 0 : line < end1 ? 1 : 2;
+}
+
 } // namespace
 
 std::vector<uint8_t> JointStereoLayer3Frame(const Layer3StereoOptions& options, std::mt19937& random)
@@ -263,10 +278,16 @@ std::vector<uint8_t> JointStereoLayer3Frame(const Layer3StereoOptions& options, 
                     : roll < 4                                             ? 0
                     : roll < 8                                             ? uniform(1, 3)
                                                                            : uniform(4, 15);
+                if (isLong && !CodesValues(options.tableSelect[LongRegion(options, i)])) {
+                    values[static_cast<size_t>(i)] = 0;
+                }
             }
             // Table 15: pairs of values 0 to 15, each non-zero value followed by its sign.
             info.bigValues = end / 2;
             for (int i = 0; i < end; i += 2) {
+                if (isLong && !CodesValues(options.tableSelect[LongRegion(options, i)])) {
+                    continue;
+                }
                 const int x = values[static_cast<size_t>(i)];
                 const int y = values[static_cast<size_t>(i) + 1];
                 const mpeg_audio::HuffmanCodeWord& word = mpeg_audio::kHuffmanCodes15[x * 16 + y];
@@ -304,11 +325,11 @@ std::vector<uint8_t> JointStereoLayer3Frame(const Layer3StereoOptions& options, 
             frame.Put(static_cast<uint32_t>(info.compress), 4);
             if (blocks == Layer3Blocks::Long) {
                 frame.Put(0, 1);
-                frame.Put(15, 5);
-                frame.Put(15, 5);
-                frame.Put(15, 5);
-                frame.Put(7, 4);    // region 0: 8 bands
-                frame.Put(7, 3);    // region 1: 8 bands
+                for (int table : options.tableSelect) {
+                    frame.Put(static_cast<uint32_t>(table), 5);
+                }
+                frame.Put(static_cast<uint32_t>(options.regionCount[0]), 4);
+                frame.Put(static_cast<uint32_t>(options.regionCount[1]), 3);
             } else {
                 frame.Put(1, 1);
                 frame.Put(2, 2);    // short windows

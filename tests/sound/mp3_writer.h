@@ -49,6 +49,10 @@ struct Layer3StereoOptions {
     // it (else its largest), or, when negative, drawn from 0 to 7. Positions
     // 7 and above are illegal in MPEG-1.
     int intensityPosition = -1;
+    // Long blocks: the table of each region (15, or 4 and 14, which do not
+    // exist and whose regions hold nothing) and the region counts.
+    int tableSelect[3] = {15, 15, 15};
+    int regionCount[2] = {7, 7};
 };
 
 // An MPEG-1 Layer III joint-stereo frame at 44100 Hz and 320 kbit/s with
