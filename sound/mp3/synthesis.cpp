@@ -87,7 +87,18 @@ inline void Dct(const float* in, int stride, float* out, const float* coefficien
         const float* scale = coefficients + CoefficientOffset(N);
         float sums[half];
         float differences[half];
-        for (int k = 0; k < half; ++k) {
+        int k = 0;
+        if constexpr (half >= 4) {
+            // Four pairs to a vector while the inputs are contiguous.
+            for (; stride == 1 && k < half; k += 4) {
+                const __m128 a = _mm_loadu_ps(in + k);
+                const __m128 b = _mm_shuffle_ps(_mm_loadu_ps(in + N - 4 - k), _mm_loadu_ps(in + N - 4 - k),
+                                                _MM_SHUFFLE(0, 1, 2, 3));
+                _mm_storeu_ps(sums + k, _mm_add_ps(a, b));
+                _mm_storeu_ps(differences + k, _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(scale + k)));
+            }
+        }
+        for (; k < half; ++k) {
             const float a = in[k * stride];
             const float b = in[(N - 1 - k) * stride];
             sums[k] = a + b;
@@ -97,7 +108,17 @@ inline void Dct(const float* in, int stride, float* out, const float* coefficien
         float odd[half];
         Dct<half>(sums, 1, even, coefficients);
         Dct<half>(differences, 1, odd, coefficients);
-        for (int m = 0; m < half - 1; ++m) {
+        int m = 0;
+        if constexpr (half >= 8) {
+            // Outputs 2m and 2m + 1 for four m at a time, while odd[m + 4] exists.
+            for (; m + 4 < half; m += 4) {
+                const __m128 evens = _mm_loadu_ps(even + m);
+                const __m128 odds = _mm_add_ps(_mm_loadu_ps(odd + m), _mm_loadu_ps(odd + m + 1));
+                _mm_storeu_ps(out + 2 * m, _mm_unpacklo_ps(evens, odds));
+                _mm_storeu_ps(out + 2 * m + 4, _mm_unpackhi_ps(evens, odds));
+            }
+        }
+        for (; m < half - 1; ++m) {
             out[2 * m] = even[m];
             out[2 * m + 1] = odd[m] + odd[m + 1];
         }
