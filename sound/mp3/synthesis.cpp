@@ -78,7 +78,7 @@ constexpr int CoefficientOffset(int n)
 // DCT-II of N inputs taken every `stride` floats: sums and scaled
 // differences of mirrored pairs, two half-size DCTs, then recombination.
 template <int N>
-inline void Dct(const float* in, int stride, float* out, const float* coefficients)
+[[gnu::always_inline]] inline void Dct(const float* in, int stride, float* out, const float* coefficients)
 {
     if constexpr (N == 1) {
         out[0] = in[0];
