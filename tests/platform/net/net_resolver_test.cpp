@@ -56,9 +56,15 @@ protected:
         gate.threads.clear();
     }
 
+    // Every lookup the test started returns before the next test counts.
     void TearDown() override
     {
         setGate(true);
+        {
+            std::unique_lock hold(gate.mutex);
+            EXPECT_TRUE(gate.changed.wait_for(hold, std::chrono::seconds(5),
+                [] { return gate.returned == static_cast<int>(gate.names.size()); }));
+        }
         NetLayer::TearDown();
     }
 
@@ -82,7 +88,8 @@ protected:
         int polls = 0;
         within(5, [&] {
             ++polls;
-            EXPECT_EQ(kovMswNetConnectPoll(), kovMswNetCurrent->state == KOV_NET_STATE_CLOSED ? KOV_MSW_CLOSED : KOV_MSW_NOT_YET);
+            const KOVRA_RESULT result = kovMswNetConnectPoll();
+            EXPECT_EQ(result, kovMswNetCurrent->state == KOV_NET_STATE_CLOSED ? KOV_MSW_CLOSED : KOV_MSW_NOT_YET);
             return kovMswNetCurrent->state != KOV_NET_STATE_RESOLVING;
         });
         return polls;

@@ -189,7 +189,10 @@ TEST_F(NetSocket, APeerThatClosedGivesTheClosedCodeAndStateZero)
     char buffer[8];
     uint32_t count = 0;
     KOVRA_RESULT result = KOV_MSW_OK;
-    ASSERT_TRUE(within(5, [&] { return (result = kovMswNetRecv(sizeof buffer, buffer, match.client, &count)) != KOV_MSW_OK; }));
+    ASSERT_TRUE(within(5, [&] {
+        result = kovMswNetRecv(sizeof buffer, buffer, match.client, &count);
+        return result != KOV_MSW_OK;
+    }));
     EXPECT_EQ(result, KOV_MSW_CLOSED);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(match.client->state, KOV_NET_STATE_CLOSED);
