@@ -47,12 +47,14 @@ function(faceoff_library name)
   endif()
 endfunction()
 
-# faceoff_tests(<subsystem> [DEPS <targets>...])
+# faceoff_tests(<subsystem> [DEPS <targets>...] [LOCKED <gtest filter> <resource>])
 # One GoogleTest program per test directory (tests/<subsystem>), each test
 # case registered with CTest so that `ctest -j` runs them in parallel.
+# Test cases matching the LOCKED filter share a CTest resource lock (a port,
+# say), so they run one at a time.
 # Files in a fuzz/ subfolder are libFuzzer targets, built with FACEOFF_FUZZ.
 function(faceoff_tests subsystem)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LOCKED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
@@ -61,8 +63,18 @@ function(faceoff_tests subsystem)
     target_link_libraries(test_${subsystem} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${subsystem} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_LOCKED)
+      list(GET ARG_LOCKED 0 locked_filter)
+      list(GET ARG_LOCKED 1 locked_resource)
+      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "-${locked_filter}")
+      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "${locked_filter}"
+        PROPERTIES RESOURCE_LOCK ${locked_resource})
+    else()
+      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
   endif()
   if(FACEOFF_FUZZ)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/input/dinput.h"
+#include "platform/input/dinput_driver.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dinput8 {
+
+// A keyboard (without a controller) or a game controller of the layer. A
+// device reads only while acquired, and acquiring takes its data format; a
+// foreground device is acquired only while its window has the keyboard focus
+// and loses the acquisition with the focus.
+class InputDevice final : public IDirectInputDevice8W {
+public:
+    InputDevice(std::shared_ptr<InputDriver> driver, std::unique_ptr<Controller> controller, std::string label);
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    HRESULT GetProperty(DIPROPERTY property, DIPROPHEADER* header) override;
+    HRESULT Acquire() override;
+    HRESULT Unacquire() override;
+    HRESULT GetDeviceState(uint32_t size, void* data) override;
+    HRESULT SetDataFormat(const DIDATAFORMAT* format) override;
+    HRESULT SetCooperativeLevel(HWND window, uint32_t flags) override;
+    HRESULT Poll() override;
+
+private:
+    ~InputDevice() = default;
+
+    bool isKeyboard() const { return !controller_; }
+    bool focusLost();
+    // DI_OK while acquired; a device that lost its focus or its controller is
+    // unacquired here.
+    HRESULT checkAcquired();
+    HRESULT readState(uint32_t size, void* data);
+    HRESULT range(DIPROPHEADER* header);
+    HRESULT logged(HRESULT hr, const std::string& call);
+
+    std::shared_ptr<InputDriver> driver_;
+    std::unique_ptr<Controller> controller_;
+    std::string label_;
+    uint32_t refs_ = 1;
+    const DIDATAFORMAT* format_ = nullptr;
+    HWND window_ = nullptr;
+    uint32_t cooperation_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    bool acquired_ = false;
+};
+
+} // namespace dinput8

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/input/dinput_driver.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dinput8 {
+
+// A game controller the test scripts: what it reports on each update, which
+// axes have a range, whether it is plugged in and whether it opens.
+struct FakePad {
+    ControllerInfo info;
+    DIJOYSTATE state{};
+    struct Range {
+        bool present;
+        int32_t min;
+        int32_t max;
+    };
+    std::array<Range, 6> ranges{}; // X, Y, Z, Rx, Ry, Rz
+    bool attached = true;
+    bool opens = true;
+    int updates = 0;
+};
+
+// The input driver of exact tests: the keyboard's key bytes, the focused
+// window and the pads are the test's to set; the layer writes its calls into
+// `log`.
+class FakeInputDriver final : public InputDriver {
+public:
+    // A pad named "pad<n>" (n = its place in `pads`) with instance GUID
+    // {n + 1, 0, 0, "fakepad"}, all six axes ranging 0-65535, centred hats.
+    FakePad& addPad();
+
+    std::vector<ControllerInfo> controllers() override;
+    std::unique_ptr<Controller> openController(const GUID& instance) override;
+    bool hasKeyboardFocus(HWND window) override { return window && window == focus; }
+    void keyboardState(uint8_t out[256]) override;
+    std::vector<std::string>* callLog() override { return &log; }
+
+    std::array<uint8_t, 256> keys{};
+    HWND focus = nullptr;
+    std::vector<std::shared_ptr<FakePad>> pads;
+    std::vector<std::string> log;
+};
+
+} // namespace dinput8

@@ -1,0 +1,57 @@
+#include "platform/net/net_socket.h"
+
+#include <cerrno>
+
+#include <sys/socket.h>
+
+namespace {
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+KOVRA_RESULT kovMswNetRecv(uint32_t size, void* buffer, KOVRA_SOCKET* record, uint32_t* received)
+{
+    if (!received || (size != 0 && !buffer))
+        return KOV_MSW_BAD_ARGUMENT;
+    *received = 0;
+    if (!record || record->state != KOV_NET_STATE_CONNECTED)
+        return KOV_MSW_CLOSED;
+    if (size == 0)
+        return KOV_MSW_OK;
+    const ssize_t n = recv(record->socket, buffer, size, 0);
+    if (n > 0) {
+        *received = static_cast<uint32_t>(n);
+        return KOV_MSW_OK;
+    }
+    if (n < 0 && wouldBlock(errno))
+        return KOV_MSW_OK;
+    record->state = KOV_NET_STATE_CLOSED;
+    return KOV_MSW_CLOSED;
+}
+
+KOVRA_RESULT kovMswNetSend(uint32_t length, KOVRA_SOCKET* record, uint32_t* sent, const void* data)
+{
+    if (!sent || (length != 0 && !data))
+        return KOV_MSW_BAD_ARGUMENT;
+    *sent = 0;
+    if (!record || record->state != KOV_NET_STATE_CONNECTED)
+        return KOV_MSW_CLOSED;
+    if (length == 0)
+        return KOV_MSW_OK;
+    if (record->sendLimit != 0 && length > record->sendLimit)
+        length = record->sendLimit;
+    // A peer that has gone must give an error here, not a SIGPIPE.
+    const ssize_t n = send(record->socket, data, length, MSG_NOSIGNAL);
+    if (n >= 0) {
+        *sent = static_cast<uint32_t>(n);
+        return KOV_MSW_OK;
+    }
+    if (wouldBlock(errno))
+        return KOV_MSW_OK;
+    record->state = KOV_NET_STATE_CLOSED;
+    return KOV_MSW_CLOSED;
+}
