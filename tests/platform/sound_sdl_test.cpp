@@ -17,7 +17,9 @@ namespace {
 // real output path can be checked without a sound card.
 TEST(SoundSdl, TheDiskDriverRecordsWhatTheMixerPlays)
 {
-    const std::string path = ::testing::TempDir() + "sound_sdl_disk.raw";
+    // Named per process: runs of the suite from other build trees share the
+    // temporary directory.
+    const std::string path = ::testing::TempDir() + "sound_sdl_disk_" + std::to_string(getpid()) + ".raw";
     std::remove(path.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
