@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/kov/kovreport.h"
+
+// Reports of the script runtime. Every text starts with the name of the
+// script machine in brackets; machines are not named in this game, so the
+// brackets stay empty.
+inline constexpr const char16_t* SCRIPT_VM_NAME = u"";
+
+// Level 0: the report hook ends the run (the game's hook throws LExceptGame),
+// so the caller's code after it only gives the compiler a value to return.
+template <typename... Args>
+void scriptReportError(const char16_t* format, const Args&... args)
+{
+    kovReport(KOV_REPORT_ERROR, format, SCRIPT_VM_NAME, args...);
+}
+
+// Level 4: reaches the debug log only.
+template <typename... Args>
+void scriptReportDebug(const char16_t* format, const Args&... args)
+{
+    kovReport(KOV_REPORT_DEBUG, format, SCRIPT_VM_NAME, args...);
+}

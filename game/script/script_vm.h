@@ -1,0 +1,105 @@
+#pragma once
+
+#include "game/script/script_object.h"
+
+#include "base/kov/kovlist.h"
+
+class ScriptVM;
+class ScriptVMManager;
+
+// What the natives of a machine reach through the VM's foreign pointer: the
+// machine, the two opaque pointers its creator passed when it loaded the
+// script (an engine, an actor, a settings record: each environment knows
+// which), and the interned directory of the running script, against which
+// script-relative names resolve.
+struct ScriptContext {
+    ScriptVM* machine = nullptr;
+    void* owner = nullptr;
+    void* actor = nullptr;
+    const SQChar* directory = nullptr;
+};
+
+// The context of the machine that runs `vm`. A VM without one (a thread
+// that a script made itself) is a level-0 report.
+ScriptContext& scriptContext(HSQUIRRELVM vm);
+
+// A prepared call: the callee and `this` are pushed; callers push the
+// arguments and count them, then invoke.
+class ScriptCall {
+public:
+    ScriptCall(HSQUIRRELVM vm, SQInteger savedTop, SQInteger* pendingTop);
+
+    void countArguments(SQInteger count) { arguments_ += count; }
+
+    // Runs the call and holds its result. A call that suspends leaves its
+    // frames on the stack and records the top to restore in the machine's
+    // pending top; any other call restores the top. A failure (the runtime
+    // error handler has run) is a level-0 report.
+    ScriptObject invoke();
+
+private:
+    HSQUIRRELVM vm_;
+    SQInteger arguments_ = 0;
+    SQInteger savedTop_;
+    SQInteger* pendingTop_;
+};
+
+// One script actor's Squirrel machine with the standard library, living in
+// a manager's list. Owners step it once per frame with work().
+class ScriptVM {
+public:
+    explicit ScriptVM(ScriptVMManager& manager);
+    ~ScriptVM();
+    ScriptVM(const ScriptVM&) = delete;
+    ScriptVM& operator=(const ScriptVM&) = delete;
+
+    void close();
+
+    HSQUIRRELVM vm() const { return vm_; }
+    const ScriptContext& context() const { return context_; }
+    // This machine's Vec3 class, from which new vectors are made.
+    const ScriptObject& vec3Class() const { return vec3Class_; }
+
+    ScriptObject getRootTable() const;
+
+    // Reads "<path>.cnut" into `closure` and answers the file's interned
+    // directory; a missing file answers null and reports nothing.
+    const SQChar* loadFile(const SQChar* path, ScriptObject& closure);
+    // Loads the script, runs its body with the owner values set, then (with
+    // runInit) its "init"; answers what "init" returned, else null.
+    ScriptObject load(const SQChar* path, void* owner, void* actor, bool runInit);
+    // load of `name` resolved against `directory`, with "init".
+    ScriptObject loadFromDirectory(const SQChar* name, const SQChar* directory, void* owner, void* actor);
+    // The frame step: right after a load, starts "work"; later, wakes it
+    // while it stays suspended; answers the value it suspended with or
+    // returned, or null once it has ended (or when there is none).
+    ScriptObject work();
+
+    bool isSuspended() const;
+    ScriptCall prepareCall(const ScriptObject& closure);
+    ScriptObject wakeUp();
+
+    // prepareCall without the suspension check, for natives that call back
+    // into the machine while its script runs (also inside a woken "work"):
+    // pushes the callee and the root table on `vm`, the calling VM.
+    ScriptCall prepareNativeCall(HSQUIRRELVM vm, const ScriptObject& callee);
+
+private:
+    friend class ScriptVMManager;
+
+    struct Link {
+        KOVRA_LIST_NODE node;
+        ScriptVM* machine;
+    };
+
+    void registerHooks();
+
+    ScriptVMManager* manager_;
+    HSQUIRRELVM vm_ = nullptr;
+    bool owned_ = false;
+    SQInteger pendingTop_ = -1;
+    ScriptContext context_;
+    bool startWork_ = false;
+    Link link_;
+    ScriptObject vec3Class_;
+};

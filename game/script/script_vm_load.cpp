@@ -1,0 +1,118 @@
+#include "game/script/script_vm.h"
+
+#include "game/script/script_report.h"
+#include "game/script/script_vm_manager.h"
+
+#include "base/kov/kovfile.h"
+#include "base/kov/kovpath.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Units of a script path.
+constexpr size_t SCRIPT_PATH_CAPACITY = 128;
+
+// Closes a virtual file when it goes out of scope, also when a fatal report
+// leaves in the middle of a read.
+class OpenFile {
+public:
+    explicit OpenFile(KOVRA_FILE* file) : file_(file) {}
+    ~OpenFile()
+    {
+        if (file_)
+            kovFileClose(file_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    KOVRA_FILE* get() const { return file_; }
+
+private:
+    KOVRA_FILE* file_;
+};
+
+// The closure reader's callback: exactly `size` bytes or a level-0 report.
+// The report is made after the file lock is released, since the log takes
+// the report lock before the file lock.
+SQInteger readScript(SQUserPointer file, SQUserPointer buffer, SQInteger size)
+{
+    const size_t wanted = size > 0 ? static_cast<size_t>(size) : 0;
+    size_t count = 0;
+    KOVRA_RESULT result;
+    {
+        KovFileLockGuard hold;
+        result = kovFileRead(wanted, buffer, static_cast<KOVRA_FILE*>(file), &count);
+    }
+    if (result != KOV_OK || count != wanted) {
+        std::memset(static_cast<char*>(buffer) + count, 0, wanted - count);
+        kovReport(KOV_REPORT_ERROR, u"Error: [%s] ファイル操作でエラーが発生しました。", "File::read");
+    }
+    return size;
+}
+
+} // namespace
+
+const SQChar* ScriptVM::loadFile(const SQChar* path, ScriptObject& closure)
+{
+    std::array<SQChar, SCRIPT_PATH_CAPACITY> name;
+    std::array<SQChar, KOV_PATH_DIR_CAPACITY> directory;
+    kovPathMake(nullptr, name.size(), name.data(), path, u"cnut");
+    kovPathGetDir(name.data(), directory.data());
+    if (kovFileExists(name.data()) != KOV_OK)
+        return nullptr;
+    const OpenFile file(kovFileOpen(KOV_FILE_READ, name.data(), 0));
+    if (!file.get()) {
+        kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\"を開けません。", "File::create", name.data());
+        return nullptr;
+    }
+    const SQInteger top = sq_gettop(vm_);
+    if (SQ_FAILED(sq_readclosure(vm_, readScript, file.get()))) {
+        sq_settop(vm_, top);
+        scriptReportError(u"[%ls] Script Error: can't read a closure");
+        return nullptr;
+    }
+    closure = ScriptObject::fromStackTop(vm_);
+    sq_settop(vm_, top);
+    return manager_->internDirectory(directory.data());
+}
+
+ScriptObject ScriptVM::load(const SQChar* path, void* owner, void* actor, bool runInit)
+{
+    ScriptObject closure;
+    context_.directory = loadFile(path, closure);
+    if (!closure.isNull()) {
+        context_.owner = owner;
+        context_.actor = actor;
+        startWork_ = true;
+        prepareCall(closure).invoke();
+    }
+    if (runInit) {
+        const ScriptObject init = getRootTable().get(u"init");
+        if (!init.isNull())
+            return prepareCall(init).invoke();
+    }
+    return ScriptObject(vm_);
+}
+
+ScriptObject ScriptVM::loadFromDirectory(const SQChar* name, const SQChar* directory, void* owner, void* actor)
+{
+    std::array<SQChar, SCRIPT_PATH_CAPACITY> path;
+    kovPathResolve(directory, path.data(), path.size(), name);
+    return load(path.data(), owner, actor, true);
+}
+
+ScriptObject ScriptVM::work()
+{
+    if (startWork_) {
+        startWork_ = false;
+        const ScriptObject function = getRootTable().get(u"work");
+        if (function.isNull())
+            return ScriptObject(vm_);
+        return prepareCall(function).invoke();
+    }
+    if (isSuspended())
+        return wakeUp();
+    return ScriptObject(vm_);
+}

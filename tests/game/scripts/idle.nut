@@ -1,0 +1,6 @@
+// An actor script without "work".
+started <- false;
+
+function init() {
+    ::started = true;
+}
