@@ -154,12 +154,14 @@ SQRESULT sq_suspendvm(HSQUIRRELVM v);
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror);
 SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror);
 
-// Compiling
+// Compiling and compiled closures
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,
                     SQBool raiseerror);
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror);
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable);
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC w, SQUserPointer up);
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC r, SQUserPointer up);
 
 // Stack
 SQInteger sq_gettop(HSQUIRRELVM v);
@@ -237,6 +239,8 @@ void sq_getlasterror(HSQUIRRELVM v);
 void sq_reseterror(HSQUIRRELVM v);
 
 // Debug
+void sq_setdebughook(HSQUIRRELVM v);
+void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable);
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger nseq);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -184,6 +185,48 @@ KOVRA_RESULT kovFileExists(const char16_t* path)
     const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), false);
     struct stat st;
     return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? KOV_OK : KOV_E_NOT_FOUND;
+}
+
+namespace {
+
+// The on-disk spelling of a virtual path, empty when there is none; with
+// `mayBeMissing` the last component need not exist yet.
+std::string diskPathOf(const char16_t* path, bool mayBeMissing)
+{
+    if (!path || !path[0])
+        return {};
+    return _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), mayBeMissing);
+}
+
+bool isRegularFile(const std::string& osPath)
+{
+    struct stat st;
+    return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const std::string source = diskPathOf(from, false);
+    if (!isRegularFile(source))
+        return KOV_E_NOT_FOUND;
+    const std::string target = diskPathOf(to, true);
+    if (target.empty() || records.contains(source) || records.contains(target))
+        return KOV_E_NOT_WRITABLE;
+    return std::rename(source.c_str(), target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
+}
+
+KOVRA_RESULT kovFileRemove(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const std::string target = diskPathOf(path, false);
+    if (!isRegularFile(target))
+        return KOV_E_NOT_FOUND;
+    if (records.contains(target))
+        return KOV_E_NOT_WRITABLE;
+    return std::remove(target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
 }
 
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags)

@@ -64,6 +64,12 @@ KOVRA_RESULT kovArchiveReadIndex(const char16_t* path, std::vector<KOVRA_ARCHIVE
 // else KOV_E_NOT_FOUND. A path ending in '/' is never found.
 KOVRA_RESULT kovFileExists(const char16_t* path);
 
+// Disk files only. A file that is open cannot be renamed or removed.
+// kovFileRename replaces an existing target (the way a file written under a
+// temporary name is put in place); 1, KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
+KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to);
+KOVRA_RESULT kovFileRemove(const char16_t* path);
+
 // Null when the file cannot be opened. A file open for writing cannot be
 // opened again; a file open for reading cannot be opened for writing.
 // Archive names are matched without regard to case and without resolving

@@ -2,6 +2,14 @@
 // with lame at start-up, by our decoder and by libmpg123's generic decoder
 // (16-bit output both). Each reports its real-time factor; the ratio of the
 // two times is the figure to watch (goal: at most 1.0).
+//
+// The instruction ratio comes from callgrind, one decoder per run, each run
+// one iteration long (--benchmark_min_time=0.01), counting only the decoding
+// calls: for ours --benchmark_filter=OurDecoder with
+// --toggle-collect='MpegAudioDecoder::DecodeFrame*' and
+// --toggle-collect='MpegAudioDecoder::Init*'; for the peer
+// --benchmark_filter=Mpg123Generic with --toggle-collect=mpg123_open_feed,
+// --toggle-collect=mpg123_feed and --toggle-collect=mpg123_decode_frame.
 
 #include "sound/mp3/mpeg_audio_decoder.h"
 

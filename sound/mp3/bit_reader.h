@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,10 +45,9 @@ private:
         const size_t byte = position_ >> 3;
         uint64_t word = 0;
         if (byte + 8 <= bytes_) {
-            uint8_t raw[8];
-            std::memcpy(raw, data_ + byte, 8);
-            for (int i = 0; i < 8; ++i) {
-                word = (word << 8) | raw[i];
+            std::memcpy(&word, data_ + byte, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap64(word);
             }
         } else {
             for (size_t i = 0; i < 8; ++i) {

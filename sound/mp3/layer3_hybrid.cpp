@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <emmintrin.h>
+
 // Hybrid filter bank: an IMDCT per subband (one 36-point transform for long
 // blocks, three overlapping 12-point ones for short blocks), windowed and
 // overlapped with the previous granule, then frequency inversion and the
@@ -22,16 +24,28 @@ bool IsShort(const GranuleChannelInfo& info)
 // 36 windowed IMDCT outputs of 18 lines.
 void Imdct36(const MpegAudioState& state, const float* lines, const float* window, float* out)
 {
-    // Accumulated line by line over a row padded to 20 so that it runs in
-    // whole vectors.
-    float y[20] = {};
+    // Accumulated line by line over a row padded to 20: five vectors that
+    // stay in registers, every output summing its products in line order.
+    __m128 y0 = _mm_setzero_ps();
+    __m128 y1 = _mm_setzero_ps();
+    __m128 y2 = _mm_setzero_ps();
+    __m128 y3 = _mm_setzero_ps();
+    __m128 y4 = _mm_setzero_ps();
     for (int k = 0; k < 18; ++k) {
-        const float line = lines[k];
+        const __m128 line = _mm_set1_ps(lines[k]);
         const float* kernel = state.imdctCos36[k];
-        for (int m = 0; m < 20; ++m) {
-            y[m] += line * kernel[m];
-        }
+        y0 = _mm_add_ps(y0, _mm_mul_ps(line, _mm_loadu_ps(kernel)));
+        y1 = _mm_add_ps(y1, _mm_mul_ps(line, _mm_loadu_ps(kernel + 4)));
+        y2 = _mm_add_ps(y2, _mm_mul_ps(line, _mm_loadu_ps(kernel + 8)));
+        y3 = _mm_add_ps(y3, _mm_mul_ps(line, _mm_loadu_ps(kernel + 12)));
+        y4 = _mm_add_ps(y4, _mm_mul_ps(line, _mm_loadu_ps(kernel + 16)));
     }
+    float y[20];
+    _mm_storeu_ps(y, y0);
+    _mm_storeu_ps(y + 4, y1);
+    _mm_storeu_ps(y + 8, y2);
+    _mm_storeu_ps(y + 12, y3);
+    _mm_storeu_ps(y + 16, y4);
     for (int i = 0; i < 9; ++i) {
         out[i] = y[i + 9] * window[i];
     }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <emmintrin.h>
+
 // Polyphase synthesis. Each step takes N subband samples (N = 32 at full
 // rate, 16 at half and 8 at quarter rate), computes their DCT-II
 // X[n] = sum_k S[k] cos(n (2k + 1) pi / 2N) with a fast factorisation, and
@@ -76,7 +78,7 @@ constexpr int CoefficientOffset(int n)
 // DCT-II of N inputs taken every `stride` floats: sums and scaled
 // differences of mirrored pairs, two half-size DCTs, then recombination.
 template <int N>
-inline void Dct(const float* in, int stride, float* out, const float* coefficients)
+[[gnu::always_inline]] inline void Dct(const float* in, int stride, float* out, const float* coefficients)
 {
     if constexpr (N == 1) {
         out[0] = in[0];
@@ -85,7 +87,18 @@ inline void Dct(const float* in, int stride, float* out, const float* coefficien
         const float* scale = coefficients + CoefficientOffset(N);
         float sums[half];
         float differences[half];
-        for (int k = 0; k < half; ++k) {
+        int k = 0;
+        if constexpr (half >= 4) {
+            // Four pairs to a vector while the inputs are contiguous.
+            for (; stride == 1 && k < half; k += 4) {
+                const __m128 a = _mm_loadu_ps(in + k);
+                const __m128 b = _mm_shuffle_ps(_mm_loadu_ps(in + N - 4 - k), _mm_loadu_ps(in + N - 4 - k),
+                                                _MM_SHUFFLE(0, 1, 2, 3));
+                _mm_storeu_ps(sums + k, _mm_add_ps(a, b));
+                _mm_storeu_ps(differences + k, _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(scale + k)));
+            }
+        }
+        for (; k < half; ++k) {
             const float a = in[k * stride];
             const float b = in[(N - 1 - k) * stride];
             sums[k] = a + b;
@@ -95,7 +108,17 @@ inline void Dct(const float* in, int stride, float* out, const float* coefficien
         float odd[half];
         Dct<half>(sums, 1, even, coefficients);
         Dct<half>(differences, 1, odd, coefficients);
-        for (int m = 0; m < half - 1; ++m) {
+        int m = 0;
+        if constexpr (half >= 8) {
+            // Outputs 2m and 2m + 1 for four m at a time, while odd[m + 4] exists.
+            for (; m + 4 < half; m += 4) {
+                const __m128 evens = _mm_loadu_ps(even + m);
+                const __m128 odds = _mm_add_ps(_mm_loadu_ps(odd + m), _mm_loadu_ps(odd + m + 1));
+                _mm_storeu_ps(out + 2 * m, _mm_unpacklo_ps(evens, odds));
+                _mm_storeu_ps(out + 2 * m + 4, _mm_unpackhi_ps(evens, odds));
+            }
+        }
+        for (; m < half - 1; ++m) {
             out[2 * m] = even[m];
             out[2 * m + 1] = odd[m] + odd[m + 1];
         }
@@ -104,22 +127,16 @@ inline void Dct(const float* in, int stride, float* out, const float* coefficien
     }
 }
 
-inline int ToPcm16(float sum)
-{
-    if (sum >= 32767.0f) {
-        return 32767;
-    }
-    if (sum > -32768.0f) {
-        return static_cast<int>(sum);
-    }
-    return -32768;
-}
-
 // One synthesis step: the DCT of the inputs becomes the newest slot of the
 // ring, stored twice: in the order the even ages read it and in the order
 // the odd ages read it, so that the window pass is 16 contiguous
 // multiply-adds over N outputs. N output samples are written every
 // `outputStride` samples.
+//
+// The window pass runs four outputs to a vector; each output still sums its
+// 16 products in age order, so the result is that of the plain loop. Sums
+// are clipped to 16 bits before truncation towards zero (a NaN becomes
+// -32768).
 template <int N, bool EightBit>
 inline void Step(float* ring, int32_t& slot, const float* in, int inStride, uint8_t* out, int outputStride,
                  const float* coefficients)
@@ -143,20 +160,32 @@ inline void Step(float* ring, int32_t& slot, const float* in, int inStride, uint
     }
 
     const auto& window = Window<N>();
-    float sums[N] = {};
+    const float* ages[kSteps];
     for (int s = 0; s < kSteps; ++s) {
-        const float* v = ring + ((slot + s) & (kSteps - 1)) * 2 * N + (s & 1) * N;
-        const float* w = window[s].data();
-        for (int j = 0; j < N; ++j) {
-            sums[j] += w[j] * v[j];
+        ages[s] = ring + ((slot + s) & (kSteps - 1)) * 2 * N + (s & 1) * N;
+    }
+    const __m128 lowest = _mm_set1_ps(-32768.0f);
+    const __m128 highest = _mm_set1_ps(32767.0f);
+    alignas(16) int16_t pcm[N];
+    for (int j = 0; j < N; j += 8) {
+        __m128 low = _mm_setzero_ps();
+        __m128 high = _mm_setzero_ps();
+        for (int s = 0; s < kSteps; ++s) {
+            const float* w = window[s].data() + j;
+            const float* v = ages[s] + j;
+            low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(w), _mm_loadu_ps(v)));
+            high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_loadu_ps(v + 4)));
         }
+        low = _mm_min_ps(_mm_max_ps(low, lowest), highest);
+        high = _mm_min_ps(_mm_max_ps(high, lowest), highest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pcm + j),
+                        _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high)));
     }
     for (int j = 0; j < N; ++j) {
-        const int value = ToPcm16(sums[j]);
         if constexpr (EightBit) {
-            out[j * outputStride] = static_cast<uint8_t>((value >> 8) ^ 0x80);
+            out[j * outputStride] = static_cast<uint8_t>((pcm[j] >> 8) ^ 0x80);
         } else {
-            const auto bits = static_cast<uint16_t>(value);
+            const auto bits = static_cast<uint16_t>(pcm[j]);
             uint8_t* at = out + 2 * j * outputStride;
             at[0] = static_cast<uint8_t>(bits & 0xFF);
             at[1] = static_cast<uint8_t>(bits >> 8);

@@ -61,6 +61,17 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
   }
 }
 
+void sq_setdebughook(HSQUIRRELVM v) {
+  if (v->Top() <= v->ApiBase()) return;
+  const Value& top = v->GetUp(-1);
+  if (top._type == OT_CLOSURE || top._type == OT_NATIVECLOSURE || top._type == OT_NULL) {
+    v->_debughook = top;
+    v->Pop();
+  }
+}
+
+void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable) { v->SS()->_notifyallexceptions = enable != 0; }
+
 void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->SS()->_compilererrorhandler = f; }
 void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc) { v->SS()->_printfunc = printfunc; }
 SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->SS()->_printfunc; }

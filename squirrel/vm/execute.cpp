@@ -26,6 +26,9 @@ void SQVM::PopFrameRaw() {
   }
   SQInteger oldtop = _top;
   SQInteger frameBase = _stackbase;
+  // Compiled code closes its try blocks before it returns; a frame that did
+  // not must not leave a trap that points into it.
+  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
   if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
@@ -57,7 +60,8 @@ void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
   SQInteger vargsSize = 0;
   if (paramssize != nargs) {
-    SQInteger ndef = static_cast<SQInteger>(f->_defaultparams.size());
+    // The closure holds the default values (a loaded main closure has none).
+    SQInteger ndef = static_cast<SQInteger>(closure->_defaultparams.size());
     if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
       for (SQInteger i = nargs; i < paramssize; ++i) {
         _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
@@ -85,6 +89,7 @@ void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   ci._root = root;
   _stackbase = stackbase;
   _top = newtop;
+  if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
 }
 
 // Saves the resume point so that errors and nested calls see it.
@@ -106,6 +111,11 @@ bool SQVM::Run(Value& outres) {
       const SQInstruction& i = *ip++;
       switch (i.op) {
         case _OP_LINE:
+          if (HasDebugHook()) {
+            SAVE_IP();
+            CallDebugHook('l', i._arg1);
+            REFRESH();
+          }
           continue;
         case _OP_LOAD:
           R[i._arg0] = K[i._arg1];
@@ -126,7 +136,7 @@ bool SQVM::Run(Value& outres) {
         case _OP_TAILCALL: {
           Value callee = R[i._arg1];
           if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator &&
-              ci->_generator._type == OT_NULL) {
+              ci->_generator._type == OT_NULL && ci->_etraps == 0) {
             SAVE_IP();
             TailCall(callee._unVal.pClosure, _stackbase + i._arg2, i._arg3);
             goto new_frame;
@@ -309,9 +319,16 @@ bool SQVM::Run(Value& outres) {
           continue;
         }
         case _OP_RETURN: {
+          SAVE_IP();
+          if (HasDebugHook()) {
+            // One return event for each call merged into this frame by tail calls.
+            for (SQInteger n = ci->_ncalls; n > 0; --n) {
+              CallDebugHook('r', 0);
+              REFRESH();
+            }
+          }
           Value ret;
           if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
-          SAVE_IP();
           if (Return(ret, outres)) return true;
           goto new_frame;
         }
@@ -363,6 +380,10 @@ bool SQVM::Run(Value& outres) {
           continue;
         }
         case _OP_APPENDARRAY:
+          if (R[i._arg0]._type != OT_ARRAY) {
+            SAVE_IP();
+            Raise(u"internal vm error, appending to a " + std::u16string(sq_typename(R[i._arg0]._type)));
+          }
           R[i._arg0]._unVal.pArray->_values.push_back(i._arg3 != 0 ? K[i._arg1] : R[i._arg1]);
           continue;
         case _OP_GETPARENT: {
@@ -633,7 +654,7 @@ bool SQVM::Run(Value& outres) {
           ++ci->_etraps;
           continue;
         case _OP_POPTRAP:
-          for (SQInteger n = 0; n < i._arg0; ++n) {
+          for (SQInteger n = 0; n < i._arg0 && ci->_etraps > 0; ++n) {
             _etraps.pop_back();
             --ci->_etraps;
           }

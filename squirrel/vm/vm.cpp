@@ -111,6 +111,31 @@ void SQVM::CallErrorHandler(const Value& err) {
   _lasterror = saved;
 }
 
+void SQVM::CallDebugHook(SQInteger event, SQInteger line) {
+  if (!HasDebugHook() || _callsstack.empty() || _callsstack.back()._closure._type != OT_CLOSURE) return;
+  if (_debughook._type != OT_CLOSURE && _debughook._type != OT_NATIVECLOSURE) return;
+  _debugHookRunning = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{_debugHookRunning};
+  const CallInfo& ci = _callsstack.back();
+  SQFunctionProto* f = ci._closure._unVal.pClosure->Proto();
+  if (line == 0) line = f->GetLine(static_cast<SQInteger>(ci._ip - f->_instructions.data()));
+  Value hook = _debughook;
+  Value savedError = _lasterror;
+  SQInteger base = _top;
+  Push(_roottable);
+  Push(Value::Integer(event));
+  Push(f->_sourcename._type == OT_STRING ? f->_sourcename : Value());
+  Push(Value::Integer(line));
+  Push(f->_name._type == OT_STRING ? f->_name : Value());
+  Value ret;
+  Call(hook, 5, base, ret, false);
+  SetTop(base);
+  _lasterror = std::move(savedError);
+}
+
 void SQVM::UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top) {
   while (_callsstack.size() > callDepth) PopFrameRaw();
   _etraps.resize(trapDepth);
@@ -221,6 +246,7 @@ SQCallResult SQVM::RunExecution(size_t callDepth, size_t trapDepth, SQInteger ba
         return SQCallResult::kSuspended;
       } catch (const SQScriptError&) {
         if (_etraps.size() <= trapDepth) throw;
+        if (_sharedstate->_notifyallexceptions) CallErrorHandler(_lasterror);
         ExceptionTrap et = _etraps.back();
         while (_callsstack.size() - 1 > et._callidx) PopFrameRaw();
         _etraps.pop_back();
@@ -233,7 +259,7 @@ SQCallResult SQVM::RunExecution(size_t callDepth, size_t trapDepth, SQInteger ba
       }
     }
   } catch (const SQScriptError&) {
-    if (raiseerror) CallErrorHandler(_lasterror);
+    if (raiseerror || _sharedstate->_notifyallexceptions) CallErrorHandler(_lasterror);
     UnwindTo(callDepth, trapDepth, base, top);
     return SQCallResult::kError;
   } catch (...) {
@@ -334,7 +360,15 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   for (const Value& ov : nc->_outervalues) Push(ov);
   if (nc->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = nc->_env._unVal.pWeakRef->Get();
   _lasterror.Null();
-  SQInteger r = nc->_function(this);
+  SQInteger r;
+  try {
+    r = nc->_function(this);
+  } catch (...) {
+    // The native's frame goes before its error travels on, so that an error
+    // handler sees the script frame that called it on top.
+    PopFrameRaw();
+    throw;
+  }
   if (r == SQ_SUSPEND_FLAG) {
     if (fromScript && CanSuspend()) {
       if (_top > _stackbase) ret = _stack[static_cast<size_t>(_top - 1)];

@@ -93,6 +93,10 @@ struct SQVM final : SQCollectable {
   [[noreturn]] void RaiseCompareError(const SQObject& a, const SQObject& b);
   [[noreturn]] void RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
   void CallErrorHandler(const Value& err);
+  // Reports a debug event ('c' call, 'r' return, 'l' line) of the innermost
+  // script frame to the debug hook; line 0 means the frame's current line.
+  void CallDebugHook(SQInteger event, SQInteger line);
+  bool HasDebugHook() const { return _debughook._type != OT_NULL && !_debugHookRunning; }
 
   // ---- value operations (throw SQScriptError on error) ----
   // Full get with delegates, metamethods and default delegates. rootFallback

@@ -74,6 +74,25 @@ TEST(MpegLayer1, GeneratedStreamsMatchReferenceDecoder)
     }
 }
 
+// Our decoder and the reference on the same stream, written to a file.
+Difference CompareWithReference(const std::vector<uint8_t>& stream, Decoded& ours)
+{
+    TempDir dir;
+    const auto path = dir.File("generated.mp3");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    }
+    ours = DecodeWithOurs(stream);
+    const auto reference = DecodeWithReference(path);
+    if (!reference.has_value()) {
+        ADD_FAILURE() << "the reference decoder refused the stream";
+        return {};
+    }
+    EXPECT_EQ(ours.samples.size(), reference->samples.size());
+    return Compare(ours.samples, reference->samples);
+}
+
 TEST(MpegLayer1, ForbiddenAllocationSilencesTheFrame)
 {
     std::mt19937 random(3);
@@ -152,6 +171,76 @@ TEST(MpegLayer3, FrameWithoutItsMainDataGivesSilence)
     EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0; }));
     // The reservoir still took the frame's main data.
     EXPECT_EQ(state->mainDataFill, 396);
+}
+
+// Joint-stereo frames no installed encoder writes: intensity stereo with and
+// without mid/side, and long, mixed and short blocks in every order.
+std::vector<uint8_t> IntensityStream(int intensityPosition, int modeExtension)
+{
+    const Layer3Blocks kinds[] = {Layer3Blocks::Long, Layer3Blocks::Mixed, Layer3Blocks::Short};
+    std::mt19937 random(11);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 45; ++i) {
+        Layer3StereoOptions options;
+        options.modeExtension = modeExtension >= 0 ? modeExtension : 1 + 2 * (i % 2) - (i % 5 == 4 ? 1 : 0);
+        options.blocks[0] = kinds[i % 3];
+        options.blocks[1] = kinds[(i / 3) % 3];
+        options.intensityPosition = intensityPosition;
+        frames.push_back(JointStereoLayer3Frame(options, random));
+        EXPECT_FALSE(frames.back().empty()) << "frame " << i << " does not fit";
+    }
+    return Concatenate(frames);
+}
+
+TEST(MpegLayer3, IntensityStereoAndMixedBlocksMatchReferenceDecoder)
+{
+    Decoded ours;
+    const Difference difference = CompareWithReference(IntensityStream(-1, -1), ours);
+    EXPECT_EQ(ours.frames, 45);
+    EXPECT_GT(Rms(ours.samples, 0, ours.samples.size(), 2, 0), 100.0);
+    EXPECT_GT(Rms(ours.samples, 0, ours.samples.size(), 2, 1), 100.0);
+    EXPECT_LE(difference.rms, 0.7);
+    EXPECT_LE(difference.max, 2.0);
+}
+
+// Four-bit scale factors can carry positions up to 15; every position from 7
+// up is illegal, so those bands keep their plain stereo values.
+TEST(MpegLayer3, IntensityPositionsFromSevenUpAreIllegal)
+{
+    Decoded seven;
+    const Difference difference = CompareWithReference(IntensityStream(7, 1), seven);
+    EXPECT_LE(difference.rms, 0.7);
+    EXPECT_LE(difference.max, 2.0);
+    for (int position : {8, 11, 15}) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(DecodeWithOurs(IntensityStream(position, 1)).samples, seven.samples);
+    }
+    // Position 0 moves the signal into the second channel.
+    EXPECT_NE(DecodeWithOurs(IntensityStream(0, 1)).samples, seven.samples);
+}
+
+// Region counts 15 and 7 name a region-1 end two bands past the last band;
+// tables 4 and 14 do not exist, and their regions decode as zeros.
+TEST(MpegLayer3, RegionEndsPastTheLastBandAndMissingTablesDecodeAsTheReferenceDoes)
+{
+    const int tables[][3] = {{4, 15, 15}, {15, 14, 15}, {14, 4, 15}, {15, 15, 15}};
+    std::mt19937 random(5);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 24; ++i) {
+        Layer3StereoOptions options;
+        options.modeExtension = 0;
+        options.regionCount[0] = (i / 4) % 2 == 0 ? 15 : 3;
+        options.regionCount[1] = 7;
+        std::copy(std::begin(tables[i % 4]), std::end(tables[i % 4]), options.tableSelect);
+        frames.push_back(JointStereoLayer3Frame(options, random));
+        ASSERT_FALSE(frames.back().empty()) << "frame " << i << " does not fit";
+    }
+    Decoded ours;
+    const Difference difference = CompareWithReference(Concatenate(frames), ours);
+    EXPECT_EQ(ours.frames, 24);
+    EXPECT_GT(Rms(ours.samples, 0, ours.samples.size()), 100.0);
+    EXPECT_LE(difference.rms, 0.7);
+    EXPECT_LE(difference.max, 2.0);
 }
 
 struct LameStream {

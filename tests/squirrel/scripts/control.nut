@@ -75,7 +75,9 @@ const RATIO = 0.5
 enum Color { Red, Green = 10, Blue }
 print(LIMIT + " " + NAME + " " + RATIO)
 print(Color.Red + " " + Color.Green + " " + Color.Blue)
-print(getconsttable().LIMIT)
+// The const table is filled while compiling: a compiled file never needs it.
+compilestring("const LIMIT2 = 5")
+print(getconsttable().LIMIT2)
 ::LIMIT <- "root"
 print(LIMIT + " " + ::LIMIT)
 // typeof, in, clone

@@ -1,0 +1,118 @@
+#include "game/file/file.h"
+
+#include "base/kov/kovfile.h"
+#include "game/report/game_report.h"
+
+#include <bit>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void failOperation(const char* tag)
+{
+    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
+}
+
+void check(KOVRA_RESULT result, const char* tag)
+{
+    if (result != KOV_OK)
+        failOperation(tag);
+}
+
+} // namespace
+
+File::~File()
+{
+    if (handle_)
+        kovFileClose(handle_);
+}
+
+KOVRA_FILE* File::openHandle(const char* tag)
+{
+    if (!handle_)
+        failOperation(tag);
+    return handle_;
+}
+
+void File::create(int32_t mode, const char16_t* name, uint32_t flags)
+{
+    if (handle_)
+        kovFileClose(std::exchange(handle_, nullptr));
+    handle_ = kovFileOpen(mode, name, flags);
+    if (!handle_)
+        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name ? name : u"");
+}
+
+uint32_t File::readU32()
+{
+    uint32_t value = 0;
+    check(kovFileReadU32(openHandle("File::readU32"), &value), "File::readU32");
+    return value;
+}
+
+int32_t File::readI32()
+{
+    uint32_t value = 0;
+    check(kovFileReadU32(openHandle("File::readI32"), &value), "File::readI32");
+    return static_cast<int32_t>(value);
+}
+
+uint64_t File::readU64()
+{
+    uint64_t value = 0;
+    check(kovFileReadU64(openHandle("File::readU64"), &value), "File::readU64");
+    return value;
+}
+
+float File::readF32()
+{
+    uint32_t bits = 0;
+    check(kovFileReadU32(openHandle("File::readF32"), &bits), "File::readF32");
+    return std::bit_cast<float>(bits);
+}
+
+void File::readString(size_t n, char16_t* text)
+{
+    check(kovFileReadUtf16(openHandle("File::readString"), text, n), "File::readString");
+}
+
+void File::writeU32(uint32_t value)
+{
+    check(kovFileWriteU32(openHandle("File::writeU32"), value), "File::writeU32");
+}
+
+void File::writeI32(int32_t value)
+{
+    check(kovFileWriteU32(openHandle("File::writeI32"), static_cast<uint32_t>(value)), "File::writeI32");
+}
+
+void File::writeU64(uint64_t value)
+{
+    check(kovFileWriteU64(openHandle("File::writeU64"), value), "File::writeU64");
+}
+
+void File::writeF32(float value)
+{
+    check(kovFileWriteF32(openHandle("File::writeF32"), value), "File::writeF32");
+}
+
+void File::writeString(const char16_t* text, size_t n)
+{
+    check(kovFileWriteUtf16(openHandle("File::writeString"), text, n), "File::writeString");
+}
+
+uint64_t File::remainingBytes()
+{
+    KOVRA_FILE* handle = openHandle("File::remainingBytes");
+    uint64_t size = 0;
+    uint64_t position = 0;
+    check(kovFileGetSize(&size, handle), "File::remainingBytes");
+    check(kovFileTell(&position, handle), "File::remainingBytes");
+    return size > position ? size - position : 0;
+}
+
+void File::close()
+{
+    if (handle_)
+        check(kovFileClose(std::exchange(handle_, nullptr)), "File::close");
+}

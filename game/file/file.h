@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct KOVRA_FILE;
+
+// The game's own small binary files (the version file, the parameter file,
+// replays) through one handle of the framework's virtual file layer. Numbers
+// are big-endian, floats travel as the bits of their 32-bit form and strings
+// as UTF-16 code units. Every failure is a fatal report tagged with the
+// operation's name ("File::readU32" ...), so the operations never return an
+// error.
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    // Closes an open handle without reporting: a file abandoned on an error
+    // path has already failed its caller.
+    ~File();
+
+    // Closes an open handle, then opens `name` with the file layer's mode
+    // and flags (kovFileOpen).
+    void create(int32_t mode, const char16_t* name, uint32_t flags);
+
+    uint32_t readU32();
+    int32_t readI32();
+    uint64_t readU64();
+    float readF32();
+    // n code units into `text` (no terminator is added).
+    void readString(size_t n, char16_t* text);
+
+    void writeU32(uint32_t value);
+    void writeI32(int32_t value);
+    void writeU64(uint64_t value);
+    void writeF32(float value);
+    void writeString(const char16_t* text, size_t n);
+
+    // Bytes between the position and the end; readers check counts against
+    // it before they allocate.
+    uint64_t remainingBytes();
+
+    // Writes what is pending and closes; nothing when no handle is open. A
+    // final write that fails is reported like every other write.
+    void close();
+
+    bool isOpen() const { return handle_ != nullptr; }
+
+private:
+    KOVRA_FILE* openHandle(const char* tag);
+
+    KOVRA_FILE* handle_ = nullptr;
+};

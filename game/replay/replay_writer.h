@@ -1,0 +1,45 @@
+#pragma once
+
+#include "game/file/file.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+class Controller;
+
+// Writes the replay of one battle: the header (game version, random seed)
+// at set-up, each player's input history when the battle ends. The file is
+// written under a temporary name ("<name>.tmp") and put in place of the
+// named file only when complete, so an earlier replay of that name survives
+// a crash or a full disk.
+class ReplayWriter {
+public:
+    ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed);
+    // A replay that was not finished is removed.
+    ~ReplayWriter();
+    ReplayWriter(const ReplayWriter&) = delete;
+    ReplayWriter& operator=(const ReplayWriter&) = delete;
+
+    // Writes the controllers' streams in player order (null entries and
+    // controllers without history write none), closes the file and puts it
+    // in place. Only the first call writes. A file error is fatal.
+    void finish(std::span<const Controller* const> controllers);
+    // finish for the battle's teardown, which may run while an earlier fatal
+    // error is unwinding: a failure, already reported, gives false instead
+    // of an exception.
+    bool finishAtTeardown(std::span<const Controller* const> controllers) noexcept;
+
+    bool isPlaced() const { return placed_; }
+
+private:
+    // Closes and removes the temporary file.
+    void discard();
+
+    std::u16string name_;
+    std::u16string temporary_;
+    std::optional<File> file_;
+    bool finishing_ = false;
+    bool placed_ = false;
+};

@@ -1,0 +1,57 @@
+#include "base/kov/kovfile.h"
+
+#include "kov_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using kovtest::Bytes;
+
+class KovFileRename : public ::testing::Test {
+protected:
+    std::u16string path(const std::string& name) const { return kovtest::widen(temp / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(temp / name); }
+
+    kovtest::TempDir temp;
+};
+
+TEST_F(KovFileRename, ReplacesTheTargetWhateverItsLetterCase)
+{
+    kovtest::writeFile(temp / "Replay.bin", Bytes{1, 2});
+    kovtest::writeFile(temp / "replay.bin.tmp", Bytes{3, 4, 5});
+    EXPECT_EQ(kovFileRename(path("replay.bin.tmp").c_str(), path("replay.bin").c_str()), KOV_OK);
+    EXPECT_FALSE(exists("replay.bin.tmp"));
+    EXPECT_EQ(kovtest::readFile(temp / "Replay.bin"), (Bytes{3, 4, 5}));
+
+    EXPECT_EQ(kovFileRename(path("gone.tmp").c_str(), path("new.bin").c_str()), KOV_E_NOT_FOUND);
+    EXPECT_EQ(kovFileRename(path("Replay.bin").c_str(), path("missing/dir/new.bin").c_str()), KOV_E_NOT_WRITABLE);
+}
+
+TEST_F(KovFileRename, OpenFilesStayWhereTheyAre)
+{
+    kovtest::writeFile(temp / "a.bin", Bytes{1});
+    kovtest::writeFile(temp / "b.bin", Bytes{2});
+    KOVRA_FILE* open = kovFileOpen(KOV_FILE_READ_DISK, path("b.bin").c_str(), 0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(kovFileRename(path("a.bin").c_str(), path("b.bin").c_str()), KOV_E_NOT_WRITABLE);
+    EXPECT_EQ(kovFileRename(path("b.bin").c_str(), path("c.bin").c_str()), KOV_E_NOT_WRITABLE);
+    EXPECT_EQ(kovFileRemove(path("b.bin").c_str()), KOV_E_NOT_WRITABLE);
+    EXPECT_EQ(kovFileClose(open), KOV_OK);
+    EXPECT_TRUE(exists("a.bin"));
+    EXPECT_EQ(kovFileRemove(path("b.bin").c_str()), KOV_OK);
+    EXPECT_FALSE(exists("b.bin"));
+}
+
+TEST_F(KovFileRename, RemoveTakesOnlyFiles)
+{
+    std::filesystem::create_directory(temp / "dir");
+    EXPECT_EQ(kovFileRemove(path("dir").c_str()), KOV_E_NOT_FOUND);
+    EXPECT_EQ(kovFileRemove(path("nothing.bin").c_str()), KOV_E_NOT_FOUND);
+    EXPECT_TRUE(exists("dir"));
+}
+
+} // namespace
