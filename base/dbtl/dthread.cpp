@@ -1,5 +1,7 @@
 #include "base/dbtl/dthread.h"
 
+#include "base/kov/kovthread.h"
+
 #include <atomic>
 // <chrono> itself cannot be included: its C++20 output part holds a "µs"
 // literal that the tree's code-page-932 literals cannot represent. The
@@ -55,9 +57,12 @@ DThread::~DThread()
     Close();
 }
 
+// An exception that escapes the function (the game's fatal-report hook
+// throws) would end the process on the spot; it is kept for the main thread
+// instead, as on the framework's own threads, and the exit code says so.
 std::uint32_t DThread::_Entry(Function function, void* argument)
 {
-    return function(argument);
+    return kovThreadRunGuarded(function, argument);
 }
 
 bool DThread::Start(Function function, void* argument)

@@ -21,6 +21,8 @@ public:
     DThread& operator=(const DThread&) = delete;
 
     // Runs function(argument) on a new thread; refused while a handle is held.
+    // An exception that escapes the function is kept for the main thread
+    // (kovThreadRethrowDeferred) and the exit code is KOV_THREAD_FAILED.
     bool Start(Function function, void* argument);
     void Close();
 

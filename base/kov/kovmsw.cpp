@@ -65,6 +65,11 @@ void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show)
     messageBox = show ? show : defaultMessageBox;
 }
 
+void kovMswShowMessageBox(const char16_t* caption, const char16_t* body)
+{
+    messageBox.load()(kovMswMainWindow.load(), caption, body);
+}
+
 void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)
 {
     platformLayer = platform;
@@ -83,7 +88,7 @@ void _kovMswReportSink(int32_t level, const char16_t* text)
             _kovMswLogFlush();
     }
     if (level <= KOV_REPORT_WARNING)
-        messageBox.load()(kovMswMainWindow.load(), prefix, text);
+        kovMswShowMessageBox(prefix, text);
 }
 
 void _kovMswGetAppDataPath(char16_t* output, const char16_t* extension)

@@ -21,6 +21,9 @@ extern std::atomic<void*> kovMswMainWindow;
 // (headless runs); the platform installs its interactive one.
 using KOVRA_MESSAGE_BOX = void (*)(void* owner, const char16_t* caption, const char16_t* body);
 void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show); // null restores the default
+// Shows a message box through the installed one, owned by the main window.
+// Every message box of the program goes this way.
+void kovMswShowMessageBox(const char16_t* caption, const char16_t* body);
 
 // The start-up and shut-down of the platform layer proper (libraries,
 // launcher, window, video pools), which lives above this library and

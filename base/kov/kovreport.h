@@ -18,7 +18,8 @@
 // flush, still run), since running the exit handlers while the main thread
 // goes on would tear down state under it. A hook that throws on a worker
 // thread has its exception carried to the main thread by the framework's
-// thread entry (kovThreadCreate; see kovThreadRethrowDeferred).
+// thread entry (kovThreadCreate and dbtl::DThread; see
+// kovThreadRethrowDeferred).
 enum : int32_t {
     KOV_REPORT_ERROR = 0,
     KOV_REPORT_WARNING = 1,

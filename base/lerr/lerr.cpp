@@ -4,6 +4,7 @@
 #include "base/dbtl/dlist.h"
 #include "base/dbtl/dpath.h"
 #include "base/dbtl/dstring.h"
+#include "base/kov/kovmsw.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
 
@@ -17,9 +18,11 @@ namespace {
 constexpr std::size_t kMessageSize = 2072;
 constexpr char kCaption[] = "Code:ZQ";
 
-void PrintToStandardError(const char* text, const char* caption)
+// The framework's message box, which the platform replaces by a real one
+// (standard error in headless runs).
+void ShowThroughFramework(const char* text, const char* caption)
 {
-    std::fprintf(stderr, "%s: %s\n", text::sjisToUtf8(caption).c_str(), text::sjisToUtf8(text).c_str());
+    kovMswShowMessageBox(text::sjisToUtf16(caption).c_str(), text::sjisToUtf16(text).c_str());
 }
 
 // The module's state, made on first use and never destroyed, so reports from
@@ -29,7 +32,7 @@ struct ErrorState {
     std::uint32_t mode = L3D_ERRMODE_SHOW;
     std::uint32_t threshold = 2;
     dbtl::DList<dbtl::DString> deferred;
-    LErrMessageBoxHook messageBox = &PrintToStandardError;
+    LErrMessageBoxHook messageBox = &ShowThroughFramework;
 };
 
 ErrorState& State()
@@ -178,5 +181,5 @@ void lErrSetMessageBoxHook(LErrMessageBoxHook hook)
 {
     ErrorState& state = State();
     std::lock_guard hold(state.lock);
-    state.messageBox = hook ? hook : &PrintToStandardError;
+    state.messageBox = hook ? hook : &ShowThroughFramework;
 }

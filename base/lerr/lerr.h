@@ -38,8 +38,8 @@ std::uint32_t lErrGetMode();
 void lLogSetThreshold(std::uint32_t threshold);
 std::uint32_t lLogGetThreshold();
 
-// Where message boxes go. The default prints the caption and the text to
-// standard error; an interactive program installs a real message box. A null
-// hook restores the default.
+// Where message boxes go. The default shows them through the framework's
+// message box (kovMswShowMessageBox), so the one the platform installs there
+// serves this module too. A null hook restores the default.
 using LErrMessageBoxHook = void (*)(const char* text, const char* caption);
 void lErrSetMessageBoxHook(LErrMessageBoxHook hook);

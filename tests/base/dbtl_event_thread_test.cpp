@@ -1,5 +1,7 @@
 #include "base/dbtl/devent.h"
 #include "base/dbtl/dthread.h"
+#include "base/kov/kovthread.h"
+#include "base/lerr/lexcept_game.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,22 @@ TEST(DThread, ASecondStartIsRefusedUntilClose)
     ASSERT_TRUE(thread.Start(&ReturnArgument, &value));
     EXPECT_TRUE(thread.Join(exitCode));
     EXPECT_EQ(exitCode, 5u);
+}
+
+std::uint32_t FailFatally(void*)
+{
+    throw LExceptGame();
+}
+
+TEST(DThread, AFatalErrorOnTheThreadReachesTheMainThread)
+{
+    dbtl::DThread thread;
+    ASSERT_TRUE(thread.Start(&FailFatally, nullptr));
+    std::uint32_t exitCode = 0;
+    ASSERT_TRUE(thread.Join(exitCode));
+    EXPECT_EQ(exitCode, KOV_THREAD_FAILED);
+    EXPECT_THROW(kovThreadRethrowDeferred(), LExceptGame);
+    EXPECT_NO_THROW(kovThreadRethrowDeferred());
 }
 
 TEST(DThread, CloseOnAnIdleObjectDoesNothing)

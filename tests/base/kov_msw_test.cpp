@@ -40,8 +40,8 @@ class KovMsw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
+        env.set("XDG_DATA_HOME", temp / "data");
+        env.set("XDG_CONFIG_HOME", temp / "config");
         shown.clear();
         platformCalls.clear();
         kovBaseInit();
@@ -70,6 +70,7 @@ protected:
     }
 
     kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
 };
 
 TEST_F(KovMsw, LogGetsOneLinePerReportUpToTheLevel)

@@ -67,9 +67,9 @@ class KovPathRoots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
-        setenv("TMPDIR", (temp / "tmp").c_str(), 1);
+        env.set("XDG_DATA_HOME", temp / "data");
+        env.set("XDG_CONFIG_HOME", temp / "config");
+        env.set("TMPDIR", temp / "tmp");
     }
     void TearDown() override { kovFileSetAppDir(nullptr); }
 
@@ -81,6 +81,7 @@ protected:
     }
 
     kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
 };
 
 TEST_F(KovPathRoots, TokensMapToXdgDirectories)
@@ -102,9 +103,9 @@ TEST_F(KovPathRoots, TokensMapToXdgDirectories)
 
 TEST_F(KovPathRoots, UnsetOrRelativeXdgFallsBackToHome)
 {
-    setenv("HOME", temp.path().c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    setenv("XDG_CONFIG_HOME", "relative/dir", 1);
+    env.set("HOME", temp.path());
+    env.unset("XDG_DATA_HOME");
+    env.set("XDG_CONFIG_HOME", "relative/dir");
     const std::u16string home = kovtest::widen(temp.path());
     EXPECT_EQ(toOs(u"//<localappdata>/a"), home + u"/.local/share/a");
     EXPECT_EQ(toOs(u"//<userappdata>/a"), home + u"/.config/a");

@@ -1,8 +1,12 @@
+#include "base/kov/kovmsw.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "error_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +63,31 @@ TEST(LErr, FatalFileReportsTheResolvedPackPath)
     EXPECT_THROW(lErrFatalFile("[X::Load] ファイル \"%s\" が壊れています", pack, "model/a.l3d"), LExceptGame);
     EXPECT_EQ(ErrorCapture::boxes().back(), "Code:ZQ: [X::Load] ファイル \"/opt/game/model/a.l3d\" が壊れています");
     lfmTerm();
+}
+
+std::vector<std::u16string> frameworkBoxes;
+
+void RecordFrameworkBox(void* owner, const char16_t* caption, const char16_t* body)
+{
+    frameworkBoxes.push_back(std::u16string(owner ? u"owned " : u"") + caption + u": " + body);
+}
+
+TEST(LErr, MessageBoxesGoThroughTheFrameworksMessageBox)
+{
+    ErrorCapture capture;
+    lErrSetMessageBoxHook(nullptr);
+    frameworkBoxes.clear();
+    kovMswSetMessageBox(RecordFrameworkBox);
+    int window = 0;
+    kovMswMainWindow = &window;
+    lErrSetMode(L3D_ERRMODE_SHOW | L3D_ERRMODE_DEFER);
+
+    lErrWarning("[A::b] %s", "表示");
+    lErrShowDeferred();
+
+    kovMswMainWindow = nullptr;
+    kovMswSetMessageBox(nullptr);
+    EXPECT_EQ(frameworkBoxes, (std::vector<std::u16string>{u"owned Code:ZQ: [A::b] 表示", u"owned Code:ZQ: [A::b] 表示"}));
 }
 
 } // namespace
