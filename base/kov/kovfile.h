@@ -77,6 +77,33 @@ KOVRA_RESULT kovFileRemove(const char16_t* path);
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags);
 // Writes what is pending and closes; 1, or the error of the final write or close.
 KOVRA_RESULT kovFileClose(KOVRA_FILE* file);
+
+// Owns one open handle and closes it on every path out, also when a fatal
+// report leaves in the middle of a read. close() hands back the close's own
+// result, so a failed final write is not lost.
+class KovFileHandle {
+public:
+    explicit KovFileHandle(KOVRA_FILE* file) : file_(file) {}
+    ~KovFileHandle()
+    {
+        if (file_)
+            kovFileClose(file_);
+    }
+    KovFileHandle(const KovFileHandle&) = delete;
+    KovFileHandle& operator=(const KovFileHandle&) = delete;
+
+    KOVRA_FILE* get() const { return file_; }
+    KOVRA_RESULT close()
+    {
+        KOVRA_FILE* file = file_;
+        file_ = nullptr;
+        return kovFileClose(file);
+    }
+
+private:
+    KOVRA_FILE* file_;
+};
+
 KOVRA_RESULT kovFileFlush(KOVRA_FILE* file);
 // Cuts the file at the current position.
 KOVRA_RESULT kovFileTruncate(KOVRA_FILE* file);

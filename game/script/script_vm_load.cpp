@@ -14,25 +14,6 @@ namespace {
 // Units of a script path.
 constexpr size_t SCRIPT_PATH_CAPACITY = 128;
 
-// Closes a virtual file when it goes out of scope, also when a fatal report
-// leaves in the middle of a read.
-class OpenFile {
-public:
-    explicit OpenFile(KOVRA_FILE* file) : file_(file) {}
-    ~OpenFile()
-    {
-        if (file_)
-            kovFileClose(file_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    KOVRA_FILE* get() const { return file_; }
-
-private:
-    KOVRA_FILE* file_;
-};
-
 // The closure reader's callback: exactly `size` bytes or a level-0 report.
 // The report is made after the file lock is released, since the log takes
 // the report lock before the file lock.
@@ -62,7 +43,7 @@ const SQChar* ScriptVM::loadFile(const SQChar* path, ScriptObject& closure)
     kovPathGetDir(name.data(), directory.data());
     if (kovFileExists(name.data()) != KOV_OK)
         return nullptr;
-    const OpenFile file(kovFileOpen(KOV_FILE_READ, name.data(), 0));
+    const KovFileHandle file(kovFileOpen(KOV_FILE_READ, name.data(), 0));
     if (!file.get()) {
         kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\"を開けません。", "File::create", name.data());
         return nullptr;

@@ -33,25 +33,6 @@ std::u16string folded(std::u16string name)
     return name;
 }
 
-// Closes the handle on every path out.
-class OpenFile {
-public:
-    OpenFile(int32_t mode, const std::u16string& path, uint32_t flags) : file_(kovFileOpen(mode, path.c_str(), flags)) {}
-    ~OpenFile()
-    {
-        if (file_)
-            kovFileClose(file_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    KOVRA_FILE* get() const { return file_; }
-    KOVRA_RESULT close() { return kovFileClose(std::exchange(file_, nullptr)); }
-
-private:
-    KOVRA_FILE* file_;
-};
-
 void check(KOVRA_RESULT result, const std::string& what)
 {
     if (result != KOV_OK)
@@ -133,7 +114,7 @@ void write(const std::filesystem::path& archive, const std::vector<Entry>& entri
     const std::filesystem::path temporary = archive.string() + ".tmp";
     const std::string name = archive.string();
     try {
-        OpenFile out(KOV_FILE_WRITE, virtualPath(temporary), KOV_FILE_CREATE | KOV_FILE_SCRAMBLED);
+        KovFileHandle out(kovFileOpen(KOV_FILE_WRITE, virtualPath(temporary).c_str(), KOV_FILE_CREATE | KOV_FILE_SCRAMBLED));
         if (!out.get())
             throw Error("cannot create " + temporary.string());
         const std::string failed = "cannot write " + name;
@@ -180,7 +161,7 @@ void extract(const std::filesystem::path& archive, const std::filesystem::path& 
     const std::function<void(const std::string&)>& warn)
 {
     const std::vector<KOVRA_ARCHIVE_ENTRY> entries = list(archive);
-    OpenFile in(KOV_FILE_READ_DISK, virtualPath(archive), KOV_FILE_SCRAMBLED);
+    KovFileHandle in(kovFileOpen(KOV_FILE_READ_DISK, virtualPath(archive).c_str(), KOV_FILE_SCRAMBLED));
     if (!in.get())
         throw Error("cannot open " + archive.string());
     std::set<std::u16string> written;
