@@ -64,7 +64,7 @@ struct SQGCMarker {
 // objects (a list of a million tables) never recurses deeply.
 void sq_delete_collectable(SQCollectable* c);
 
-inline void sq_addref_raw(SQRefCounted* p) { ++p->_uiRef; }
-inline void sq_release_raw(SQRefCounted* p) {
+[[gnu::always_inline]] inline void sq_addref_raw(SQRefCounted* p) { ++p->_uiRef; }
+[[gnu::always_inline]] inline void sq_release_raw(SQRefCounted* p) {
   if (--p->_uiRef == 0) p->Release();
 }
