@@ -45,11 +45,20 @@
   _callsstack.pop_back();
   // The frame's registers go with it, also those that overlap the caller's
   // (dead) argument temporaries, so that what the callee held is released
-  // as soon as it returns. A release can run host code that moves the stack,
-  // so the slot is found again after each one.
-  for (SQInteger i = frameBase < _top ? frameBase : _top; i < oldtop; ++i) {
-    Value& slot = _stack[static_cast<size_t>(i)];
-    if (slot._type != OT_NULL) slot.Null();
+  // as soon as it returns.
+  Value* slot = _stack.data() + (frameBase < _top ? frameBase : _top);
+  Value* end = _stack.data() + oldtop;
+  for (; slot < end; ++slot) {
+    if (!sq_isrefcounted(slot->_type)) {
+      slot->_type = OT_NULL;
+      slot->_unVal.raw = 0;
+      continue;
+    }
+    // A release can run host code that moves the stack: find the slot again.
+    const size_t at = static_cast<size_t>(slot - _stack.data());
+    slot->Null();
+    slot = _stack.data() + at;
+    end = _stack.data() + oldtop;
   }
 }
 
