@@ -67,6 +67,11 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
 // Saves the resume point so that errors and nested calls see it.
 #define SAVE_IP() (ci->_ip = ip)
 // Re-reads what a nested call may have moved (stack and frame arrays).
+#define REFRESH()                       \
+  do {                                  \
+    ci = &_callsstack.back();           \
+    R = _stack.data() + _stackbase;     \
+  } while (0)
 // Ends an instruction by jumping straight to the next one's handler. A
 // computed goto skips the destructors of the locals it leaves, so NEXT() is
 // only for places where no local holds a value; DISPATCH() goes through the
@@ -77,80 +82,34 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
     goto* kDispatch[in->op];  \
   } while (0)
 #define DISPATCH() continue
-#define REFRESH()                       \
-  do {                                  \
-    ci = &_callsstack.back();           \
-    R = _stack.data() + _stackbase;     \
-  } while (0)
 
 bool SQVM::Run(Value& outres) {
-    // Handlers by opcode; opcodes the VM does not know lead to an error.
-    static const void* const kDispatch[256] = {
-        &&L_OP_LINE, &&L_OP_LOAD, &&L_OP_LOADINT, &&L_OP_LOADFLOAT,
-        &&L_OP_DLOAD, &&L_OP_TAILCALL, &&L_OP_CALL, &&L_OP_PREPCALL,
-        &&L_OP_PREPCALLK, &&L_OP_GETK, &&L_OP_MOVE, &&L_OP_NEWSLOT,
-        &&L_OP_DELETE, &&L_OP_SET, &&L_OP_GET, &&L_OP_EQ,
-        &&L_OP_NE, &&L_OP_ARITH, &&L_OP_BITW, &&L_OP_RETURN,
-        &&L_OP_LOADNULLS, &&L_OP_LOADROOTTABLE, &&L_OP_LOADBOOL, &&L_OP_DMOVE,
-        &&L_OP_JMP, &&L_OP_JNZ, &&L_OP_JZ, &&L_OP_LOADFREEVAR,
-        &&L_OP_VARGC, &&L_OP_GETVARGV, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
-        &&L_OP_APPENDARRAY, &&L_OP_GETPARENT, &&L_OP_COMPARITH, &&L_OP_COMPARITHL,
-        &&L_OP_INC, &&L_OP_INCL, &&L_OP_PINC, &&L_OP_PINCL,
-        &&L_OP_CMP, &&L_OP_EXISTS, &&L_OP_INSTANCEOF, &&L_OP_AND,
-        &&L_OP_OR, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BWNOT,
-        &&L_OP_CLOSURE, &&L_OP_YIELD, &&L_OP_RESUME, &&L_OP_FOREACH,
-        &&L_OP_POSTFOREACH, &&L_OP_DELEGATE, &&L_OP_CLONE, &&L_OP_TYPEOF,
-        &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_THROW, &&L_OP_CLASS,
-        &&L_OP_NEWSLOTA, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-        &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN,
-    };
+  // Handlers by opcode; opcodes the VM does not know lead to an error.
+#define UNKNOWN4 &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN
+#define UNKNOWN64 UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, \
+                  UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4
+  static const void* const kDispatch[] = {
+      &&L_OP_LINE, &&L_OP_LOAD, &&L_OP_LOADINT, &&L_OP_LOADFLOAT,
+      &&L_OP_DLOAD, &&L_OP_TAILCALL, &&L_OP_CALL, &&L_OP_PREPCALL,
+      &&L_OP_PREPCALLK, &&L_OP_GETK, &&L_OP_MOVE, &&L_OP_NEWSLOT,
+      &&L_OP_DELETE, &&L_OP_SET, &&L_OP_GET, &&L_OP_EQ,
+      &&L_OP_NE, &&L_OP_ARITH, &&L_OP_BITW, &&L_OP_RETURN,
+      &&L_OP_LOADNULLS, &&L_OP_LOADROOTTABLE, &&L_OP_LOADBOOL, &&L_OP_DMOVE,
+      &&L_OP_JMP, &&L_OP_JNZ, &&L_OP_JZ, &&L_OP_LOADFREEVAR,
+      &&L_OP_VARGC, &&L_OP_GETVARGV, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
+      &&L_OP_APPENDARRAY, &&L_OP_GETPARENT, &&L_OP_COMPARITH, &&L_OP_COMPARITHL,
+      &&L_OP_INC, &&L_OP_INCL, &&L_OP_PINC, &&L_OP_PINCL,
+      &&L_OP_CMP, &&L_OP_EXISTS, &&L_OP_INSTANCEOF, &&L_OP_AND,
+      &&L_OP_OR, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BWNOT,
+      &&L_OP_CLOSURE, &&L_OP_YIELD, &&L_OP_RESUME, &&L_OP_FOREACH,
+      &&L_OP_POSTFOREACH, &&L_OP_DELEGATE, &&L_OP_CLONE, &&L_OP_TYPEOF,
+      &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_THROW, &&L_OP_CLASS,
+      &&L_OP_NEWSLOTA,
+      &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, UNKNOWN64, UNKNOWN64, UNKNOWN64,
+  };
+#undef UNKNOWN64
+#undef UNKNOWN4
+  static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == 256, "one handler for every opcode byte");
   for (;;) {
     CallInfo* ci = &_callsstack.back();
     const SQInstruction* ip = ci->_ip;
