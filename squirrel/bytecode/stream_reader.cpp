@@ -3,6 +3,7 @@
 // count larger than the stream ends in a failed read, not a huge
 // allocation), nesting is bounded, and every prototype is checked before the
 // VM may run it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,8 @@ const std::u16string kCorrupted = u"invalid or corrupted closure stream";
 const std::u16string kReadFailure = u"io error, read function failure, the origin stream could be corrupted/trucated";
 // Fixed-size records are read in chunks of at most this many bytes.
 constexpr size_t kChunkBytes = 1 << 16;
+// Elements of a prototype's lists reserved before the data proves the count.
+constexpr size_t kReserveAhead = 64;
 
 uint32_t Get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -79,6 +82,16 @@ class StreamReader {
     Tag(kStreamTagPart);
     size_t nliterals = Count(), nparameters = Count(), noutervalues = Count(), nlocalvarinfos = Count();
     size_t nlineinfos = Count(), ndefaultparams = Count(), ninstructions = Count(), nfunctions = Count();
+    // Room for what a small function holds; a count beyond the data only
+    // ever costs this much before its read fails.
+    f->_literals.reserve(std::min<size_t>(nliterals, kReserveAhead));
+    f->_parameters.reserve(std::min<size_t>(nparameters, kReserveAhead));
+    f->_outervalues.reserve(std::min<size_t>(noutervalues, kReserveAhead));
+    f->_localvarinfos.reserve(std::min<size_t>(nlocalvarinfos, kReserveAhead));
+    f->_lineinfos.reserve(std::min<size_t>(nlineinfos, kReserveAhead));
+    f->_defaultparams.reserve(std::min<size_t>(ndefaultparams, kReserveAhead));
+    f->_instructions.reserve(std::min<size_t>(ninstructions, kReserveAhead));
+    f->_functions.reserve(std::min<size_t>(nfunctions, kReserveAhead));
     Tag(kStreamTagPart);
     for (size_t n = 0; n < nliterals; ++n) f->_literals.push_back(Object());
     Tag(kStreamTagPart);
@@ -125,29 +138,31 @@ class StreamReader {
     if (_r(_up, p, static_cast<SQInteger>(n)) != static_cast<SQInteger>(n)) throw SQStreamError{kReadFailure};
   }
 
-  // Reads count records of size bytes each, a chunk at a time.
+  // Reads count records of size bytes each, a chunk at a time (the chunk
+  // buffer is kept from call to call).
   template <typename F>
   void Records(size_t count, size_t size, F&& record) {
-    std::vector<uint8_t> chunk;
     while (count > 0) {
       size_t n = count < kChunkBytes / size ? count : kChunkBytes / size;
-      chunk.resize(n * size);
-      Bytes(chunk.data(), chunk.size());
-      for (size_t k = 0; k < n; ++k) record(chunk.data() + k * size);
+      if (_chunk.size() < n * size) _chunk.resize(n * size);
+      Bytes(_chunk.data(), n * size);
+      for (size_t k = 0; k < n; ++k) record(_chunk.data() + k * size);
       count -= n;
     }
   }
 
   Value String() {
     size_t len = Count();
-    std::u16string text;
-    Records(len, 2, [&](const uint8_t* p) { text.push_back(static_cast<SQChar>(p[0] | p[1] << 8)); });
-    return _ss->StringValue(text);
+    _text.clear();
+    Records(len, 2, [&](const uint8_t* p) { _text.push_back(static_cast<SQChar>(p[0] | p[1] << 8)); });
+    return _ss->StringValue(_text);
   }
 
   SQSharedState* _ss;
   SQREADFUNC _r;
   SQUserPointer _up;
+  std::vector<uint8_t> _chunk;
+  std::u16string _text;
 };
 
 }  // namespace

@@ -15,15 +15,6 @@ SQCollectable::SQCollectable(SQSharedState* ss) : _sharedstate(ss) { ss->AddToCh
 
 SQCollectable::~SQCollectable() { _sharedstate->RemoveFromChain(this); }
 
-void SQGCMarker::Mark(const SQObject& o) {
-  constexpr SQUnsignedInteger kCollectable = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
-                                             _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_THREAD | _RT_CLASS |
-                                             _RT_INSTANCE;
-  if ((o._type & SQOBJECT_REF_COUNTED) && (o._type & kCollectable)) {
-    Mark(static_cast<SQCollectable*>(o._unVal.pRefCounted));
-  }
-}
-
 void sq_delete_collectable(SQCollectable* c) {
   thread_local bool deleting = false;
   thread_local std::vector<SQCollectable*> pending;

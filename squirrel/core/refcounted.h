@@ -29,7 +29,7 @@ struct SQCollectable : SQRefCounted {
   SQCollectable* _next = nullptr;
   SQCollectable* _prev = nullptr;
   SQSharedState* _sharedstate = nullptr;
-  bool _marked = false;  // reached by the running collection
+  uint32_t _markEpoch = 0;  // the last collection that reached it
 
   explicit SQCollectable(SQSharedState* ss);
   ~SQCollectable() override;
@@ -39,13 +39,24 @@ struct SQCollectable : SQRefCounted {
   virtual void MarkChildren(SQGCMarker& m) = 0;
 };
 
-// Marking state of one collection: objects reached but not yet scanned.
+// Marking state of one collection: its epoch (what a reached object's
+// _markEpoch is set to, so no pass is needed to clear old marks) and the
+// objects reached but not yet scanned.
 struct SQGCMarker {
+  explicit SQGCMarker(uint32_t epoch) : _epoch(epoch) {}
+  uint32_t _epoch;
   std::vector<SQCollectable*> _pending;
-  void Mark(const SQObject& o);
+  // Marks o when it is a collectable object (its raw-type bit says so; every
+  // such type is reference counted).
+  void Mark(const SQObject& o) {
+    constexpr SQUnsignedInteger kCollectable = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
+                                               _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_THREAD | _RT_CLASS |
+                                               _RT_INSTANCE;
+    if (o._type & kCollectable) Mark(static_cast<SQCollectable*>(o._unVal.pRefCounted));
+  }
   void Mark(SQCollectable* c) {
-    if (c && !c->_marked) {
-      c->_marked = true;
+    if (c && c->_markEpoch != _epoch) {
+      c->_markEpoch = _epoch;
       _pending.push_back(c);
     }
   }
@@ -64,7 +75,7 @@ struct SQGCMarker {
 // objects (a list of a million tables) never recurses deeply.
 void sq_delete_collectable(SQCollectable* c);
 
-inline void sq_addref_raw(SQRefCounted* p) { ++p->_uiRef; }
-inline void sq_release_raw(SQRefCounted* p) {
+[[gnu::always_inline]] inline void sq_addref_raw(SQRefCounted* p) { ++p->_uiRef; }
+[[gnu::always_inline]] inline void sq_release_raw(SQRefCounted* p) {
   if (--p->_uiRef == 0) p->Release();
 }

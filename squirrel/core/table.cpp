@@ -67,15 +67,6 @@ SQTable::Node* SQTable::MainPosition(const SQObject& key) const {
   return &_nodes[sq_hashkey(key) & static_cast<SQHash>(_numofnodes - 1)];
 }
 
-SQTable::Node* SQTable::FindString(const SQString* key) const {
-  Node* n = &_nodes[key->_hash & static_cast<SQHash>(_numofnodes - 1)];
-  do {
-    if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
-    n = n->next;
-  } while (n);
-  return nullptr;
-}
-
 SQTable::Node* SQTable::FindGeneric(const SQObject& key) const {
   if (key._type == OT_NULL) return nullptr;
   Node* n = MainPosition(key);

@@ -2,7 +2,7 @@
 // placement rules are fixed because scripts observe the iteration order.
 #pragma once
 
-#include "squirrel/core/value.h"
+#include "squirrel/core/sqstring.h"
 
 struct SQTable final : SQCollectable {
   struct Node {
@@ -22,7 +22,15 @@ struct SQTable final : SQCollectable {
     if (key._type == OT_STRING) return FindString(key._unVal.pString);
     return FindGeneric(key);
   }
-  Node* FindString(const SQString* key) const;
+  // Strings are interned: a key matches by identity.
+  Node* FindString(const SQString* key) const {
+    Node* n = &_nodes[key->_hash & static_cast<SQHash>(_numofnodes - 1)];
+    do {
+      if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
+      n = n->next;
+    } while (n);
+    return nullptr;
+  }
   bool Get(const SQObject& key, Value& out) const {
     Node* n = Find(key);
     if (!n) return false;

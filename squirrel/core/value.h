@@ -16,13 +16,13 @@ class Value : public SQObject {
     _type = OT_NULL;
     _unVal.raw = 0;
   }
-  Value(const Value& o) : SQObject(o) { addref(); }
+  [[gnu::always_inline]] Value(const Value& o) : SQObject(o) { addref(); }
   explicit Value(const SQObject& o) : SQObject(o) { addref(); }
   Value(Value&& o) noexcept : SQObject(o) {
     o._type = OT_NULL;
     o._unVal.raw = 0;
   }
-  ~Value() {
+  [[gnu::always_inline]] ~Value() {
     if (sq_isrefcounted(_type)) sq_release_raw(_unVal.pRefCounted);
   }
 
@@ -59,7 +59,7 @@ class Value : public SQObject {
     return v;
   }
 
-  Value& operator=(const Value& o) {
+  [[gnu::always_inline]] Value& operator=(const Value& o) {
     SQObject old = *this;
     _type = o._type;
     _unVal = o._unVal;
@@ -67,7 +67,7 @@ class Value : public SQObject {
     if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
     return *this;
   }
-  Value& operator=(Value&& o) noexcept {
+  [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
     if (this != &o) {
       SQObject old = *this;
       _type = o._type;
@@ -80,10 +80,14 @@ class Value : public SQObject {
   }
   Value& operator=(const SQObject& o) { return *this = Value(o); }
 
-  void SetInteger(SQInteger n) { setScalar(OT_INTEGER, [&](SQObjectValue& u) { u.nInteger = n; }); }
-  void SetFloat(SQFloat f) { setScalar(OT_FLOAT, [&](SQObjectValue& u) { u.fFloat = f; }); }
-  void SetBool(bool b) { setScalar(OT_BOOL, [&](SQObjectValue& u) { u.nInteger = b ? 1 : 0; }); }
-  void Null() { setScalar(OT_NULL, [](SQObjectValue&) {}); }
+  [[gnu::always_inline]] void SetInteger(SQInteger n) { SetScalar(OT_INTEGER, static_cast<uint32_t>(n)); }
+  [[gnu::always_inline]] void SetFloat(SQFloat f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    SetScalar(OT_FLOAT, bits);
+  }
+  [[gnu::always_inline]] void SetBool(bool b) { SetScalar(OT_BOOL, b ? 1 : 0); }
+  [[gnu::always_inline]] void Null() { SetScalar(OT_NULL, 0); }
 
   SQObjectType type() const { return _type; }
   bool isNull() const { return _type == OT_NULL; }
@@ -91,16 +95,17 @@ class Value : public SQObject {
   bool sameAs(const SQObject& o) const { return _type == o._type && _unVal.raw == o._unVal.raw; }
 
  private:
-  void addref() {
+  [[gnu::always_inline]] void addref() {
     if (sq_isrefcounted(_type)) sq_addref_raw(_unVal.pRefCounted);
   }
-  template <typename F>
-  void setScalar(SQObjectType t, F set) {
-    SQObject old = *this;
+  // Stores a scalar (its 32 bits zero-extended, so that equal scalars have
+  // equal raw words); a held object is released after the store.
+  [[gnu::always_inline]] void SetScalar(SQObjectType t, uint64_t raw) {
+    SQObjectType oldType = _type;
+    SQRefCounted* oldObject = _unVal.pRefCounted;
     _type = t;
-    _unVal.raw = 0;
-    set(_unVal);
-    if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+    _unVal.raw = raw;
+    if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
   }
 };
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "squirrel/core/numeric.h"
-#include "squirrel/vm/vm.h"
+#include "squirrel/vm/frames.h"
 
 namespace {
 
@@ -13,83 +13,55 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
   return true;
 }
 
-}  // namespace
-
-// Frame set-up and tear-down live beside the dispatch loop so that the
-// compiler can inline them into it.
-void SQVM::PopFrameRaw() {
-  CallInfo& ci = _callsstack.back();
-  // A generator whose frame goes while it runs (return or error) is dead.
-  if (ci._generator._type == OT_GENERATOR) {
-    SQGenerator* gen = ci._generator._unVal.pGenerator;
-    if (gen->_state == SQGenerator::eRunning) gen->Kill();
+// + - * of two integers and + - * / of two floats: the common case of every
+// arithmetic instruction. False for anything else (mixed types, integer
+// division and modulo, metamethods, errors), which takes the full path.
+// dest may be one of the operands.
+[[gnu::always_inline]] inline bool FastArith(SQInteger op, const Value& a, const Value& b, Value& dest) {
+  // Every type word has one raw-type bit, so the union of the two words is
+  // OT_INTEGER (OT_FLOAT) only when both are.
+  const SQUnsignedInteger both = a._type | b._type;
+  if (both == OT_INTEGER) {
+    SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+    switch (op) {
+      case '+': dest.SetInteger(sq_wrap_add(x, y)); return true;
+      case '-': dest.SetInteger(sq_wrap_sub(x, y)); return true;
+      case '*': dest.SetInteger(sq_wrap_mul(x, y)); return true;
+      default: return false;
+    }
   }
-  SQInteger oldtop = _top;
-  SQInteger frameBase = _stackbase;
-  // Compiled code closes its try blocks before it returns; a frame that did
-  // not must not leave a trap that points into it.
-  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
-  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
-  _stackbase = ci._prevstkbase;
-  _top = ci._prevtop;
-  _callsstack.pop_back();
-  // The frame's registers go with it, also those that overlap the caller's
-  // (dead) argument temporaries, so that what the callee held is released
-  // as soon as it returns.
-  for (SQInteger i = frameBase < _top ? frameBase : _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
-}
-
-bool SQVM::Return(const Value& retval, Value& outres) {
-  CallInfo& ci = _callsstack.back();
-  bool root = ci._root;
-  SQInteger target = ci._target;
-  PopFrameRaw();
-  if (root) {
-    outres = retval;
-    return true;
+  if (both == OT_FLOAT) {
+    SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+    switch (op) {
+      case '+': dest.SetFloat(x + y); return true;
+      case '-': dest.SetFloat(x - y); return true;
+      case '*': dest.SetFloat(x * y); return true;
+      case '/': dest.SetFloat(x / y); return true;
+      default: return false;
+    }
   }
-  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = retval;
   return false;
 }
 
-void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root) {
-  SQFunctionProto* f = closure->Proto();
-  SQInteger paramssize = f->NParams();
-  SQInteger newtop = stackbase + f->_stacksize;
-  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
-  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
-  SQInteger vargsSize = 0;
-  if (paramssize != nargs) {
-    // The closure holds the default values (a loaded main closure has none).
-    SQInteger ndef = static_cast<SQInteger>(closure->_defaultparams.size());
-    if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
-      for (SQInteger i = nargs; i < paramssize; ++i) {
-        _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
-      }
-    } else if (f->_varparams && nargs > paramssize) {
-      for (SQInteger i = paramssize; i < nargs; ++i) {
-        Value& slot = _stack[static_cast<size_t>(stackbase + i)];
-        _vargsstack.push_back(std::move(slot));
-      }
-      vargsSize = nargs - paramssize;
-    } else {
-      Raise(u"wrong number of parameters");
-    }
+// The own slot of a table that holds a number: compound assignments and
+// increments of such a slot need no lookup beyond it.
+[[gnu::always_inline]] inline Value* NumericTableSlot(const Value& obj, const Value& key) {
+  if (obj._type != OT_TABLE) return nullptr;
+  SQTable::Node* n = obj._unVal.pTable->Find(key);
+  return n && sq_isnumeric(n->val) ? &n->val : nullptr;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase) {
+  SQClosure* c = closure._unVal.pClosure;
+  if (!c->Proto()->_bgenerator) {
+    StartCall(c, target, nargs, stackbase, false);
+    return true;
   }
-  if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
-  CallInfo& ci = _callsstack.emplace_back();
-  ci._ip = f->_instructions.data();
-  ci._literals = f->_literals.data();
-  ci._closure = Value::Object(OT_CLOSURE, closure);
-  ci._prevstkbase = _stackbase;
-  ci._prevtop = _top;
-  ci._target = target;
-  ci._vargs_base = vargsBase;
-  ci._vargs_size = vargsSize;
-  ci._root = root;
-  _stackbase = stackbase;
-  _top = newtop;
-  if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
+  Value gen = MakeGenerator(c, nargs, stackbase);
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(gen);
+  return false;
 }
 
 // Saves the resume point so that errors and nested calls see it.
@@ -100,81 +72,118 @@ void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
     ci = &_callsstack.back();           \
     R = _stack.data() + _stackbase;     \
   } while (0)
+// Ends an instruction by jumping straight to the next one's handler. A
+// computed goto skips the destructors of the locals it leaves, so NEXT() is
+// only for places where no local holds a value; DISPATCH() goes through the
+// loop head, which ends the handler's scope first.
+#define NEXT()                \
+  do {                        \
+    in = ip++;                \
+    goto* kDispatch[in->op];  \
+  } while (0)
+#define DISPATCH() continue
 
 bool SQVM::Run(Value& outres) {
+  // Handlers by opcode; opcodes the VM does not know lead to an error.
+#define UNKNOWN4 &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN
+#define UNKNOWN64 UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, \
+                  UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4
+  static const void* const kDispatch[] = {
+      &&L_OP_LINE, &&L_OP_LOAD, &&L_OP_LOADINT, &&L_OP_LOADFLOAT,
+      &&L_OP_DLOAD, &&L_OP_TAILCALL, &&L_OP_CALL, &&L_OP_PREPCALL,
+      &&L_OP_PREPCALLK, &&L_OP_GETK, &&L_OP_MOVE, &&L_OP_NEWSLOT,
+      &&L_OP_DELETE, &&L_OP_SET, &&L_OP_GET, &&L_OP_EQ,
+      &&L_OP_NE, &&L_OP_ARITH, &&L_OP_BITW, &&L_OP_RETURN,
+      &&L_OP_LOADNULLS, &&L_OP_LOADROOTTABLE, &&L_OP_LOADBOOL, &&L_OP_DMOVE,
+      &&L_OP_JMP, &&L_OP_JNZ, &&L_OP_JZ, &&L_OP_LOADFREEVAR,
+      &&L_OP_VARGC, &&L_OP_GETVARGV, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
+      &&L_OP_APPENDARRAY, &&L_OP_GETPARENT, &&L_OP_COMPARITH, &&L_OP_COMPARITHL,
+      &&L_OP_INC, &&L_OP_INCL, &&L_OP_PINC, &&L_OP_PINCL,
+      &&L_OP_CMP, &&L_OP_EXISTS, &&L_OP_INSTANCEOF, &&L_OP_AND,
+      &&L_OP_OR, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_BWNOT,
+      &&L_OP_CLOSURE, &&L_OP_YIELD, &&L_OP_RESUME, &&L_OP_FOREACH,
+      &&L_OP_POSTFOREACH, &&L_OP_DELEGATE, &&L_OP_CLONE, &&L_OP_TYPEOF,
+      &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_THROW, &&L_OP_CLASS,
+      &&L_OP_NEWSLOTA,
+      &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, &&L_OP_UNKNOWN, UNKNOWN64, UNKNOWN64, UNKNOWN64,
+  };
+#undef UNKNOWN64
+#undef UNKNOWN4
+  static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == 256, "one handler for every opcode byte");
   for (;;) {
     CallInfo* ci = &_callsstack.back();
     const SQInstruction* ip = ci->_ip;
     const Value* K = ci->_literals;
     Value* R = _stack.data() + _stackbase;
     for (;;) {
-      const SQInstruction& i = *ip++;
-      switch (i.op) {
-        case _OP_LINE:
+      const SQInstruction* in = ip++;
+      goto* kDispatch[in->op];
+      {
+        L_OP_LINE:
           if (HasDebugHook()) {
             SAVE_IP();
-            CallDebugHook('l', i._arg1);
+            CallDebugHook('l', in->_arg1);
             REFRESH();
           }
-          continue;
-        case _OP_LOAD:
-          R[i._arg0] = K[i._arg1];
-          continue;
-        case _OP_LOADINT:
-          R[i._arg0].SetInteger(i._arg1);
-          continue;
-        case _OP_LOADFLOAT: {
+          NEXT();
+        L_OP_LOAD:
+          R[in->_arg0] = K[in->_arg1];
+          NEXT();
+        L_OP_LOADINT:
+          R[in->_arg0].SetInteger(in->_arg1);
+          NEXT();
+        L_OP_LOADFLOAT: {
           SQFloat f;
-          std::memcpy(&f, &i._arg1, sizeof f);
-          R[i._arg0].SetFloat(f);
-          continue;
+          std::memcpy(&f, &in->_arg1, sizeof f);
+          R[in->_arg0].SetFloat(f);
+          NEXT();
         }
-        case _OP_DLOAD:
-          R[i._arg0] = K[i._arg1];
-          R[i._arg2] = K[i._arg3];
-          continue;
-        case _OP_TAILCALL: {
-          Value callee = R[i._arg1];
+        L_OP_DLOAD:
+          R[in->_arg0] = K[in->_arg1];
+          R[in->_arg2] = K[in->_arg3];
+          NEXT();
+        L_OP_TAILCALL: {
+          Value callee = R[in->_arg1];
           if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator &&
               ci->_generator._type == OT_NULL && ci->_etraps == 0) {
             SAVE_IP();
-            TailCall(callee._unVal.pClosure, _stackbase + i._arg2, i._arg3);
+            TailCall(callee._unVal.pClosure, _stackbase + in->_arg2, in->_arg3);
             goto new_frame;
           }
-          [[fallthrough]];
+          // Anything else is called as CALL would.
         }
-        case _OP_CALL: {
+        L_OP_CALL: {
           SAVE_IP();
-          if (R[i._arg1]._type == OT_CLOSURE) {
+          if (R[in->_arg1]._type == OT_CLOSURE) {
             // The callee register keeps the closure alive while the frame is set up.
-            if (StartScriptCall(R[i._arg1], i._arg0, i._arg3, _stackbase + i._arg2)) goto new_frame;
+            if (StartScriptCall(R[in->_arg1], in->_arg0, in->_arg3, _stackbase + in->_arg2)) goto new_frame;
             REFRESH();
-            continue;
+            NEXT();
           }
-          Value callee = R[i._arg1];
+          Value callee = R[in->_arg1];
           Value suspendval;
-          switch (CallFromLoop(callee, i._arg0, i._arg3, _stackbase + i._arg2, suspendval)) {
+          switch (CallFromLoop(callee, in->_arg0, in->_arg3, _stackbase + in->_arg2, suspendval)) {
             case LoopCall::kNewFrame: goto new_frame;
             case LoopCall::kSuspended:
               outres = std::move(suspendval);
-              _suspend.target = i._arg0;
+              _suspend.target = in->_arg0;
               return false;
             case LoopCall::kDone: break;
           }
           REFRESH();
-          continue;
+          DISPATCH();
         }
-        case _OP_PREPCALL:
-        case _OP_PREPCALLK: {
-          const Value& key = i.op == _OP_PREPCALLK ? K[i._arg1] : R[i._arg1];
-          const Value& obj = R[i._arg2];
+        L_OP_PREPCALL:
+        L_OP_PREPCALLK: {
+          const Value& key = in->op == _OP_PREPCALLK ? K[in->_arg1] : R[in->_arg1];
+          const Value& obj = R[in->_arg2];
           if (obj._type == OT_TABLE && key._type == OT_STRING) {
             if (SQTable::Node* n = obj._unVal.pTable->FindString(key._unVal.pString)) {
               Value callee = n->val;
               sq_deref_weak(callee);
-              R[i._arg3] = obj;
-              R[i._arg0] = std::move(callee);
-              continue;
+              R[in->_arg3] = obj;
+              R[in->_arg0] = std::move(callee);
+              DISPATCH();
             }
           }
           SAVE_IP();
@@ -194,27 +203,27 @@ bool SQVM::Run(Value& outres) {
             RaiseIdxError(k);
           }
           REFRESH();
-          R[i._arg3] = std::move(self);
-          R[i._arg0] = std::move(callee);
-          continue;
+          R[in->_arg3] = std::move(self);
+          R[in->_arg0] = std::move(callee);
+          DISPATCH();
         }
-        case _OP_GETK:
-        case _OP_GET: {
-          const Value& key = i.op == _OP_GETK ? K[i._arg1] : R[i._arg2];
-          const Value& obj = i.op == _OP_GETK ? R[i._arg2] : R[i._arg1];
+        L_OP_GETK:
+        L_OP_GET: {
+          const Value& key = in->op == _OP_GETK ? K[in->_arg1] : R[in->_arg2];
+          const Value& obj = in->op == _OP_GETK ? R[in->_arg2] : R[in->_arg1];
           if (obj._type == OT_TABLE) {
             if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
-              R[i._arg0] = n->val;
-              sq_deref_weak(R[i._arg0]);
-              continue;
+              R[in->_arg0] = n->val;
+              sq_deref_weak(R[in->_arg0]);
+              NEXT();
             }
           } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
             SQArray* a = obj._unVal.pArray;
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
-              R[i._arg0] = a->_values[static_cast<size_t>(idx)];
-              sq_deref_weak(R[i._arg0]);
-              continue;
+              R[in->_arg0] = a->_values[static_cast<size_t>(idx)];
+              sq_deref_weak(R[in->_arg0]);
+              NEXT();
             }
           }
           SAVE_IP();
@@ -223,102 +232,96 @@ bool SQVM::Run(Value& outres) {
           Value res;
           if (!Get(o, k, res, false, true)) RaiseIdxError(k);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_MOVE:
-          R[i._arg0] = R[i._arg1];
-          continue;
-        case _OP_NEWSLOT: {
-          const Value& obj = R[i._arg1];
-          if (obj._type == OT_TABLE && !obj._unVal.pTable->_delegate && R[i._arg2]._type != OT_NULL) {
-            obj._unVal.pTable->NewSlot(R[i._arg2], R[i._arg3]);
-            if (i._arg0 != i._arg3) R[i._arg0] = R[i._arg3];
-            continue;
+        L_OP_MOVE:
+          R[in->_arg0] = R[in->_arg1];
+          NEXT();
+        L_OP_NEWSLOT: {
+          const Value& obj = R[in->_arg1];
+          if (obj._type == OT_TABLE && !obj._unVal.pTable->_delegate && R[in->_arg2]._type != OT_NULL) {
+            obj._unVal.pTable->NewSlot(R[in->_arg2], R[in->_arg3]);
+            if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+            NEXT();
           }
           SAVE_IP();
-          Value o = R[i._arg1], k = R[i._arg2], v = R[i._arg3];
+          Value o = R[in->_arg1], k = R[in->_arg2], v = R[in->_arg3];
           NewSlot(o, k, v, false);
           REFRESH();
-          if (i._arg0 != i._arg3) R[i._arg0] = v;
-          continue;
+          if (in->_arg0 != in->_arg3) R[in->_arg0] = v;
+          DISPATCH();
         }
-        case _OP_DELETE: {
+        L_OP_DELETE: {
           SAVE_IP();
-          Value o = R[i._arg1], k = R[i._arg2], res;
+          Value o = R[in->_arg1], k = R[in->_arg2], res;
           DeleteSlot(o, k, res);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_SET: {
-          const Value& obj = R[i._arg1];
-          const Value& key = R[i._arg2];
+        L_OP_SET: {
+          const Value& obj = R[in->_arg1];
+          const Value& key = R[in->_arg2];
           if (obj._type == OT_TABLE) {
             if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
-              n->val = R[i._arg3];
-              if (i._arg0 != i._arg3) R[i._arg0] = R[i._arg3];
-              continue;
+              n->val = R[in->_arg3];
+              if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+              NEXT();
             }
           } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
             SQArray* a = obj._unVal.pArray;
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
-              a->_values[static_cast<size_t>(idx)] = R[i._arg3];
-              if (i._arg0 != i._arg3) R[i._arg0] = R[i._arg3];
-              continue;
+              a->_values[static_cast<size_t>(idx)] = R[in->_arg3];
+              if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+              NEXT();
             }
           }
           SAVE_IP();
-          Value o = obj, k = key, v = R[i._arg3];
+          Value o = obj, k = key, v = R[in->_arg3];
           if (!Set(o, k, v, true)) RaiseIdxError(k);
           REFRESH();
-          if (i._arg0 != i._arg3) R[i._arg0] = std::move(v);
-          continue;
+          if (in->_arg0 != in->_arg3) R[in->_arg0] = std::move(v);
+          DISPATCH();
         }
-        case _OP_EQ:
-        case _OP_NE: {
-          const Value& right = i._arg3 != 0 ? K[i._arg1] : R[i._arg1];
-          bool eq = sq_isequal(R[i._arg2], right);
-          R[i._arg0].SetBool(i.op == _OP_EQ ? eq : !eq);
-          continue;
+        L_OP_EQ:
+        L_OP_NE: {
+          const Value& right = in->_arg3 != 0 ? K[in->_arg1] : R[in->_arg1];
+          bool eq = sq_isequal(R[in->_arg2], right);
+          R[in->_arg0].SetBool(in->op == _OP_EQ ? eq : !eq);
+          NEXT();
         }
-        case _OP_ARITH: {
-          const Value& a = R[i._arg2];
-          const Value& b = R[i._arg1];
-          if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-            SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-            switch (i._arg3) {
-              case '+': R[i._arg0].SetInteger(sq_wrap_add(x, y)); continue;
-              case '-': R[i._arg0].SetInteger(sq_wrap_sub(x, y)); continue;
-              case '*': R[i._arg0].SetInteger(sq_wrap_mul(x, y)); continue;
-              default: break;
-            }
-          } else if (a._type == OT_FLOAT && b._type == OT_FLOAT) {
-            SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
-            switch (i._arg3) {
-              case '+': R[i._arg0].SetFloat(x + y); continue;
-              case '-': R[i._arg0].SetFloat(x - y); continue;
-              case '*': R[i._arg0].SetFloat(x * y); continue;
-              case '/': R[i._arg0].SetFloat(x / y); continue;
+        L_OP_ARITH: {
+          const Value& a = R[in->_arg2];
+          const Value& b = R[in->_arg1];
+          if (FastArith(in->_arg3, a, b, R[in->_arg0])) NEXT();
+          SAVE_IP();
+          Value x = a, y = b, res;
+          Arith(in->_arg3, x, y, res);
+          REFRESH();
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
+        }
+        L_OP_BITW: {
+          const Value& a = R[in->_arg2];
+          const Value& b = R[in->_arg1];
+          if ((a._type | b._type) == OT_INTEGER) {
+            uint32_t x = static_cast<uint32_t>(a._unVal.nInteger), y = static_cast<uint32_t>(b._unVal.nInteger);
+            switch (in->_arg3) {
+              case BW_AND: R[in->_arg0].SetInteger(static_cast<SQInteger>(x & y)); NEXT();
+              case BW_OR: R[in->_arg0].SetInteger(static_cast<SQInteger>(x | y)); NEXT();
+              case BW_XOR: R[in->_arg0].SetInteger(static_cast<SQInteger>(x ^ y)); NEXT();
               default: break;
             }
           }
           SAVE_IP();
-          Value x = a, y = b, res;
-          Arith(i._arg3, x, y, res);
-          REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
-        }
-        case _OP_BITW: {
-          SAVE_IP();
           Value res;
-          Bitwise(i._arg3, R[i._arg2], R[i._arg1], res);
-          R[i._arg0] = std::move(res);
-          continue;
+          Bitwise(in->_arg3, R[in->_arg2], R[in->_arg1], res);
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_RETURN: {
+        L_OP_RETURN: {
           SAVE_IP();
           if (HasDebugHook()) {
             // One return event for each call merged into this frame by tail calls.
@@ -328,66 +331,66 @@ bool SQVM::Run(Value& outres) {
             }
           }
           Value ret;
-          if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
-          if (Return(ret, outres)) return true;
+          if (in->_arg0 != SQ_NO_REG) ret = R[in->_arg1];
+          if (Return(std::move(ret), outres)) return true;
           goto new_frame;
         }
-        case _OP_LOADNULLS:
-          for (SQInteger n = 0; n < i._arg1; ++n) R[i._arg0 + n].Null();
-          continue;
-        case _OP_LOADROOTTABLE:
-          R[i._arg0] = _roottable;
-          continue;
-        case _OP_LOADBOOL:
-          R[i._arg0].SetBool(i._arg1 != 0);
-          continue;
-        case _OP_DMOVE:
-          R[i._arg0] = R[i._arg1];
-          R[i._arg2] = R[i._arg3];
-          continue;
-        case _OP_JMP:
-          ip += i._arg1;
-          continue;
-        case _OP_JNZ:
-          if (sq_istrue(R[i._arg0])) ip += i._arg1;
-          continue;
-        case _OP_JZ:
-          if (sq_isfalse(R[i._arg0])) ip += i._arg1;
-          continue;
-        case _OP_LOADFREEVAR:
-          R[i._arg0] = ci->_closure._unVal.pClosure->_outervalues[static_cast<size_t>(i._arg1)];
-          continue;
-        case _OP_VARGC:
-          R[i._arg0].SetInteger(ci->_vargs_size);
-          continue;
-        case _OP_GETVARGV: {
+        L_OP_LOADNULLS:
+          for (SQInteger n = 0; n < in->_arg1; ++n) R[in->_arg0 + n].Null();
+          NEXT();
+        L_OP_LOADROOTTABLE:
+          R[in->_arg0] = _roottable;
+          NEXT();
+        L_OP_LOADBOOL:
+          R[in->_arg0].SetBool(in->_arg1 != 0);
+          NEXT();
+        L_OP_DMOVE:
+          R[in->_arg0] = R[in->_arg1];
+          R[in->_arg2] = R[in->_arg3];
+          NEXT();
+        L_OP_JMP:
+          ip += in->_arg1;
+          NEXT();
+        L_OP_JNZ:
+          if (sq_istrue(R[in->_arg0])) ip += in->_arg1;
+          NEXT();
+        L_OP_JZ:
+          if (sq_isfalse(R[in->_arg0])) ip += in->_arg1;
+          NEXT();
+        L_OP_LOADFREEVAR:
+          R[in->_arg0] = ci->_closure._unVal.pClosure->_outervalues[static_cast<size_t>(in->_arg1)];
+          NEXT();
+        L_OP_VARGC:
+          R[in->_arg0].SetInteger(ci->_vargs_size);
+          NEXT();
+        L_OP_GETVARGV: {
           SAVE_IP();
-          const Value& idxv = R[i._arg1];
+          const Value& idxv = R[in->_arg1];
           if (ci->_vargs_size == 0) Raise(u"the function doesn't have var args");
           if (!sq_isnumeric(idxv)) Raise(u"indexing 'vargv' with " + std::u16string(sq_typename(idxv._type)));
           SQInteger idx = idxv._type == OT_INTEGER ? idxv._unVal.nInteger : sq_float_to_int(idxv._unVal.fFloat);
           if (idx < 0 || idx >= ci->_vargs_size) Raise(u"vargv index out of range");
-          R[i._arg0] = _vargsstack[static_cast<size_t>(ci->_vargs_base + idx)];
-          continue;
+          R[in->_arg0] = _vargsstack[static_cast<size_t>(ci->_vargs_base + idx)];
+          DISPATCH();
         }
-        case _OP_NEWTABLE:
-          R[i._arg0] = sq_value(SQTable::Create(_sharedstate, i._arg1));
-          continue;
-        case _OP_NEWARRAY: {
+        L_OP_NEWTABLE:
+          R[in->_arg0] = sq_value(SQTable::Create(_sharedstate, in->_arg1));
+          NEXT();
+        L_OP_NEWARRAY: {
           SQArray* a = SQArray::Create(_sharedstate, 0);
-          R[i._arg0] = sq_value(a);
-          if (i._arg1 > 0 && i._arg1 < 4096) a->_values.reserve(static_cast<size_t>(i._arg1));
-          continue;
+          R[in->_arg0] = sq_value(a);
+          if (in->_arg1 > 0 && in->_arg1 < 4096) a->_values.reserve(static_cast<size_t>(in->_arg1));
+          NEXT();
         }
-        case _OP_APPENDARRAY:
-          if (R[i._arg0]._type != OT_ARRAY) {
+        L_OP_APPENDARRAY:
+          if (R[in->_arg0]._type != OT_ARRAY) {
             SAVE_IP();
-            Raise(u"internal vm error, appending to a " + std::u16string(sq_typename(R[i._arg0]._type)));
+            Raise(u"internal vm error, appending to a " + std::u16string(sq_typename(R[in->_arg0]._type)));
           }
-          R[i._arg0]._unVal.pArray->_values.push_back(i._arg3 != 0 ? K[i._arg1] : R[i._arg1]);
-          continue;
-        case _OP_GETPARENT: {
-          const Value& o = R[i._arg1];
+          R[in->_arg0]._unVal.pArray->_values.push_back(in->_arg3 != 0 ? K[in->_arg1] : R[in->_arg1]);
+          NEXT();
+        L_OP_GETPARENT: {
+          const Value& o = R[in->_arg1];
           if (o._type == OT_TABLE || o._type == OT_CLASS) {
             Value res;
             if (o._type == OT_TABLE) {
@@ -395,70 +398,81 @@ bool SQVM::Run(Value& outres) {
             } else if (SQClass* b = o._unVal.pClass->_base) {
               res = sq_value(b);
             }
-            R[i._arg0] = std::move(res);
-            continue;
+            R[in->_arg0] = std::move(res);
+            DISPATCH();
           }
           SAVE_IP();
           Raise(u"the " + std::u16string(sq_typename(o._type)) + u" type doesn't have a parent slot");
         }
-        case _OP_COMPARITH: {
+        L_OP_COMPARITH: {
+          if (Value* slot = NumericTableSlot(R[in->_arg1 >> 16], R[in->_arg2])) {
+            if (FastArith(in->_arg3, *slot, R[in->_arg1 & 0xFFFF], *slot)) {
+              R[in->_arg0] = *slot;
+              NEXT();
+            }
+          }
           SAVE_IP();
-          Value o = R[i._arg1 >> 16], v = R[i._arg1 & 0xFFFF], k = R[i._arg2], res;
-          DerefInc(i._arg3, res, o, k, v, false);
+          Value o = R[in->_arg1 >> 16], v = R[in->_arg1 & 0xFFFF], k = R[in->_arg2], res;
+          DerefInc(in->_arg3, res, o, k, v, false);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_COMPARITHL: {
-          Value& local = R[i._arg1];
-          const Value& v = R[i._arg2];
-          if (local._type == OT_INTEGER && v._type == OT_INTEGER && (i._arg3 == '+' || i._arg3 == '-')) {
-            local._unVal.nInteger = i._arg3 == '+' ? sq_wrap_add(local._unVal.nInteger, v._unVal.nInteger)
-                                                   : sq_wrap_sub(local._unVal.nInteger, v._unVal.nInteger);
-          } else {
+        L_OP_COMPARITHL: {
+          Value& local = R[in->_arg1];
+          const Value& v = R[in->_arg2];
+          if (!FastArith(in->_arg3, local, v, local)) {
             SAVE_IP();
             Value x = local, y = v, res;
-            Arith(i._arg3, x, y, res);
+            Arith(in->_arg3, x, y, res);
             REFRESH();
-            R[i._arg1] = std::move(res);
+            R[in->_arg1] = std::move(res);
           }
-          if (i._arg0 != i._arg1) R[i._arg0] = R[i._arg1];
-          continue;
+          if (in->_arg0 != in->_arg1) R[in->_arg0] = R[in->_arg1];
+          NEXT();
         }
-        case _OP_INC:
-        case _OP_PINC: {
+        L_OP_INC:
+        L_OP_PINC: {
+          if (Value* slot = NumericTableSlot(R[in->_arg1], R[in->_arg2])) {
+            if (slot->_type == OT_INTEGER) {
+              SQInteger old = slot->_unVal.nInteger;
+              slot->SetInteger(sq_wrap_add(old, static_cast<int8_t>(in->_arg3)));
+              R[in->_arg0].SetInteger(in->op == _OP_PINC ? old : slot->_unVal.nInteger);
+              NEXT();
+            }
+          }
           SAVE_IP();
-          Value o = R[i._arg1], k = R[i._arg2], res;
-          DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(i._arg3)), i.op == _OP_PINC);
+          Value o = R[in->_arg1], k = R[in->_arg2], res;
+          DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(in->_arg3)), in->op == _OP_PINC);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_INCL:
-        case _OP_PINCL: {
-          Value& local = R[i._arg1];
-          SQInteger delta = static_cast<int8_t>(i._arg3);
+        L_OP_INCL:
+        L_OP_PINCL: {
+          Value& local = R[in->_arg1];
+          SQInteger delta = static_cast<int8_t>(in->_arg3);
           if (local._type == OT_INTEGER) {
             SQInteger old = local._unVal.nInteger;
             local._unVal.nInteger = sq_wrap_add(old, delta);
-            R[i._arg0].SetInteger(i.op == _OP_PINCL ? old : local._unVal.nInteger);
-            continue;
+            R[in->_arg0].SetInteger(in->op == _OP_PINCL ? old : local._unVal.nInteger);
+            NEXT();
           }
           SAVE_IP();
           Value old = local, res;
           Arith('+', old, Value::Integer(delta), res);
           REFRESH();
-          R[i._arg1] = res;
-          R[i._arg0] = i.op == _OP_PINCL ? std::move(old) : std::move(res);
-          continue;
+          R[in->_arg1] = res;
+          R[in->_arg0] = in->op == _OP_PINCL ? std::move(old) : std::move(res);
+          DISPATCH();
         }
-        case _OP_CMP: {
-          const Value& a = R[i._arg2];
-          const Value& b = R[i._arg1];
+        L_OP_CMP: {
+          const Value& a = R[in->_arg2];
+          const Value& b = R[in->_arg1];
           bool r;
           if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
             SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-            switch (i._arg3) {
+            switch (in->_arg3) {
               case CMP_G: r = x > y; break;
               case CMP_GE: r = x >= y; break;
               case CMP_L: r = x < y; break;
@@ -468,160 +482,160 @@ bool SQVM::Run(Value& outres) {
             SQFloat x, y;
             if (a._type == OT_FLOAT && b._type == OT_FLOAT && ToFloats(a, b, x, y) && x != y) {
               bool less = x < y;
-              r = (i._arg3 == CMP_L || i._arg3 == CMP_LE) ? less : !less;
+              r = (in->_arg3 == CMP_L || in->_arg3 == CMP_LE) ? less : !less;
             } else {
               SAVE_IP();
               Value va = a, vb = b;
-              r = Compare(i._arg3, va, vb);
+              r = Compare(in->_arg3, va, vb);
               REFRESH();
             }
           }
-          R[i._arg0].SetBool(r);
-          continue;
+          R[in->_arg0].SetBool(r);
+          NEXT();
         }
-        case _OP_EXISTS: {
+        L_OP_EXISTS: {
           SAVE_IP();
-          bool r = Exists(R[i._arg1], R[i._arg2]);
-          R[i._arg0].SetBool(r);
-          continue;
+          bool r = Exists(R[in->_arg1], R[in->_arg2]);
+          R[in->_arg0].SetBool(r);
+          DISPATCH();
         }
-        case _OP_INSTANCEOF: {
+        L_OP_INSTANCEOF: {
           SAVE_IP();
-          bool r = InstanceOf(R[i._arg1], R[i._arg2]);
-          R[i._arg0].SetBool(r);
-          continue;
+          bool r = InstanceOf(R[in->_arg1], R[in->_arg2]);
+          R[in->_arg0].SetBool(r);
+          DISPATCH();
         }
-        case _OP_AND:
-          if (sq_isfalse(R[i._arg2])) {
-            R[i._arg0] = R[i._arg2];
-            ip += i._arg1;
+        L_OP_AND:
+          if (sq_isfalse(R[in->_arg2])) {
+            R[in->_arg0] = R[in->_arg2];
+            ip += in->_arg1;
           }
-          continue;
-        case _OP_OR:
-          if (sq_istrue(R[i._arg2])) {
-            R[i._arg0] = R[i._arg2];
-            ip += i._arg1;
+          NEXT();
+        L_OP_OR:
+          if (sq_istrue(R[in->_arg2])) {
+            R[in->_arg0] = R[in->_arg2];
+            ip += in->_arg1;
           }
-          continue;
-        case _OP_NEG: {
+          NEXT();
+        L_OP_NEG: {
           SAVE_IP();
-          Value a = R[i._arg1], res;
+          Value a = R[in->_arg1], res;
           Negate(a, res);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_NOT:
-          R[i._arg0].SetBool(sq_isfalse(R[i._arg1]));
-          continue;
-        case _OP_BWNOT: {
-          const Value& a = R[i._arg1];
+        L_OP_NOT:
+          R[in->_arg0].SetBool(sq_isfalse(R[in->_arg1]));
+          NEXT();
+        L_OP_BWNOT: {
+          const Value& a = R[in->_arg1];
           if (a._type != OT_INTEGER) {
             SAVE_IP();
             Raise(u"attempt to perform a bitwise op on a " + std::u16string(sq_typename(a._type)));
           }
-          R[i._arg0].SetInteger(~a._unVal.nInteger);
-          continue;
+          R[in->_arg0].SetInteger(~a._unVal.nInteger);
+          NEXT();
         }
-        case _OP_CLOSURE: {
+        L_OP_CLOSURE: {
           SAVE_IP();
           SQFunctionProto* f = ci->_closure._unVal.pClosure->Proto();
           Value res;
-          CreateClosure(f->_functions[static_cast<size_t>(i._arg1)]._unVal.pFunctionProto, res);
+          CreateClosure(f->_functions[static_cast<size_t>(in->_arg1)]._unVal.pFunctionProto, res);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_YIELD: {
+        L_OP_YIELD: {
           SAVE_IP();
           if (ci->_generator._type != OT_GENERATOR) {
             Raise(u"trying to yield a 'null',only genenerator can be yielded");
           }
           Value ret;
-          if (i._arg0 != SQ_NO_REG) ret = R[i._arg1];
+          if (in->_arg0 != SQ_NO_REG) ret = R[in->_arg1];
           Value gen = ci->_generator;
           SaveGeneratorFrame(gen._unVal.pGenerator);
-          if (Return(ret, outres)) return true;
+          if (Return(std::move(ret), outres)) return true;
           goto new_frame;
         }
-        case _OP_RESUME: {
+        L_OP_RESUME: {
           SAVE_IP();
-          Value gen = R[i._arg1];
+          Value gen = R[in->_arg1];
           if (gen._type != OT_GENERATOR) {
             Raise(u"trying to resume a '" + std::u16string(sq_typename(gen._type)) +
                   u"',only genenerator can be resumed");
           }
-          ResumeGenerator(gen, i._arg0);
+          ResumeGenerator(gen, in->_arg0);
           goto new_frame;
         }
-        case _OP_FOREACH: {
-          const Value& cont = R[i._arg0];
-          Value& itr = R[i._arg2 + 2];
+        L_OP_FOREACH: {
+          const Value& cont = R[in->_arg0];
+          Value& itr = R[in->_arg2 + 2];
           SQInteger pos = itr._type == OT_INTEGER ? itr._unVal.nInteger : 0;
           if (cont._type == OT_ARRAY) {
             SQArray* a = cont._unVal.pArray;
             if (pos >= a->Size()) {
-              ip += i._arg1;
-              continue;
+              ip += in->_arg1;
+              NEXT();
             }
-            R[i._arg2].SetInteger(pos);
-            R[i._arg2 + 1] = a->_values[static_cast<size_t>(pos)];
-            sq_deref_weak(R[i._arg2 + 1]);
-            R[i._arg2 + 2].SetInteger(pos + 1);
+            R[in->_arg2].SetInteger(pos);
+            R[in->_arg2 + 1] = a->_values[static_cast<size_t>(pos)];
+            sq_deref_weak(R[in->_arg2 + 1]);
+            R[in->_arg2 + 2].SetInteger(pos + 1);
             ip += 1;
-            continue;
+            NEXT();
           }
           if (cont._type == OT_TABLE) {
-            SQInteger next = cont._unVal.pTable->Next(pos, R[i._arg2], R[i._arg2 + 1]);
+            SQInteger next = cont._unVal.pTable->Next(pos, R[in->_arg2], R[in->_arg2 + 1]);
             if (next < 0) {
-              ip += i._arg1;
-              continue;
+              ip += in->_arg1;
+              NEXT();
             }
-            sq_deref_weak(R[i._arg2 + 1]);
-            R[i._arg2 + 2].SetInteger(next);
+            sq_deref_weak(R[in->_arg2 + 1]);
+            R[in->_arg2 + 2].SetInteger(next);
             ip += 1;
-            continue;
+            NEXT();
           }
           SAVE_IP();
-          Value container = R[i._arg0];
+          Value container = R[in->_arg0];
           if (container._type == OT_GENERATOR) {
             SQGenerator* gen = container._unVal.pGenerator;
             if (gen->_state == SQGenerator::eDead) {
-              ip += i._arg1;
-              continue;
+              ip += in->_arg1;
+              DISPATCH();
             }
             if (gen->_state == SQGenerator::eRunning) Raise(u"cannot iterate generator");
-            const Value& prev = R[i._arg2 + 2];
+            const Value& prev = R[in->_arg2 + 2];
             SQInteger idx = prev._type == OT_INTEGER ? prev._unVal.nInteger + 1 : 0;
-            R[i._arg2].SetInteger(idx);
-            R[i._arg2 + 2].SetInteger(idx);
-            ResumeGenerator(container, i._arg2 + 1);
+            R[in->_arg2].SetInteger(idx);
+            R[in->_arg2 + 2].SetInteger(idx);
+            ResumeGenerator(container, in->_arg2 + 1);
             goto new_frame;
           }
-          Value key, val, iter = R[i._arg2 + 2];
+          Value key, val, iter = R[in->_arg2 + 2];
           bool end;
           if (!FOREACH_Next(container, key, val, iter, end)) {
             Raise(u"cannot iterate " + std::u16string(sq_typename(container._type)));
           }
           if (end) {
-            ip += i._arg1;
-            continue;
+            ip += in->_arg1;
+            DISPATCH();
           }
-          R[i._arg2] = std::move(key);
-          R[i._arg2 + 1] = std::move(val);
-          R[i._arg2 + 2] = std::move(iter);
+          R[in->_arg2] = std::move(key);
+          R[in->_arg2 + 1] = std::move(val);
+          R[in->_arg2 + 2] = std::move(iter);
           ip += 1;
-          continue;
+          DISPATCH();
         }
-        case _OP_POSTFOREACH: {
-          const Value& cont = R[i._arg0];
-          if (cont._type == OT_GENERATOR && cont._unVal.pGenerator->_state == SQGenerator::eDead) ip += i._arg1 - 1;
-          continue;
+        L_OP_POSTFOREACH: {
+          const Value& cont = R[in->_arg0];
+          if (cont._type == OT_GENERATOR && cont._unVal.pGenerator->_state == SQGenerator::eDead) ip += in->_arg1 - 1;
+          NEXT();
         }
-        case _OP_DELEGATE: {
+        L_OP_DELEGATE: {
           SAVE_IP();
-          const Value& t = R[i._arg1];
-          const Value& d = R[i._arg2];
+          const Value& t = R[in->_arg1];
+          const Value& d = R[in->_arg2];
           if (t._type != OT_TABLE) Raise(u"delegating a '" + std::u16string(sq_typename(t._type)) + u"'");
           if (d._type == OT_TABLE) {
             if (!t._unVal.pTable->SetDelegate(d._unVal.pTable)) Raise(u"delegate cycle detected");
@@ -630,77 +644,66 @@ bool SQVM::Run(Value& outres) {
           } else {
             Raise(u"using '" + std::u16string(sq_typename(d._type)) + u"' as delegate");
           }
-          R[i._arg0] = R[i._arg1];
-          continue;
+          R[in->_arg0] = R[in->_arg1];
+          DISPATCH();
         }
-        case _OP_CLONE: {
+        L_OP_CLONE: {
           SAVE_IP();
-          Value src = R[i._arg1];
+          Value src = R[in->_arg1];
           Value res = Clone(src);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_TYPEOF: {
+        L_OP_TYPEOF: {
           SAVE_IP();
-          Value src = R[i._arg1];
+          Value src = R[in->_arg1];
           Value res = TypeOf(src);
           REFRESH();
-          R[i._arg0] = std::move(res);
-          continue;
+          R[in->_arg0] = std::move(res);
+          DISPATCH();
         }
-        case _OP_PUSHTRAP:
-          _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + i._arg1, i._arg0, _callsstack.size() - 1});
+        L_OP_PUSHTRAP:
+          _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + in->_arg1, in->_arg0, _callsstack.size() - 1});
           ++ci->_etraps;
-          continue;
-        case _OP_POPTRAP:
-          for (SQInteger n = 0; n < i._arg0 && ci->_etraps > 0; ++n) {
+          NEXT();
+        L_OP_POPTRAP:
+          for (SQInteger n = 0; n < in->_arg0 && ci->_etraps > 0; ++n) {
             _etraps.pop_back();
             --ci->_etraps;
           }
-          continue;
-        case _OP_THROW:
+          NEXT();
+        L_OP_THROW:
           SAVE_IP();
-          RaiseValue(R[i._arg0]);
-        case _OP_NEWSLOTA: {
+          RaiseValue(R[in->_arg0]);
+        L_OP_NEWSLOTA: {
           SAVE_IP();
-          bool hasAttrs = (i._arg0 & NEW_SLOT_ATTRIBUTES_FLAG) != 0;
-          Value o = R[i._arg1], k = R[i._arg2], v = R[i._arg3];
-          Value attrs = hasAttrs ? R[i._arg2 - 1] : Value();
-          NewSlotA(o, k, v, attrs, hasAttrs, (i._arg0 & NEW_SLOT_STATIC_FLAG) != 0);
+          bool hasAttrs = (in->_arg0 & NEW_SLOT_ATTRIBUTES_FLAG) != 0;
+          Value o = R[in->_arg1], k = R[in->_arg2], v = R[in->_arg3];
+          Value attrs = hasAttrs ? R[in->_arg2 - 1] : Value();
+          NewSlotA(o, k, v, attrs, hasAttrs, (in->_arg0 & NEW_SLOT_STATIC_FLAG) != 0);
           REFRESH();
-          continue;
+          DISPATCH();
         }
-        case _OP_CLASS: {
+        L_OP_CLASS: {
           SAVE_IP();
-          Value base = i._arg1 != -1 ? R[i._arg1] : Value();
-          if (i._arg1 != -1 && base._type != OT_CLASS) {
+          Value base = in->_arg1 != -1 ? R[in->_arg1] : Value();
+          if (in->_arg1 != -1 && base._type != OT_CLASS) {
             Raise(u"trying to inherit from a " + std::u16string(sq_typename(base._type)));
           }
-          Value attrs = i._arg2 != SQ_NO_REG ? R[i._arg2] : Value();
+          Value attrs = in->_arg2 != SQ_NO_REG ? R[in->_arg2] : Value();
           Value cls = CreateClass(base, attrs);
           REFRESH();
-          R[i._arg0] = std::move(cls);
-          continue;
+          R[in->_arg0] = std::move(cls);
+          DISPATCH();
         }
-        default:
+        L_OP_UNKNOWN:
           SAVE_IP();
           Raise(u"internal vm error, unknown opcode");
       }
     }
   new_frame:;
   }
-}
-
-bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase) {
-  SQClosure* c = closure._unVal.pClosure;
-  if (!c->Proto()->_bgenerator) {
-    StartCall(c, target, nargs, stackbase, false);
-    return true;
-  }
-  Value gen = MakeGenerator(c, nargs, stackbase);
-  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(gen);
-  return false;
 }
 
 SQVM::LoopCall SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase,

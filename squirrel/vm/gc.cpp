@@ -5,8 +5,9 @@
 #include "squirrel/vm/vm.h"
 
 SQInteger SQSharedState::CollectGarbage() {
-  for (SQCollectable* c = _chain; c; c = c->_next) c->_marked = false;
-  SQGCMarker marker;
+  // Epoch 0 belongs to objects no collection has reached yet.
+  if (++_gcEpoch == 0) _gcEpoch = 1;
+  SQGCMarker marker(_gcEpoch);
   if (_root_vm) marker.Mark(static_cast<SQCollectable*>(_root_vm));
   for (const auto& entry : _refs) marker.Mark(entry.second.obj);
   const Value* roots[] = {&_registry,
@@ -25,7 +26,7 @@ SQInteger SQSharedState::CollectGarbage() {
   marker.Drain();
   std::vector<SQCollectable*> unreachable;
   for (SQCollectable* c = _chain; c; c = c->_next) {
-    if (!c->_marked) {
+    if (c->_markEpoch != _gcEpoch) {
       sq_addref_raw(c);
       unreachable.push_back(c);
     }

@@ -1,7 +1,7 @@
 // Generators: a generator function's frame is captured when it is called,
 // pushed on top of the resumer's stack by resume (or foreach) and saved
 // again by yield.
-#include "squirrel/vm/vm.h"
+#include "squirrel/vm/frames.h"
 
 Value SQVM::MakeGenerator(SQClosure* closure, SQInteger nargs, SQInteger stackbase) {
   Value gen = sq_value(SQGenerator::Create(_sharedstate, sq_value(closure)));

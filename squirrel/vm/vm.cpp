@@ -1,6 +1,7 @@
 #include "squirrel/vm/vm.h"
 
 #include "squirrel/core/numeric.h"
+#include "squirrel/vm/frames.h"
 
 SQVM::SQVM(SQSharedState* ss, SQInteger initialStack) : SQCollectable(ss) {
   _stack.resize(static_cast<size_t>(initialStack < 16 ? 16 : initialStack));
@@ -134,6 +135,26 @@ void SQVM::CallDebugHook(SQInteger event, SQInteger line) {
   Call(hook, 5, base, ret, false);
   SetTop(base);
   _lasterror = std::move(savedError);
+}
+
+SQInteger SQVM::AdjustArguments(SQClosure* closure, SQInteger nargs, SQInteger stackbase) {
+  SQFunctionProto* f = closure->Proto();
+  SQInteger paramssize = f->NParams();
+  // The closure holds the default values (a loaded main closure has none).
+  SQInteger ndef = static_cast<SQInteger>(closure->_defaultparams.size());
+  if (!f->_varparams && ndef > 0 && nargs < paramssize && paramssize - nargs <= ndef) {
+    for (SQInteger i = nargs; i < paramssize; ++i) {
+      _stack[static_cast<size_t>(stackbase + i)] = closure->_defaultparams[static_cast<size_t>(ndef - (paramssize - i))];
+    }
+    return 0;
+  }
+  if (f->_varparams && nargs > paramssize) {
+    for (SQInteger i = paramssize; i < nargs; ++i) {
+      _vargsstack.push_back(std::move(_stack[static_cast<size_t>(stackbase + i)]));
+    }
+    return nargs - paramssize;
+  }
+  Raise(u"wrong number of parameters");
 }
 
 void SQVM::UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top) {

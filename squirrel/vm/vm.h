@@ -168,14 +168,17 @@ struct SQVM final : SQCollectable {
   // Executes the innermost frames; false when a native suspended the VM.
   bool Run(Value& outres);
   // Pushes a frame for a script closure; raises on wrong arity.
-  void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root);
+  inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root);
+  // Fits nargs arguments at stackbase to f's parameters: default values or
+  // variable arguments; raises on a wrong count. Returns the vararg count.
+  SQInteger AdjustArguments(SQClosure* closure, SQInteger nargs, SQInteger stackbase);
   bool TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs);
   // Calls a native; the result lands in `ret`. Returns true when the native
   // suspended the VM (only a native called by script code may).
   bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase, Value& ret, bool fromScript);
   // Pops the innermost frame, storing its result; true when it was the root.
-  bool Return(const Value& retval, Value& outres);
-  void PopFrameRaw();
+  inline bool Return(Value&& retval, Value& outres);
+  inline void PopFrameRaw();
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
   // A CALL-like invocation of anything but a plain script closure from the
   // dispatch loop.
@@ -183,7 +186,7 @@ struct SQVM final : SQCollectable {
   LoopCall CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, Value& suspendval);
   // Starts a script closure from the dispatch loop (a generator function
   // makes a generator instead); true when a frame was pushed.
-  bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
+  inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);

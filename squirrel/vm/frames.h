@@ -1,0 +1,76 @@
+// Frame set-up and tear-down: inline so that the dispatch loop, which runs
+// them for every script call and return, carries them in its own body.
+#pragma once
+
+#include "squirrel/vm/vm.h"
+
+[[gnu::always_inline]] inline void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
+                                                   SQInteger stackbase, bool root) {
+  SQFunctionProto* f = closure->Proto();
+  SQInteger newtop = stackbase + f->_stacksize;
+  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
+  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
+  SQInteger vargsSize = f->NParams() == nargs ? 0 : AdjustArguments(closure, nargs, stackbase);
+  if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
+  CallInfo& ci = _callsstack.emplace_back();
+  ci._ip = f->_instructions.data();
+  ci._literals = f->_literals.data();
+  ci._closure = Value::Object(OT_CLOSURE, closure);
+  ci._prevstkbase = _stackbase;
+  ci._prevtop = _top;
+  ci._target = target;
+  ci._vargs_base = vargsBase;
+  ci._vargs_size = vargsSize;
+  ci._root = root;
+  _stackbase = stackbase;
+  _top = newtop;
+  if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
+}
+
+[[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
+  CallInfo& ci = _callsstack.back();
+  // A generator whose frame goes while it runs (return or error) is dead.
+  if (ci._generator._type == OT_GENERATOR) {
+    SQGenerator* gen = ci._generator._unVal.pGenerator;
+    if (gen->_state == SQGenerator::eRunning) gen->Kill();
+  }
+  SQInteger oldtop = _top;
+  SQInteger frameBase = _stackbase;
+  // Compiled code closes its try blocks before it returns; a frame that did
+  // not must not leave a trap that points into it.
+  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
+  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  _stackbase = ci._prevstkbase;
+  _top = ci._prevtop;
+  _callsstack.pop_back();
+  // The frame's registers go with it, also those that overlap the caller's
+  // (dead) argument temporaries, so that what the callee held is released
+  // as soon as it returns.
+  Value* slot = _stack.data() + (frameBase < _top ? frameBase : _top);
+  Value* end = _stack.data() + oldtop;
+  for (; slot < end; ++slot) {
+    if (!sq_isrefcounted(slot->_type)) {
+      slot->_type = OT_NULL;
+      slot->_unVal.raw = 0;
+      continue;
+    }
+    // A release can run host code that moves the stack: find the slot again.
+    const size_t at = static_cast<size_t>(slot - _stack.data());
+    slot->Null();
+    slot = _stack.data() + at;
+    end = _stack.data() + oldtop;
+  }
+}
+
+[[gnu::always_inline]] inline bool SQVM::Return(Value&& retval, Value& outres) {
+  CallInfo& ci = _callsstack.back();
+  bool root = ci._root;
+  SQInteger target = ci._target;
+  PopFrameRaw();
+  if (root) {
+    outres = std::move(retval);
+    return true;
+  }
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(retval);
+  return false;
+}
