@@ -90,7 +90,9 @@ protected:
             device->SetVertexDeclaration(nullptr);
             EXPECT_EQ(device->Release(), 0u);
         }
-        if (d3d) EXPECT_EQ(d3d->Release(), 0u);
+        if (d3d) {
+            EXPECT_EQ(d3d->Release(), 0u);
+        }
     }
 
     HRESULT createDevice(D3DPRESENT_PARAMETERS params)
