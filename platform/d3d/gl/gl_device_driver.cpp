@@ -71,6 +71,7 @@ GlDeviceDriver::GlDeviceDriver(std::shared_ptr<GlScreen> screen, HWND window, st
       adapter_(adapter),
       windowed_(params.Windowed != 0)
 {
+    applied_.fill(~uint64_t{0});
     context_->makeCurrent();
     context_->setSwapInterval(params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     createOwnObjects();
