@@ -102,6 +102,10 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
         std::array<bool, kGlStages> bound{};
         for (unsigned stage = 0; stage < kGlStages; ++stage) bound[stage] = stageTextures_[stage] != 0;
         const PixelStageBlock block = makePixelStageBlock(state, bound);
+        stagesInUse_ = 0;
+        while (stagesInUse_ < kGlStages && state.stageStates[stagesInUse_][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+            ++stagesInUse_;
+        }
         if (std::memcmp(&block, &uploadedPixelStage_, sizeof block) != 0) {
             uploadedPixelStage_ = block;
             glBindBuffer(GL_COPY_WRITE_BUFFER, pixelStageBuffer_);
@@ -113,12 +117,13 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
     }
 }
 
-void GlDeviceDriver::applyProgram(const DeviceState& state)
+bool GlDeviceDriver::applyProgram(const DeviceState& state)
 {
-    if (changed(state, StateGroup::Shaders)) {
-        program_ = state.vertexShader ? dataOf<GlProgramData>(*state.vertexShader)->program : passThroughProgram_;
-    }
-    pipeline_.useProgram(program_);
+    GlProgramData& data = state.vertexShader ? *dataOf<GlProgramData>(*state.vertexShader) : passThrough_;
+    const GLuint program = programFor(data, stagesInUse_);
+    if (program == 0) return false;
+    pipeline_.useProgram(program);
+    return true;
 }
 
 void GlDeviceDriver::applyConstants(const DeviceState& state)
@@ -137,7 +142,7 @@ void GlDeviceDriver::applyConstants(const DeviceState& state)
                     static_cast<GLsizeiptr>((end - first) * sizeof wanted[0]), wanted[first].data());
 }
 
-void GlDeviceDriver::applyStates(const DeviceState& state)
+bool GlDeviceDriver::applyStates(const DeviceState& state)
 {
     applyViewport(state);
     if (renderStatesDisturbed_ || changed(state, StateGroup::RenderStates)) {
@@ -146,12 +151,13 @@ void GlDeviceDriver::applyStates(const DeviceState& state)
     }
     if (changed(state, StateGroup::SamplerStates)) pipeline_.applySamplers(state);
     applyPixelStage(state);
-    applyProgram(state);
+    const bool programReady = applyProgram(state);
     applyConstants(state);
     for (StateGroup group : {StateGroup::RenderStates, StateGroup::SamplerStates, StateGroup::StageStates,
                              StateGroup::Textures, StateGroup::Shaders, StateGroup::VertexConstants}) {
         applied_[static_cast<size_t>(group)] = state.changeCount(group);
     }
+    return programReady;
 }
 
 const GlVertexLayout* GlDeviceDriver::vertexLayout(const DeviceState& state)
@@ -232,7 +238,7 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
     if (!applyTargets(state)) return D3DERR_INVALIDCALL;
     const GlVertexLayout* layout = vertexLayout(state);
     if (!layout) return D3DERR_INVALIDCALL;
-    applyStates(state);
+    if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
 
     StreamBindings streams{};
     GLenum indexType = GL_UNSIGNED_SHORT;

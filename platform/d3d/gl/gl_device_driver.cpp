@@ -93,10 +93,9 @@ void GlDeviceDriver::createOwnObjects()
     viewportBuffer_ = makeUniformBuffer(kViewportFixBinding, 4 * sizeof(float));
 
     std::string log;
-    fragmentShader_ = compileGlShader(GL_FRAGMENT_SHADER, pixelStageSource(), log);
-    if (fragmentShader_ != 0) passThroughProgram_ = linkVertexShader(passThroughVertexBody(), log);
-    if (passThroughProgram_ == 0) std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
-    pipeline_.forgetProgram();
+    if (!buildVertexShader(passThroughVertexBody(), passThrough_, log)) {
+        std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
+    }
 }
 
 GlDeviceDriver::~GlDeviceDriver()
@@ -107,8 +106,8 @@ GlDeviceDriver::~GlDeviceDriver()
     indexStream_.release();
     const GLuint buffers[] = {constantsBuffer_, pixelStageBuffer_, viewportBuffer_};
     glDeleteBuffers(3, buffers);
-    glDeleteProgram(passThroughProgram_);
-    glDeleteShader(fragmentShader_);
+    deletePrograms(passThrough_);
+    for (GLuint shader : fragmentShaders_) glDeleteShader(shader);
     glDeleteVertexArrays(1, &vertexArray_);
     pipeline_.release();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/d3d/driver.h"
 #include "platform/d3d/gl/gl_framebuffers.h"
+#include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/gl/gl_pipeline.h"
 #include "platform/d3d/gl/gl_pixel_stage.h"
 #include "platform/d3d/gl/gl_screen.h"
@@ -48,7 +49,7 @@ public:
     ~GlDeviceDriver() override;
 
     // False when the context could not build the back end's own shaders.
-    bool ready() const { return passThroughProgram_ != 0; }
+    bool ready() const { return passThrough_.programs[1] != 0; }
 
     HRESULT testCooperativeLevel() override;
     HRESULT reset(D3DPRESENT_PARAMETERS& params) override;
@@ -79,7 +80,13 @@ private:
     HRESULT createSurface(DeviceChild& object);
     HRESULT createBuffer(DeviceChild& object);
     HRESULT createVertexShader(DeviceChild& object);
-    GLuint linkVertexShader(const std::string& body, std::string& log);
+    // Compiles our GLSL into `data` and links its one-stage program, which
+    // tells whether the shader is sound; false and the log when not.
+    bool buildVertexShader(const std::string& body, GlProgramData& data, std::string& log);
+    // The program of `data` for the stages in use, linked on first use; 0
+    // when it cannot be.
+    GLuint programFor(GlProgramData& data, unsigned stages);
+    void deletePrograms(GlProgramData& data);
 
     bool changed(const DeviceState& state, StateGroup group) const;
     void invalidate(StateGroup group) { applied_[static_cast<size_t>(group)] = ~uint64_t{0}; }
@@ -88,9 +95,10 @@ private:
     bool applyTargets(const DeviceState& state);
     void applyViewport(const DeviceState& state);
     void applyPixelStage(const DeviceState& state);
-    void applyProgram(const DeviceState& state);
+    bool applyProgram(const DeviceState& state);
     void applyConstants(const DeviceState& state);
-    void applyStates(const DeviceState& state);
+    // False when the program for the states cannot be made.
+    bool applyStates(const DeviceState& state);
     const GlVertexLayout* vertexLayout(const DeviceState& state);
     void bindVertexInput(const GlVertexLayout& layout, const StreamBindings& streams);
     void bindElementBuffer(GLuint buffer);
@@ -108,8 +116,8 @@ private:
     GlStream vertexStream_;
     GlStream indexStream_;
     GLuint vertexArray_ = 0;
-    GLuint fragmentShader_ = 0;
-    GLuint passThroughProgram_ = 0;
+    std::array<GLuint, kGlStages + 1> fragmentShaders_{};
+    GlProgramData passThrough_;
     GLuint constantsBuffer_ = 0;
     GLuint pixelStageBuffer_ = 0;
     GLuint viewportBuffer_ = 0;
@@ -122,7 +130,7 @@ private:
     bool renderStatesDisturbed_ = true;
     GLuint framebuffer_ = 0;
     bool opaqueTarget_ = false;
-    GLuint program_ = 0;
+    unsigned stagesInUse_ = 1;
     std::array<GLuint, kGlStages> stageTextures_{};
     std::array<std::array<float, 4>, kVertexShaderConstants> uploadedConstants_{};
     PixelStageBlock uploadedPixelStage_{};

@@ -26,14 +26,41 @@ T* dataOf(const Object& object)
 
 }  // namespace
 
-GLuint GlDeviceDriver::linkVertexShader(const std::string& body, std::string& log)
+bool GlDeviceDriver::buildVertexShader(const std::string& body, GlProgramData& data, std::string& log)
 {
-    const GLuint vertex = compileGlShader(GL_VERTEX_SHADER, vertexShaderSource(body, !adapter_.clipControl), log);
-    if (vertex == 0) return 0;
-    const GLuint program = linkGlProgram(vertex, fragmentShader_, log);
-    glDeleteShader(vertex);
+    data.vertexShader = compileGlShader(GL_VERTEX_SHADER, vertexShaderSource(body, !adapter_.clipControl), log);
+    if (data.vertexShader == 0) return false;
+    if (fragmentShaders_[1] == 0) fragmentShaders_[1] = compileGlShader(GL_FRAGMENT_SHADER, pixelStageSource(1), log);
+    if (fragmentShaders_[1] != 0) data.programs[1] = linkGlProgram(data.vertexShader, fragmentShaders_[1], log);
     pipeline_.forgetProgram();
-    return program;
+    if (data.programs[1] != 0) return true;
+    deletePrograms(data);
+    return false;
+}
+
+GLuint GlDeviceDriver::programFor(GlProgramData& data, unsigned stages)
+{
+    if (data.programs[stages] != 0) return data.programs[stages];
+    std::string log;
+    if (fragmentShaders_[stages] == 0) {
+        fragmentShaders_[stages] = compileGlShader(GL_FRAGMENT_SHADER, pixelStageSource(stages), log);
+    }
+    if (fragmentShaders_[stages] != 0) {
+        data.programs[stages] = linkGlProgram(data.vertexShader, fragmentShaders_[stages], log);
+    }
+    pipeline_.forgetProgram();
+    if (data.programs[stages] == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
+    return data.programs[stages];
+}
+
+void GlDeviceDriver::deletePrograms(GlProgramData& data)
+{
+    for (GLuint& program : data.programs) {
+        if (program != 0) glDeleteProgram(program);
+        program = 0;
+    }
+    if (data.vertexShader != 0) glDeleteShader(data.vertexShader);
+    data.vertexShader = 0;
 }
 
 HRESULT GlDeviceDriver::createObject(DeviceChild& object)
@@ -158,8 +185,7 @@ HRESULT GlDeviceDriver::createVertexShader(DeviceChild& object)
     if (body.empty()) return D3DERR_INVALIDCALL;
     std::string log;
     auto data = std::make_unique<GlProgramData>();
-    data->program = linkVertexShader(body, log);
-    if (data->program == 0) {
+    if (!buildVertexShader(body, *data, log)) {
         std::fprintf(stderr, "OpenGL back end: vertex shader %s refused:\n%s\n", object.label().c_str(), log.c_str());
         return D3DERR_INVALIDCALL;
     }
@@ -212,13 +238,10 @@ void GlDeviceDriver::destroyObject(DeviceChild& object)
         memoryInUse_ -= static_cast<Buffer&>(object).length();
         break;
     }
-    case ObjectKind::VertexShader: {
-        const GLuint program = dataOf<GlProgramData>(object)->program;
-        if (program_ == program) invalidate(StateGroup::Shaders);
+    case ObjectKind::VertexShader:
+        deletePrograms(*dataOf<GlProgramData>(object));
         pipeline_.forgetProgram();
-        glDeleteProgram(program);
         break;
-    }
     case ObjectKind::VertexDeclaration:
         if (boundLayout_ == &dataOf<GlDeclarationData>(object)->layout) boundLayout_ = nullptr;
         break;

@@ -2,7 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+
 #include "platform/d3d/gl/gl_formats.h"
+#include "platform/d3d/gl/gl_shaders.h"
 #include "platform/d3d/gl/gl_vertex_layout.h"
 #include "platform/d3d/object9.h"
 
@@ -29,8 +32,11 @@ struct GlBufferData : DriverData {
     bool discardPending = false;
 };
 
+// A vertex shader and its programs, one per number of texture stages in use
+// (made on first use).
 struct GlProgramData : DriverData {
-    GLuint program = 0;
+    GLuint vertexShader = 0;
+    std::array<GLuint, kGlStages + 1> programs{};
 };
 
 struct GlDeclarationData : DriverData {

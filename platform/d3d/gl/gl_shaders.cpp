@@ -64,7 +64,8 @@ constexpr const char* kPassThrough = R"(void main()
 }
 )";
 
-constexpr const char* kPixelStage = R"(#version 330 core
+// The stages in use come in as D3D_STAGES, right after the version line.
+constexpr const char* kPixelStage = R"(
 in vec4 d3d_diffuse;
 in vec4 d3d_texCoord0;
 in vec4 d3d_texCoord1;
@@ -92,14 +93,6 @@ vec2 coordinates(int set)
     return d3d_texCoord0.xy;
 }
 
-vec4 sampleStage(int stage, vec2 uv)
-{
-    if (stage == 1) return texture(d3d_sampler1, uv);
-    if (stage == 2) return texture(d3d_sampler2, uv);
-    if (stage == 3) return texture(d3d_sampler3, uv);
-    return texture(d3d_sampler0, uv);
-}
-
 // Sources: 0 diffuse, 1 current, 2 texture, 3 texture factor.
 vec4 argument(int source, vec4 current, vec4 texel)
 {
@@ -109,7 +102,8 @@ vec4 argument(int source, vec4 current, vec4 texel)
     return current;
 }
 
-// Operations: 2 first argument, 3 second, 4 product, 7 saturated sum.
+// Operations: 2 first argument, 3 second, 4 product, 7 saturated sum;
+// others leave the current value.
 vec4 operate(int op, vec4 first, vec4 second, vec4 current)
 {
     if (op == 2) return first;
@@ -117,6 +111,16 @@ vec4 operate(int op, vec4 first, vec4 second, vec4 current)
     if (op == 4) return first * second;
     if (op == 7) return min(first + second, vec4(1.0));
     return current;
+}
+
+vec4 runStage(sampler2D image, ivec4 colorStage, ivec4 alphaStage, vec4 current)
+{
+    vec4 texel = alphaStage.w != 0 ? texture(image, coordinates(colorStage.w)) : vec4(1.0);
+    vec3 rgb = operate(colorStage.x, argument(colorStage.y, current, texel), argument(colorStage.z, current, texel),
+                       current).rgb;
+    float alpha = operate(alphaStage.x, argument(alphaStage.y, current, texel), argument(alphaStage.z, current, texel),
+                          current).a;
+    return vec4(rgb, alpha);
 }
 
 // Direct3D's comparison functions 1 (never) to 8 (always).
@@ -135,17 +139,18 @@ bool passes(int func, int value, int reference)
 void main()
 {
     vec4 current = d3d_diffuse;
-    for (int stage = 0; stage < 4; ++stage) {
-        ivec4 colorStage = d3d_colorStage[stage];
-        if (colorStage.x == 1) break;
-        ivec4 alphaStage = d3d_alphaStage[stage];
-        vec4 texel = alphaStage.w != 0 ? sampleStage(stage, coordinates(colorStage.w)) : vec4(1.0);
-        vec3 rgb = operate(colorStage.x, argument(colorStage.y, current, texel),
-                           argument(colorStage.z, current, texel), current).rgb;
-        float alpha = operate(alphaStage.x, argument(alphaStage.y, current, texel),
-                              argument(alphaStage.z, current, texel), current).a;
-        current = vec4(rgb, alpha);
-    }
+#if D3D_STAGES > 0
+    current = runStage(d3d_sampler0, d3d_colorStage[0], d3d_alphaStage[0], current);
+#endif
+#if D3D_STAGES > 1
+    current = runStage(d3d_sampler1, d3d_colorStage[1], d3d_alphaStage[1], current);
+#endif
+#if D3D_STAGES > 2
+    current = runStage(d3d_sampler2, d3d_colorStage[2], d3d_alphaStage[2], current);
+#endif
+#if D3D_STAGES > 3
+    current = runStage(d3d_sampler3, d3d_colorStage[3], d3d_alphaStage[3], current);
+#endif
     if (!passes(d3d_tests.x, int(current.a * 255.0 + 0.5), d3d_tests.y)) discard;
     if (d3d_tests.z != 0) current.rgb = mix(d3d_fogColor.rgb, current.rgb, clamp(d3d_fog, 0.0, 1.0));
     d3d_fragColor = current;
@@ -192,7 +197,10 @@ std::string vertexShaderSource(std::string_view body, bool remapDepth)
 
 const char* passThroughVertexBody() { return kPassThrough; }
 
-const char* pixelStageSource() { return kPixelStage; }
+std::string pixelStageSource(unsigned stages)
+{
+    return "#version 330 core\n#define D3D_STAGES " + std::to_string(stages) + kPixelStage;
+}
 
 GLuint compileGlShader(GLenum stage, const std::string& source, std::string& log)
 {

@@ -44,9 +44,12 @@ std::string vertexShaderSource(std::string_view body, bool remapDepth);
 // colour and texture coordinates pass through unchanged.
 const char* passThroughVertexBody();
 
-// The one fragment shader of the fixed-function pixel stage, driven by the
-// PixelStage block (gl_pixel_stage.h).
-const char* pixelStageSource();
+// The fragment shader of the fixed-function pixel stage, driven by the
+// PixelStage block (gl_pixel_stage.h), for the first `stages` texture stages
+// (the stages before the first disabled one). Its text is one for every
+// count: a software rasteriser runs code that a uniform switches off, so
+// each count gets its own compilation.
+std::string pixelStageSource(unsigned stages);
 
 // Compiles one stage; 0 and the compiler's log on failure.
 GLuint compileGlShader(GLenum stage, const std::string& source, std::string& log);
