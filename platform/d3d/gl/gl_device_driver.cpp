@@ -29,11 +29,19 @@ GLuint makeUniformBuffer(GLuint binding, GLsizeiptr bytes)
     return buffer;
 }
 
+// A back buffer with alpha shows on the display format without it.
+D3DFORMAT displayFormatOf(D3DFORMAT backBuffer)
+{
+    if (backBuffer == D3DFMT_A8R8G8B8) return D3DFMT_X8R8G8B8;
+    if (backBuffer == D3DFMT_A1R5G5B5) return D3DFMT_X1R5G5B5;
+    return backBuffer;
+}
+
 bool hasMode(GlScreen& screen, const D3DPRESENT_PARAMETERS& params)
 {
     for (const D3DDISPLAYMODE& mode : screen.modes()) {
         if (mode.Width == params.BackBufferWidth && mode.Height == params.BackBufferHeight &&
-            mode.Format == params.BackBufferFormat) {
+            mode.Format == displayFormatOf(params.BackBufferFormat)) {
             return true;
         }
     }

@@ -133,6 +133,10 @@ TEST_F(GlDeviceTest, AFullScreenDeviceIsLostUntilItHasTheScreenAndIsReset)
     ASSERT_EQ(device->Reset(&params), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // A back buffer with alpha takes the mode of its format without.
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    EXPECT_EQ(device->Reset(&params), D3D_OK);
 }
 
 TEST_F(GlDeviceTest, RenderTargetTexturesAreDrawnIntoAndReadBack)
