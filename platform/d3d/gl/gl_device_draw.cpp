@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d/buffer9.h"
@@ -102,10 +103,7 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
         std::array<bool, kGlStages> bound{};
         for (unsigned stage = 0; stage < kGlStages; ++stage) bound[stage] = stageTextures_[stage] != 0;
         const PixelStageBlock block = makePixelStageBlock(state, bound);
-        stagesInUse_ = 0;
-        while (stagesInUse_ < kGlStages && state.stageStates[stagesInUse_][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
-            ++stagesInUse_;
-        }
+        stagesInUse_ = stagesInUse(state, bound);
         if (std::memcmp(&block, &uploadedPixelStage_, sizeof block) != 0) {
             uploadedPixelStage_ = block;
             glBindBuffer(GL_COPY_WRITE_BUFFER, pixelStageBuffer_);

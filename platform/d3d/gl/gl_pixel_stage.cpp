@@ -24,6 +24,18 @@ bool readsTexture(const std::array<uint32_t, kStageStateCount>& stage)
 
 }  // namespace
 
+unsigned stagesInUse(const DeviceState& state, const std::array<bool, kGlStages>& bound)
+{
+    unsigned count = 0;
+    while (count < kGlStages) {
+        const auto& stage = state.stageStates[count];
+        const bool missingTexture = (stage[D3DTSS_COLORARG1] & kSourceMask) == D3DTA_TEXTURE && !bound[count];
+        if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE || missingTexture) break;
+        ++count;
+    }
+    return count;
+}
+
 PixelStageBlock makePixelStageBlock(const DeviceState& state, const std::array<bool, kGlStages>& bound)
 {
     PixelStageBlock block{};

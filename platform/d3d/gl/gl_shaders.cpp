@@ -115,7 +115,7 @@ vec4 operate(int op, vec4 first, vec4 second, vec4 current)
 
 vec4 runStage(sampler2D image, ivec4 colorStage, ivec4 alphaStage, vec4 current)
 {
-    vec4 texel = alphaStage.w != 0 ? texture(image, coordinates(colorStage.w)) : vec4(1.0);
+    vec4 texel = alphaStage.w != 0 ? texture(image, coordinates(colorStage.w)) : vec4(0.0, 0.0, 0.0, 1.0);
     vec3 rgb = operate(colorStage.x, argument(colorStage.y, current, texel), argument(colorStage.z, current, texel),
                        current).rgb;
     float alpha = operate(alphaStage.x, argument(alphaStage.y, current, texel), argument(alphaStage.z, current, texel),

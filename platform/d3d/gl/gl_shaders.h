@@ -46,9 +46,9 @@ const char* passThroughVertexBody();
 
 // The fragment shader of the fixed-function pixel stage, driven by the
 // PixelStage block (gl_pixel_stage.h), for the first `stages` texture stages
-// (the stages before the first disabled one). Its text is one for every
-// count: a software rasteriser runs code that a uniform switches off, so
-// each count gets its own compilation.
+// (the stages that run, stagesInUse). Its text is one for every count: a
+// software rasteriser runs code that a uniform switches off, so each count
+// gets its own compilation.
 std::string pixelStageSource(unsigned stages);
 
 // Compiles one stage; 0 and the compiler's log on failure.

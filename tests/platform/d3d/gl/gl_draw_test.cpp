@@ -189,12 +189,29 @@ TEST_F(GlDrawTest, TextureStagesCombineTextureDiffuseAndFactor)
 
 TEST_F(GlDrawTest, AStageWithoutATexturePassesTheDiffuseColour)
 {
-    // Direct3D's default stage 0: colour texture x current, alpha texture.
-    drawQuad(0, 0, 4, 4, 0x80336699);
-    EXPECT_EQ(pixelAt(1, 1), 0xFF336699u);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    // Direct3D's default stage 0 (colour texture x current, alpha texture)
+    // without a texture ends the chain at once.
     drawQuad(0, 0, 4, 4, 0x80336699);
     EXPECT_EQ(pixelAt(1, 1), 0x80336699u);
+
+    // A later stage that adds a texture it lacks leaves the result alone.
+    bindTexture(makeArgbTexture(1, 1, {0xFF808080}), 0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixelAt(1, 1), 0xFF808080u);
+
+    // Read as a second argument, a missing texture is opaque black.
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    drawQuad(0, 0, 4, 4, 0x80336699);
+    EXPECT_EQ(pixelAt(1, 1), 0xFF336699u);
 }
 
 TEST_F(GlDrawTest, VertexFogMixesTowardsTheFogColour)
