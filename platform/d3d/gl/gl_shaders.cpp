@@ -93,24 +93,23 @@ vec2 coordinates(int set)
     return d3d_texCoord0.xy;
 }
 
+// Arguments and operations are picked by weights of which one is 1, not by
+// branches, which a software rasteriser would all compute anyway.
+
 // Sources: 0 diffuse, 1 current, 2 texture, 3 texture factor.
 vec4 argument(int source, vec4 current, vec4 texel)
 {
-    if (source == 0) return d3d_diffuse;
-    if (source == 2) return texel;
-    if (source == 3) return d3d_textureFactor;
-    return current;
+    vec4 pick = vec4(equal(ivec4(source), ivec4(0, 1, 2, 3)));
+    return mat4(d3d_diffuse, current, texel, d3d_textureFactor) * pick;
 }
 
 // Operations: 2 first argument, 3 second, 4 product, 7 saturated sum;
 // others leave the current value.
 vec4 operate(int op, vec4 first, vec4 second, vec4 current)
 {
-    if (op == 2) return first;
-    if (op == 3) return second;
-    if (op == 4) return first * second;
-    if (op == 7) return min(first + second, vec4(1.0));
-    return current;
+    vec4 pick = vec4(equal(ivec4(op), ivec4(2, 3, 4, 7)));
+    return mat4(first, second, first * second, min(first + second, vec4(1.0))) * pick +
+           current * (1.0 - dot(pick, vec4(1.0)));
 }
 
 vec4 runStage(sampler2D image, ivec4 colorStage, ivec4 alphaStage, vec4 current)
