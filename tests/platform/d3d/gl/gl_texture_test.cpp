@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 
 #include "tests/platform/d3d/gl/gl_device_fixture.h"
 
