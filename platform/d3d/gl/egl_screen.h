@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d/gl/gl_screen.h"
+
+namespace d3d9 {
+
+// The machine a headless screen pretends to be: its desktop, the full-screen
+// modes it offers and the client size of every window.
+struct HeadlessScreenSettings {
+    D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
+    std::vector<D3DDISPLAYMODE> modes{
+        {640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8},
+        {640, 480, 60, D3DFMT_R5G6B5},   {800, 600, 60, D3DFMT_R5G6B5},   {1024, 768, 60, D3DFMT_R5G6B5}};
+    uint32_t clientWidth = 640;
+    uint32_t clientHeight = 480;
+};
+
+// A screen without a display: contexts come from EGL's surfaceless Mesa
+// platform, every non-null window handle is a window of the configured
+// client size, and presenting shows nothing.
+class HeadlessScreen : public GlScreen {
+public:
+    explicit HeadlessScreen(HeadlessScreenSettings settings);
+    ~HeadlessScreen() override;
+
+    D3DDISPLAYMODE desktopMode() override { return settings_.desktop; }
+    std::vector<D3DDISPLAYMODE> modes() override { return settings_.modes; }
+    bool clientSize(HWND window, uint32_t& width, uint32_t& height) override;
+    std::unique_ptr<GlContext> createContext(HWND window) override;
+    HRESULT setMode(HWND window, const D3DPRESENT_PARAMETERS& params) override;
+    bool ownsScreen(HWND) override { return ownsScreen_; }
+
+    // Lets a test take the screen from full-screen devices and give it back,
+    // as another program would.
+    void setOwnsScreen(bool owns) { ownsScreen_ = owns; }
+    void setClientSize(uint32_t width, uint32_t height);
+
+private:
+    HeadlessScreenSettings settings_;
+    void* display_ = nullptr;
+    bool ownsScreen_ = true;
+};
+
+// Why headless OpenGL 3.3 through EGL's surfaceless platform cannot run on
+// this machine, or an empty text when it can. Probed once.
+const std::string& headlessGlUnavailableReason();
+
+}  // namespace d3d9

@@ -1,0 +1,291 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d/buffer9.h"
+#include "platform/d3d/gl/gl_device_driver.h"
+#include "platform/d3d/gl/gl_objects.h"
+#include "platform/d3d/shader9.h"
+#include "platform/d3d/texture9.h"
+
+namespace d3d9 {
+
+namespace {
+
+template <class T>
+T* dataOf(const Object& object)
+{
+    return static_cast<T*>(object.driverData());
+}
+
+GLenum primitiveMode(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+void unpackColour(D3DCOLOR colour, float out[4])
+{
+    out[0] = static_cast<float>(colour >> 16 & 0xFF) / 255.0f;
+    out[1] = static_cast<float>(colour >> 8 & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(colour & 0xFF) / 255.0f;
+    out[3] = static_cast<float>(colour >> 24) / 255.0f;
+}
+
+const void* byteOffset(size_t offset) { return reinterpret_cast<const void*>(offset); }
+
+}  // namespace
+
+bool GlDeviceDriver::changed(const DeviceState& state, StateGroup group) const
+{
+    return state.changeCount(group) != applied_[static_cast<size_t>(group)];
+}
+
+GlAttachment GlDeviceDriver::colourAttachment(IDirect3DSurface9& surface, bool& opaque) const
+{
+    if (surface.role() == IDirect3DSurface9::Role::TextureLevel) {
+        const GlTextureData& data = *dataOf<GlTextureData>(*surface.container());
+        opaque = data.format->opaque;
+        return GlAttachment{data.name, true, static_cast<GLint>(surface.level()), false};
+    }
+    const GlRenderbufferData& data = *dataOf<GlRenderbufferData>(surface);
+    opaque = data.opaque;
+    return GlAttachment{data.name, false, 0, false};
+}
+
+bool GlDeviceDriver::applyTargets(const DeviceState& state)
+{
+    if (changed(state, StateGroup::Targets)) {
+        framebuffer_ = 0;
+        if (state.renderTarget) {
+            GlAttachment depth{};
+            if (state.depthStencil) {
+                const GlRenderbufferData& data = *dataOf<GlRenderbufferData>(*state.depthStencil);
+                depth = GlAttachment{data.name, false, 0, data.storage == GL_DEPTH24_STENCIL8};
+            }
+            framebuffer_ = framebuffers_.find(colourAttachment(*state.renderTarget, opaqueTarget_), depth);
+        }
+        applied_[static_cast<size_t>(StateGroup::Targets)] = state.changeCount(StateGroup::Targets);
+        renderStatesDisturbed_ = true;
+    }
+    if (framebuffer_ == 0) return false;
+    pipeline_.bindDrawFramebuffer(framebuffer_);
+    return true;
+}
+
+void GlDeviceDriver::applyViewport(const DeviceState& state)
+{
+    if (!changed(state, StateGroup::Viewport)) return;
+    const D3DVIEWPORT9& viewport = state.viewport;
+    pipeline_.setViewport(viewport);
+    const float fix[4] = {1.0f / static_cast<float>(viewport.Width), 1.0f / static_cast<float>(viewport.Height),
+                          0.0f, 0.0f};
+    glBindBuffer(GL_COPY_WRITE_BUFFER, viewportBuffer_);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof fix, fix);
+    applied_[static_cast<size_t>(StateGroup::Viewport)] = state.changeCount(StateGroup::Viewport);
+}
+
+void GlDeviceDriver::applyPixelStage(const DeviceState& state)
+{
+    if (changed(state, StateGroup::Textures)) {
+        for (unsigned stage = 0; stage < kGlStages; ++stage) {
+            const auto* texture = static_cast<const IDirect3DTexture9*>(state.textures[stage]);
+            stageTextures_[stage] = texture ? dataOf<GlTextureData>(*texture)->name : 0;
+        }
+    }
+    if (changed(state, StateGroup::Textures) || changed(state, StateGroup::StageStates) ||
+        changed(state, StateGroup::RenderStates)) {
+        std::array<bool, kGlStages> bound{};
+        for (unsigned stage = 0; stage < kGlStages; ++stage) bound[stage] = stageTextures_[stage] != 0;
+        const PixelStageBlock block = makePixelStageBlock(state, bound);
+        stagesInUse_ = stagesInUse(state, bound);
+        if (std::memcmp(&block, &uploadedPixelStage_, sizeof block) != 0) {
+            uploadedPixelStage_ = block;
+            glBindBuffer(GL_COPY_WRITE_BUFFER, pixelStageBuffer_);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof block, &block);
+        }
+    }
+    for (GLuint stage = 0; stage < kGlStages; ++stage) {
+        if (stageTextures_[stage] != 0) pipeline_.bindTexture(stage, stageTextures_[stage]);
+    }
+}
+
+bool GlDeviceDriver::applyProgram(const DeviceState& state)
+{
+    GlProgramData& data = state.vertexShader ? *dataOf<GlProgramData>(*state.vertexShader) : passThrough_;
+    const GLuint program = programFor(data, stagesInUse_);
+    if (program == 0) return false;
+    pipeline_.useProgram(program);
+    return true;
+}
+
+void GlDeviceDriver::applyConstants(const DeviceState& state)
+{
+    if (!changed(state, StateGroup::VertexConstants)) return;
+    const auto& wanted = state.vertexShaderConstants;
+    size_t first = 0;
+    while (first < wanted.size() && wanted[first] == uploadedConstants_[first]) ++first;
+    if (first == wanted.size()) return;
+    size_t end = wanted.size();
+    while (wanted[end - 1] == uploadedConstants_[end - 1]) --end;
+    std::copy(wanted.begin() + static_cast<ptrdiff_t>(first), wanted.begin() + static_cast<ptrdiff_t>(end),
+              uploadedConstants_.begin() + static_cast<ptrdiff_t>(first));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, constantsBuffer_);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(first * sizeof wanted[0]),
+                    static_cast<GLsizeiptr>((end - first) * sizeof wanted[0]), wanted[first].data());
+}
+
+bool GlDeviceDriver::applyStates(const DeviceState& state)
+{
+    applyViewport(state);
+    if (renderStatesDisturbed_ || changed(state, StateGroup::RenderStates)) {
+        pipeline_.applyRenderStates(state, opaqueTarget_);
+        renderStatesDisturbed_ = false;
+    }
+    if (changed(state, StateGroup::SamplerStates)) pipeline_.applySamplers(state);
+    applyPixelStage(state);
+    const bool programReady = applyProgram(state);
+    applyConstants(state);
+    for (StateGroup group : {StateGroup::RenderStates, StateGroup::SamplerStates, StateGroup::StageStates,
+                             StateGroup::Textures, StateGroup::Shaders, StateGroup::VertexConstants}) {
+        applied_[static_cast<size_t>(group)] = state.changeCount(group);
+    }
+    return programReady;
+}
+
+const GlVertexLayout* GlDeviceDriver::vertexLayout(const DeviceState& state)
+{
+    if (state.vertexDeclaration) return &dataOf<GlDeclarationData>(*state.vertexDeclaration)->layout;
+    auto found = fvfLayouts_.find(state.fvf);
+    if (found == fvfLayouts_.end()) {
+        GlVertexLayout layout;
+        if (!glLayoutOfFvf(state.fvf, layout)) return nullptr;
+        found = fvfLayouts_.emplace(state.fvf, std::move(layout)).first;
+    }
+    return &found->second;
+}
+
+void GlDeviceDriver::bindVertexInput(const GlVertexLayout& layout, const StreamBindings& streams)
+{
+    if (boundLayout_ == &layout && boundStreams_ == streams) return;
+    boundLayout_ = &layout;
+    boundStreams_ = streams;
+    uint32_t enabled = 0;
+    GLuint arrayBuffer = ~GLuint{0};
+    for (const GlAttribute& attribute : layout.attributes) {
+        const StreamBinding& stream = streams[attribute.stream];
+        if (stream.buffer != arrayBuffer) {
+            arrayBuffer = stream.buffer;
+            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+        }
+        glVertexAttribPointer(attribute.location, attribute.size, attribute.type, attribute.normalized,
+                              static_cast<GLsizei>(stream.stride), byteOffset(size_t{stream.offset} + attribute.offset));
+        enabled |= 1u << attribute.location;
+    }
+    for (GLuint location = 0; location < kAttribCount; ++location) {
+        const uint32_t bit = 1u << location;
+        if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexAttribArray(location);
+        if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(location);
+    }
+    enabledAttributes_ = enabled;
+}
+
+void GlDeviceDriver::bindElementBuffer(GLuint buffer)
+{
+    if (buffer == elementBuffer_) return;
+    elementBuffer_ = buffer;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+}
+
+HRESULT GlDeviceDriver::clear(const DeviceState& state, std::span<const RECT> rects, uint32_t flags, D3DCOLOR color,
+                              float z, uint32_t stencil)
+{
+    context_->makeCurrent();
+    if (!applyTargets(state)) return D3DERR_INVALIDCALL;
+    pipeline_.prepareClear();
+    renderStatesDisturbed_ = true;
+    float rgba[4];
+    unpackColour(color, rgba);
+    // Targets without alpha keep it at 1: draws never write it.
+    if (opaqueTarget_) rgba[3] = 1.0f;
+    const bool depth = (flags & D3DCLEAR_ZBUFFER) != 0;
+    const bool stencilToo = (flags & D3DCLEAR_STENCIL) != 0;
+    const GLint stencilValue = static_cast<GLint>(stencil & 0xFF);
+    for (const RECT& rect : rects) {
+        pipeline_.setScissorRect(rect);
+        if (flags & D3DCLEAR_TARGET) glClearBufferfv(GL_COLOR, 0, rgba);
+        if (depth && stencilToo) {
+            glClearBufferfi(GL_DEPTH_STENCIL, 0, z, stencilValue);
+        } else if (depth) {
+            glClearBufferfv(GL_DEPTH, 0, &z);
+        } else if (stencilToo) {
+            glClearBufferiv(GL_STENCIL, 0, &stencilValue);
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
+{
+    context_->makeCurrent();
+    if (!applyTargets(state)) return D3DERR_INVALIDCALL;
+    const GlVertexLayout* layout = vertexLayout(state);
+    if (!layout) return D3DERR_INVALIDCALL;
+    if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
+
+    StreamBindings streams{};
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    size_t indexOffset = 0;
+    GLint baseVertex = call.baseVertex;
+    if (call.userVertices) {
+        const uint32_t stride = call.userStride;
+        const auto* vertices = static_cast<const uint8_t*>(call.userVertices) + size_t{call.minIndex} * stride;
+        const size_t vertexOffset = vertexStream_.write(vertices, size_t{call.vertexCount} * stride, stride);
+        streams[0] = StreamBinding{vertexStream_.name(), 0, stride};
+        baseVertex = static_cast<GLint>(vertexOffset / stride) - static_cast<GLint>(call.minIndex);
+        const size_t indexSize = call.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
+        indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        indexOffset = indexStream_.write(call.userIndices, size_t{call.indexCount} * indexSize, 4);
+        bindElementBuffer(indexStream_.name());
+    } else {
+        for (uint32_t s = 0; s < kMaxStreams; ++s) {
+            const StreamSource& source = state.streams[s];
+            if (source.buffer) {
+                streams[s] = StreamBinding{dataOf<GlBufferData>(*source.buffer)->name, source.offset, source.stride};
+            }
+        }
+        const IDirect3DIndexBuffer9& indices = *state.indices;
+        indexType = indices.format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        indexOffset = size_t{call.startIndex} * indices.indexSize();
+        bindElementBuffer(dataOf<GlBufferData>(indices)->name);
+    }
+    bindVertexInput(*layout, streams);
+    glDrawElementsBaseVertex(primitiveMode(call.primitiveType), static_cast<GLsizei>(call.indexCount), indexType,
+                             byteOffset(indexOffset), baseVertex);
+    return D3D_OK;
+}
+
+HRESULT GlDeviceDriver::copyRenderTarget(IDirect3DSurface9& source, IDirect3DSurface9& destination)
+{
+    context_->makeCurrent();
+    const GlFormat* format = findGlFormat(destination.format());
+    if (!format || format->clientFormat == 0) return D3DERR_INVALIDCALL;
+    bool opaque = false;
+    const GLuint framebuffer = framebuffers_.find(colourAttachment(source, opaque), GlAttachment{});
+    if (framebuffer == 0) return D3DERR_DRIVERINTERNALERROR;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ROW_LENGTH,
+                  static_cast<GLint>(destination.layout().pitch / destination.formatInfo().blockBytes));
+    // Row 0 of every target is its top row, as in the layer's memory.
+    glReadPixels(0, 0, static_cast<GLsizei>(source.width()), static_cast<GLsizei>(source.height()),
+                 format->clientFormat, format->clientType, destination.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return D3D_OK;
+}
+
+}  // namespace d3d9

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d/d3d9_caps.h"
+#include "platform/d3d/d3d9_device_types.h"
+#include "platform/d3d/d3d9_results.h"
+#include "platform/win/wintypes.h"
+
+namespace d3d9 {
+
+// An OpenGL 3.3 core context and, when it has one, the window it shows in.
+class GlContext {
+public:
+    virtual ~GlContext() = default;
+
+    // Makes the context current on this thread; cheap when it already is.
+    virtual void makeCurrent() = 0;
+    virtual bool hasWindow() const = 0;
+    // Size of the window's drawable in pixels; 0 x 0 without a window.
+    virtual void drawableSize(uint32_t& width, uint32_t& height) = 0;
+    // Shows what was drawn into the window's framebuffer (framebuffer 0).
+    virtual void swap() = 0;
+    // 0 shows at once, 1 waits for the vertical blank.
+    virtual void setSwapInterval(int interval) = 0;
+};
+
+// What the OpenGL back end needs of the machine's screen: display modes,
+// windows and contexts. Headless runs use EGL's surfaceless platform;
+// interactive runs use SDL2 windows.
+class GlScreen {
+public:
+    virtual ~GlScreen() = default;
+
+    virtual D3DDISPLAYMODE desktopMode() = 0;
+    virtual std::vector<D3DDISPLAYMODE> modes() = 0;
+    // Client size of the window a handle names; false when it names none.
+    virtual bool clientSize(HWND window, uint32_t& width, uint32_t& height) = 0;
+    // A context that draws into `window`, or one without a window when
+    // `window` is null (for adapter queries); null when none can be made.
+    virtual std::unique_ptr<GlContext> createContext(HWND window) = 0;
+    // Shows `window` windowed, or full screen in the mode of the parameters.
+    virtual HRESULT setMode(HWND window, const D3DPRESENT_PARAMETERS& params) = 0;
+    // False while a full-screen window has lost the screen (minimised or
+    // without the input focus).
+    virtual bool ownsScreen(HWND window) = 0;
+};
+
+}  // namespace d3d9

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace d3d9 {
+
+// A buffer that user-pointer draws stream their vertices or indices through:
+// data is appended, and when the buffer is full its storage is orphaned and
+// writing starts again at the front, so no draw waits for an earlier one.
+class GlStream {
+public:
+    void create(size_t capacity);
+    void release();
+
+    GLuint name() const { return name_; }
+    // Writes `bytes` at an offset that is a multiple of `alignment` and
+    // returns that offset. The buffer stays bound to GL_COPY_WRITE_BUFFER.
+    size_t write(const void* data, size_t bytes, size_t alignment);
+
+private:
+    void orphan();
+
+    GLuint name_ = 0;
+    size_t capacity_ = 0;
+    size_t cursor_ = 0;
+};
+
+}  // namespace d3d9
