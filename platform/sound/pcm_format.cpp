@@ -19,16 +19,21 @@ bool IsPlayablePcm(const WAVEFORMATEX& format)
     return format.nAvgBytesPerSec == format.nSamplesPerSec * format.nBlockAlign;
 }
 
-WAVEFORMATEX MixFormat()
+WAVEFORMATEX PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits)
 {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = kMixChannels;
-    format.nSamplesPerSec = kMixRate;
-    format.nBlockAlign = kMixChannels * 2;
-    format.nAvgBytesPerSec = kMixRate * format.nBlockAlign;
-    format.wBitsPerSample = 16;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
     return format;
+}
+
+WAVEFORMATEX MixFormat()
+{
+    return PcmFormat(kMixChannels, kMixRate, 16);
 }
 
 bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)

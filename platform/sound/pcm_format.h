@@ -9,6 +9,10 @@ namespace dsound {
 // of rate x block align and a rate within the device's frequency range.
 bool IsPlayablePcm(const WAVEFORMATEX& format);
 
+// A PCM format: block align and average byte rate follow from the channels,
+// rate and bits per sample.
+WAVEFORMATEX PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
+
 // The device's own format: 22050 Hz, 16-bit, stereo PCM.
 WAVEFORMATEX MixFormat();
 

@@ -51,7 +51,7 @@ bool Open(dbtl::DWave& wave, const Bytes& file)
     return wave.Open(source);
 }
 
-const WAVEFORMATEX kMono16 = riff::Pcm(1, 22050, 16);
+const WAVEFORMATEX kMono16 = dsound::PcmFormat(1, 22050, 16);
 
 // Video first and audio second: the audio chunks are "01wb", of odd sizes,
 // between video chunks; the ones inside a "rec " list are not walked into.
@@ -97,7 +97,7 @@ TEST(DWaveAvi, TheFirstAudioStreamIsReadChunkByChunk)
 
 TEST(DWaveAvi, CompressedAudioIsConverted)
 {
-    WAVEFORMATEX alaw = riff::Pcm(1, 8000, 8);
+    WAVEFORMATEX alaw = dsound::PcmFormat(1, 8000, 8);
     alaw.wFormatTag = 6;
     const Bytes file = riff::Riff(
         "AVI ", {HeaderList({AudioStreamList(riff::Format(alaw, 18))}),
