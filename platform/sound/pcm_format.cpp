@@ -2,6 +2,9 @@
 
 #include "platform/sound/mixer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace dsound {
 
 bool IsPlayablePcm(const WAVEFORMATEX& format)
@@ -41,6 +44,21 @@ bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
     return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
            a.nAvgBytesPerSec == b.nAvgBytesPerSec && a.nBlockAlign == b.nBlockAlign &&
            a.wBitsPerSample == b.wBitsPerSample;
+}
+
+HRESULT CopyFormat(const WAVEFORMATEX& format, WAVEFORMATEX* copy, uint32_t size, uint32_t* written)
+{
+    if (!copy) {
+        if (!written)
+            return DSERR_INVALIDPARAM;
+        *written = sizeof(WAVEFORMATEX);
+        return DS_OK;
+    }
+    const uint32_t copied = std::min<uint32_t>(size, sizeof(WAVEFORMATEX));
+    std::memcpy(copy, &format, copied);
+    if (written)
+        *written = copied;
+    return DS_OK;
 }
 
 } // namespace dsound

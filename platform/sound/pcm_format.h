@@ -18,4 +18,8 @@ WAVEFORMATEX MixFormat();
 
 bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b);
 
+// A buffer's GetFormat: copies up to `size` bytes of `format` to `copy`;
+// `written` gets the bytes copied or, with a null copy, the bytes needed.
+HRESULT CopyFormat(const WAVEFORMATEX& format, WAVEFORMATEX* copy, uint32_t size, uint32_t* written);
+
 } // namespace dsound
