@@ -1,5 +1,6 @@
 #include "sound/dwave.h"
 
+#include "read_pcm.h"
 #include "riff_writer.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,6 @@ Bytes HeaderList(std::initializer_list<Bytes> streams)
     Bytes body = riff::Concat(streams);
     body.insert(body.begin(), avih.begin(), avih.end());
     return List("hdrl", {body});
-}
-
-Bytes ReadAll(dbtl::DWave& wave, int32_t piece)
-{
-    Bytes out;
-    Bytes buffer(piece);
-    for (int32_t got; (got = wave.Read(buffer.data(), piece)) > 0;)
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    return out;
 }
 
 bool Open(dbtl::DWave& wave, const Bytes& file)
@@ -84,14 +76,14 @@ TEST(DWaveAvi, TheFirstAudioStreamIsReadChunkByChunk)
     const Bytes expected = riff::Concat({kFirst, kSecond});
     for (int32_t piece : {1, 2, 5, 100}) {
         wave.Rewind();
-        EXPECT_EQ(ReadAll(wave, piece), expected) << piece;
+        EXPECT_EQ(ReadAllPcm(wave, piece), expected) << piece;
     }
     // A rewind after a partial read starts again at the first audio chunk.
     wave.Rewind();
     uint8_t some[4];
     ASSERT_EQ(wave.Read(some, 4), 4);
     wave.Rewind();
-    EXPECT_EQ(ReadAll(wave, 3), expected);
+    EXPECT_EQ(ReadAllPcm(wave, 3), expected);
     EXPECT_EQ(wave.Read(some, 4), 0);
 }
 

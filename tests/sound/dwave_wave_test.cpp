@@ -1,6 +1,7 @@
 #include "sound/dwave.h"
 
 #include "debug_capture.h"
+#include "read_pcm.h"
 #include "riff_writer.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,7 @@ struct Opened {
         ok = wave.Open(source);
     }
 
-    Bytes ReadAll(int32_t piece = 7)
-    {
-        Bytes out;
-        std::vector<uint8_t> buffer(piece);
-        for (;;) {
-            const int32_t got = wave.Read(buffer.data(), piece);
-            if (got <= 0)
-                break;
-            out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-        }
-        return out;
-    }
+    Bytes ReadAll(int32_t piece = 7) { return ReadAllPcm(wave, piece); }
 
     dbtl::DWave wave;
     bool ok = false;
