@@ -139,11 +139,7 @@ Decoded DecodeWithOurs(const std::vector<uint8_t>& stream, uint32_t outputOption
     decoded.rate = info.samplingRate;
     std::vector<uint8_t> output(static_cast<size_t>(info.outputBytesPerFrame));
     while (position < stream.size()) {
-        MpegAudioFrame frame{};
-        frame.input = stream.data() + position;
-        frame.inputBytes = static_cast<uint32_t>(stream.size() - position);
-        frame.output = output.data();
-        frame.outputBytes = static_cast<uint32_t>(output.size());
+        MpegAudioFrame frame = FrameOver(stream.data() + position, stream.size() - position, output);
         if (!MpegAudioDecoder::DecodeFrame(*state, frame)) {
             break;
         }
