@@ -130,31 +130,15 @@ TEST(DimgMipmapReduce, FullyTransparentGroupsGiveTheZeroPixelOfEveryKind)
     }
 }
 
-// DimgMipmapBlit of whole images against the reference, guards included.
-void CheckReducedCell(int dstKind, int srcKind, std::uint32_t dw, std::uint32_t dh, std::uint32_t sw,
-                      std::uint32_t sh, std::mt19937& random)
-{
-    CheckAgainstReference(DimgMipmapBlit, filter_oracle::MipmapReduce, dstKind, srcKind, dw, dh, sw, sh, random);
-}
-
 TEST(DimgMipmapReduce, EveryPairAndPathMatchesTheReference)
 {
-    struct Sizes {
-        std::uint32_t dw, dh, sw, sh;
-    };
     // Blocks (with odd remainders), rows, columns, two-wide and two-high
     // blocks, and ratios that go to the resampler.
-    const Sizes sizes[] = {{2, 2, 5, 5}, {4, 3, 8, 6}, {1, 1, 3, 1}, {3, 1, 6, 1}, {1, 1, 1, 3}, {1, 2, 1, 4},
-                           {1, 2, 2, 4}, {2, 1, 4, 2}, {3, 3, 5, 5}, {2, 1, 4, 4}, {1, 3, 1, 5}, {6, 6, 3, 3},
-                           {4, 2, 4, 4}};
-    std::mt19937 random(12);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            for (const Sizes& s : sizes) {
-                CheckReducedCell(dstKind, srcKind, s.dw, s.dh, s.sw, s.sh, random);
-            }
-        }
-    }
+    CheckEveryPairAgainstReference(DimgMipmapBlit, filter_oracle::MipmapReduce,
+                                   {{2, 2, 5, 5}, {4, 3, 8, 6}, {1, 1, 3, 1}, {3, 1, 6, 1}, {1, 1, 1, 3}, {1, 2, 1, 4},
+                                    {1, 2, 2, 4}, {2, 1, 4, 2}, {3, 3, 5, 5}, {2, 1, 4, 4}, {1, 3, 1, 5}, {6, 6, 3, 3},
+                                    {4, 2, 4, 4}},
+                                   12);
 }
 
 TEST(DimgMipmapReduce, OddLastRowAndColumnAreNeverRead)

@@ -29,20 +29,11 @@ void CheckResampledCell(int dstKind, int srcKind, std::uint32_t dw, std::uint32_
 
 TEST(DimgStretchBlit, EveryPairResamplesLikeTheReference)
 {
-    struct Sizes {
-        std::uint32_t dw, dh, sw, sh;
-    };
     // Both axes shrinking, both growing, one axis kept while the other
     // changes, and a mixed pair.
-    const Sizes sizes[] = {{3, 4, 7, 9}, {9, 7, 4, 3}, {6, 9, 6, 4}, {5, 6, 11, 6}, {13, 3, 5, 8}, {1, 1, 5, 3}};
-    std::mt19937 random(11);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            for (const Sizes& s : sizes) {
-                CheckResampledCell(dstKind, srcKind, s.dw, s.dh, s.sw, s.sh, random);
-            }
-        }
-    }
+    CheckEveryPairAgainstReference(
+        DimgStretchBlit, filter_oracle::Resample,
+        {{3, 4, 7, 9}, {9, 7, 4, 3}, {6, 9, 6, 4}, {5, 6, 11, 6}, {13, 3, 5, 8}, {1, 1, 5, 3}}, 11);
 }
 
 TEST(DimgStretchBlit, LargerImagesMatchTheReference)

@@ -35,6 +35,19 @@ void CheckAgainstReference(ScaledBlit blit, ScaledReference reference, int dstKi
                                        << " <- " << sw << "x" << sh;
 }
 
+void CheckEveryPairAgainstReference(ScaledBlit blit, ScaledReference reference,
+                                    std::initializer_list<std::array<std::uint32_t, 4>> sizes, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int dstKind = 0; dstKind < 8; ++dstKind) {
+        for (int srcKind = 0; srcKind < 8; ++srcKind) {
+            for (const auto& [dw, dh, sw, sh] : sizes) {
+                CheckAgainstReference(blit, reference, dstKind, srcKind, dw, dh, sw, sh, random);
+            }
+        }
+    }
+}
+
 void CheckEqualSizesConvertLikeThePlainTransfer(ScaledBlit blit, std::uint32_t width, std::uint32_t height)
 {
     std::mt19937 random(2);
@@ -45,8 +58,9 @@ void CheckEqualSizesConvertLikeThePlainTransfer(ScaledBlit blit, std::uint32_t w
             Bytes expected = Snapshot(dst);
             for (std::uint32_t y = 0; y < height; ++y) {
                 for (std::uint32_t x = 0; x < width; ++x) {
-                    oracle::Convert(oracle::Op::Blit, dstKind, srcKind,
-                                    expected.data() + std::size_t{y} * dst.Pitch() + std::size_t{x} * oracle::Bytes(dstKind),
+                    std::uint8_t* pixel =
+                        expected.data() + std::size_t{y} * dst.Pitch() + std::size_t{x} * oracle::Bytes(dstKind);
+                    oracle::Convert(oracle::Op::Blit, dstKind, srcKind, pixel,
                                     src.Row(y) + std::size_t{x} * oracle::Bytes(srcKind), 0);
                 }
             }

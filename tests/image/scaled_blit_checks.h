@@ -27,6 +27,11 @@ filter_oracle::Rect RectOf(int kind, std::vector<std::uint8_t>& bytes, const Gua
 void CheckAgainstReference(ScaledBlit blit, ScaledReference reference, int dstKind, int srcKind, std::uint32_t dw,
                            std::uint32_t dh, std::uint32_t sw, std::uint32_t sh, std::mt19937& random);
 
+// CheckAgainstReference for every pair of kinds at each of the sizes
+// (dw, dh, sw, sh), all images drawn from one generator seeded with `seed`.
+void CheckEveryPairAgainstReference(ScaledBlit blit, ScaledReference reference,
+                                    std::initializer_list<std::array<std::uint32_t, 4>> sizes, unsigned seed);
+
 // Equal sizes convert every pixel of every pair of kinds as the plain
 // transfer does.
 void CheckEqualSizesConvertLikeThePlainTransfer(ScaledBlit blit, std::uint32_t width, std::uint32_t height);
