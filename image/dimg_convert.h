@@ -3,6 +3,7 @@
 #include "image/dbtl/dimage.h"
 #include "image/dimg_fast_rows.h"
 #include "image/dimg_kind.h"
+#include "image/dimg_nearest_step.h"
 #include "image/dimg_pixel.h"
 
 #include <cstdint>
@@ -83,28 +84,16 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
     }
 
     // Stretch row converter: destination pixel i from the source pixel that
-    // the integer stepping selects (i * sw / dw rounded to nearest, an exact
-    // half rounding down, held at the last source pixel).
+    // nearest-neighbour stepping selects.
     static void StretchRow(std::uint8_t* d, const std::uint8_t* s, std::uint32_t dw, std::uint32_t sw,
                            std::uint32_t alpha)
     {
         if (kWritesNothing || sw == 0) {
             return;
         }
-        const std::int64_t step = 2 * std::int64_t{sw};
-        const std::int64_t back = 2 * std::int64_t{dw};
-        const std::uint32_t last = sw - 1;
-        std::int64_t e = step - dw;
-        std::uint32_t j = 0;
-        for (std::uint32_t i = 0; i < dw; ++i) {
-            Pixel(d + std::size_t{i} * kDstBytes, s + std::size_t{j} * kSrcBytes, alpha);
-            while (e > 0) {
-                if (j < last) {
-                    ++j;
-                }
-                e -= back;
-            }
-            e += step;
+        DimgNearestStep column(dw, sw);
+        for (std::uint32_t i = 0; i < dw; ++i, column.Next()) {
+            Pixel(d + std::size_t{i} * kDstBytes, s + std::size_t{column.Index()} * kSrcBytes, alpha);
         }
     }
 

@@ -29,9 +29,8 @@ void DimgTransferRect(dbtl::DImage& dst, std::uint8_t* dstTop, std::int32_t dx, 
 }
 
 // Stretched driver: fills the dw x dh rectangle at dstStart from the sw x sh
-// rectangle at srcStart (both already clipped) by nearest-neighbour selection:
-// destination row i reads source row min(sh - 1, floor((2 * sh * i + dh - 1) /
-// (2 * dh))), found by integer stepping; columns follow the same rule.
+// rectangle at srcStart (both already clipped) by nearest-neighbour selection,
+// rows and columns by the same rule (DimgNearestStep).
 template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks>
 void DimgTransferStretch(std::uint8_t* dstStart, const dbtl::DImage& dst, std::uint32_t dw, std::uint32_t dh,
                          const std::uint8_t* srcStart, const dbtl::DImage& src, std::uint32_t sw, std::uint32_t sh,
@@ -41,23 +40,12 @@ void DimgTransferStretch(std::uint8_t* dstStart, const dbtl::DImage& dst, std::u
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) {
         return;
     }
-    const std::int64_t step = 2 * std::int64_t{sh};
-    const std::int64_t back = 2 * std::int64_t{dh};
-    const std::uint32_t last = sh - 1;
-    std::int64_t e = step - dh;
-    std::uint32_t j = 0;
-    for (std::uint32_t i = 0; i < dh; ++i) {
+    DimgNearestStep row(dh, sh);
+    for (std::uint32_t i = 0; i < dh; ++i, row.Next()) {
         std::uint8_t* dstRow = dst.OffsetRows(dstStart, static_cast<std::int32_t>(i));
-        const std::uint8_t* srcRow = src.OffsetRows(srcStart, static_cast<std::int32_t>(j));
+        const std::uint8_t* srcRow = src.OffsetRows(srcStart, static_cast<std::int32_t>(row.Index()));
         if constexpr (!Converter::kWritesNothing) {
             Converter::StretchRow(dstRow, srcRow, dw, sw, alpha);
         }
-        while (e > 0) {
-            if (j < last) {
-                ++j;
-            }
-            e -= back;
-        }
-        e += step;
     }
 }

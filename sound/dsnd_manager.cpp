@@ -1,6 +1,7 @@
 #include "sound/dsnd_manager.h"
 
 #include "base/dbtl/ddebug.h"
+#include "platform/sound/pcm_format.h"
 
 namespace dbtl {
 
@@ -40,13 +41,7 @@ bool DsndManager::Create(HWND window)
         made = device_->CreateSoundBuffer(&desc, &primary_, nullptr) == DS_OK;
     }
     if (made) {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = 22050;
-        format.nAvgBytesPerSec = 88200;
-        format.nBlockAlign = 4;
-        format.wBitsPerSample = 16;
+        const WAVEFORMATEX format = dsound::PcmFormat(2, 22050, 16);
         made = primary_->SetFormat(&format) == DS_OK;
     }
     if (!made) {

@@ -57,99 +57,92 @@ std::int64_t ChainBytes(const std::vector<std::unique_ptr<dbtl::DImage>>& levels
     return bytes;
 }
 
-void MipChainOurs(benchmark::State& state)
+// Times `reduce` (source, destination) making every level of the chain from
+// the one above.
+template <class Reduce> void TimeChain(benchmark::State& state, Reduce reduce)
 {
     auto levels = MakeChain();
     for (auto _ : state) {
         for (std::size_t i = 1; i < levels.size(); ++i) {
-            dbtl::DImage& src = *levels[i - 1];
-            dbtl::DImage& dst = *levels[i];
-            DimgMipmapBlit(dst, dst.GetWidth(), dst.GetHeight(), src, src.GetWidth(), src.GetHeight());
+            reduce(*levels[i - 1], *levels[i]);
         }
         benchmark::DoNotOptimize(levels.back()->LockBuffer()[0]);
     }
     state.SetBytesProcessed(state.iterations() * ChainBytes(levels));
+}
+
+void MipChainOurs(benchmark::State& state)
+{
+    TimeChain(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        DimgMipmapBlit(dst, dst.GetWidth(), dst.GetHeight(), src, src.GetWidth(), src.GetHeight());
+    });
 }
 
 // stb with a box filter and the alpha channel named: colour weighted by alpha,
 // as the mipmap reducer does.
 void MipChainStb(benchmark::State& state)
 {
-    auto levels = MakeChain();
-    for (auto _ : state) {
-        for (std::size_t i = 1; i < levels.size(); ++i) {
-            dbtl::DImage& src = *levels[i - 1];
-            dbtl::DImage& dst = *levels[i];
-            stbir_resize_uint8_generic(src.LockBuffer(), static_cast<int>(src.GetWidth()),
-                                       static_cast<int>(src.GetHeight()), static_cast<int>(src.GetPitch()),
-                                       dst.LockBuffer(), static_cast<int>(dst.GetWidth()),
-                                       static_cast<int>(dst.GetHeight()), static_cast<int>(dst.GetPitch()), 4, 3, 0,
-                                       STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
-        }
-        benchmark::DoNotOptimize(levels.back()->LockBuffer()[0]);
-    }
-    state.SetBytesProcessed(state.iterations() * ChainBytes(levels));
+    TimeChain(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        stbir_resize_uint8_generic(src.LockBuffer(), static_cast<int>(src.GetWidth()),
+                                   static_cast<int>(src.GetHeight()), static_cast<int>(src.GetPitch()),
+                                   dst.LockBuffer(), static_cast<int>(dst.GetWidth()),
+                                   static_cast<int>(dst.GetHeight()), static_cast<int>(dst.GetPitch()), 4, 3, 0,
+                                   STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+    });
 }
 
 // libyuv's box filter averages 2 x 2 blocks without weighting by alpha.
 void MipChainLibyuv(benchmark::State& state)
 {
-    auto levels = MakeChain();
-    for (auto _ : state) {
-        for (std::size_t i = 1; i < levels.size(); ++i) {
-            dbtl::DImage& src = *levels[i - 1];
-            dbtl::DImage& dst = *levels[i];
-            libyuv::ARGBScale(src.LockBuffer(), static_cast<int>(src.GetPitch()), static_cast<int>(src.GetWidth()),
-                              static_cast<int>(src.GetHeight()), dst.LockBuffer(), static_cast<int>(dst.GetPitch()),
-                              static_cast<int>(dst.GetWidth()), static_cast<int>(dst.GetHeight()),
-                              libyuv::kFilterBox);
-        }
-        benchmark::DoNotOptimize(levels.back()->LockBuffer()[0]);
-    }
-    state.SetBytesProcessed(state.iterations() * ChainBytes(levels));
+    TimeChain(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        libyuv::ARGBScale(src.LockBuffer(), static_cast<int>(src.GetPitch()), static_cast<int>(src.GetWidth()),
+                          static_cast<int>(src.GetHeight()), dst.LockBuffer(), static_cast<int>(dst.GetPitch()),
+                          static_cast<int>(dst.GetWidth()), static_cast<int>(dst.GetHeight()), libyuv::kFilterBox);
+    });
 }
 
 constexpr std::uint32_t kLargeSide = 4096;
 constexpr std::uint32_t kReducedSide = 3000;
 
-void ReductionOurs(benchmark::State& state)
+// Times `reduce` (source, destination) making a 3000 x 3000 image of a
+// 4096 x 4096 one.
+template <class Reduce> void TimeReduction(benchmark::State& state, Reduce reduce)
 {
     auto src = MakeImage(kLargeSide, kLargeSide, true);
     auto dst = MakeImage(kReducedSide, kReducedSide, false);
     for (auto _ : state) {
-        DimgStretchBlit(*dst, kReducedSide, kReducedSide, *src, kLargeSide, kLargeSide);
+        reduce(*src, *dst);
         benchmark::DoNotOptimize(dst->LockBuffer()[0]);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t{src->GetPitch()} * kLargeSide);
+}
+
+void ReductionOurs(benchmark::State& state)
+{
+    TimeReduction(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        DimgStretchBlit(dst, kReducedSide, kReducedSide, src, kLargeSide, kLargeSide);
+    });
 }
 
 // stb's box filter without an alpha channel: every channel averaged alike, as
 // the resampler does.
 void ReductionStb(benchmark::State& state)
 {
-    auto src = MakeImage(kLargeSide, kLargeSide, true);
-    auto dst = MakeImage(kReducedSide, kReducedSide, false);
-    for (auto _ : state) {
-        stbir_resize_uint8_generic(src->LockBuffer(), kLargeSide, kLargeSide, static_cast<int>(src->GetPitch()),
-                                   dst->LockBuffer(), kReducedSide, kReducedSide, static_cast<int>(dst->GetPitch()), 4,
+    TimeReduction(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        stbir_resize_uint8_generic(src.LockBuffer(), kLargeSide, kLargeSide, static_cast<int>(src.GetPitch()),
+                                   dst.LockBuffer(), kReducedSide, kReducedSide, static_cast<int>(dst.GetPitch()), 4,
                                    STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
                                    STBIR_COLORSPACE_LINEAR, nullptr);
-        benchmark::DoNotOptimize(dst->LockBuffer()[0]);
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t{src->GetPitch()} * kLargeSide);
+    });
 }
 
 void ReductionLibyuv(benchmark::State& state)
 {
-    auto src = MakeImage(kLargeSide, kLargeSide, true);
-    auto dst = MakeImage(kReducedSide, kReducedSide, false);
-    for (auto _ : state) {
-        libyuv::ARGBScale(src->LockBuffer(), static_cast<int>(src->GetPitch()), kLargeSide, kLargeSide,
-                          dst->LockBuffer(), static_cast<int>(dst->GetPitch()), kReducedSide, kReducedSide,
+    TimeReduction(state, [](dbtl::DImage& src, dbtl::DImage& dst) {
+        libyuv::ARGBScale(src.LockBuffer(), static_cast<int>(src.GetPitch()), kLargeSide, kLargeSide,
+                          dst.LockBuffer(), static_cast<int>(dst.GetPitch()), kReducedSide, kReducedSide,
                           libyuv::kFilterBox);
-        benchmark::DoNotOptimize(dst->LockBuffer()[0]);
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t{src->GetPitch()} * kLargeSide);
+    });
 }
 
 } // namespace

@@ -12,16 +12,12 @@
 // --toggle-collect=mpg123_feed and --toggle-collect=mpg123_decode_frame.
 
 #include "sound/mp3/mpeg_audio_decoder.h"
+#include "tests/sound/mp3_fixtures.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -32,58 +28,39 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
 
-void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes)
+// Music-like test material: chords, a sweep, noise bursts and clicks.
+std::vector<int16_t> MusicLikeSignal()
 {
-    for (int i = 0; i < bytes; ++i) {
-        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    const auto frames = static_cast<uint32_t>(kRate * kSeconds);
+    std::vector<int16_t> samples;
+    samples.reserve(std::size_t{frames} * 2);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const double pi = std::numbers::pi;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double sweep = 200.0 + 12000.0 * std::fmod(t / 7.0, 1.0);
+        const double common = 0.12 * std::sin(2 * pi * 220 * t) + 0.08 * std::sin(2 * pi * 277 * t)
+            + 0.06 * std::sin(2 * pi * 330 * t) + 0.05 * std::sin(2 * pi * sweep * t)
+            + (std::fmod(t, 0.5) < 0.05 ? 0.15 * noise(random) : 0.0);
+        const double left = common + 0.05 * std::sin(2 * pi * 1760 * t);
+        const double right = common + 0.05 * std::sin(2 * pi * 2637 * t);
+        samples.push_back(static_cast<int16_t>(left * 20000));
+        samples.push_back(static_cast<int16_t>(right * 20000));
     }
+    return samples;
 }
 
-// Music-like test material: chords, a sweep, noise bursts and clicks.
 std::vector<uint8_t> MakeStream()
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("mpeg_audio_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const auto wave = dir / "in.wav";
-    const auto mp3 = dir / "out.mp3";
-    const auto frames = static_cast<uint32_t>(kRate * kSeconds);
-    {
-        std::ofstream out(wave, std::ios::binary);
-        out.write("RIFF", 4);
-        PutLittleEndian(out, 36 + frames * 4, 4);
-        out.write("WAVEfmt ", 8);
-        PutLittleEndian(out, 16, 4);
-        PutLittleEndian(out, 1, 2);
-        PutLittleEndian(out, 2, 2);
-        PutLittleEndian(out, kRate, 4);
-        PutLittleEndian(out, kRate * 4, 4);
-        PutLittleEndian(out, 4, 2);
-        PutLittleEndian(out, 16, 2);
-        out.write("data", 4);
-        PutLittleEndian(out, frames * 4, 4);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<double> noise(-1.0, 1.0);
-        const double pi = std::numbers::pi;
-        for (uint32_t i = 0; i < frames; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double sweep = 200.0 + 12000.0 * std::fmod(t / 7.0, 1.0);
-            const double common = 0.12 * std::sin(2 * pi * 220 * t) + 0.08 * std::sin(2 * pi * 277 * t)
-                + 0.06 * std::sin(2 * pi * 330 * t) + 0.05 * std::sin(2 * pi * sweep * t)
-                + (std::fmod(t, 0.5) < 0.05 ? 0.15 * noise(random) : 0.0);
-            const double left = common + 0.05 * std::sin(2 * pi * 1760 * t);
-            const double right = common + 0.05 * std::sin(2 * pi * 2637 * t);
-            PutLittleEndian(out, static_cast<uint16_t>(static_cast<int16_t>(left * 20000)), 2);
-            PutLittleEndian(out, static_cast<uint16_t>(static_cast<int16_t>(right * 20000)), 2);
-        }
+    const mp3_test::TempDir dir;
+    const auto wave = dir.File("in.wav");
+    const auto mp3 = dir.File("out.mp3");
+    mp3_test::WriteWave(wave, MusicLikeSignal(), kRate, 2);
+    if (!mp3_test::Run("lame --quiet -b 128 -m j " + wave.string() + " " + mp3.string() + " >/dev/null 2>&1")) {
+        return {};
     }
-    const std::string command = "lame --quiet -b 128 -m j " + wave.string() + " " + mp3.string() + " >/dev/null 2>&1";
-    std::vector<uint8_t> bytes;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream in(mp3, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove_all(dir);
-    return bytes;
+    return mp3_test::ReadFile(mp3);
 }
 
 const std::vector<uint8_t>& Stream()
@@ -105,19 +82,13 @@ void OurDecoder(benchmark::State& state)
         state.SkipWithError("lame is not installed");
         return;
     }
-    auto decoder = std::make_unique<MpegAudioState>();
-    *decoder = MpegAudioState{};
-    MpegAudioDecoder::BuildTables(*decoder);
+    const auto decoder = mp3_test::NewState();
     std::vector<uint8_t> output(4608);
     for (auto _ : state) {
         MpegAudioDecoder::Init(stream.data(), *decoder, static_cast<uint32_t>(stream.size()));
         size_t position = 0;
         while (position < stream.size()) {
-            MpegAudioFrame frame{};
-            frame.input = stream.data() + position;
-            frame.inputBytes = static_cast<uint32_t>(stream.size() - position);
-            frame.output = output.data();
-            frame.outputBytes = static_cast<uint32_t>(output.size());
+            MpegAudioFrame frame = mp3_test::FrameOver(stream.data() + position, stream.size() - position, output);
             if (!MpegAudioDecoder::DecodeFrame(*decoder, frame)) {
                 break;
             }

@@ -11,6 +11,8 @@
 inline constexpr std::uint16_t kDimgBitmapType = 0x4D42; // "BM"
 inline constexpr std::uint32_t kDimgBitmapFileHeaderSize = 14;
 inline constexpr std::uint32_t kDimgBitmapInfoHeaderSize = 40;
+// An info header at least this long holds the three colour masks itself.
+inline constexpr std::uint32_t kDimgBitmapInfoHeaderWithMasks = 52;
 inline constexpr std::uint32_t kDimgBitmapRgb = 0;
 inline constexpr std::uint32_t kDimgBitmapBitFields = 3;
 
@@ -35,6 +37,20 @@ struct DimgBitmapInfoHeader {
     std::uint32_t biClrUsed = 0;
     std::uint32_t biClrImportant = 0;
 };
+
+// The 40 info header bytes at `bytes`, in their file layout.
+DimgBitmapInfoHeader DimgDecodeBitmapInfoHeader(const std::uint8_t* bytes);
+
+// A picture's size and row order as its info header gives them.
+struct DimgBitmapGeometry {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool topDown = false; // a negative height: the first row in memory is the top one
+};
+
+// False for a width that is not positive, a height of 0 or INT_MIN, and a
+// side longer than an image can be.
+bool DimgDescribeBitmapGeometry(const DimgBitmapInfoHeader& header, DimgBitmapGeometry& geometry);
 
 // Move the 14 or 40 header bytes; fewer bytes moved throw dbtl::DExceptFile.
 dbtl::DData& DimgReadBitmapFileHeader(DimgBitmapFileHeader& header, dbtl::DData& stream);

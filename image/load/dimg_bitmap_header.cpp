@@ -2,6 +2,8 @@
 #include "image/dimg_bytes.h"
 #include "image/load/dimg_bitmap.h"
 
+#include <climits>
+
 namespace {
 
 void ReadExactly(dbtl::DData& stream, std::uint8_t* bytes, std::uint32_t count)
@@ -32,10 +34,9 @@ dbtl::DData& DimgReadBitmapFileHeader(DimgBitmapFileHeader& header, dbtl::DData&
     return stream;
 }
 
-dbtl::DData& DimgReadBitmapInfoHeader(DimgBitmapInfoHeader& header, dbtl::DData& stream)
+DimgBitmapInfoHeader DimgDecodeBitmapInfoHeader(const std::uint8_t* bytes)
 {
-    std::uint8_t bytes[kDimgBitmapInfoHeaderSize];
-    ReadExactly(stream, bytes, sizeof bytes);
+    DimgBitmapInfoHeader header;
     header.biSize = DimgGetLE32(bytes);
     header.biWidth = static_cast<std::int32_t>(DimgGetLE32(bytes + 4));
     header.biHeight = static_cast<std::int32_t>(DimgGetLE32(bytes + 8));
@@ -47,6 +48,29 @@ dbtl::DData& DimgReadBitmapInfoHeader(DimgBitmapInfoHeader& header, dbtl::DData&
     header.biYPelsPerMeter = static_cast<std::int32_t>(DimgGetLE32(bytes + 28));
     header.biClrUsed = DimgGetLE32(bytes + 32);
     header.biClrImportant = DimgGetLE32(bytes + 36);
+    return header;
+}
+
+bool DimgDescribeBitmapGeometry(const DimgBitmapInfoHeader& header, DimgBitmapGeometry& geometry)
+{
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT_MIN) {
+        return false;
+    }
+    const std::uint64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
+    if (static_cast<std::uint32_t>(header.biWidth) > dbtl::DImage::kMaxSide || height > dbtl::DImage::kMaxSide) {
+        return false;
+    }
+    geometry.width = static_cast<std::uint32_t>(header.biWidth);
+    geometry.height = static_cast<std::uint32_t>(height);
+    geometry.topDown = header.biHeight < 0;
+    return true;
+}
+
+dbtl::DData& DimgReadBitmapInfoHeader(DimgBitmapInfoHeader& header, dbtl::DData& stream)
+{
+    std::uint8_t bytes[kDimgBitmapInfoHeaderSize];
+    ReadExactly(stream, bytes, sizeof bytes);
+    header = DimgDecodeBitmapInfoHeader(bytes);
     return stream;
 }
 

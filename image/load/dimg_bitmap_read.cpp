@@ -4,22 +4,16 @@
 #include "image/load/dimg_reader_support.h"
 
 #include <array>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
 
-// An info header at least this long holds the three colour masks itself.
-constexpr std::uint32_t kInfoHeaderWithMasks = 52;
 constexpr std::uint32_t kMaskBytes = 12;
 constexpr std::uint32_t kPaletteEntries = 256;
 
-struct BitmapLayout {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool topDown = false;
+struct BitmapLayout : DimgBitmapGeometry {
     std::uint32_t bitCount = 0;
     std::uint32_t rowBytes = 0;
 };
@@ -27,14 +21,10 @@ struct BitmapLayout {
 // The header's geometry, or false when the reader cannot take it.
 bool Describe(const DimgBitmapInfoHeader& info, BitmapLayout& layout)
 {
-    if (info.biWidth <= 0 || info.biHeight == 0 || info.biHeight == INT_MIN) {
+    if (!DimgDescribeBitmapGeometry(info, layout)) {
         return false;
     }
-    const std::uint64_t width = static_cast<std::uint32_t>(info.biWidth);
-    const std::uint64_t height = info.biHeight < 0 ? -std::int64_t{info.biHeight} : info.biHeight;
-    if (width > dbtl::DImage::kMaxSide || height > dbtl::DImage::kMaxSide) {
-        return false;
-    }
+    const std::uint64_t width = layout.width;
     std::uint64_t rowBytes = 0;
     switch (info.biBitCount) {
     case 8:
@@ -49,9 +39,6 @@ bool Describe(const DimgBitmapInfoHeader& info, BitmapLayout& layout)
     default:
         return false;
     }
-    layout.width = static_cast<std::uint32_t>(width);
-    layout.height = static_cast<std::uint32_t>(height);
-    layout.topDown = info.biHeight < 0;
     layout.bitCount = info.biBitCount;
     layout.rowBytes = static_cast<std::uint32_t>(rowBytes);
     return true;
@@ -127,7 +114,8 @@ bool ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
     }
 
     std::array<std::uint8_t, 4 * kPaletteEntries> palette{};
-    if (layout.bitCount == 32 && info.biCompression == kDimgBitmapBitFields && info.biSize < kInfoHeaderWithMasks) {
+    if (layout.bitCount == 32 && info.biCompression == kDimgBitmapBitFields &&
+        info.biSize < kDimgBitmapInfoHeaderWithMasks) {
         std::uint8_t masks[kMaskBytes];
         if (!ReadAll(stream, sizeof masks, masks)) {
             return false;

@@ -7,14 +7,10 @@
 
 #include <array>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-// An info header at least this long holds the colour masks itself.
-constexpr std::uint32_t kInfoHeaderWithMasks = 52;
 
 // One colour channel of a bit-field pixel.
 struct Channel {
@@ -51,10 +47,7 @@ struct Channel {
     }
 };
 
-struct DibLayout {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool topDown = false;
+struct DibLayout : DimgBitmapGeometry {
     std::uint32_t bitCount = 0;
     std::size_t stride = 0;
     std::array<std::uint8_t, 4 * 256> palette{};
@@ -69,7 +62,7 @@ bool SetMasks(DibLayout& layout, std::uint32_t red, std::uint32_t green, std::ui
 bool ReadMasks(const std::uint8_t* info, std::size_t infoSize, const DimgBitmapInfoHeader& header,
                DibLayout& layout)
 {
-    const std::size_t at = header.biSize >= kInfoHeaderWithMasks ? kDimgBitmapInfoHeaderSize : header.biSize;
+    const std::size_t at = header.biSize >= kDimgBitmapInfoHeaderWithMasks ? kDimgBitmapInfoHeaderSize : header.biSize;
     if (at + 12 > infoSize) {
         return false;
     }
@@ -81,24 +74,11 @@ bool Describe(const std::uint8_t* info, std::size_t infoSize, DibLayout& layout)
     if (infoSize < kDimgBitmapInfoHeaderSize) {
         return false;
     }
-    DimgBitmapInfoHeader header;
-    header.biSize = DimgGetLE32(info);
-    header.biWidth = static_cast<std::int32_t>(DimgGetLE32(info + 4));
-    header.biHeight = static_cast<std::int32_t>(DimgGetLE32(info + 8));
-    header.biBitCount = DimgGetLE16(info + 14);
-    header.biCompression = DimgGetLE32(info + 16);
-    header.biClrUsed = DimgGetLE32(info + 32);
-    if (header.biSize < kDimgBitmapInfoHeaderSize || header.biSize > infoSize || header.biWidth <= 0 ||
-        header.biHeight == 0 || header.biHeight == INT_MIN) {
+    const DimgBitmapInfoHeader header = DimgDecodeBitmapInfoHeader(info);
+    if (header.biSize < kDimgBitmapInfoHeaderSize || header.biSize > infoSize ||
+        !DimgDescribeBitmapGeometry(header, layout)) {
         return false;
     }
-    const std::uint64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
-    if (static_cast<std::uint32_t>(header.biWidth) > dbtl::DImage::kMaxSide || height > dbtl::DImage::kMaxSide) {
-        return false;
-    }
-    layout.width = static_cast<std::uint32_t>(header.biWidth);
-    layout.height = static_cast<std::uint32_t>(height);
-    layout.topDown = header.biHeight < 0;
     layout.bitCount = header.biBitCount;
     layout.stride = (std::size_t{layout.bitCount} * layout.width + 31) / 32 * 4;
 

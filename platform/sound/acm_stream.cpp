@@ -1,6 +1,7 @@
 #include "platform/sound/msacm.h"
 
 #include "platform/sound/acm_codec.h"
+#include "platform/sound/pcm_format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,21 +41,7 @@ constexpr uint32_t kConvertFlags =
 // The PCM format every decoder gives: 16-bit, the source's rate and channels.
 WAVEFORMATEX PcmOf(const acm::BlockDecoder& decoder)
 {
-    WAVEFORMATEX pcm{};
-    pcm.wFormatTag = WAVE_FORMAT_PCM;
-    pcm.nChannels = decoder.Channels();
-    pcm.nSamplesPerSec = decoder.Rate();
-    pcm.wBitsPerSample = 16;
-    pcm.nBlockAlign = static_cast<uint16_t>(pcm.nChannels * 2);
-    pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
-    return pcm;
-}
-
-bool SamePcm(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
-{
-    return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
-           a.nAvgBytesPerSec == b.nAvgBytesPerSec && a.nBlockAlign == b.nBlockAlign &&
-           a.wBitsPerSample == b.wBitsPerSample;
+    return dsound::PcmFormat(decoder.Channels(), decoder.Rate(), 16);
 }
 
 } // namespace
@@ -94,7 +81,7 @@ MMRESULT acmStreamOpen(HACMSTREAM* stream, HACMDRIVER driver, const WAVEFORMATEX
     if (!source || !destination || (!stream && !(flags & kStreamOpenQuery)))
         return MMSYSERR_INVALPARAM;
     std::unique_ptr<acm::BlockDecoder> decoder = acm::MakeDecoder(*source);
-    if (!decoder || filter || !SamePcm(*destination, PcmOf(*decoder)))
+    if (!decoder || filter || !dsound::SameFormat(*destination, PcmOf(*decoder)))
         return ACMERR_NOTPOSSIBLE;
     if (flags & kStreamOpenQuery)
         return MMSYSERR_NOERROR;

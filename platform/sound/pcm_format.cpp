@@ -2,6 +2,9 @@
 
 #include "platform/sound/mixer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace dsound {
 
 bool IsPlayablePcm(const WAVEFORMATEX& format)
@@ -19,16 +22,21 @@ bool IsPlayablePcm(const WAVEFORMATEX& format)
     return format.nAvgBytesPerSec == format.nSamplesPerSec * format.nBlockAlign;
 }
 
-WAVEFORMATEX MixFormat()
+WAVEFORMATEX PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits)
 {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = kMixChannels;
-    format.nSamplesPerSec = kMixRate;
-    format.nBlockAlign = kMixChannels * 2;
-    format.nAvgBytesPerSec = kMixRate * format.nBlockAlign;
-    format.wBitsPerSample = 16;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
     return format;
+}
+
+WAVEFORMATEX MixFormat()
+{
+    return PcmFormat(kMixChannels, kMixRate, 16);
 }
 
 bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
@@ -36,6 +44,21 @@ bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b)
     return a.wFormatTag == b.wFormatTag && a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
            a.nAvgBytesPerSec == b.nAvgBytesPerSec && a.nBlockAlign == b.nBlockAlign &&
            a.wBitsPerSample == b.wBitsPerSample;
+}
+
+HRESULT CopyFormat(const WAVEFORMATEX& format, WAVEFORMATEX* copy, uint32_t size, uint32_t* written)
+{
+    if (!copy) {
+        if (!written)
+            return DSERR_INVALIDPARAM;
+        *written = sizeof(WAVEFORMATEX);
+        return DS_OK;
+    }
+    const uint32_t copied = std::min<uint32_t>(size, sizeof(WAVEFORMATEX));
+    std::memcpy(copy, &format, copied);
+    if (written)
+        *written = copied;
+    return DS_OK;
 }
 
 } // namespace dsound

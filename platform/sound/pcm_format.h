@@ -9,9 +9,17 @@ namespace dsound {
 // of rate x block align and a rate within the device's frequency range.
 bool IsPlayablePcm(const WAVEFORMATEX& format);
 
+// A PCM format: block align and average byte rate follow from the channels,
+// rate and bits per sample.
+WAVEFORMATEX PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
+
 // The device's own format: 22050 Hz, 16-bit, stereo PCM.
 WAVEFORMATEX MixFormat();
 
 bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b);
+
+// A buffer's GetFormat: copies up to `size` bytes of `format` to `copy`;
+// `written` gets the bytes copied or, with a null copy, the bytes needed.
+HRESULT CopyFormat(const WAVEFORMATEX& format, WAVEFORMATEX* copy, uint32_t size, uint32_t* written);
 
 } // namespace dsound

@@ -4,9 +4,6 @@
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_driver.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace dsound {
 
 PrimaryBuffer::PrimaryBuffer(SoundDevice* device) : device_(device)
@@ -52,18 +49,7 @@ HRESULT PrimaryBuffer::GetCurrentPosition(uint32_t*, uint32_t*)
 
 HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, uint32_t size, uint32_t* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    const WAVEFORMATEX mix = MixFormat();
-    const uint32_t copied = std::min<uint32_t>(size, sizeof mix);
-    std::memcpy(format, &mix, copied);
-    if (written)
-        *written = copied;
-    return DS_OK;
+    return CopyFormat(MixFormat(), format, size, written);
 }
 
 HRESULT PrimaryBuffer::GetVolume(int32_t*)

@@ -1,7 +1,8 @@
 #include "platform/sound/sound_buffer.h"
 
+#include "platform/sound/pcm_format.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace dsound {
 
@@ -89,17 +90,7 @@ HRESULT SoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCur
 
 HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, uint32_t size, uint32_t* written)
 {
-    if (!format) {
-        if (!written)
-            return DSERR_INVALIDPARAM;
-        *written = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    const uint32_t copied = std::min<uint32_t>(size, sizeof(WAVEFORMATEX));
-    std::memcpy(format, &memory_->format, copied);
-    if (written)
-        *written = copied;
-    return DS_OK;
+    return CopyFormat(memory_->format, format, size, written);
 }
 
 HRESULT SoundBuffer::GetVolume(int32_t* volume)

@@ -16,8 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Snapshot(const GuardedImage& image) { return Bytes(image.Bytes(), image.Bytes() + image.Size()); }
-
 // Runs the kind's routine with the image as its own mask over its full size.
 void InvertInPlace(dbtl::DImage& image)
 {

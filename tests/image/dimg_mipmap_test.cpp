@@ -3,10 +3,8 @@
 // and rows followed by poisoned guards.
 #include "filter_oracle.h"
 #include "guarded_image.h"
-#include "lock_log_image.h"
-#include "pixel_oracle.h"
+#include "scaled_blit_checks.h"
 
-#include "image/dbtl/dimage_reverse.h"
 #include "image/dimg_mipmap_blit.h"
 #include "image/dimg_mipmap_reduce.h"
 
@@ -16,20 +14,11 @@
 #include <array>
 #include <cstdint>
 #include <random>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Snapshot(const GuardedImage& image) { return Bytes(image.Bytes(), image.Bytes() + image.Size()); }
-
-filter_oracle::Rect RectOf(int kind, Bytes& bytes, const GuardedImage& image, std::uint32_t width,
-                           std::uint32_t height)
-{
-    return {kind, bytes.data(), static_cast<std::ptrdiff_t>(image.Pitch()), width, height};
-}
 
 // Sets pixel i of a guarded image (row-major over its width) from `pixels`.
 void Store(GuardedImage& image, std::uint32_t width, const std::vector<Bytes>& pixels)
@@ -141,41 +130,15 @@ TEST(DimgMipmapReduce, FullyTransparentGroupsGiveTheZeroPixelOfEveryKind)
     }
 }
 
-// DimgMipmapBlit of whole images against the reference, guards included.
-void CheckReducedCell(int dstKind, int srcKind, std::uint32_t dw, std::uint32_t dh, std::uint32_t sw,
-                      std::uint32_t sh, std::mt19937& random)
-{
-    GuardedImage src(static_cast<std::uint32_t>(srcKind), sw, sh, random);
-    GuardedImage dst(static_cast<std::uint32_t>(dstKind), dw, dh, random);
-    Bytes expected = Snapshot(dst);
-    Bytes source = Snapshot(src);
-    filter_oracle::MipmapReduce(RectOf(dstKind, expected, dst, dw, dh), RectOf(srcKind, source, src, sw, sh));
-    src.Poison();
-    dst.Poison();
-    DimgMipmapBlit(dst.Image(), dw, dh, src.Image(), sw, sh);
-    dst.Unpoison();
-    ASSERT_EQ(Snapshot(dst), expected) << "kinds " << dstKind << " <- " << srcKind << ", " << dw << "x" << dh
-                                       << " <- " << sw << "x" << sh;
-}
-
 TEST(DimgMipmapReduce, EveryPairAndPathMatchesTheReference)
 {
-    struct Sizes {
-        std::uint32_t dw, dh, sw, sh;
-    };
     // Blocks (with odd remainders), rows, columns, two-wide and two-high
     // blocks, and ratios that go to the resampler.
-    const Sizes sizes[] = {{2, 2, 5, 5}, {4, 3, 8, 6}, {1, 1, 3, 1}, {3, 1, 6, 1}, {1, 1, 1, 3}, {1, 2, 1, 4},
-                           {1, 2, 2, 4}, {2, 1, 4, 2}, {3, 3, 5, 5}, {2, 1, 4, 4}, {1, 3, 1, 5}, {6, 6, 3, 3},
-                           {4, 2, 4, 4}};
-    std::mt19937 random(12);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            for (const Sizes& s : sizes) {
-                CheckReducedCell(dstKind, srcKind, s.dw, s.dh, s.sw, s.sh, random);
-            }
-        }
-    }
+    CheckEveryPairAgainstReference(DimgMipmapBlit, filter_oracle::MipmapReduce,
+                                   {{2, 2, 5, 5}, {4, 3, 8, 6}, {1, 1, 3, 1}, {3, 1, 6, 1}, {1, 1, 1, 3}, {1, 2, 1, 4},
+                                    {1, 2, 2, 4}, {2, 1, 4, 2}, {3, 3, 5, 5}, {2, 1, 4, 4}, {1, 3, 1, 5}, {6, 6, 3, 3},
+                                    {4, 2, 4, 4}},
+                                   12);
 }
 
 TEST(DimgMipmapReduce, OddLastRowAndColumnAreNeverRead)
@@ -269,26 +232,7 @@ TEST(DimgMipmapBlit, TextureChains)
 
 TEST(DimgMipmapBlit, EqualSizesConvertEveryCellLikeThePlainTransfer)
 {
-    std::mt19937 random(2);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            GuardedImage src(static_cast<std::uint32_t>(srcKind), 4, 3, random);
-            GuardedImage dst(static_cast<std::uint32_t>(dstKind), 4, 3, random);
-            Bytes expected = Snapshot(dst);
-            for (std::uint32_t y = 0; y < 3; ++y) {
-                for (std::uint32_t x = 0; x < 4; ++x) {
-                    oracle::Convert(oracle::Op::Blit, dstKind, srcKind,
-                                    expected.data() + std::size_t{y} * dst.Pitch() + std::size_t{x} * oracle::Bytes(dstKind),
-                                    src.Row(y) + std::size_t{x} * oracle::Bytes(srcKind), 0);
-                }
-            }
-            src.Poison();
-            dst.Poison();
-            DimgMipmapBlit(dst.Image(), 4, 3, src.Image(), 4, 3);
-            dst.Unpoison();
-            ASSERT_EQ(Snapshot(dst), expected) << dstKind << " <- " << srcKind;
-        }
-    }
+    CheckEqualSizesConvertLikeThePlainTransfer(DimgMipmapBlit, 4, 3);
 }
 
 TEST(DimgMipmapBlit, ClipKeepsTheScale)
@@ -311,56 +255,13 @@ TEST(DimgMipmapBlit, ClipKeepsTheScale)
 
 TEST(DimgMipmapBlit, BottomUpImagesShowTheSamePicture)
 {
-    std::mt19937 random(6);
-    for (const auto& [dw, dh, sw, sh] :
-         {std::array<std::uint32_t, 4>{3, 2, 7, 5}, {1, 3, 1, 6}, {4, 1, 8, 1}, {5, 3, 4, 4}}) {
-        dbtl::DImage src;
-        dbtl::DImageReverse srcReverse;
-        ASSERT_TRUE(src.Create(sw, sh, DIMG_RGBA8888));
-        ASSERT_TRUE(srcReverse.Create(sw, sh, DIMG_RGBA8888));
-        for (std::uint32_t y = 0; y < sh; ++y) {
-            for (std::uint32_t i = 0; i < sw * 4; ++i) {
-                const auto v = static_cast<std::uint8_t>(random());
-                src.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
-                srcReverse.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
-            }
-        }
-        dbtl::DImage dst;
-        dbtl::DImageReverse dstReverse;
-        ASSERT_TRUE(dst.Create(dw, dh, DIMG_YCRCB888));
-        ASSERT_TRUE(dstReverse.Create(dw, dh, DIMG_YCRCB888));
-        DimgMipmapBlit(dst, dw, dh, src, sw, sh);
-        DimgMipmapBlit(dstReverse, dw, dh, srcReverse, sw, sh);
-        for (std::uint32_t y = 0; y < dh; ++y) {
-            const std::uint8_t* a = dst.GetPixelPtr(0, static_cast<std::int32_t>(y));
-            const std::uint8_t* b = dstReverse.GetPixelPtr(0, static_cast<std::int32_t>(y));
-            EXPECT_EQ(Bytes(a, a + dw * 3), Bytes(b, b + dw * 3)) << "row " << y;
-        }
-    }
+    CheckBottomUpImagesShowTheSamePicture(DimgMipmapBlit, DIMG_YCRCB888, DIMG_RGBA8888,
+                                          {{3, 2, 7, 5}, {1, 3, 1, 6}, {4, 1, 8, 1}, {5, 3, 4, 4}});
 }
 
 TEST(DimgMipmapBlit, KindOutsideTheRangeLocksNothing)
 {
-    for (const auto& [dstKind, srcKind] : {std::pair{8u, 0u}, {0u, 8u}, {0xFFFFFFFFu, 0xFFFFFFFFu}}) {
-        std::string log;
-        LockLogImage dst(log, 'd');
-        LockLogImage src(log, 's');
-        ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
-        ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
-        std::fill(dst.LockBuffer(), dst.LockBuffer() + 16, 0x5A);
-        dst.ClaimKind(dstKind);
-        src.ClaimKind(srcKind);
-        DimgMipmapBlit(dst, 2, 2, src, 4, 4);
-        EXPECT_EQ(log, "");
-        EXPECT_TRUE(std::all_of(dst.LockBuffer(), dst.LockBuffer() + 16, [](std::uint8_t b) { return b == 0x5A; }));
-    }
-    std::string log;
-    LockLogImage dst(log, 'd');
-    LockLogImage src(log, 's');
-    ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
-    ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
-    DimgMipmapBlit(dst, 2, 2, src, 4, 4);
-    EXPECT_EQ(log, "LdLsUsUd");
+    CheckKindOutsideTheRangeLocksNothing(DimgMipmapBlit);
 }
 
 } // namespace

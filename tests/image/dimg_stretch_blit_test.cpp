@@ -3,10 +3,9 @@
 // rows followed by poisoned guards, and the worked cases.
 #include "filter_oracle.h"
 #include "guarded_image.h"
-#include "lock_log_image.h"
 #include "pixel_oracle.h"
+#include "scaled_blit_checks.h"
 
-#include "image/dbtl/dimage_reverse.h"
 #include "image/dimg_resample.h"
 #include "image/dimg_stretch_blit.h"
 
@@ -21,47 +20,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Snapshot(const GuardedImage& image) { return Bytes(image.Bytes(), image.Bytes() + image.Size()); }
-
-filter_oracle::Rect RectOf(int kind, Bytes& bytes, const GuardedImage& image, std::uint32_t width,
-                           std::uint32_t height)
-{
-    return {kind, bytes.data(), static_cast<std::ptrdiff_t>(image.Pitch()), width, height};
-}
-
 // DimgStretchBlit of whole images against the reference, guards included.
 void CheckResampledCell(int dstKind, int srcKind, std::uint32_t dw, std::uint32_t dh, std::uint32_t sw,
                         std::uint32_t sh, std::mt19937& random)
 {
-    GuardedImage src(static_cast<std::uint32_t>(srcKind), sw, sh, random);
-    GuardedImage dst(static_cast<std::uint32_t>(dstKind), dw, dh, random);
-    Bytes expected = Snapshot(dst);
-    Bytes source = Snapshot(src);
-    filter_oracle::Resample(RectOf(dstKind, expected, dst, dw, dh), RectOf(srcKind, source, src, sw, sh));
-    src.Poison();
-    dst.Poison();
-    DimgStretchBlit(dst.Image(), dw, dh, src.Image(), sw, sh);
-    dst.Unpoison();
-    ASSERT_EQ(Snapshot(dst), expected) << "kinds " << dstKind << " <- " << srcKind << ", " << dw << "x" << dh
-                                       << " <- " << sw << "x" << sh;
+    CheckAgainstReference(DimgStretchBlit, filter_oracle::Resample, dstKind, srcKind, dw, dh, sw, sh, random);
 }
 
 TEST(DimgStretchBlit, EveryPairResamplesLikeTheReference)
 {
-    struct Sizes {
-        std::uint32_t dw, dh, sw, sh;
-    };
     // Both axes shrinking, both growing, one axis kept while the other
     // changes, and a mixed pair.
-    const Sizes sizes[] = {{3, 4, 7, 9}, {9, 7, 4, 3}, {6, 9, 6, 4}, {5, 6, 11, 6}, {13, 3, 5, 8}, {1, 1, 5, 3}};
-    std::mt19937 random(11);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            for (const Sizes& s : sizes) {
-                CheckResampledCell(dstKind, srcKind, s.dw, s.dh, s.sw, s.sh, random);
-            }
-        }
-    }
+    CheckEveryPairAgainstReference(
+        DimgStretchBlit, filter_oracle::Resample,
+        {{3, 4, 7, 9}, {9, 7, 4, 3}, {6, 9, 6, 4}, {5, 6, 11, 6}, {13, 3, 5, 8}, {1, 1, 5, 3}}, 11);
 }
 
 TEST(DimgStretchBlit, LargerImagesMatchTheReference)
@@ -79,26 +51,7 @@ TEST(DimgStretchBlit, LargerImagesMatchTheReference)
 
 TEST(DimgStretchBlit, EqualSizesConvertEveryCellLikeThePlainTransfer)
 {
-    std::mt19937 random(2);
-    for (int dstKind = 0; dstKind < 8; ++dstKind) {
-        for (int srcKind = 0; srcKind < 8; ++srcKind) {
-            GuardedImage src(static_cast<std::uint32_t>(srcKind), 5, 3, random);
-            GuardedImage dst(static_cast<std::uint32_t>(dstKind), 5, 3, random);
-            Bytes expected = Snapshot(dst);
-            for (std::uint32_t y = 0; y < 3; ++y) {
-                for (std::uint32_t x = 0; x < 5; ++x) {
-                    oracle::Convert(oracle::Op::Blit, dstKind, srcKind,
-                                    expected.data() + std::size_t{y} * dst.Pitch() + std::size_t{x} * oracle::Bytes(dstKind),
-                                    src.Row(y) + std::size_t{x} * oracle::Bytes(srcKind), 0);
-                }
-            }
-            src.Poison();
-            dst.Poison();
-            DimgStretchBlit(dst.Image(), 5, 3, src.Image(), 5, 3);
-            dst.Unpoison();
-            ASSERT_EQ(Snapshot(dst), expected) << dstKind << " <- " << srcKind;
-        }
-    }
+    CheckEqualSizesConvertLikeThePlainTransfer(DimgStretchBlit, 5, 3);
 }
 
 TEST(DimgStretchBlit, WorkedResamples)
@@ -235,56 +188,14 @@ TEST(DimgStretchBlit, ClipKeepsTheScale)
 
 TEST(DimgStretchBlit, BottomUpImagesShowTheSamePicture)
 {
-    std::mt19937 random(6);
-    for (const auto& [dw, dh, sw, sh] :
-         {std::array<std::uint32_t, 4>{7, 5, 7, 5}, {9, 4, 5, 7}, {3, 8, 6, 3}, {1500, 90, 1700, 300}, {2100, 95, 1900, 40}}) {
-        dbtl::DImage src;
-        dbtl::DImageReverse srcReverse;
-        ASSERT_TRUE(src.Create(sw, sh, DIMG_BGR888));
-        ASSERT_TRUE(srcReverse.Create(sw, sh, DIMG_BGR888));
-        for (std::uint32_t y = 0; y < sh; ++y) {
-            for (std::uint32_t i = 0; i < sw * 3; ++i) {
-                const auto v = static_cast<std::uint8_t>(random());
-                src.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
-                srcReverse.GetPixelPtr(0, static_cast<std::int32_t>(y))[i] = v;
-            }
-        }
-        dbtl::DImage dst;
-        dbtl::DImageReverse dstReverse;
-        ASSERT_TRUE(dst.Create(dw, dh, DIMG_ARGB1555));
-        ASSERT_TRUE(dstReverse.Create(dw, dh, DIMG_ARGB1555));
-        DimgStretchBlit(dst, dw, dh, src, sw, sh);
-        DimgStretchBlit(dstReverse, dw, dh, srcReverse, sw, sh);
-        for (std::uint32_t y = 0; y < dh; ++y) {
-            const std::uint8_t* a = dst.GetPixelPtr(0, static_cast<std::int32_t>(y));
-            const std::uint8_t* b = dstReverse.GetPixelPtr(0, static_cast<std::int32_t>(y));
-            EXPECT_EQ(Bytes(a, a + dw * 2), Bytes(b, b + dw * 2)) << "row " << y;
-        }
-    }
+    CheckBottomUpImagesShowTheSamePicture(
+        DimgStretchBlit, DIMG_ARGB1555, DIMG_BGR888,
+        {{7, 5, 7, 5}, {9, 4, 5, 7}, {3, 8, 6, 3}, {1500, 90, 1700, 300}, {2100, 95, 1900, 40}});
 }
 
 TEST(DimgStretchBlit, KindOutsideTheRangeLocksNothing)
 {
-    for (const auto& [dstKind, srcKind] : {std::pair{8u, 0u}, {0u, 8u}, {0xFFFFFFFFu, 0xFFFFFFFFu}}) {
-        std::string log;
-        LockLogImage dst(log, 'd');
-        LockLogImage src(log, 's');
-        ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
-        ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
-        std::fill(dst.LockBuffer(), dst.LockBuffer() + 16, 0x5A);
-        dst.ClaimKind(dstKind);
-        src.ClaimKind(srcKind);
-        DimgStretchBlit(dst, 2, 2, src, 4, 4);
-        EXPECT_EQ(log, "");
-        EXPECT_TRUE(std::all_of(dst.LockBuffer(), dst.LockBuffer() + 16, [](std::uint8_t b) { return b == 0x5A; }));
-    }
-    std::string log;
-    LockLogImage dst(log, 'd');
-    LockLogImage src(log, 's');
-    ASSERT_TRUE(dst.Create(2, 2, DIMG_RGBA8888));
-    ASSERT_TRUE(src.Create(4, 4, DIMG_RGBA8888));
-    DimgStretchBlit(dst, 2, 2, src, 4, 4);
-    EXPECT_EQ(log, "LdLsUsUd");
+    CheckKindOutsideTheRangeLocksNothing(DimgStretchBlit);
 }
 
 TEST(DimgResample, ZeroSizesAndAnUnmakeableWorkingImageWriteNothing)

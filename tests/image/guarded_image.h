@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 // An image whose rows are followed by guard bytes: under AddressSanitizer the
 // guards are poisoned while a transfer runs (any read or write past a row is
@@ -69,3 +70,9 @@ private:
     std::unique_ptr<std::uint8_t[]> memory_;
     dbtl::DImageHolder holder_;
 };
+
+// Every byte of the image, guards included.
+inline std::vector<std::uint8_t> Snapshot(const GuardedImage& image)
+{
+    return std::vector<std::uint8_t>(image.Bytes(), image.Bytes() + image.Size());
+}

@@ -43,7 +43,7 @@ TEST(SoundDevice, CreationEnumerationAndCooperativeLevel)
     ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
     ASSERT_NE(driver->Output(), nullptr);
 
-    WAVEFORMATEX format = HeadlessDevice::Pcm(1, 22050, 16);
+    WAVEFORMATEX format = dsound::PcmFormat(1, 22050, 16);
     DSBUFFERDESC desc{sizeof(DSBUFFERDESC), 0, 64, 0, &format, {}};
     IDirectSoundBuffer* buffer = nullptr;
     EXPECT_EQ(device->CreateSoundBuffer(&desc, &buffer, nullptr), DSERR_PRIOLEVELNEEDED);
@@ -73,9 +73,9 @@ TEST(SoundDevice, ThePrimaryBufferTakesOnlyTheMixFormat)
     EXPECT_EQ(again, primary);
     again->Release();
 
-    WAVEFORMATEX mix = HeadlessDevice::Pcm(2, 22050, 16);
+    WAVEFORMATEX mix = dsound::PcmFormat(2, 22050, 16);
     EXPECT_EQ(primary->SetFormat(&mix), DS_OK);
-    WAVEFORMATEX other = HeadlessDevice::Pcm(2, 44100, 16);
+    WAVEFORMATEX other = dsound::PcmFormat(2, 44100, 16);
     EXPECT_EQ(primary->SetFormat(&other), DSERR_UNSUPPORTED);
     WAVEFORMATEX broken = mix;
     broken.nAvgBytesPerSec = 1;
@@ -110,7 +110,7 @@ TEST(SoundDevice, BadFormatsAndDescriptionsAreRefused)
         uint32_t flags;
         HRESULT expected;
     };
-    const WAVEFORMATEX good = HeadlessDevice::Pcm(2, 22050, 16);
+    const WAVEFORMATEX good = dsound::PcmFormat(2, 22050, 16);
     auto with = [&](auto change) {
         WAVEFORMATEX f = good;
         change(f);
@@ -118,18 +118,18 @@ TEST(SoundDevice, BadFormatsAndDescriptionsAreRefused)
     };
     const Case cases[] = {
         {"good", good, 64, 0, DS_OK},
-        {"8-bit mono at 8000 Hz", HeadlessDevice::Pcm(1, 8000, 8), 1, 0, DSERR_INVALIDPARAM},
-        {"8-bit mono, minimum size", HeadlessDevice::Pcm(1, 8000, 8), DSBSIZE_MIN, 0, DS_OK},
+        {"8-bit mono at 8000 Hz", dsound::PcmFormat(1, 8000, 8), 1, 0, DSERR_INVALIDPARAM},
+        {"8-bit mono, minimum size", dsound::PcmFormat(1, 8000, 8), DSBSIZE_MIN, 0, DS_OK},
         {"not PCM", with([](WAVEFORMATEX& f) { f.wFormatTag = 2; }), 64, 0, DSERR_BADFORMAT},
         {"no channels", with([](WAVEFORMATEX& f) { f.nChannels = 0; }), 64, 0, DSERR_BADFORMAT},
-        {"three channels", HeadlessDevice::Pcm(3, 22050, 16), 60, 0, DSERR_BADFORMAT},
-        {"24 bits", HeadlessDevice::Pcm(2, 22050, 24), 60, 0, DSERR_BADFORMAT},
+        {"three channels", dsound::PcmFormat(3, 22050, 16), 60, 0, DSERR_BADFORMAT},
+        {"24 bits", dsound::PcmFormat(2, 22050, 24), 60, 0, DSERR_BADFORMAT},
         {"block align", with([](WAVEFORMATEX& f) { f.nBlockAlign = 2; }), 64, 0, DSERR_BADFORMAT},
         {"average bytes", with([](WAVEFORMATEX& f) { f.nAvgBytesPerSec = 22050; }), 64, 0, DSERR_BADFORMAT},
-        {"rate too low", HeadlessDevice::Pcm(2, 50, 16), 64, 0, DSERR_BADFORMAT},
-        {"rate too high", HeadlessDevice::Pcm(2, 400000, 16), 64, 0, DSERR_BADFORMAT},
+        {"rate too low", dsound::PcmFormat(2, 50, 16), 64, 0, DSERR_BADFORMAT},
+        {"rate too high", dsound::PcmFormat(2, 400000, 16), 64, 0, DSERR_BADFORMAT},
         {"empty", good, 0, 0, DSERR_INVALIDPARAM},
-        {"smaller than a frame", HeadlessDevice::Pcm(2, 22050, 16), DSBSIZE_MIN - 1, 0, DSERR_INVALIDPARAM},
+        {"smaller than a frame", dsound::PcmFormat(2, 22050, 16), DSBSIZE_MIN - 1, 0, DSERR_INVALIDPARAM},
         {"too large", good, DSBSIZE_MAX + 1, 0, DSERR_INVALIDPARAM},
         {"two locations", good, 64, DSBCAPS_LOCHARDWARE | DSBCAPS_LOCSOFTWARE, DSERR_INVALIDPARAM},
         {"3D controls", good, 64, DSBCAPS_CTRL3D, DSERR_UNSUPPORTED},
@@ -166,7 +166,7 @@ TEST(SoundDevice, LockGivesTwoPiecesWhenTheRangeWraps)
     std::vector<uint8_t> bytes(16);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i);
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), bytes);
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), bytes);
     void* first = nullptr;
     void* second = nullptr;
     uint32_t firstBytes = 0;
@@ -213,7 +213,7 @@ TEST(SoundDevice, LockGivesTwoPiecesWhenTheRangeWraps)
 TEST(SoundDevice, ControlsMustBeAskedFor)
 {
     HeadlessDevice d;
-    WAVEFORMATEX format = HeadlessDevice::Pcm(1, 22050, 16);
+    WAVEFORMATEX format = dsound::PcmFormat(1, 22050, 16);
     DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_GETCURRENTPOSITION2, 64, 0, &format, {}};
     IDirectSoundBuffer* plain = nullptr;
     ASSERT_EQ(d.device->CreateSoundBuffer(&desc, &plain, nullptr), DS_OK);
@@ -235,7 +235,7 @@ TEST(SoundDevice, ControlsMustBeAskedFor)
 TEST(SoundDevice, NotificationPositionsAreChecked)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), std::vector<uint8_t>(16));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), std::vector<uint8_t>(16));
     IDirectSoundNotify* notify = nullptr;
     ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
     dbtl::DEvent event;

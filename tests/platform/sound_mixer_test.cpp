@@ -31,7 +31,7 @@ TEST(SoundMixer, GainFollowsHundredthsOfADecibelAndIsExactlySilentAtTheMinimum)
     EXPECT_EQ(dsound::GainOfVolume(DSBVOLUME_MIN), 0);
 
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({20000, 20000, 20000, 20000}));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({20000, 20000, 20000, 20000}));
     ASSERT_TRUE(buffer);
     ASSERT_EQ(buffer->SetVolume(-2000), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
@@ -48,7 +48,7 @@ TEST(SoundMixer, GainFollowsHundredthsOfADecibelAndIsExactlySilentAtTheMinimum)
 TEST(SoundMixer, AOneShotClearsPlayingJustAfterItsLastFrame)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({1, 2, 3, 4, 5}));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({1, 2, 3, 4, 5}));
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(Status(buffer), DSBSTATUS_PLAYING);
     EXPECT_EQ(Left(d.Pump(4)), (std::vector<int16_t>{1, 2, 3, 4}));
@@ -66,7 +66,7 @@ TEST(SoundMixer, AOneShotClearsPlayingJustAfterItsLastFrame)
 TEST(SoundMixer, ALoopingBufferWrapsAndReportsLooping)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({10, 20, 30}));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({10, 20, 30}));
     ASSERT_EQ(buffer->SetCurrentPosition(4), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     EXPECT_EQ(Status(buffer), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
@@ -83,21 +83,21 @@ TEST(SoundMixer, FormatsAreWidenedToStereoSixteenBitAtTheMixRate)
 {
     HeadlessDevice d;
     // 8-bit unsigned stereo: 0x80 is silence.
-    IDirectSoundBuffer* bytes8 = d.Buffer(HeadlessDevice::Pcm(2, 22050, 8), {0xFF, 0x00, 0x80, 0x81});
+    IDirectSoundBuffer* bytes8 = d.Buffer(dsound::PcmFormat(2, 22050, 8), {0xFF, 0x00, 0x80, 0x81});
     ASSERT_EQ(bytes8->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(d.Pump(3), (std::vector<int16_t>{127 * 256, -128 * 256, 0, 256, 0, 0}));
     bytes8->Release();
 
     // 11025 Hz: every source frame lasts two output frames, halfway values
     // interpolated; the last frame holds at the end of a one-shot.
-    IDirectSoundBuffer* slow = d.Buffer(HeadlessDevice::Pcm(1, 11025, 16), HeadlessDevice::Mono16({0, 1000, -1000}));
+    IDirectSoundBuffer* slow = d.Buffer(dsound::PcmFormat(1, 11025, 16), HeadlessDevice::Mono16({0, 1000, -1000}));
     ASSERT_EQ(slow->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(Left(d.Pump(7)), (std::vector<int16_t>{0, 500, 1000, 0, -1000, -1000, 0}));
     EXPECT_EQ(Status(slow), 0u);
     slow->Release();
 
     // 44100 Hz: every other source frame.
-    IDirectSoundBuffer* fast = d.Buffer(HeadlessDevice::Pcm(1, 44100, 16), HeadlessDevice::Mono16({1, 2, 3, 4, 5, 6}));
+    IDirectSoundBuffer* fast = d.Buffer(dsound::PcmFormat(1, 44100, 16), HeadlessDevice::Mono16({1, 2, 3, 4, 5, 6}));
     ASSERT_EQ(fast->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(Left(d.Pump(4)), (std::vector<int16_t>{1, 3, 5, 0}));
     fast->Release();
@@ -107,8 +107,8 @@ TEST(SoundMixer, VoicesAreSummedAndClippedNeverWrapped)
 {
     HeadlessDevice d;
     const auto loud = HeadlessDevice::Mono16({30000, -30000, 100});
-    IDirectSoundBuffer* a = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), loud);
-    IDirectSoundBuffer* b = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), loud);
+    IDirectSoundBuffer* a = d.Buffer(dsound::PcmFormat(1, 22050, 16), loud);
+    IDirectSoundBuffer* b = d.Buffer(dsound::PcmFormat(1, 22050, 16), loud);
     ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
     ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
     EXPECT_EQ(Left(d.Pump(3)), (std::vector<int16_t>{32767, -32768, 200}));
@@ -119,7 +119,7 @@ TEST(SoundMixer, VoicesAreSummedAndClippedNeverWrapped)
 TEST(SoundMixer, FrequencyChangesTheRateAndZeroRestoresTheFormatsRate)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({0, 100, 200, 300, 400, 500}));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({0, 100, 200, 300, 400, 500}));
     ASSERT_EQ(buffer->SetFrequency(44100), DS_OK);
     uint32_t frequency = 0;
     ASSERT_EQ(buffer->GetFrequency(&frequency), DS_OK);
@@ -138,7 +138,7 @@ TEST(SoundMixer, FrequencyChangesTheRateAndZeroRestoresTheFormatsRate)
 TEST(SoundMixer, ADuplicateSharesMemoryWithItsOwnCursorAndState)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* original = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({1, 2, 3, 4}));
+    IDirectSoundBuffer* original = d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({1, 2, 3, 4}));
     ASSERT_EQ(original->SetVolume(-2000), DS_OK);
     ASSERT_EQ(original->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     d.Pump(2);
@@ -170,7 +170,7 @@ TEST(SoundMixer, ADuplicateSharesMemoryWithItsOwnCursorAndState)
 TEST(SoundMixer, NotificationsFireAtZeroOnPlayAtHalfAndAtEveryWrap)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), std::vector<uint8_t>(16));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), std::vector<uint8_t>(16));
     IDirectSoundNotify* notify = nullptr;
     ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
     dbtl::DEvent atStart;
@@ -213,7 +213,7 @@ TEST(SoundMixer, NotificationsFireAtZeroOnPlayAtHalfAndAtEveryWrap)
 TEST(SoundMixer, AOneShotSignalsTheStopOffsetWhenItEnds)
 {
     HeadlessDevice d;
-    IDirectSoundBuffer* buffer = d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), std::vector<uint8_t>(8));
+    IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), std::vector<uint8_t>(8));
     IDirectSoundNotify* notify = nullptr;
     ASSERT_EQ(buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
     dbtl::DEvent atStop;
@@ -234,7 +234,7 @@ TEST(SoundMixer, CostGrowsWithVoicesAndEveryVoiceIsHeard)
     HeadlessDevice d;
     std::vector<IDirectSoundBuffer*> voices;
     for (int i = 0; i < 64; ++i) {
-        voices.push_back(d.Buffer(HeadlessDevice::Pcm(1, 22050, 16), HeadlessDevice::Mono16({100, 100})));
+        voices.push_back(d.Buffer(dsound::PcmFormat(1, 22050, 16), HeadlessDevice::Mono16({100, 100})));
         ASSERT_EQ(voices.back()->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     }
     EXPECT_EQ(Left(d.Pump(2)), (std::vector<int16_t>{6400, 6400}));

@@ -36,7 +36,7 @@ TEST(SoundSdl, TheDiskDriverRecordsWhatTheMixerPlays)
     EXPECT_EQ(dsound::SelectedSoundDriver()->Module(), "disk");
     ASSERT_EQ(device->SetCooperativeLevel(HeadlessDevice::Window(), DSSCL_PRIORITY), DS_OK);
 
-    WAVEFORMATEX format = HeadlessDevice::Pcm(1, 22050, 16);
+    WAVEFORMATEX format = dsound::PcmFormat(1, 22050, 16);
     DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, 8, 0, &format, {}};
     IDirectSoundBuffer* buffer = nullptr;
     ASSERT_EQ(device->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);

@@ -3,6 +3,7 @@
 #include "base/dbtl/devent.h"
 #include "platform/sound/dsound.h"
 #include "platform/sound/headless_output.h"
+#include "platform/sound/pcm_format.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,6 @@ public:
     HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
     static HWND Window() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
-
-    static WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits)
-    {
-        WAVEFORMATEX f{};
-        f.wFormatTag = WAVE_FORMAT_PCM;
-        f.nChannels = channels;
-        f.nSamplesPerSec = rate;
-        f.wBitsPerSample = bits;
-        f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-        f.nAvgBytesPerSec = rate * f.nBlockAlign;
-        return f;
-    }
 
     // A buffer with volume, frequency and notification controls, filled with
     // the given bytes.

@@ -1,5 +1,7 @@
 #include "sound/dwave.h"
 
+#include "read_pcm.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,20 +62,6 @@ protected:
     std::string dir_;
 };
 
-// Every PCM byte of the file, read in pieces of `piece` bytes.
-Bytes DecodeAll(dbtl::DWave& wave, int32_t piece)
-{
-    Bytes out;
-    Bytes buffer(piece);
-    for (;;) {
-        const int32_t got = wave.Read(buffer.data(), piece);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    }
-    return out;
-}
-
 TEST_F(DWaveAcm, DecodesBitExactAgainstSox)
 {
     struct Case {
@@ -108,7 +96,7 @@ TEST_F(DWaveAcm, DecodesBitExactAgainstSox)
         EXPECT_EQ(wave.format.nBlockAlign, 2 * c.channels) << c.name;
         EXPECT_EQ(wave.format.nAvgBytesPerSec, 2u * c.channels * c.rate) << c.name;
         ASSERT_TRUE(wave.BeginDecode()) << c.name;
-        const Bytes ours = DecodeAll(wave, 4096);
+        const Bytes ours = ReadAllPcm(wave, 4096);
         EXPECT_EQ(ours.size(), wave.pcmLength) << c.name;
         // Whole blocks are converted; sox stops at the sample count the file
         // gives, inside the last block.
@@ -117,17 +105,17 @@ TEST_F(DWaveAcm, DecodesBitExactAgainstSox)
 
         // Odd pieces and a rewind in the middle give the same bytes.
         wave.Rewind();
-        EXPECT_EQ(DecodeAll(wave, 1001), ours) << c.name;
+        EXPECT_EQ(ReadAllPcm(wave, 1001), ours) << c.name;
         wave.Rewind();
         Bytes part(333);
         EXPECT_EQ(wave.Read(part.data(), 333), 333) << c.name;
         wave.Rewind();
-        EXPECT_EQ(DecodeAll(wave, 77777), ours) << c.name;
+        EXPECT_EQ(ReadAllPcm(wave, 77777), ours) << c.name;
         EXPECT_TRUE(wave.EndDecode());
         // Decoding can begin again.
         ASSERT_TRUE(wave.BeginDecode()) << c.name;
         wave.Rewind();
-        EXPECT_EQ(DecodeAll(wave, 4096), ours) << c.name;
+        EXPECT_EQ(ReadAllPcm(wave, 4096), ours) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sound/dwave.h"
 
+#include "read_pcm.h"
 #include "riff_writer.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,6 @@ Bytes HeaderList(std::initializer_list<Bytes> streams)
     return List("hdrl", {body});
 }
 
-Bytes ReadAll(dbtl::DWave& wave, int32_t piece)
-{
-    Bytes out;
-    Bytes buffer(piece);
-    for (int32_t got; (got = wave.Read(buffer.data(), piece)) > 0;)
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    return out;
-}
-
 bool Open(dbtl::DWave& wave, const Bytes& file)
 {
     dbtl::DData source;
@@ -51,7 +43,7 @@ bool Open(dbtl::DWave& wave, const Bytes& file)
     return wave.Open(source);
 }
 
-const WAVEFORMATEX kMono16 = riff::Pcm(1, 22050, 16);
+const WAVEFORMATEX kMono16 = dsound::PcmFormat(1, 22050, 16);
 
 // Video first and audio second: the audio chunks are "01wb", of odd sizes,
 // between video chunks; the ones inside a "rec " list are not walked into.
@@ -84,20 +76,20 @@ TEST(DWaveAvi, TheFirstAudioStreamIsReadChunkByChunk)
     const Bytes expected = riff::Concat({kFirst, kSecond});
     for (int32_t piece : {1, 2, 5, 100}) {
         wave.Rewind();
-        EXPECT_EQ(ReadAll(wave, piece), expected) << piece;
+        EXPECT_EQ(ReadAllPcm(wave, piece), expected) << piece;
     }
     // A rewind after a partial read starts again at the first audio chunk.
     wave.Rewind();
     uint8_t some[4];
     ASSERT_EQ(wave.Read(some, 4), 4);
     wave.Rewind();
-    EXPECT_EQ(ReadAll(wave, 3), expected);
+    EXPECT_EQ(ReadAllPcm(wave, 3), expected);
     EXPECT_EQ(wave.Read(some, 4), 0);
 }
 
 TEST(DWaveAvi, CompressedAudioIsConverted)
 {
-    WAVEFORMATEX alaw = riff::Pcm(1, 8000, 8);
+    WAVEFORMATEX alaw = dsound::PcmFormat(1, 8000, 8);
     alaw.wFormatTag = 6;
     const Bytes file = riff::Riff(
         "AVI ", {HeaderList({AudioStreamList(riff::Format(alaw, 18))}),

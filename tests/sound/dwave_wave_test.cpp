@@ -1,6 +1,7 @@
 #include "sound/dwave.h"
 
 #include "debug_capture.h"
+#include "read_pcm.h"
 #include "riff_writer.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,13 @@ struct Opened {
         ok = wave.Open(source);
     }
 
-    Bytes ReadAll(int32_t piece = 7)
-    {
-        Bytes out;
-        std::vector<uint8_t> buffer(piece);
-        for (;;) {
-            const int32_t got = wave.Read(buffer.data(), piece);
-            if (got <= 0)
-                break;
-            out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-        }
-        return out;
-    }
+    Bytes ReadAll(int32_t piece = 7) { return ReadAllPcm(wave, piece); }
 
     dbtl::DWave wave;
     bool ok = false;
 };
 
-const WAVEFORMATEX kStereo16 = riff::Pcm(2, 22050, 16);
+const WAVEFORMATEX kStereo16 = dsound::PcmFormat(2, 22050, 16);
 
 TEST(DWaveWave, APcmWaveReadsItsDataUnchanged)
 {
@@ -190,8 +180,9 @@ TEST(DWaveWave, RewindRestartsAndOpenTwiceKeepsTheFirst)
     EXPECT_EQ(o.ReadAll(3), data);
 
     dbtl::DData other;
-    ASSERT_TRUE(riff::OpenMemory(other, riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(riff::Pcm(1, 8000, 8))),
-                                                          riff::Chunk("data", riff::Ramp(2))})));
+    const Bytes format = riff::Format(dsound::PcmFormat(1, 8000, 8));
+    ASSERT_TRUE(
+        riff::OpenMemory(other, riff::Riff("WAVE", {riff::Chunk("fmt ", format), riff::Chunk("data", riff::Ramp(2))})));
     EXPECT_FALSE(o.wave.Open(other));
     EXPECT_EQ(o.wave.pcmLength, 20u);
     EXPECT_TRUE(o.wave.decoding);
@@ -210,7 +201,7 @@ TEST(DWaveWave, ACompressedWaveThatCannotBeConvertedFailsWithTheMessage)
 {
     WAVEFORMATEX unknown = kStereo16;
     unknown.wFormatTag = 0x1234;
-    WAVEFORMATEX alaw = riff::Pcm(1, 8000, 8);
+    WAVEFORMATEX alaw = dsound::PcmFormat(1, 8000, 8);
     alaw.wFormatTag = 6;
     alaw.cbSize = 40;
     struct Case {

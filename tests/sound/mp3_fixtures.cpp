@@ -1,4 +1,5 @@
 #include "mp3_fixtures.h"
+#include "riff_writer.h"
 
 #include <mpg123.h>
 
@@ -56,42 +57,19 @@ std::vector<int16_t> TestSignal(int rate, int channels, double seconds)
     return samples;
 }
 
-namespace {
-
-void Put32(std::ofstream& out, uint32_t v)
-{
-    const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-    out.write(bytes, 4);
-}
-
-void Put16(std::ofstream& out, uint16_t v)
-{
-    const char bytes[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-    out.write(bytes, 2);
-}
-
-} // namespace
-
 void WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& samples, int rate, int channels)
 {
-    std::ofstream out(path, std::ios::binary);
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    Put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, static_cast<uint16_t>(channels));
-    Put32(out, static_cast<uint32_t>(rate));
-    Put32(out, static_cast<uint32_t>(rate * channels * 2));
-    Put16(out, static_cast<uint16_t>(channels * 2));
-    Put16(out, 16);
-    out.write("data", 4);
-    Put32(out, dataBytes);
+    riff::Bytes data;
+    data.reserve(samples.size() * 2);
     for (int16_t s : samples) {
-        Put16(out, static_cast<uint16_t>(s));
+        riff::PutU16(data, static_cast<uint16_t>(s));
     }
+    const WAVEFORMATEX format =
+        dsound::PcmFormat(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 16);
+    const riff::Bytes file =
+        riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(format)), riff::Chunk("data", data)});
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
@@ -139,11 +117,7 @@ Decoded DecodeWithOurs(const std::vector<uint8_t>& stream, uint32_t outputOption
     decoded.rate = info.samplingRate;
     std::vector<uint8_t> output(static_cast<size_t>(info.outputBytesPerFrame));
     while (position < stream.size()) {
-        MpegAudioFrame frame{};
-        frame.input = stream.data() + position;
-        frame.inputBytes = static_cast<uint32_t>(stream.size() - position);
-        frame.output = output.data();
-        frame.outputBytes = static_cast<uint32_t>(output.size());
+        MpegAudioFrame frame = FrameOver(stream.data() + position, stream.size() - position, output);
         if (!MpegAudioDecoder::DecodeFrame(*state, frame)) {
             break;
         }

@@ -47,6 +47,18 @@ struct Decoded {
 // Zero-filled, tabled state block.
 std::unique_ptr<MpegAudioState> NewState();
 
+// The descriptor of one DecodeFrame call: inputBytes bytes at input, and the
+// whole of output as room.
+inline MpegAudioFrame FrameOver(const uint8_t* input, size_t inputBytes, std::vector<uint8_t>& output)
+{
+    MpegAudioFrame frame{};
+    frame.input = input;
+    frame.inputBytes = static_cast<uint32_t>(inputBytes);
+    frame.output = output.data();
+    frame.outputBytes = static_cast<uint32_t>(output.size());
+    return frame;
+}
+
 // Our decoder over a whole stream from its first frame sync, one frame per
 // call, until a frame does not decode.
 Decoded DecodeWithOurs(const std::vector<uint8_t>& stream, uint32_t outputOption = 0, int reduction = 0);

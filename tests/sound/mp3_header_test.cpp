@@ -196,11 +196,7 @@ TEST(MpegAudioDecoder, RefusesShortInputAndDisallowedLayer2Streams)
     ASSERT_EQ(MpegAudioDecoder::Init(data.data(), *state, 156), 1);
 
     std::vector<uint8_t> output(4608);
-    MpegAudioFrame frame{};
-    frame.input = data.data();
-    frame.inputBytes = 4;
-    frame.output = output.data();
-    frame.outputBytes = static_cast<uint32_t>(output.size());
+    MpegAudioFrame frame = mp3_test::FrameOver(data.data(), 4, output);
     EXPECT_EQ(MpegAudioDecoder::DecodeFrame(*state, frame), 0);
     EXPECT_EQ(state->lastError, kMpegAudioShortInput);
     // Less than the 417 bytes of the frame.
@@ -237,11 +233,7 @@ TEST(MpegAudioDecoder, RejectsFramesOfAnotherKindThanTheStream)
     };
     for (const auto& header : others) {
         auto data = FrameStart(header, 1024);
-        MpegAudioFrame frame{};
-        frame.input = data.data();
-        frame.inputBytes = 1024;
-        frame.output = output.data();
-        frame.outputBytes = 4608;
+        MpegAudioFrame frame = mp3_test::FrameOver(data.data(), 1024, output);
         EXPECT_EQ(MpegAudioDecoder::DecodeFrame(*state, frame), 0);
         EXPECT_EQ(state->lastError, kMpegAudioBadField);
     }

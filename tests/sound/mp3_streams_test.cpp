@@ -104,11 +104,7 @@ TEST(MpegLayer1, ForbiddenAllocationSilencesTheFrame)
     auto state = NewState();
     ASSERT_EQ(MpegAudioDecoder::Init(frame.data(), *state, static_cast<uint32_t>(frame.size())), 1);
     std::vector<uint8_t> output(384 * 4, 0x55);
-    MpegAudioFrame decoded{};
-    decoded.input = frame.data();
-    decoded.inputBytes = static_cast<uint32_t>(frame.size());
-    decoded.output = output.data();
-    decoded.outputBytes = static_cast<uint32_t>(output.size());
+    MpegAudioFrame decoded = FrameOver(frame.data(), frame.size(), output);
     ASSERT_EQ(MpegAudioDecoder::DecodeFrame(*state, decoded), 1);
     EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0; }));
 }
@@ -117,11 +113,7 @@ int FillAfter(MpegAudioState& state, const std::vector<std::vector<uint8_t>>& fr
 {
     std::vector<uint8_t> output(1152 * 2);
     for (const auto& frame : frames) {
-        MpegAudioFrame decoded{};
-        decoded.input = frame.data();
-        decoded.inputBytes = static_cast<uint32_t>(frame.size());
-        decoded.output = output.data();
-        decoded.outputBytes = static_cast<uint32_t>(output.size());
+        MpegAudioFrame decoded = FrameOver(frame.data(), frame.size(), output);
         EXPECT_EQ(MpegAudioDecoder::DecodeFrame(state, decoded), 1);
     }
     return state.mainDataFill;
@@ -161,11 +153,7 @@ TEST(MpegLayer3, FrameWithoutItsMainDataGivesSilence)
     auto frame = SilentLayer3Frame(9, 0, 100);
     ASSERT_EQ(MpegAudioDecoder::Init(frame.data(), *state, static_cast<uint32_t>(frame.size())), 1);
     std::vector<uint8_t> output(2304, 0x55);
-    MpegAudioFrame decoded{};
-    decoded.input = frame.data();
-    decoded.inputBytes = static_cast<uint32_t>(frame.size());
-    decoded.output = output.data();
-    decoded.outputBytes = static_cast<uint32_t>(output.size());
+    MpegAudioFrame decoded = FrameOver(frame.data(), frame.size(), output);
     ASSERT_EQ(MpegAudioDecoder::DecodeFrame(*state, decoded), 1);
     EXPECT_EQ(decoded.outputBytes, 2304u);
     EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0; }));
@@ -312,11 +300,8 @@ TEST(MpegLayer3, DamagedHuffmanDataSilencesOneChannelOfOneGranule)
     ASSERT_EQ(MpegAudioDecoder::Init(damaged.data(), *state, static_cast<uint32_t>(damaged.size())), 1);
     std::vector<uint8_t> output(4608);
     for (size_t frame = 0; frame <= target; ++frame) {
-        MpegAudioFrame decoded{};
-        decoded.input = damaged.data() + clean.offsets[frame];
-        decoded.inputBytes = static_cast<uint32_t>(damaged.size() - clean.offsets[frame]);
-        decoded.output = output.data();
-        decoded.outputBytes = static_cast<uint32_t>(output.size());
+        MpegAudioFrame decoded =
+            FrameOver(damaged.data() + clean.offsets[frame], damaged.size() - clean.offsets[frame], output);
         ASSERT_EQ(MpegAudioDecoder::DecodeFrame(*state, decoded), 1);
     }
     EXPECT_EQ(state->nonZero[1][1], 0);

@@ -2,6 +2,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "platform/sound/dsound.h"
+#include "platform/sound/pcm_format.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +10,7 @@
 #include <vector>
 
 // Builds RIFF files in memory for the tests: chunks with their pad bytes,
-// lists, and the common formats.
+// lists, and the format bytes.
 namespace riff {
 
 using Bytes = std::vector<uint8_t>;
@@ -77,18 +78,6 @@ inline Bytes Format(const WAVEFORMATEX& f, size_t size = 16, const Bytes& extra 
     out.insert(out.end(), extra.begin(), extra.end());
     out.resize(size);
     return out;
-}
-
-inline WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
 }
 
 inline Bytes Ramp(size_t n, uint8_t start = 0)

@@ -1,7 +1,7 @@
-#include "image/dimg_filtered_transfer.h"
+#include "image/dimg_scaled_transfer.h"
 
-void DimgRunFilteredTransfer(const DimgFilteredPairTable& pairs, dbtl::DImage& dst, std::uint32_t dw,
-                             std::uint32_t dh, dbtl::DImage& src, std::uint32_t sw, std::uint32_t sh)
+void DimgRunPairTransfer(const DimgPairTable& pairs, dbtl::DImage& dst, std::uint32_t dw, std::uint32_t dh,
+                         dbtl::DImage& src, std::uint32_t sw, std::uint32_t sh, std::uint32_t alpha)
 {
     const std::uint32_t dstKind = dst.GetFormat();
     if (!DimgIsValidKind(dstKind)) {
@@ -13,7 +13,7 @@ void DimgRunFilteredTransfer(const DimgFilteredPairTable& pairs, dbtl::DImage& d
     }
     std::uint8_t* dstTop = dst.LockTop();
     const std::uint8_t* srcTop = src.LockTop();
-    pairs[dstKind * kDimgKindCount + srcKind](dst, dstTop, dw, dh, src, srcTop, sw, sh);
+    pairs[dstKind * kDimgKindCount + srcKind](dst, dstTop, dw, dh, src, srcTop, sw, sh, alpha);
     src.Unlock();
     dst.Unlock();
 }
