@@ -85,9 +85,9 @@ void Imdct12x3(const MpegAudioState& state, const float* lines, float* out)
     }
 }
 
-// One channel through the filter bank into the transform output (added to
-// it when `add`). Returns the subbands that may be non-zero.
-int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, bool add)
+// One channel through the filter bank into `target` (added to it when
+// `add`). Returns the subbands that may be non-zero.
+int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, float (*target)[32], bool add)
 {
     const GranuleChannelInfo& info = state.sideInfo.granule[sideGranule][channel];
     float* current = state.samples[channel][granule];
@@ -100,9 +100,9 @@ int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, boo
 
     auto emit = [&](int sb, int t, float value) {
         if (add) {
-            state.transformOutput[t][sb] += value;
+            target[t][sb] += value;
         } else {
-            state.transformOutput[t][sb] = value;
+            target[t][sb] = value;
         }
     };
 
@@ -132,7 +132,7 @@ int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, boo
     if (!add) {
         for (int sb = overlapping; sb < limit; ++sb) {
             for (int t = 0; t < 18; ++t) {
-                state.transformOutput[t][sb] = 0.0f;
+                target[t][sb] = 0.0f;
             }
         }
     }
@@ -140,11 +140,11 @@ int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, boo
     return overlapping;
 }
 
-void InvertOddSubbands(MpegAudioState& state, int subbands)
+void InvertOddSubbands(float (*target)[32], int subbands)
 {
     for (int t = 1; t < 18; t += 2) {
         for (int sb = 1; sb < subbands; sb += 2) {
-            state.transformOutput[t][sb] = -state.transformOutput[t][sb];
+            target[t][sb] = -target[t][sb];
         }
     }
 }
@@ -168,33 +168,34 @@ void BuildImdctTables(MpegAudioState& state)
 
 void TransformGranule(MpegAudioState& state, int granule, int sideGranule, uint8_t* output)
 {
-    const auto run = [&](int channel, int ringIndex, int slot, int outputChannels) {
-        const int subbands = Hybrid(state, granule, sideGranule, channel, false);
-        InvertOddSubbands(state, subbands);
-        SynthesizeGranule(state, state.transformOutput, ringIndex, slot, outputChannels, output);
+    float(*first)[32] = state.transformOutput[0];
+    float(*second)[32] = state.transformOutput[1];
+    const auto one = [&](int channel) {
+        InvertOddSubbands(first, Hybrid(state, granule, sideGranule, channel, first, false));
+        Synthesize(state, &first[0][0], 0, 18, 1, output);
     };
     if (state.channels == 1) {
-        run(0, 0, 0, 1);
+        one(0);
         return;
     }
     switch (state.outputOption & kMpegOutputChannelMask) {
     case kMpegOutputAsStored:
-        run(0, 0, 0, 2);
-        run(1, 1, 1, 2);
+        InvertOddSubbands(first, Hybrid(state, granule, sideGranule, 0, first, false));
+        InvertOddSubbands(second, Hybrid(state, granule, sideGranule, 1, second, false));
+        Synthesize(state, &first[0][0], 18 * 32, 18, 2, output);
         break;
     case kMpegOutputMix: {
         // A plain sum of both channels, clipped by the synthesis.
-        const int first = Hybrid(state, granule, sideGranule, 0, false);
-        const int second = Hybrid(state, granule, sideGranule, 1, true);
-        InvertOddSubbands(state, std::max(first, second));
-        SynthesizeGranule(state, state.transformOutput, 0, 0, 1, output);
+        const int subbands = Hybrid(state, granule, sideGranule, 0, first, false);
+        InvertOddSubbands(first, std::max(subbands, Hybrid(state, granule, sideGranule, 1, first, true)));
+        Synthesize(state, &first[0][0], 0, 18, 1, output);
         break;
     }
     case kMpegOutputFirst:
-        run(0, 0, 0, 1);
+        one(0);
         break;
     default:
-        run(1, 0, 0, 1);
+        one(1);
         break;
     }
 }

@@ -158,11 +158,12 @@ struct MpegAudioState {
     mpeg_audio::LayerRoutine layerRoutine;
     int32_t lastError;
 
-    // Synthesis: DCT coefficients and one ring of the last 16 steps' DCT
-    // outputs per channel (each step in two orders), with its newest slot.
-    float dctCoefficients[31];
-    int32_t ringPosition[2];
-    float ring[2][16 * 64];
+    // Synthesis: DCT coefficients (each repeated in four lanes) and one ring
+    // of the last 32 steps' DCT outputs per channel (each step in two
+    // orders), with the newest slot, common to both rings.
+    alignas(16) float dctCoefficients[31][4];
+    int32_t ringPosition;
+    alignas(16) float ring[2][32 * 64];
 
     // Layer I and II tables.
     float layer1CValues[16];
@@ -185,12 +186,14 @@ struct MpegAudioState {
     float imdctCos36[18][20];               // DCT-IV kernel of the long-block IMDCT [line][output]
     float imdctCos12[6][6];                 // DCT-IV kernel of the short-block IMDCT
 
-    // Sample buffer: Layer I/II sample lines (64 floats each) or the Layer III
-    // spectral lines [channel][granule][576], which also keep each granule's
-    // overlap for the next one.
-    float samples[2][2][576];
+    // Sample buffer: Layer I/II subband samples, per channel 36 lines of 32
+    // subbands, or the Layer III spectral lines [channel][granule][576],
+    // which also keep each granule's overlap for the next one.
+    alignas(16) float samples[2][2][576];
     int32_t quantized[576];
-    float transformOutput[18][32];
+    // Layer III hybrid filter bank output, 18 lines of 32 subbands for each
+    // channel that goes to the synthesis.
+    alignas(16) float transformOutput[2][18][32];
 
     // Layer III per stream.
     const mpeg_audio::ScaleBandTable* bands;
