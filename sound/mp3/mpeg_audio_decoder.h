@@ -176,15 +176,16 @@ struct MpegAudioState {
     // Layer III tables.
     float aliasCs[8];
     float aliasCa[8];
-    float imdctWindows[4][36];
+    // IMDCT windows [block type][output][subband lane], holding the
+    // transform's output scaling and signs, and its twiddles in four lanes.
+    alignas(16) float imdctWindows[4][36][4];
+    alignas(16) float imdctTwiddles[9][4];
     float globalGains[262];
     float scaleFactorMultipliers[2][4][32];
     float smallPowers[64];
     float subBlockGains[8];
     float intensityRatios[2][8][2];         // [mid/side set][position][left, right]
     float intensityRatios2[2][2][64][2];    // [scale][mid/side set][2^length - 1 + position][left, right]
-    float imdctCos36[18][20];               // DCT-IV kernel of the long-block IMDCT [line][output]
-    float imdctCos12[6][6];                 // DCT-IV kernel of the short-block IMDCT
 
     // Sample buffer: Layer I/II subband samples, per channel 36 lines of 32
     // subbands, or the Layer III spectral lines [channel][granule][576],
