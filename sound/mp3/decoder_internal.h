@@ -21,15 +21,11 @@ int SubbandLimit(const MpegAudioState& state);
 
 // Synthesis (polyphase filter bank).
 void BuildDctTable(MpegAudioState& state);
-// Layers I and II: `lines` lines of 64 floats; `channels` interleaved
-// channels in each line are synthesised into as many interleaved outputs.
-void SynthesizeLines(MpegAudioState& state, const float* lines, int lineCount, int channels,
-                     uint8_t* output);
-// Layer III: 18 time samples of 32 subbands of one channel into output
-// sample slot `slot` of `outputChannels` interleaved channels, with the
-// ring of `ringIndex`.
-void SynthesizeGranule(MpegAudioState& state, const float (*subbands)[32], int ringIndex,
-                       int slot, int outputChannels, uint8_t* output);
+// `steps` rows of 32 subband samples per channel, `channels` (1 or 2)
+// channels whose rows start `channelStride` floats apart, synthesised into
+// as many interleaved output channels.
+void Synthesize(MpegAudioState& state, const float* rows, int channelStride, int steps, int channels,
+                uint8_t* output);
 // Fills `bytes` bytes of output with silence of the output's sample width.
 void WriteSilence(const MpegAudioState& state, uint8_t* output, int bytes);
 

@@ -5,11 +5,15 @@
 #include <cmath>
 
 // Layers I and II: bit allocation, scale factors and sample unpacking into
-// lines of subband samples (64 floats per line: one channel in the first 32,
-// or two channels interleaved), then the synthesis.
+// lines of 32 subband samples, one set of lines per synthesised channel,
+// then the synthesis.
 
 namespace mpeg_audio {
 namespace {
+
+// Floats from the first channel's lines to the second's: room for the 36
+// lines of a Layer II frame.
+constexpr int kChannelLines = 36 * 32;
 
 // Layer II quantisation classes 1..17: levels and bits of a plain sample.
 constexpr int32_t kClassLevels[18] = {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191,
@@ -91,7 +95,7 @@ int JointBound(const MpegAudioHeader& header, int subbands)
 }
 
 // Writes one subband sample of each channel into a line as the output asks:
-// both channels interleaved, or one channel (mixed or picked) in the first 32.
+// both channels, or one channel (mixed or picked) in the first channel's line.
 struct LineWriter {
     int channels;           // stream channels
     uint32_t option;        // output channel bits
@@ -108,8 +112,8 @@ struct LineWriter {
         }
         switch (option) {
         case kMpegOutputAsStored:
-            line[2 * sb] = first;
-            line[2 * sb + 1] = second;
+            line[sb] = first;
+            line[kChannelLines + sb] = second;
             break;
         case kMpegOutputMix:
             line[sb] = first + second;
@@ -134,7 +138,13 @@ LineWriter WriterFor(const MpegAudioState& state)
 void ClearLines(MpegAudioState& state, int lineCount)
 {
     float* lines = &state.samples[0][0][0];
-    std::fill(lines, lines + 64 * lineCount, 0.0f);
+    std::fill(lines, lines + 32 * lineCount, 0.0f);
+    std::fill(lines + kChannelLines, lines + kChannelLines + 32 * lineCount, 0.0f);
+}
+
+void SynthesizeLines(MpegAudioState& state, const LineWriter& writer, int lineCount, uint8_t* output)
+{
+    Synthesize(state, &state.samples[0][0][0], kChannelLines, lineCount, writer.SynthChannels(), output);
 }
 
 } // namespace
@@ -230,7 +240,7 @@ void DecodeLayer1(MpegAudioState& state, MpegAudioFrame& frame, const uint8_t* i
     ClearLines(state, 12);
     if (!damaged) {
         for (int s = 0; s < 12; ++s) {
-            float* line = lines + 64 * s;
+            float* line = lines + 32 * s;
             for (int sb = 0; sb < 32; ++sb) {
                 float values[2] = {0.0f, 0.0f};
                 // From the bound up both channels share one sample, each
@@ -251,7 +261,7 @@ void DecodeLayer1(MpegAudioState& state, MpegAudioFrame& frame, const uint8_t* i
             }
         }
     }
-    SynthesizeLines(state, lines, 12, writer.SynthChannels(), output);
+    SynthesizeLines(state, writer, 12, output);
 }
 
 void DecodeLayer2(MpegAudioState& state, MpegAudioFrame& frame, const uint8_t* input, uint8_t* output)
@@ -268,7 +278,7 @@ void DecodeLayer2(MpegAudioState& state, MpegAudioFrame& frame, const uint8_t* i
     // rate the standard does not allow decodes as silence.
     const int table = SelectLayer2Table(header);
     if (table < 0) {
-        SynthesizeLines(state, lines, 36, writer.SynthChannels(), output);
+        SynthesizeLines(state, writer, 36, output);
         return;
     }
     const AllocationTable& allocation = kAllocationTables[table];
@@ -365,11 +375,11 @@ void DecodeLayer2(MpegAudioState& state, MpegAudioFrame& frame, const uint8_t* i
                 }
             }
             for (int i = 0; i < 3; ++i) {
-                writer.Put(lines + 64 * (3 * set + i), sb, values[0][i], values[1][i]);
+                writer.Put(lines + 32 * (3 * set + i), sb, values[0][i], values[1][i]);
             }
         }
     }
-    SynthesizeLines(state, lines, 36, writer.SynthChannels(), output);
+    SynthesizeLines(state, writer, 36, output);
 }
 
 } // namespace mpeg_audio

@@ -1,200 +1,152 @@
 #include "sound/mp3/decoder_internal.h"
+#include "sound/mp3/layer3_imdct.h"
 #include "sound/mp3/layer3_internal.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include <emmintrin.h>
 
 // Hybrid filter bank: an IMDCT per subband (one 36-point transform for long
 // blocks, three overlapping 12-point ones for short blocks), windowed and
-// overlapped with the previous granule, then frequency inversion and the
-// synthesis. The IMDCT of n points is a DCT-IV of n/2 points whose outputs
-// are mirrored and negated into place.
+// overlapped with the previous granule, with the odd subbands' odd time
+// samples negated (frequency inversion, folded into the windows), then the
+// synthesis. Subbands go four at a time, one per vector lane.
+//
+// A granule's overlap replaces its lines in the spectral buffer, in groups
+// of four subbands: the 72 floats of a group's lines become its 18 time
+// samples of four lanes, so the next granule reads the overlap of four
+// subbands as one vector.
 
 namespace mpeg_audio {
 namespace {
+
+constexpr int kGroups = 8;
 
 bool IsShort(const GranuleChannelInfo& info)
 {
     return info.windowSwitching && info.blockType == 2;
 }
 
-// 36 windowed IMDCT outputs of 18 lines.
-void Imdct36(const MpegAudioState& state, const float* lines, const float* window, float* out)
+// The 18 lines of the four subbands at `lines`, one vector per line.
+void LoadLines(const float* lines, __m128* x)
 {
-    // Accumulated line by line over a row padded to 20: five vectors that
-    // stay in registers, every output summing its products in line order.
-    __m128 y0 = _mm_setzero_ps();
-    __m128 y1 = _mm_setzero_ps();
-    __m128 y2 = _mm_setzero_ps();
-    __m128 y3 = _mm_setzero_ps();
-    __m128 y4 = _mm_setzero_ps();
-    for (int k = 0; k < 18; ++k) {
-        const __m128 line = _mm_set1_ps(lines[k]);
-        const float* kernel = state.imdctCos36[k];
-        y0 = _mm_add_ps(y0, _mm_mul_ps(line, _mm_loadu_ps(kernel)));
-        y1 = _mm_add_ps(y1, _mm_mul_ps(line, _mm_loadu_ps(kernel + 4)));
-        y2 = _mm_add_ps(y2, _mm_mul_ps(line, _mm_loadu_ps(kernel + 8)));
-        y3 = _mm_add_ps(y3, _mm_mul_ps(line, _mm_loadu_ps(kernel + 12)));
-        y4 = _mm_add_ps(y4, _mm_mul_ps(line, _mm_loadu_ps(kernel + 16)));
-    }
-    float y[20];
-    _mm_storeu_ps(y, y0);
-    _mm_storeu_ps(y + 4, y1);
-    _mm_storeu_ps(y + 8, y2);
-    _mm_storeu_ps(y + 12, y3);
-    _mm_storeu_ps(y + 16, y4);
-    for (int i = 0; i < 9; ++i) {
-        out[i] = y[i + 9] * window[i];
-    }
-    for (int i = 9; i < 27; ++i) {
-        out[i] = -y[26 - i] * window[i];
-    }
-    for (int i = 27; i < 36; ++i) {
-        out[i] = -y[i - 27] * window[i];
+    // Four lines of each subband per transposition; the last one takes
+    // lines 14 to 17.
+    for (int k = 0; k < 18; k += 4) {
+        const int at = std::min(k, 14);
+        __m128 a = _mm_loadu_ps(lines + at);
+        __m128 b = _mm_loadu_ps(lines + 18 + at);
+        __m128 c = _mm_loadu_ps(lines + 36 + at);
+        __m128 d = _mm_loadu_ps(lines + 54 + at);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        x[at] = a;
+        x[at + 1] = b;
+        x[at + 2] = c;
+        x[at + 3] = d;
     }
 }
 
-// Three short windows of one subband (lines window-interleaved), overlapped
-// into 36 outputs.
-void Imdct12x3(const MpegAudioState& state, const float* lines, float* out)
+struct GranuleBlocks {
+    int longSubbands;   // subbands from 0 that take the long transform
+    int longType;       // their window
+};
+
+// The 36 windowed outputs of four subbands from `firstSubband` on.
+void Transform(const MpegAudioState& state, const GranuleBlocks& blocks, const __m128* lines, int firstSubband,
+               __m128* out)
 {
-    const float* window = state.imdctWindows[2];
-    std::fill(out, out + 36, 0.0f);
-    for (int w = 0; w < 3; ++w) {
-        float y[6];
-        for (int m = 0; m < 6; ++m) {
-            float sum = 0.0f;
-            for (int k = 0; k < 6; ++k) {
-                sum += lines[3 * k + w] * state.imdctCos12[m][k];
-            }
-            y[m] = sum;
-        }
-        float* at = out + 6 + 6 * w;
-        for (int i = 0; i < 3; ++i) {
-            at[i] += y[i + 3] * window[i];
-        }
-        for (int i = 3; i < 9; ++i) {
-            at[i] -= y[8 - i] * window[i];
-        }
-        for (int i = 9; i < 12; ++i) {
-            at[i] -= y[i - 9] * window[i];
+    const int longLanes = blocks.longSubbands - firstSubband;
+    if (longLanes >= 4) {
+        ImdctLong(state, lines, blocks.longType, out);
+        return;
+    }
+    ImdctShort(state, lines, out);
+    if (longLanes > 0) {
+        // A mixed block's boundary inside the group: the first lanes long.
+        __m128 longOut[36];
+        ImdctLong(state, lines, blocks.longType, longOut);
+        const __m128 lanes = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(longLanes)));
+        for (int i = 0; i < 36; ++i) {
+            out[i] = _mm_or_ps(_mm_and_ps(lanes, longOut[i]), _mm_andnot_ps(lanes, out[i]));
         }
     }
 }
 
-// One channel through the filter bank into the transform output (added to
-// it when `add`). Returns the subbands that may be non-zero.
-int Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, bool add)
+// One channel through the filter bank into `target`, or added to it when
+// `add`.
+void Hybrid(MpegAudioState& state, int granule, int sideGranule, int channel, float (*target)[32], bool add)
 {
     const GranuleChannelInfo& info = state.sideInfo.granule[sideGranule][channel];
     float* current = state.samples[channel][granule];
-    float* previous = state.samples[channel][granule ^ 1];
+    const float* previous = state.samples[channel][granule ^ 1];
     const int limit = state.bandLimitSubbands;
     const int active = std::min((state.nonZero[granule][channel] + 17) / 18, limit);
     const int overlapping = std::max(std::min(state.previousNonZero[channel], limit), active);
-    const int longSubbands = !IsShort(info) ? limit : (info.mixedBlock ? MixedLongLines(state) / 18 : 0);
-    const float* longWindow = state.imdctWindows[info.windowSwitching ? info.blockType : 0];
+    const int groups = (overlapping + 3) / 4;
 
-    auto emit = [&](int sb, int t, float value) {
-        if (add) {
-            state.transformOutput[t][sb] += value;
-        } else {
-            state.transformOutput[t][sb] = value;
-        }
-    };
+    GranuleBlocks blocks{};
+    blocks.longSubbands = !IsShort(info) ? limit : (info.mixedBlock ? MixedLongLines(state) / 18 : 0);
+    // The long part of a mixed block uses the normal window.
+    blocks.longType = !info.mixedBlock && info.windowSwitching ? info.blockType : 0;
 
-    float windowed[36];
-    for (int sb = 0; sb < active; ++sb) {
-        float* lines = current + 18 * sb;
-        if (sb < longSubbands) {
-            // The long part of a mixed block uses the normal window.
-            Imdct36(state, lines, info.mixedBlock ? state.imdctWindows[0] : longWindow, windowed);
-        } else {
-            Imdct12x3(state, lines, windowed);
-        }
-        const float* old = previous + 18 * sb;
+    // Alias reduction may have reached past the band limit: those lines are
+    // not decoded. Past the lines in use the buffer is zero, as is the
+    // overlap it stands for.
+    std::fill(current + 18 * limit, current + 576, 0.0f);
+
+    for (int group = 0; group < groups; ++group) {
+        float* lines = current + 72 * group;
+        const float* old = previous + 72 * group;
+        __m128 x[18];
+        LoadLines(lines, x);
+        __m128 out[36];
+        Transform(state, blocks, x, 4 * group, out);
         for (int t = 0; t < 18; ++t) {
-            emit(sb, t, windowed[t] + old[t]);
-            lines[t] = windowed[18 + t];
-        }
-    }
-    for (int sb = active; sb < overlapping; ++sb) {
-        const float* old = previous + 18 * sb;
-        float* lines = current + 18 * sb;
-        for (int t = 0; t < 18; ++t) {
-            emit(sb, t, old[t]);
-            lines[t] = 0.0f;
+            float* row = target[t] + 4 * group;
+            const __m128 value = _mm_add_ps(out[t], _mm_load_ps(old + 4 * t));
+            _mm_store_ps(row, add ? _mm_add_ps(_mm_load_ps(row), value) : value);
+            _mm_store_ps(lines + 4 * t, out[18 + t]);
         }
     }
     if (!add) {
-        for (int sb = overlapping; sb < limit; ++sb) {
-            for (int t = 0; t < 18; ++t) {
-                state.transformOutput[t][sb] = 0.0f;
-            }
+        for (int t = 0; t < 18; ++t) {
+            std::fill(target[t] + 4 * groups, target[t] + 4 * kGroups, 0.0f);
         }
     }
     state.previousNonZero[channel] = active;
-    return overlapping;
-}
-
-void InvertOddSubbands(MpegAudioState& state, int subbands)
-{
-    for (int t = 1; t < 18; t += 2) {
-        for (int sb = 1; sb < subbands; sb += 2) {
-            state.transformOutput[t][sb] = -state.transformOutput[t][sb];
-        }
-    }
 }
 
 } // namespace
 
-void BuildImdctTables(MpegAudioState& state)
-{
-    const double pi = std::numbers::pi;
-    for (int k = 0; k < 18; ++k) {
-        for (int m = 0; m < 20; ++m) {
-            state.imdctCos36[k][m] = m < 18 ? static_cast<float>(std::cos(pi / 72 * (2 * m + 1) * (2 * k + 1))) : 0.0f;
-        }
-    }
-    for (int m = 0; m < 6; ++m) {
-        for (int k = 0; k < 6; ++k) {
-            state.imdctCos12[m][k] = static_cast<float>(std::cos(pi / 24 * (2 * m + 1) * (2 * k + 1)));
-        }
-    }
-}
-
 void TransformGranule(MpegAudioState& state, int granule, int sideGranule, uint8_t* output)
 {
-    const auto run = [&](int channel, int ringIndex, int slot, int outputChannels) {
-        const int subbands = Hybrid(state, granule, sideGranule, channel, false);
-        InvertOddSubbands(state, subbands);
-        SynthesizeGranule(state, state.transformOutput, ringIndex, slot, outputChannels, output);
+    float(*first)[32] = state.transformOutput[0];
+    float(*second)[32] = state.transformOutput[1];
+    const auto one = [&](int channel) {
+        Hybrid(state, granule, sideGranule, channel, first, false);
+        Synthesize(state, &first[0][0], 0, 18, 1, output);
     };
     if (state.channels == 1) {
-        run(0, 0, 0, 1);
+        one(0);
         return;
     }
     switch (state.outputOption & kMpegOutputChannelMask) {
     case kMpegOutputAsStored:
-        run(0, 0, 0, 2);
-        run(1, 1, 1, 2);
+        Hybrid(state, granule, sideGranule, 0, first, false);
+        Hybrid(state, granule, sideGranule, 1, second, false);
+        Synthesize(state, &first[0][0], 18 * 32, 18, 2, output);
         break;
-    case kMpegOutputMix: {
+    case kMpegOutputMix:
         // A plain sum of both channels, clipped by the synthesis.
-        const int first = Hybrid(state, granule, sideGranule, 0, false);
-        const int second = Hybrid(state, granule, sideGranule, 1, true);
-        InvertOddSubbands(state, std::max(first, second));
-        SynthesizeGranule(state, state.transformOutput, 0, 0, 1, output);
+        Hybrid(state, granule, sideGranule, 0, first, false);
+        Hybrid(state, granule, sideGranule, 1, first, true);
+        Synthesize(state, &first[0][0], 0, 18, 1, output);
         break;
-    }
     case kMpegOutputFirst:
-        run(0, 0, 0, 1);
+        one(0);
         break;
     default:
-        run(1, 0, 0, 1);
+        one(1);
         break;
     }
 }

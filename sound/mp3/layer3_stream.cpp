@@ -326,7 +326,7 @@ int InitLayer3(MpegAudioState& state)
     state.shortLimit = std::min(3 * shortBoundary, state.bandLimit);
     state.bandLimitSubbands = (state.bandLimit + 17) / 18;
 
-    std::fill(&state.transformOutput[0][0], &state.transformOutput[0][0] + 18 * 32, 0.0f);
+    std::fill(&state.transformOutput[0][0][0], &state.transformOutput[0][0][0] + 2 * 18 * 32, 0.0f);
     std::fill(&state.samples[0][0][0], &state.samples[0][0][0] + 2 * 2 * 576, 0.0f);
     state.previousNonZero[0] = state.previousNonZero[1] = 0;
     std::fill(state.mainData, state.mainData + kMainDataCapacity + kMainDataSlack, static_cast<uint8_t>(0));

@@ -47,36 +47,6 @@ constexpr ScaleBandTable kBands[3][3] = {
 // Alias-reduction coefficients c_i of the standard.
 constexpr double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
 
-void BuildImdctWindows(MpegAudioState& state)
-{
-    const double pi = std::numbers::pi;
-    for (int i = 0; i < 36; ++i) {
-        const double longWindow = std::sin(pi / 36 * (i + 0.5));
-        state.imdctWindows[0][i] = static_cast<float>(longWindow);
-        // Start window: long rise, flat, short fall, zero.
-        double start = 0.0;
-        if (i < 18) {
-            start = longWindow;
-        } else if (i < 24) {
-            start = 1.0;
-        } else if (i < 30) {
-            start = std::sin(pi / 12 * (i - 18 + 0.5));
-        }
-        state.imdctWindows[1][i] = static_cast<float>(start);
-        // Stop window: zero, short rise, flat, long fall.
-        double stop = 0.0;
-        if (i >= 18) {
-            stop = longWindow;
-        } else if (i >= 12) {
-            stop = 1.0;
-        } else if (i >= 6) {
-            stop = std::sin(pi / 12 * (i - 6 + 0.5));
-        }
-        state.imdctWindows[3][i] = static_cast<float>(stop);
-        state.imdctWindows[2][i] = i < 12 ? static_cast<float>(std::sin(pi / 12 * (i + 0.5))) : 0.0f;
-    }
-}
-
 void BuildIntensityTables(MpegAudioState& state)
 {
     const double pi = std::numbers::pi;
@@ -153,7 +123,6 @@ void BuildLayer3Tables(MpegAudioState& state)
         state.aliasCs[i] = static_cast<float>(1.0 / norm);
         state.aliasCa[i] = static_cast<float>(c / norm);
     }
-    BuildImdctWindows(state);
     BuildImdctTables(state);
     BuildIntensityTables(state);
 }

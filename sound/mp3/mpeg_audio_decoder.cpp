@@ -39,9 +39,8 @@ int MpegAudioDecoder::Init(const uint8_t* input, MpegAudioState& state, uint32_t
         return 0;
     }
     const MpegAudioHeader& header = info.header;
-    std::fill(&state.ring[0][0], &state.ring[0][0] + 2 * 16 * 64, 0.0f);
-    state.ringPosition[0] = 0;
-    state.ringPosition[1] = 0;
+    std::fill(&state.ring[0][0], &state.ring[0][0] + 2 * 32 * 64, 0.0f);
+    state.ringPosition = 0;
     state.version = header.version;
     state.layer = header.layer;
     state.samplingRateIndex = header.samplingRateIndex;

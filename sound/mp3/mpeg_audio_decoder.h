@@ -158,11 +158,12 @@ struct MpegAudioState {
     mpeg_audio::LayerRoutine layerRoutine;
     int32_t lastError;
 
-    // Synthesis: DCT coefficients and one ring of the last 16 steps' DCT
-    // outputs per channel (each step in two orders), with its newest slot.
-    float dctCoefficients[31];
-    int32_t ringPosition[2];
-    float ring[2][16 * 64];
+    // Synthesis: DCT coefficients (each repeated in four lanes) and one ring
+    // of the last 32 steps' DCT outputs per channel (each step in two
+    // orders), with the newest slot, common to both rings.
+    alignas(16) float dctCoefficients[31][4];
+    int32_t ringPosition;
+    alignas(16) float ring[2][32 * 64];
 
     // Layer I and II tables.
     float layer1CValues[16];
@@ -175,22 +176,25 @@ struct MpegAudioState {
     // Layer III tables.
     float aliasCs[8];
     float aliasCa[8];
-    float imdctWindows[4][36];
+    // IMDCT windows [block type][output][subband lane], holding the
+    // transform's output scaling and signs, and its twiddles in four lanes.
+    alignas(16) float imdctWindows[4][36][4];
+    alignas(16) float imdctTwiddles[9][4];
     float globalGains[262];
     float scaleFactorMultipliers[2][4][32];
     float smallPowers[64];
     float subBlockGains[8];
     float intensityRatios[2][8][2];         // [mid/side set][position][left, right]
     float intensityRatios2[2][2][64][2];    // [scale][mid/side set][2^length - 1 + position][left, right]
-    float imdctCos36[18][20];               // DCT-IV kernel of the long-block IMDCT [line][output]
-    float imdctCos12[6][6];                 // DCT-IV kernel of the short-block IMDCT
 
-    // Sample buffer: Layer I/II sample lines (64 floats each) or the Layer III
-    // spectral lines [channel][granule][576], which also keep each granule's
-    // overlap for the next one.
-    float samples[2][2][576];
+    // Sample buffer: Layer I/II subband samples, per channel 36 lines of 32
+    // subbands, or the Layer III spectral lines [channel][granule][576],
+    // which also keep each granule's overlap for the next one.
+    alignas(16) float samples[2][2][576];
     int32_t quantized[576];
-    float transformOutput[18][32];
+    // Layer III hybrid filter bank output, 18 lines of 32 subbands for each
+    // channel that goes to the synthesis.
+    alignas(16) float transformOutput[2][18][32];
 
     // Layer III per stream.
     const mpeg_audio::ScaleBandTable* bands;
