@@ -1,6 +1,7 @@
 // Base classes of every heap object of the language.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "squirrel/squirrel.h"
@@ -45,6 +46,7 @@ struct SQCollectable : SQRefCounted {
 struct SQGCMarker {
   explicit SQGCMarker(uint32_t epoch) : _epoch(epoch) {}
   uint32_t _epoch;
+  size_t _marked = 0;  // objects reached
   std::vector<SQCollectable*> _pending;
   // Marks o when it is a collectable object (its raw-type bit says so; every
   // such type is reference counted).
@@ -57,6 +59,7 @@ struct SQGCMarker {
   void Mark(SQCollectable* c) {
     if (c && c->_markEpoch != _epoch) {
       c->_markEpoch = _epoch;
+      ++_marked;
       _pending.push_back(c);
     }
   }

@@ -60,11 +60,14 @@ void SQSharedState::AddToChain(SQCollectable* c) {
   c->_next = _chain;
   if (_chain) _chain->_prev = c;
   _chain = c;
+  ++_chainLength;
 }
 
 void SQSharedState::RemoveFromChain(SQCollectable* c) {
+  if (!c->_prev && _chain != c) return;  // not (or no longer) in the chain
   if (c->_prev) c->_prev->_next = c->_next;
-  else if (_chain == c) _chain = c->_next;
+  else _chain = c->_next;
+  --_chainLength;
   if (c->_next) c->_next->_prev = c->_prev;
   c->_next = c->_prev = nullptr;
 }

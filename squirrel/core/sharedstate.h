@@ -36,6 +36,7 @@ struct SQSharedState {
 
   SQStringTable _stringtable;
   SQCollectable* _chain = nullptr;
+  size_t _chainLength = 0;
   uint32_t _gcEpoch = 0;  // of the last collection
   SQVM* _root_vm = nullptr;
 

@@ -64,6 +64,9 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
   return false;
 }
 
+// The instruction being executed: the one before the resume point. Deriving
+// it from ip leaves one more register to the loop's other state.
+#define IN (ip - 1)
 // Saves the resume point so that errors and nested calls see it.
 #define SAVE_IP() (ci->_ip = ip)
 // Re-reads what a nested call may have moved (stack and frame arrays).
@@ -76,10 +79,9 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
 // computed goto skips the destructors of the locals it leaves, so NEXT() is
 // only for places where no local holds a value; DISPATCH() goes through the
 // loop head, which ends the handler's scope first.
-#define NEXT()                \
-  do {                        \
-    in = ip++;                \
-    goto* kDispatch[in->op];  \
+#define NEXT()                  \
+  do {                          \
+    goto* kDispatch[ip++->op];  \
   } while (0)
 #define DISPATCH() continue
 
@@ -116,57 +118,56 @@ bool SQVM::Run(Value& outres) {
     const Value* K = ci->_literals;
     Value* R = _stack.data() + _stackbase;
     for (;;) {
-      const SQInstruction* in = ip++;
-      goto* kDispatch[in->op];
+      goto* kDispatch[ip++->op];
       {
         L_OP_LINE:
           if (HasDebugHook()) {
             SAVE_IP();
-            CallDebugHook('l', in->_arg1);
+            CallDebugHook('l', IN->_arg1);
             REFRESH();
           }
           NEXT();
         L_OP_LOAD:
-          R[in->_arg0] = K[in->_arg1];
+          R[IN->_arg0] = K[IN->_arg1];
           NEXT();
         L_OP_LOADINT:
-          R[in->_arg0].SetInteger(in->_arg1);
+          R[IN->_arg0].SetInteger(IN->_arg1);
           NEXT();
         L_OP_LOADFLOAT: {
           SQFloat f;
-          std::memcpy(&f, &in->_arg1, sizeof f);
-          R[in->_arg0].SetFloat(f);
+          std::memcpy(&f, &IN->_arg1, sizeof f);
+          R[IN->_arg0].SetFloat(f);
           NEXT();
         }
         L_OP_DLOAD:
-          R[in->_arg0] = K[in->_arg1];
-          R[in->_arg2] = K[in->_arg3];
+          R[IN->_arg0] = K[IN->_arg1];
+          R[IN->_arg2] = K[IN->_arg3];
           NEXT();
         L_OP_TAILCALL: {
-          Value callee = R[in->_arg1];
+          Value callee = R[IN->_arg1];
           if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator &&
               ci->_generator._type == OT_NULL && ci->_etraps == 0) {
             SAVE_IP();
-            TailCall(callee._unVal.pClosure, _stackbase + in->_arg2, in->_arg3);
+            TailCall(callee._unVal.pClosure, _stackbase + IN->_arg2, IN->_arg3);
             goto new_frame;
           }
           // Anything else is called as CALL would.
         }
         L_OP_CALL: {
           SAVE_IP();
-          if (R[in->_arg1]._type == OT_CLOSURE) {
+          if (R[IN->_arg1]._type == OT_CLOSURE) {
             // The callee register keeps the closure alive while the frame is set up.
-            if (StartScriptCall(R[in->_arg1], in->_arg0, in->_arg3, _stackbase + in->_arg2)) goto new_frame;
+            if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2)) goto new_frame;
             REFRESH();
             NEXT();
           }
-          Value callee = R[in->_arg1];
+          Value callee = R[IN->_arg1];
           Value suspendval;
-          switch (CallFromLoop(callee, in->_arg0, in->_arg3, _stackbase + in->_arg2, suspendval)) {
+          switch (CallFromLoop(callee, IN->_arg0, IN->_arg3, _stackbase + IN->_arg2, suspendval)) {
             case LoopCall::kNewFrame: goto new_frame;
             case LoopCall::kSuspended:
               outres = std::move(suspendval);
-              _suspend.target = in->_arg0;
+              _suspend.target = IN->_arg0;
               return false;
             case LoopCall::kDone: break;
           }
@@ -175,14 +176,14 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_PREPCALL:
         L_OP_PREPCALLK: {
-          const Value& key = in->op == _OP_PREPCALLK ? K[in->_arg1] : R[in->_arg1];
-          const Value& obj = R[in->_arg2];
+          const Value& key = IN->op == _OP_PREPCALLK ? K[IN->_arg1] : R[IN->_arg1];
+          const Value& obj = R[IN->_arg2];
           if (obj._type == OT_TABLE && key._type == OT_STRING) {
             if (SQTable::Node* n = obj._unVal.pTable->FindString(key._unVal.pString)) {
               Value callee = n->val;
               sq_deref_weak(callee);
-              R[in->_arg3] = obj;
-              R[in->_arg0] = std::move(callee);
+              R[IN->_arg3] = obj;
+              R[IN->_arg0] = std::move(callee);
               DISPATCH();
             }
           }
@@ -203,26 +204,26 @@ bool SQVM::Run(Value& outres) {
             RaiseIdxError(k);
           }
           REFRESH();
-          R[in->_arg3] = std::move(self);
-          R[in->_arg0] = std::move(callee);
+          R[IN->_arg3] = std::move(self);
+          R[IN->_arg0] = std::move(callee);
           DISPATCH();
         }
         L_OP_GETK:
         L_OP_GET: {
-          const Value& key = in->op == _OP_GETK ? K[in->_arg1] : R[in->_arg2];
-          const Value& obj = in->op == _OP_GETK ? R[in->_arg2] : R[in->_arg1];
+          const Value& key = IN->op == _OP_GETK ? K[IN->_arg1] : R[IN->_arg2];
+          const Value& obj = IN->op == _OP_GETK ? R[IN->_arg2] : R[IN->_arg1];
           if (obj._type == OT_TABLE) {
             if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
-              R[in->_arg0] = n->val;
-              sq_deref_weak(R[in->_arg0]);
+              R[IN->_arg0] = n->val;
+              sq_deref_weak(R[IN->_arg0]);
               NEXT();
             }
           } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
             SQArray* a = obj._unVal.pArray;
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
-              R[in->_arg0] = a->_values[static_cast<size_t>(idx)];
-              sq_deref_weak(R[in->_arg0]);
+              R[IN->_arg0] = a->_values[static_cast<size_t>(idx)];
+              sq_deref_weak(R[IN->_arg0]);
               NEXT();
             }
           }
@@ -232,93 +233,93 @@ bool SQVM::Run(Value& outres) {
           Value res;
           if (!Get(o, k, res, false, true)) RaiseIdxError(k);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_MOVE:
-          R[in->_arg0] = R[in->_arg1];
+          R[IN->_arg0] = R[IN->_arg1];
           NEXT();
         L_OP_NEWSLOT: {
-          const Value& obj = R[in->_arg1];
-          if (obj._type == OT_TABLE && !obj._unVal.pTable->_delegate && R[in->_arg2]._type != OT_NULL) {
-            obj._unVal.pTable->NewSlot(R[in->_arg2], R[in->_arg3]);
-            if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+          const Value& obj = R[IN->_arg1];
+          if (obj._type == OT_TABLE && !obj._unVal.pTable->_delegate && R[IN->_arg2]._type != OT_NULL) {
+            obj._unVal.pTable->NewSlot(R[IN->_arg2], R[IN->_arg3]);
+            if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
             NEXT();
           }
           SAVE_IP();
-          Value o = R[in->_arg1], k = R[in->_arg2], v = R[in->_arg3];
+          Value o = R[IN->_arg1], k = R[IN->_arg2], v = R[IN->_arg3];
           NewSlot(o, k, v, false);
           REFRESH();
-          if (in->_arg0 != in->_arg3) R[in->_arg0] = v;
+          if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = v;
           DISPATCH();
         }
         L_OP_DELETE: {
           SAVE_IP();
-          Value o = R[in->_arg1], k = R[in->_arg2], res;
+          Value o = R[IN->_arg1], k = R[IN->_arg2], res;
           DeleteSlot(o, k, res);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_SET: {
-          const Value& obj = R[in->_arg1];
-          const Value& key = R[in->_arg2];
+          const Value& obj = R[IN->_arg1];
+          const Value& key = R[IN->_arg2];
           if (obj._type == OT_TABLE) {
             if (SQTable::Node* n = obj._unVal.pTable->Find(key)) {
-              n->val = R[in->_arg3];
-              if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+              n->val = R[IN->_arg3];
+              if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
               NEXT();
             }
           } else if (obj._type == OT_ARRAY && key._type == OT_INTEGER) {
             SQArray* a = obj._unVal.pArray;
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
-              a->_values[static_cast<size_t>(idx)] = R[in->_arg3];
-              if (in->_arg0 != in->_arg3) R[in->_arg0] = R[in->_arg3];
+              a->_values[static_cast<size_t>(idx)] = R[IN->_arg3];
+              if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
               NEXT();
             }
           }
           SAVE_IP();
-          Value o = obj, k = key, v = R[in->_arg3];
+          Value o = obj, k = key, v = R[IN->_arg3];
           if (!Set(o, k, v, true)) RaiseIdxError(k);
           REFRESH();
-          if (in->_arg0 != in->_arg3) R[in->_arg0] = std::move(v);
+          if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = std::move(v);
           DISPATCH();
         }
         L_OP_EQ:
         L_OP_NE: {
-          const Value& right = in->_arg3 != 0 ? K[in->_arg1] : R[in->_arg1];
-          bool eq = sq_isequal(R[in->_arg2], right);
-          R[in->_arg0].SetBool(in->op == _OP_EQ ? eq : !eq);
+          const Value& right = IN->_arg3 != 0 ? K[IN->_arg1] : R[IN->_arg1];
+          bool eq = sq_isequal(R[IN->_arg2], right);
+          R[IN->_arg0].SetBool(IN->op == _OP_EQ ? eq : !eq);
           NEXT();
         }
         L_OP_ARITH: {
-          const Value& a = R[in->_arg2];
-          const Value& b = R[in->_arg1];
-          if (FastArith(in->_arg3, a, b, R[in->_arg0])) NEXT();
+          const Value& a = R[IN->_arg2];
+          const Value& b = R[IN->_arg1];
+          if (FastArith(IN->_arg3, a, b, R[IN->_arg0])) NEXT();
           SAVE_IP();
           Value x = a, y = b, res;
-          Arith(in->_arg3, x, y, res);
+          Arith(IN->_arg3, x, y, res);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_BITW: {
-          const Value& a = R[in->_arg2];
-          const Value& b = R[in->_arg1];
+          const Value& a = R[IN->_arg2];
+          const Value& b = R[IN->_arg1];
           if ((a._type | b._type) == OT_INTEGER) {
             uint32_t x = static_cast<uint32_t>(a._unVal.nInteger), y = static_cast<uint32_t>(b._unVal.nInteger);
-            switch (in->_arg3) {
-              case BW_AND: R[in->_arg0].SetInteger(static_cast<SQInteger>(x & y)); NEXT();
-              case BW_OR: R[in->_arg0].SetInteger(static_cast<SQInteger>(x | y)); NEXT();
-              case BW_XOR: R[in->_arg0].SetInteger(static_cast<SQInteger>(x ^ y)); NEXT();
+            switch (IN->_arg3) {
+              case BW_AND: R[IN->_arg0].SetInteger(static_cast<SQInteger>(x & y)); NEXT();
+              case BW_OR: R[IN->_arg0].SetInteger(static_cast<SQInteger>(x | y)); NEXT();
+              case BW_XOR: R[IN->_arg0].SetInteger(static_cast<SQInteger>(x ^ y)); NEXT();
               default: break;
             }
           }
           SAVE_IP();
           Value res;
-          Bitwise(in->_arg3, R[in->_arg2], R[in->_arg1], res);
-          R[in->_arg0] = std::move(res);
+          Bitwise(IN->_arg3, R[IN->_arg2], R[IN->_arg1], res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_RETURN: {
@@ -331,66 +332,66 @@ bool SQVM::Run(Value& outres) {
             }
           }
           Value ret;
-          if (in->_arg0 != SQ_NO_REG) ret = R[in->_arg1];
+          if (IN->_arg0 != SQ_NO_REG) ret = R[IN->_arg1];
           if (Return(std::move(ret), outres)) return true;
           goto new_frame;
         }
         L_OP_LOADNULLS:
-          for (SQInteger n = 0; n < in->_arg1; ++n) R[in->_arg0 + n].Null();
+          for (SQInteger n = 0; n < IN->_arg1; ++n) R[IN->_arg0 + n].Null();
           NEXT();
         L_OP_LOADROOTTABLE:
-          R[in->_arg0] = _roottable;
+          R[IN->_arg0] = _roottable;
           NEXT();
         L_OP_LOADBOOL:
-          R[in->_arg0].SetBool(in->_arg1 != 0);
+          R[IN->_arg0].SetBool(IN->_arg1 != 0);
           NEXT();
         L_OP_DMOVE:
-          R[in->_arg0] = R[in->_arg1];
-          R[in->_arg2] = R[in->_arg3];
+          R[IN->_arg0] = R[IN->_arg1];
+          R[IN->_arg2] = R[IN->_arg3];
           NEXT();
         L_OP_JMP:
-          ip += in->_arg1;
+          ip += IN->_arg1;
           NEXT();
         L_OP_JNZ:
-          if (sq_istrue(R[in->_arg0])) ip += in->_arg1;
+          if (sq_istrue(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
         L_OP_JZ:
-          if (sq_isfalse(R[in->_arg0])) ip += in->_arg1;
+          if (sq_isfalse(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
         L_OP_LOADFREEVAR:
-          R[in->_arg0] = ci->_closure._unVal.pClosure->_outervalues[static_cast<size_t>(in->_arg1)];
+          R[IN->_arg0] = ci->_closure._unVal.pClosure->_outervalues[static_cast<size_t>(IN->_arg1)];
           NEXT();
         L_OP_VARGC:
-          R[in->_arg0].SetInteger(ci->_vargs_size);
+          R[IN->_arg0].SetInteger(ci->_vargs_size);
           NEXT();
         L_OP_GETVARGV: {
           SAVE_IP();
-          const Value& idxv = R[in->_arg1];
+          const Value& idxv = R[IN->_arg1];
           if (ci->_vargs_size == 0) Raise(u"the function doesn't have var args");
           if (!sq_isnumeric(idxv)) Raise(u"indexing 'vargv' with " + std::u16string(sq_typename(idxv._type)));
           SQInteger idx = idxv._type == OT_INTEGER ? idxv._unVal.nInteger : sq_float_to_int(idxv._unVal.fFloat);
           if (idx < 0 || idx >= ci->_vargs_size) Raise(u"vargv index out of range");
-          R[in->_arg0] = _vargsstack[static_cast<size_t>(ci->_vargs_base + idx)];
+          R[IN->_arg0] = _vargsstack[static_cast<size_t>(ci->_vargs_base + idx)];
           DISPATCH();
         }
         L_OP_NEWTABLE:
-          R[in->_arg0] = sq_value(SQTable::Create(_sharedstate, in->_arg1));
+          R[IN->_arg0] = sq_value(SQTable::Create(_sharedstate, IN->_arg1));
           NEXT();
         L_OP_NEWARRAY: {
           SQArray* a = SQArray::Create(_sharedstate, 0);
-          R[in->_arg0] = sq_value(a);
-          if (in->_arg1 > 0 && in->_arg1 < 4096) a->_values.reserve(static_cast<size_t>(in->_arg1));
+          R[IN->_arg0] = sq_value(a);
+          if (IN->_arg1 > 0 && IN->_arg1 < 4096) a->_values.reserve(static_cast<size_t>(IN->_arg1));
           NEXT();
         }
         L_OP_APPENDARRAY:
-          if (R[in->_arg0]._type != OT_ARRAY) {
+          if (R[IN->_arg0]._type != OT_ARRAY) {
             SAVE_IP();
-            Raise(u"internal vm error, appending to a " + std::u16string(sq_typename(R[in->_arg0]._type)));
+            Raise(u"internal vm error, appending to a " + std::u16string(sq_typename(R[IN->_arg0]._type)));
           }
-          R[in->_arg0]._unVal.pArray->_values.push_back(in->_arg3 != 0 ? K[in->_arg1] : R[in->_arg1]);
+          R[IN->_arg0]._unVal.pArray->_values.push_back(IN->_arg3 != 0 ? K[IN->_arg1] : R[IN->_arg1]);
           NEXT();
         L_OP_GETPARENT: {
-          const Value& o = R[in->_arg1];
+          const Value& o = R[IN->_arg1];
           if (o._type == OT_TABLE || o._type == OT_CLASS) {
             Value res;
             if (o._type == OT_TABLE) {
@@ -398,81 +399,81 @@ bool SQVM::Run(Value& outres) {
             } else if (SQClass* b = o._unVal.pClass->_base) {
               res = sq_value(b);
             }
-            R[in->_arg0] = std::move(res);
+            R[IN->_arg0] = std::move(res);
             DISPATCH();
           }
           SAVE_IP();
           Raise(u"the " + std::u16string(sq_typename(o._type)) + u" type doesn't have a parent slot");
         }
         L_OP_COMPARITH: {
-          if (Value* slot = NumericTableSlot(R[in->_arg1 >> 16], R[in->_arg2])) {
-            if (FastArith(in->_arg3, *slot, R[in->_arg1 & 0xFFFF], *slot)) {
-              R[in->_arg0] = *slot;
+          if (Value* slot = NumericTableSlot(R[IN->_arg1 >> 16], R[IN->_arg2])) {
+            if (FastArith(IN->_arg3, *slot, R[IN->_arg1 & 0xFFFF], *slot)) {
+              R[IN->_arg0] = *slot;
               NEXT();
             }
           }
           SAVE_IP();
-          Value o = R[in->_arg1 >> 16], v = R[in->_arg1 & 0xFFFF], k = R[in->_arg2], res;
-          DerefInc(in->_arg3, res, o, k, v, false);
+          Value o = R[IN->_arg1 >> 16], v = R[IN->_arg1 & 0xFFFF], k = R[IN->_arg2], res;
+          DerefInc(IN->_arg3, res, o, k, v, false);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_COMPARITHL: {
-          Value& local = R[in->_arg1];
-          const Value& v = R[in->_arg2];
-          if (!FastArith(in->_arg3, local, v, local)) {
+          Value& local = R[IN->_arg1];
+          const Value& v = R[IN->_arg2];
+          if (!FastArith(IN->_arg3, local, v, local)) {
             SAVE_IP();
             Value x = local, y = v, res;
-            Arith(in->_arg3, x, y, res);
+            Arith(IN->_arg3, x, y, res);
             REFRESH();
-            R[in->_arg1] = std::move(res);
+            R[IN->_arg1] = std::move(res);
           }
-          if (in->_arg0 != in->_arg1) R[in->_arg0] = R[in->_arg1];
+          if (IN->_arg0 != IN->_arg1) R[IN->_arg0] = R[IN->_arg1];
           NEXT();
         }
         L_OP_INC:
         L_OP_PINC: {
-          if (Value* slot = NumericTableSlot(R[in->_arg1], R[in->_arg2])) {
+          if (Value* slot = NumericTableSlot(R[IN->_arg1], R[IN->_arg2])) {
             if (slot->_type == OT_INTEGER) {
               SQInteger old = slot->_unVal.nInteger;
-              slot->SetInteger(sq_wrap_add(old, static_cast<int8_t>(in->_arg3)));
-              R[in->_arg0].SetInteger(in->op == _OP_PINC ? old : slot->_unVal.nInteger);
+              slot->SetInteger(sq_wrap_add(old, static_cast<int8_t>(IN->_arg3)));
+              R[IN->_arg0].SetInteger(IN->op == _OP_PINC ? old : slot->_unVal.nInteger);
               NEXT();
             }
           }
           SAVE_IP();
-          Value o = R[in->_arg1], k = R[in->_arg2], res;
-          DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(in->_arg3)), in->op == _OP_PINC);
+          Value o = R[IN->_arg1], k = R[IN->_arg2], res;
+          DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(IN->_arg3)), IN->op == _OP_PINC);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_INCL:
         L_OP_PINCL: {
-          Value& local = R[in->_arg1];
-          SQInteger delta = static_cast<int8_t>(in->_arg3);
+          Value& local = R[IN->_arg1];
+          SQInteger delta = static_cast<int8_t>(IN->_arg3);
           if (local._type == OT_INTEGER) {
             SQInteger old = local._unVal.nInteger;
             local._unVal.nInteger = sq_wrap_add(old, delta);
-            R[in->_arg0].SetInteger(in->op == _OP_PINCL ? old : local._unVal.nInteger);
+            R[IN->_arg0].SetInteger(IN->op == _OP_PINCL ? old : local._unVal.nInteger);
             NEXT();
           }
           SAVE_IP();
           Value old = local, res;
           Arith('+', old, Value::Integer(delta), res);
           REFRESH();
-          R[in->_arg1] = res;
-          R[in->_arg0] = in->op == _OP_PINCL ? std::move(old) : std::move(res);
+          R[IN->_arg1] = res;
+          R[IN->_arg0] = IN->op == _OP_PINCL ? std::move(old) : std::move(res);
           DISPATCH();
         }
         L_OP_CMP: {
-          const Value& a = R[in->_arg2];
-          const Value& b = R[in->_arg1];
+          const Value& a = R[IN->_arg2];
+          const Value& b = R[IN->_arg1];
           bool r;
           if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
             SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-            switch (in->_arg3) {
+            switch (IN->_arg3) {
               case CMP_G: r = x > y; break;
               case CMP_GE: r = x >= y; break;
               case CMP_L: r = x < y; break;
@@ -482,68 +483,68 @@ bool SQVM::Run(Value& outres) {
             SQFloat x, y;
             if (a._type == OT_FLOAT && b._type == OT_FLOAT && ToFloats(a, b, x, y) && x != y) {
               bool less = x < y;
-              r = (in->_arg3 == CMP_L || in->_arg3 == CMP_LE) ? less : !less;
+              r = (IN->_arg3 == CMP_L || IN->_arg3 == CMP_LE) ? less : !less;
             } else {
               SAVE_IP();
               Value va = a, vb = b;
-              r = Compare(in->_arg3, va, vb);
+              r = Compare(IN->_arg3, va, vb);
               REFRESH();
             }
           }
-          R[in->_arg0].SetBool(r);
+          R[IN->_arg0].SetBool(r);
           NEXT();
         }
         L_OP_EXISTS: {
           SAVE_IP();
-          bool r = Exists(R[in->_arg1], R[in->_arg2]);
-          R[in->_arg0].SetBool(r);
+          bool r = Exists(R[IN->_arg1], R[IN->_arg2]);
+          R[IN->_arg0].SetBool(r);
           DISPATCH();
         }
         L_OP_INSTANCEOF: {
           SAVE_IP();
-          bool r = InstanceOf(R[in->_arg1], R[in->_arg2]);
-          R[in->_arg0].SetBool(r);
+          bool r = InstanceOf(R[IN->_arg1], R[IN->_arg2]);
+          R[IN->_arg0].SetBool(r);
           DISPATCH();
         }
         L_OP_AND:
-          if (sq_isfalse(R[in->_arg2])) {
-            R[in->_arg0] = R[in->_arg2];
-            ip += in->_arg1;
+          if (sq_isfalse(R[IN->_arg2])) {
+            R[IN->_arg0] = R[IN->_arg2];
+            ip += IN->_arg1;
           }
           NEXT();
         L_OP_OR:
-          if (sq_istrue(R[in->_arg2])) {
-            R[in->_arg0] = R[in->_arg2];
-            ip += in->_arg1;
+          if (sq_istrue(R[IN->_arg2])) {
+            R[IN->_arg0] = R[IN->_arg2];
+            ip += IN->_arg1;
           }
           NEXT();
         L_OP_NEG: {
           SAVE_IP();
-          Value a = R[in->_arg1], res;
+          Value a = R[IN->_arg1], res;
           Negate(a, res);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_NOT:
-          R[in->_arg0].SetBool(sq_isfalse(R[in->_arg1]));
+          R[IN->_arg0].SetBool(sq_isfalse(R[IN->_arg1]));
           NEXT();
         L_OP_BWNOT: {
-          const Value& a = R[in->_arg1];
+          const Value& a = R[IN->_arg1];
           if (a._type != OT_INTEGER) {
             SAVE_IP();
             Raise(u"attempt to perform a bitwise op on a " + std::u16string(sq_typename(a._type)));
           }
-          R[in->_arg0].SetInteger(~a._unVal.nInteger);
+          R[IN->_arg0].SetInteger(~a._unVal.nInteger);
           NEXT();
         }
         L_OP_CLOSURE: {
           SAVE_IP();
           SQFunctionProto* f = ci->_closure._unVal.pClosure->Proto();
           Value res;
-          CreateClosure(f->_functions[static_cast<size_t>(in->_arg1)]._unVal.pFunctionProto, res);
+          CreateClosure(f->_functions[static_cast<size_t>(IN->_arg1)]._unVal.pFunctionProto, res);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_YIELD: {
@@ -552,7 +553,7 @@ bool SQVM::Run(Value& outres) {
             Raise(u"trying to yield a 'null',only genenerator can be yielded");
           }
           Value ret;
-          if (in->_arg0 != SQ_NO_REG) ret = R[in->_arg1];
+          if (IN->_arg0 != SQ_NO_REG) ret = R[IN->_arg1];
           Value gen = ci->_generator;
           SaveGeneratorFrame(gen._unVal.pGenerator);
           if (Return(std::move(ret), outres)) return true;
@@ -560,82 +561,82 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_RESUME: {
           SAVE_IP();
-          Value gen = R[in->_arg1];
+          Value gen = R[IN->_arg1];
           if (gen._type != OT_GENERATOR) {
             Raise(u"trying to resume a '" + std::u16string(sq_typename(gen._type)) +
                   u"',only genenerator can be resumed");
           }
-          ResumeGenerator(gen, in->_arg0);
+          ResumeGenerator(gen, IN->_arg0);
           goto new_frame;
         }
         L_OP_FOREACH: {
-          const Value& cont = R[in->_arg0];
-          Value& itr = R[in->_arg2 + 2];
+          const Value& cont = R[IN->_arg0];
+          Value& itr = R[IN->_arg2 + 2];
           SQInteger pos = itr._type == OT_INTEGER ? itr._unVal.nInteger : 0;
           if (cont._type == OT_ARRAY) {
             SQArray* a = cont._unVal.pArray;
             if (pos >= a->Size()) {
-              ip += in->_arg1;
+              ip += IN->_arg1;
               NEXT();
             }
-            R[in->_arg2].SetInteger(pos);
-            R[in->_arg2 + 1] = a->_values[static_cast<size_t>(pos)];
-            sq_deref_weak(R[in->_arg2 + 1]);
-            R[in->_arg2 + 2].SetInteger(pos + 1);
+            R[IN->_arg2].SetInteger(pos);
+            R[IN->_arg2 + 1] = a->_values[static_cast<size_t>(pos)];
+            sq_deref_weak(R[IN->_arg2 + 1]);
+            R[IN->_arg2 + 2].SetInteger(pos + 1);
             ip += 1;
             NEXT();
           }
           if (cont._type == OT_TABLE) {
-            SQInteger next = cont._unVal.pTable->Next(pos, R[in->_arg2], R[in->_arg2 + 1]);
+            SQInteger next = cont._unVal.pTable->Next(pos, R[IN->_arg2], R[IN->_arg2 + 1]);
             if (next < 0) {
-              ip += in->_arg1;
+              ip += IN->_arg1;
               NEXT();
             }
-            sq_deref_weak(R[in->_arg2 + 1]);
-            R[in->_arg2 + 2].SetInteger(next);
+            sq_deref_weak(R[IN->_arg2 + 1]);
+            R[IN->_arg2 + 2].SetInteger(next);
             ip += 1;
             NEXT();
           }
           SAVE_IP();
-          Value container = R[in->_arg0];
+          Value container = R[IN->_arg0];
           if (container._type == OT_GENERATOR) {
             SQGenerator* gen = container._unVal.pGenerator;
             if (gen->_state == SQGenerator::eDead) {
-              ip += in->_arg1;
+              ip += IN->_arg1;
               DISPATCH();
             }
             if (gen->_state == SQGenerator::eRunning) Raise(u"cannot iterate generator");
-            const Value& prev = R[in->_arg2 + 2];
+            const Value& prev = R[IN->_arg2 + 2];
             SQInteger idx = prev._type == OT_INTEGER ? prev._unVal.nInteger + 1 : 0;
-            R[in->_arg2].SetInteger(idx);
-            R[in->_arg2 + 2].SetInteger(idx);
-            ResumeGenerator(container, in->_arg2 + 1);
+            R[IN->_arg2].SetInteger(idx);
+            R[IN->_arg2 + 2].SetInteger(idx);
+            ResumeGenerator(container, IN->_arg2 + 1);
             goto new_frame;
           }
-          Value key, val, iter = R[in->_arg2 + 2];
+          Value key, val, iter = R[IN->_arg2 + 2];
           bool end;
           if (!FOREACH_Next(container, key, val, iter, end)) {
             Raise(u"cannot iterate " + std::u16string(sq_typename(container._type)));
           }
           if (end) {
-            ip += in->_arg1;
+            ip += IN->_arg1;
             DISPATCH();
           }
-          R[in->_arg2] = std::move(key);
-          R[in->_arg2 + 1] = std::move(val);
-          R[in->_arg2 + 2] = std::move(iter);
+          R[IN->_arg2] = std::move(key);
+          R[IN->_arg2 + 1] = std::move(val);
+          R[IN->_arg2 + 2] = std::move(iter);
           ip += 1;
           DISPATCH();
         }
         L_OP_POSTFOREACH: {
-          const Value& cont = R[in->_arg0];
-          if (cont._type == OT_GENERATOR && cont._unVal.pGenerator->_state == SQGenerator::eDead) ip += in->_arg1 - 1;
+          const Value& cont = R[IN->_arg0];
+          if (cont._type == OT_GENERATOR && cont._unVal.pGenerator->_state == SQGenerator::eDead) ip += IN->_arg1 - 1;
           NEXT();
         }
         L_OP_DELEGATE: {
           SAVE_IP();
-          const Value& t = R[in->_arg1];
-          const Value& d = R[in->_arg2];
+          const Value& t = R[IN->_arg1];
+          const Value& d = R[IN->_arg2];
           if (t._type != OT_TABLE) Raise(u"delegating a '" + std::u16string(sq_typename(t._type)) + u"'");
           if (d._type == OT_TABLE) {
             if (!t._unVal.pTable->SetDelegate(d._unVal.pTable)) Raise(u"delegate cycle detected");
@@ -644,57 +645,57 @@ bool SQVM::Run(Value& outres) {
           } else {
             Raise(u"using '" + std::u16string(sq_typename(d._type)) + u"' as delegate");
           }
-          R[in->_arg0] = R[in->_arg1];
+          R[IN->_arg0] = R[IN->_arg1];
           DISPATCH();
         }
         L_OP_CLONE: {
           SAVE_IP();
-          Value src = R[in->_arg1];
+          Value src = R[IN->_arg1];
           Value res = Clone(src);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_TYPEOF: {
           SAVE_IP();
-          Value src = R[in->_arg1];
+          Value src = R[IN->_arg1];
           Value res = TypeOf(src);
           REFRESH();
-          R[in->_arg0] = std::move(res);
+          R[IN->_arg0] = std::move(res);
           DISPATCH();
         }
         L_OP_PUSHTRAP:
-          _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + in->_arg1, in->_arg0, _callsstack.size() - 1});
+          _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + IN->_arg1, IN->_arg0, _callsstack.size() - 1});
           ++ci->_etraps;
           NEXT();
         L_OP_POPTRAP:
-          for (SQInteger n = 0; n < in->_arg0 && ci->_etraps > 0; ++n) {
+          for (SQInteger n = 0; n < IN->_arg0 && ci->_etraps > 0; ++n) {
             _etraps.pop_back();
             --ci->_etraps;
           }
           NEXT();
         L_OP_THROW:
           SAVE_IP();
-          RaiseValue(R[in->_arg0]);
+          RaiseValue(R[IN->_arg0]);
         L_OP_NEWSLOTA: {
           SAVE_IP();
-          bool hasAttrs = (in->_arg0 & NEW_SLOT_ATTRIBUTES_FLAG) != 0;
-          Value o = R[in->_arg1], k = R[in->_arg2], v = R[in->_arg3];
-          Value attrs = hasAttrs ? R[in->_arg2 - 1] : Value();
-          NewSlotA(o, k, v, attrs, hasAttrs, (in->_arg0 & NEW_SLOT_STATIC_FLAG) != 0);
+          bool hasAttrs = (IN->_arg0 & NEW_SLOT_ATTRIBUTES_FLAG) != 0;
+          Value o = R[IN->_arg1], k = R[IN->_arg2], v = R[IN->_arg3];
+          Value attrs = hasAttrs ? R[IN->_arg2 - 1] : Value();
+          NewSlotA(o, k, v, attrs, hasAttrs, (IN->_arg0 & NEW_SLOT_STATIC_FLAG) != 0);
           REFRESH();
           DISPATCH();
         }
         L_OP_CLASS: {
           SAVE_IP();
-          Value base = in->_arg1 != -1 ? R[in->_arg1] : Value();
-          if (in->_arg1 != -1 && base._type != OT_CLASS) {
+          Value base = IN->_arg1 != -1 ? R[IN->_arg1] : Value();
+          if (IN->_arg1 != -1 && base._type != OT_CLASS) {
             Raise(u"trying to inherit from a " + std::u16string(sq_typename(base._type)));
           }
-          Value attrs = in->_arg2 != SQ_NO_REG ? R[in->_arg2] : Value();
+          Value attrs = IN->_arg2 != SQ_NO_REG ? R[IN->_arg2] : Value();
           Value cls = CreateClass(base, attrs);
           REFRESH();
-          R[in->_arg0] = std::move(cls);
+          R[IN->_arg0] = std::move(cls);
           DISPATCH();
         }
         L_OP_UNKNOWN:

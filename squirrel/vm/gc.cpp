@@ -24,6 +24,9 @@ SQInteger SQSharedState::CollectGarbage() {
                           &_weakref_default_delegate};
   for (const Value* r : roots) marker.Mark(*r);
   marker.Drain();
+  // Every collectable sits in the chain: when all of them were reached there
+  // is nothing to free, and the walk over the whole chain can be skipped.
+  if (marker._marked == _chainLength) return 0;
   std::vector<SQCollectable*> unreachable;
   for (SQCollectable* c = _chain; c; c = c->_next) {
     if (c->_markEpoch != _gcEpoch) {
