@@ -96,8 +96,11 @@ bool IDirect3DDevice9::vertexRangeFits(int64_t first, uint32_t count) const
         if (!source.buffer || source.stride == 0 || vertexBytes > source.stride || source.buffer->isLocked()) {
             return false;
         }
-        const uint64_t end = uint64_t{source.offset} + (static_cast<uint64_t>(first) + count) * source.stride;
-        return end <= source.buffer->length();
+        // Counted in vertices: in bytes, the end of a range of up to 2^34
+        // vertices of up to 2^32 bytes would not fit in 64 bits.
+        const uint64_t length = source.buffer->length();
+        const uint64_t end = static_cast<uint64_t>(first) + count;
+        return source.offset <= length && end <= (length - source.offset) / source.stride;
     };
     if (!state_.vertexDeclaration) {
         const uint32_t vertexBytes = d3d9::fvfVertexSize(state_.fvf);

@@ -107,6 +107,30 @@ TEST_F(DrawTest, DrawsThatWouldReadOutsideTheirDataAreRefused)
     EXPECT_TRUE(system->draws.empty());
 }
 
+TEST_F(DrawTest, AVertexRangeWhoseByteEndPassesTwoToTheSixtyFourIsRefused)
+{
+    // Vertices base + min .. base + min + count end at 2^33 vertices of 2^31
+    // bytes: exactly 2^64 bytes, which must not wrap to an end inside a
+    // 448-byte buffer.
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof vertices, 0, 0x815E, D3DPOOL_MANAGED, &vertexBuffer, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(4, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &indexBuffer, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(indexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+    const uint32_t index = 0xFFFFFFFF;
+    std::memcpy(data, &index, 4);
+    indexBuffer->Unlock();
+    ASSERT_EQ(device->SetStreamSource(0, vertexBuffer, 0, 0x80000000u), D3D_OK);
+    ASSERT_EQ(device->SetIndices(indexBuffer), D3D_OK);
+    vertexBuffer->Release();
+    indexBuffer->Release();
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_POINTLIST, 0x7FFFFFFF, 0xFFFFFFFFu, 0x80000002u, 0, 1),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_TRUE(system->draws.empty());
+}
+
 TEST_F(DrawTest, BufferDrawsReadTheBoundBuffers)
 {
     bindBuffers({0, 1, 2, 5, 6, 7});
