@@ -13,9 +13,11 @@
 
 namespace {
 
+// Non-blocking from the start, so no later step can fail to make it so and
+// leave a connect or receive that blocks the frame.
 int openTcpSocket()
 {
-    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
 }
 
 // Errors of accept that concern one arriving peer (it reset before it was
@@ -167,7 +169,7 @@ KOVRA_RESULT kovMswNetAccept(KOVRA_SOCKET* listening)
 {
     if (!listening || listening->state != KOV_NET_STATE_LISTENING)
         return KOV_MSW_CLOSED;
-    const int peer = accept4(listening->socket, nullptr, nullptr, SOCK_CLOEXEC);
+    const int peer = accept4(listening->socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (peer == -1)
         return isPassingAcceptError(errno) ? KOV_MSW_NOT_YET : failed(listening);
     KOVRA_SOCKET* record = _kovMswNetSocketAlloc();

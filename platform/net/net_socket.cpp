@@ -11,7 +11,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,15 +75,15 @@ void _kovMswNetSocketFree(KOVRA_SOCKET* record)
 
 void _kovMswNetSetOptions(KOVRA_SOCKET* record, uint32_t options)
 {
-    int on = 1;
-    ioctl(record->socket, FIONBIO, &on);
     int size = 0;
     socklen_t length = sizeof size;
     record->sendLimit = getsockopt(record->socket, SOL_SOCKET, SO_SNDBUF, &size, &length) == 0 && size > 0
         ? static_cast<uint32_t>(size)
         : 0;
-    if (options & KOV_NET_OPTION_NODELAY)
+    if (options & KOV_NET_OPTION_NODELAY) {
+        const int on = 1;
         setsockopt(record->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
 }
 
 bool _kovMswNetStartConnect(KOVRA_SOCKET* record, uint32_t address)

@@ -14,8 +14,8 @@ enum : uint32_t {
 KOVRA_SOCKET* _kovMswNetSocketAlloc();
 void _kovMswNetSocketFree(KOVRA_SOCKET* record);
 
-// Non-blocking, `sendLimit` from the send-buffer size, and TCP_NODELAY when
-// asked for.
+// `sendLimit` from the send-buffer size, and TCP_NODELAY when asked for (the
+// sockets are made non-blocking when they are opened).
 void _kovMswNetSetOptions(KOVRA_SOCKET* record, uint32_t options);
 
 // Starts a connect to `address` (network byte order) on the record's port:
