@@ -15,6 +15,13 @@ void sq_register_natives(SQVM* v, SQTable* t, const SQRegFunction* fns) {
   }
 }
 
+Value sq_make_delegate(SQVM* v, const SQRegFunction* fns) {
+  SQTable* t = SQTable::Create(v->SS(), 0);
+  Value table = sq_value(t);
+  sq_register_natives(v, t, fns);
+  return table;
+}
+
 namespace {
 
 SQInteger base_print(SQVM* v) {

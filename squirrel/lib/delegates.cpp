@@ -445,21 +445,14 @@ const SQRegFunction kClosureDelegate[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-Value MakeDelegate(SQVM* v, const SQRegFunction* fns) {
-  SQTable* t = SQTable::Create(SS(v), 0);
-  Value table = sq_value(t);
-  sq_register_natives(v, t, fns);
-  return table;
-}
-
 }  // namespace
 
 void sq_create_default_delegates(SQVM* v) {
   SQSharedState* ss = SS(v);
-  ss->_table_default_delegate = MakeDelegate(v, kTableDelegate);
-  ss->_array_default_delegate = MakeDelegate(v, kArrayDelegate);
-  ss->_string_default_delegate = MakeDelegate(v, kStringDelegate);
-  ss->_number_default_delegate = MakeDelegate(v, kNumberDelegate);
-  ss->_closure_default_delegate = MakeDelegate(v, kClosureDelegate);
+  ss->_table_default_delegate = sq_make_delegate(v, kTableDelegate);
+  ss->_array_default_delegate = sq_make_delegate(v, kArrayDelegate);
+  ss->_string_default_delegate = sq_make_delegate(v, kStringDelegate);
+  ss->_number_default_delegate = sq_make_delegate(v, kNumberDelegate);
+  ss->_closure_default_delegate = sq_make_delegate(v, kClosureDelegate);
   sq_create_object_delegates(v);
 }

@@ -18,6 +18,8 @@ inline SQInteger sq_arg_int(const Value& v) {
 
 // Registers natives (name, function, parameter count check, type mask) in t.
 void sq_register_natives(SQVM* v, SQTable* t, const SQRegFunction* fns);
+// A new table holding the natives fns: a type's default delegate.
+Value sq_make_delegate(SQVM* v, const SQRegFunction* fns);
 
 void sq_register_baselib(SQVM* v);
 void sq_create_default_delegates(SQVM* v);

@@ -142,13 +142,6 @@ const SQRegFunction kWeakRefDelegate[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-Value MakeDelegate(SQVM* v, const SQRegFunction* fns) {
-  SQTable* t = SQTable::Create(SS(v), 0);
-  Value table = sq_value(t);
-  sq_register_natives(v, t, fns);
-  return table;
-}
-
 }  // namespace
 
 SQInteger sq_native_weakref(SQVM* v) {
@@ -159,9 +152,9 @@ SQInteger sq_native_weakref(SQVM* v) {
 
 void sq_create_object_delegates(SQVM* v) {
   SQSharedState* ss = SS(v);
-  ss->_generator_default_delegate = MakeDelegate(v, kGeneratorDelegate);
-  ss->_thread_default_delegate = MakeDelegate(v, kThreadDelegate);
-  ss->_class_default_delegate = MakeDelegate(v, kClassDelegate);
-  ss->_instance_default_delegate = MakeDelegate(v, kInstanceDelegate);
-  ss->_weakref_default_delegate = MakeDelegate(v, kWeakRefDelegate);
+  ss->_generator_default_delegate = sq_make_delegate(v, kGeneratorDelegate);
+  ss->_thread_default_delegate = sq_make_delegate(v, kThreadDelegate);
+  ss->_class_default_delegate = sq_make_delegate(v, kClassDelegate);
+  ss->_instance_default_delegate = sq_make_delegate(v, kInstanceDelegate);
+  ss->_weakref_default_delegate = sq_make_delegate(v, kWeakRefDelegate);
 }
