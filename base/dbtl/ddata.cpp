@@ -192,17 +192,19 @@ bool DData::PlaceBackEnd()
     return true;
 }
 
+std::int64_t DData::WindowedCount(std::int64_t n) const
+{
+    if (limit_ < 0)
+        return n;
+    return position_ >= limit_ ? -1 : std::min(n, limit_ - position_);
+}
+
 std::int64_t DData::Read(std::int64_t n, void* buffer)
 {
     std::int64_t result = -1;
     {
         LockGuard hold(lock_);
-        if (limit_ >= 0) {
-            if (position_ >= limit_)
-                n = -1;
-            else
-                n = std::min(n, limit_ - position_);
-        }
+        n = WindowedCount(n);
         if (n >= 0 && IsOpen() && PlaceBackEnd()) {
             const std::int64_t at = base_ + position_;
             if (backend_) {
@@ -239,12 +241,7 @@ std::int64_t DData::Write(std::int64_t n, const void* buffer)
     std::int64_t result = -1;
     {
         LockGuard hold(lock_);
-        if (limit_ >= 0) {
-            if (position_ >= limit_)
-                n = -1;
-            else
-                n = std::min(n, limit_ - position_);
-        }
+        n = WindowedCount(n);
         if (n >= 0 && IsOpen() && PlaceBackEnd()) {
             const std::int64_t at = base_ + position_;
             if (backend_) {

@@ -80,6 +80,9 @@ private:
     bool MoveTo(std::int64_t target);
     std::int64_t BackEndSize();
     bool PlaceBackEnd();
+    // A transfer of n bytes cut to what the window has left; -1 when the
+    // position is at or past the window's end.
+    std::int64_t WindowedCount(std::int64_t n) const;
 
     std::int64_t position_ = 0;
     std::int64_t base_ = 0;
