@@ -1041,27 +1041,7 @@ class Compiler {
   SQInteger TableEntries(SQInteger dst, SQInteger terminator) {
     SQInteger n = 0;
     while (Tok() != terminator) {
-      switch (Tok()) {
-        case TK_FUNCTION: {
-          Lex();
-          Value id = Expect(TK_IDENTIFIER);
-          LoadLiteral(id);
-          CreateFunction(id);
-          break;
-        }
-        case '[':
-          Lex();
-          CommaExpr();
-          Expect(']');
-          Expect('=');
-          Expression();
-          break;
-        default:
-          LoadLiteral(Expect(TK_IDENTIFIER));
-          Expect('=');
-          Expression();
-          break;
-      }
+      SlotKeyAndValue(false);
       if (Tok() == ',') Lex();
       ++n;
       SQInteger val = _fs->PopTarget();
@@ -1118,6 +1098,29 @@ class Compiler {
     ClassMembers(dst);
   }
 
+  // One slot of a table constructor or class body: "function name(...)",
+  // "[key] = value", "name = value" and, in a class, "constructor(...)".
+  // Leaves the key and the value in two new targets.
+  void SlotKeyAndValue(bool inClass) {
+    if (Tok() == TK_FUNCTION || (inClass && Tok() == TK_CONSTRUCTOR)) {
+      const bool constructor = Tok() == TK_CONSTRUCTOR;
+      Lex();
+      Value id = constructor ? Str(u"constructor") : Expect(TK_IDENTIFIER);
+      LoadLiteral(id);
+      CreateFunction(id);
+    } else if (Tok() == '[') {
+      Lex();
+      CommaExpr();
+      Expect(']');
+      Expect('=');
+      Expression();
+    } else {
+      LoadLiteral(Expect(TK_IDENTIFIER));
+      Expect('=');
+      Expression();
+    }
+  }
+
   void ClassMembers(SQInteger cls) {
     while (Tok() != '}') {
       bool hasAttrs = false;
@@ -1130,34 +1133,7 @@ class Compiler {
         isStatic = true;
         Lex();
       }
-      switch (Tok()) {
-        case TK_FUNCTION: {
-          Lex();
-          Value id = Expect(TK_IDENTIFIER);
-          LoadLiteral(id);
-          CreateFunction(id);
-          break;
-        }
-        case TK_CONSTRUCTOR: {
-          Lex();
-          Value id = Str(u"constructor");
-          LoadLiteral(id);
-          CreateFunction(id);
-          break;
-        }
-        case '[':
-          Lex();
-          CommaExpr();
-          Expect(']');
-          Expect('=');
-          Expression();
-          break;
-        default:
-          LoadLiteral(Expect(TK_IDENTIFIER));
-          Expect('=');
-          Expression();
-          break;
-      }
+      SlotKeyAndValue(true);
       if (Tok() == ';') Lex();
       SQInteger val = _fs->PopTarget();
       SQInteger key = _fs->PopTarget();
