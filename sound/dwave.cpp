@@ -4,6 +4,7 @@
 #include "sound/fourcc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dbtl {
 
@@ -22,10 +23,14 @@ bool DWave::Open(DData& source)
     std::uint8_t head[12];
     ok = ok && stream_.Read(sizeof head, head) == sizeof head;
     if (ok) {
+        // Ogg pages are tried before any frame sync is looked for: their
+        // bytes can hold what looks like MPEG audio.
         if (ReadFourCC(head) == FourCC("RIFF") && ReadFourCC(head + 8) == FourCC("WAVE"))
             ok = _OpenWave();
+        else if (ReadFourCC(head) == FourCC("OggS"))
+            ok = _OpenOgg() || _OpenMp3();
         else
-            ok = _OpenAvi();
+            ok = _OpenAvi() || _OpenMp3() || _OpenOgg();
     }
     if (!ok) {
         Close();
@@ -40,13 +45,15 @@ bool DWave::Close()
     const bool wasOpen = opened != 0;
     if (decoding)
         EndDecode();
-    sourceFormatBuffer_.Release();
-    sourceFormatSize_ = 0;
-    sourceFormat_ = nullptr;
+    _ReleaseSourceFormat();
     outputBlock_.Release();
     outputBlockSize_ = 0;
     sourceBlock_.Release();
     sourceBlockSize_ = 0;
+    mp3InputHeld_ = 0;
+    mp3InputOffset_ = 0;
+    mp3_.Close();
+    vorbis_.Close();
     stream_.Close();
     opened = 0;
     kind = 0;
@@ -87,9 +94,11 @@ std::int32_t DWave::Read(void* buffer, std::int32_t n)
         return -1;
     if (n == 0)
         return 0;
+    if (kind & kKindVorbis)
+        return vorbis_.Read(buffer, n);
     const std::uint32_t m = std::min(static_cast<std::uint32_t>(n), pcmRemaining);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const std::int32_t result = (kind & kKindAcm) ? _ReadConverted(bytes, m) : _ReadData(bytes, m);
+    const std::int32_t result = (kind & (kKindAcm | kKindMpeg)) ? _ReadConverted(bytes, m) : _ReadData(bytes, m);
     if (result > 0)
         pcmRemaining -= static_cast<std::uint32_t>(result);
     return result;
@@ -97,13 +106,40 @@ std::int32_t DWave::Read(void* buffer, std::int32_t n)
 
 void DWave::Rewind()
 {
+    if (kind & kKindVorbis) {
+        vorbis_.Rewind();
+        return;
+    }
     pcmRemaining = pcmLength;
     stream_.Seek(dataStart_, DData::kBegin);
     sourceRemaining_ = sourceLength_;
+    mp3InputOffset_ = 0;
+    mp3InputHeld_ = 0;
     outputOffset_ = 0;
     outputAvailable_ = 0;
+    if (kind & kKindMpeg)
+        mp3_.flags |= DgameMp3::kFlagInit;
     if (kind & kKindAvi)
         _FindFirstAviChunk();
+}
+
+bool DWave::_OpenOgg()
+{
+    _ReleaseSourceFormat();
+    if (!vorbis_.Open(stream_))
+        return false;
+    format = vorbis_.format;
+    pcmLength = vorbis_.pcmLength;
+    kind = kKindVorbis;
+    Rewind();
+    return true;
+}
+
+void DWave::_ReleaseSourceFormat()
+{
+    sourceFormatBuffer_.Release();
+    sourceFormatSize_ = 0;
+    sourceFormat_ = nullptr;
 }
 
 void DWave::_Message(const char* text)
@@ -137,6 +173,27 @@ std::int32_t DWave::_ReadData(std::uint8_t* buffer, std::uint32_t n)
             break;
     }
     return done;
+}
+
+std::int32_t DWave::_ReadConverted(std::uint8_t* buffer, std::uint32_t n)
+{
+    std::int32_t delivered = 0;
+    for (;;) {
+        const std::uint32_t m = std::min(n, outputAvailable_);
+        if (m > 0)
+            std::memcpy(buffer + delivered, outputBlock_.Get() + outputOffset_, m);
+        n -= m;
+        outputAvailable_ -= m;
+        outputOffset_ += m;
+        delivered += static_cast<std::int32_t>(m);
+        if (n == 0)
+            return delivered;
+        const int refilled = (kind & kKindMpeg) ? _DecodeNextFrame() : _ConvertNextBlock();
+        if (refilled < 0)
+            return -1;
+        if (refilled == 0)
+            return delivered;
+    }
 }
 
 void DWave::_FindFirstAviChunk()

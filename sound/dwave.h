@@ -5,14 +5,17 @@
 #include "base/dbtl/rcptr.h"
 #include "platform/sound/dsound.h"
 #include "platform/sound/msacm.h"
+#include "sound/dgame_mp3.h"
+#include "sound/dgame_vorbis.h"
 
 #include <cstdint>
 
 namespace dbtl {
 
 // One sound file turned into a run of PCM bytes in one format: a RIFF WAVE
-// (PCM, or converted through the compression manager) or the first audio
-// stream of a RIFF AVI. Callers read `format` and `pcmLength` directly.
+// (PCM, or converted through the compression manager), the first audio
+// stream of a RIFF AVI, MPEG audio or Ogg Vorbis. Callers read `format` and
+// `pcmLength` directly.
 // Failures give false or -1 and a line in the debug log; nothing is thrown
 // by the wave itself (the stream's own throw flag still applies).
 // One thread at a time.
@@ -21,6 +24,8 @@ public:
     // Bits of `kind`.
     static constexpr std::uint32_t kKindAcm = 0x1;
     static constexpr std::uint32_t kKindAvi = 0x2;
+    static constexpr std::uint32_t kKindMpeg = 0x4;
+    static constexpr std::uint32_t kKindVorbis = 0x8;
 
     DWave() = default;
     DWave(const DWave&) = delete;
@@ -66,6 +71,10 @@ private:
 
     bool _OpenWave();
     bool _OpenAvi();
+    bool _OpenMp3();
+    bool _OpenOgg();
+    // Drops what a format chunk left, when a later kind is tried.
+    void _ReleaseSourceFormat();
     // The audio format of an AVI stream list whose contents the stream is
     // a window onto.
     bool _ReadAudioStreamFormat(DData& list);
@@ -87,7 +96,16 @@ private:
     void _Message(const char* text);
 
     std::int32_t _ReadData(std::uint8_t* buffer, std::uint32_t n);
+    // Delivers PCM from the output block, refilling it one conversion step
+    // or one MPEG frame at a time.
     std::int32_t _ReadConverted(std::uint8_t* buffer, std::uint32_t n);
+    // Refills of the output block: 1 refilled, 0 the data has ended, -1 the
+    // encoded bytes could not be read.
+    int _ConvertNextBlock();
+    int _DecodeNextFrame();
+    // After a failed frame: past the bytes held, to where the next frame may
+    // start.
+    void _SkipToNextFrame();
     void _FindFirstAviChunk();
 
     DData stream_;
@@ -108,6 +126,10 @@ private:
     std::uint32_t aviChunkId_ = 0;
     std::int64_t aviNextChunk_ = 0;
     std::uint32_t aviChunkRemaining_ = 0;
+    DgameMp3 mp3_;
+    std::uint32_t mp3InputHeld_ = 0;
+    std::uint32_t mp3InputOffset_ = 0;
+    DgameVorbis vorbis_;
 };
 
 } // namespace dbtl

@@ -71,39 +71,25 @@ bool DWave::_StartConversion()
     return ok;
 }
 
-std::int32_t DWave::_ReadConverted(std::uint8_t* buffer, std::uint32_t n)
+int DWave::_ConvertNextBlock()
 {
-    std::int32_t delivered = 0;
-    for (;;) {
-        const std::uint32_t m = std::min(n, outputAvailable_);
-        std::memcpy(buffer + delivered, outputBlock_.Get() + outputOffset_, m);
-        n -= m;
-        outputAvailable_ -= m;
-        outputOffset_ += m;
-        delivered += static_cast<std::int32_t>(m);
-        if (n == 0)
-            return delivered;
-
-        // The output block is used up: convert the next source block, a
-        // short last one padded with zero bytes to whole blocks. Blocks past
-        // the padded one would only give samples beyond the end.
-        const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_);
-        if (t == 0)
-            return delivered;
-        if (_ReadData(sourceBlock_.Get(), t) != static_cast<std::int32_t>(t))
-            return -1;
-        sourceRemaining_ -= t;
-        const std::uint32_t blockAlign = sourceFormat_->nBlockAlign;
-        const std::uint32_t whole = (t + blockAlign - 1) / blockAlign * blockAlign;
-        std::memset(sourceBlock_.Get() + t, 0, whole - t);
-        acmHeader_.cbSrcLength = whole;
-        if (acmStreamConvert(acmStream_, &acmHeader_, 0) != MMSYSERR_NOERROR)
-            return delivered;
-        outputAvailable_ = acmHeader_.cbDstLengthUsed;
-        outputOffset_ = 0;
-        if (outputAvailable_ == 0)
-            return delivered;
-    }
+    // A short last source block is padded with zero bytes to whole blocks;
+    // blocks past the padded one would only give samples beyond the end.
+    const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_);
+    if (t == 0)
+        return 0;
+    if (_ReadData(sourceBlock_.Get(), t) != static_cast<std::int32_t>(t))
+        return -1;
+    sourceRemaining_ -= t;
+    const std::uint32_t blockAlign = sourceFormat_->nBlockAlign;
+    const std::uint32_t whole = (t + blockAlign - 1) / blockAlign * blockAlign;
+    std::memset(sourceBlock_.Get() + t, 0, whole - t);
+    acmHeader_.cbSrcLength = whole;
+    if (acmStreamConvert(acmStream_, &acmHeader_, 0) != MMSYSERR_NOERROR)
+        return 0;
+    outputAvailable_ = acmHeader_.cbDstLengthUsed;
+    outputOffset_ = 0;
+    return outputAvailable_ > 0 ? 1 : 0;
 }
 
 } // namespace dbtl

@@ -108,19 +108,17 @@ bool TagAt(const uint8_t* input, size_t inputBytes, size_t offset, const char* t
 
 } // namespace
 
-int MpegAudioDecoder::ParseHeader(MpegAudioHeader& header, const uint8_t* input, MpegAudioState& state)
+int32_t MpegAudioDecoder::ReadHeader(MpegAudioHeader& header, const uint8_t* input)
 {
     const uint8_t b1 = input[1];
     if (input[0] != 0xFF || (b1 & 0xE0) != 0xE0) {
-        state.lastError = kMpegAudioNoSync;
-        return 0;
+        return kMpegAudioNoSync;
     }
     const int layerBits = (b1 >> 1) & 3;
     const int bitRateIndex = input[2] >> 4;
     const int samplingRateIndex = (input[2] >> 2) & 3;
     if (layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 || samplingRateIndex == 3) {
-        state.lastError = kMpegAudioBadField;
-        return 0;
+        return kMpegAudioBadField;
     }
     header.version = b1 < 0xF0 ? 3 : ((b1 & 0x08) ? 1 : 2);
     header.layer = 4 - layerBits;
@@ -134,7 +132,22 @@ int MpegAudioDecoder::ParseHeader(MpegAudioHeader& header, const uint8_t* input,
     header.copyright = (input[3] >> 3) & 1;
     header.original = (input[3] >> 2) & 1;
     header.emphasis = input[3] & 3;
+    return kMpegAudioNoError;
+}
+
+int MpegAudioDecoder::ParseHeader(MpegAudioHeader& header, const uint8_t* input, MpegAudioState& state)
+{
+    const int32_t error = ReadHeader(header, input);
+    if (error != kMpegAudioNoError) {
+        state.lastError = error;
+        return 0;
+    }
     return 1;
+}
+
+int MpegAudioDecoder::FrameBytes(const MpegAudioHeader& header)
+{
+    return FrameSize(header, SamplingRateHz(header.version, header.samplingRateIndex));
 }
 
 int MpegAudioDecoder::GetStreamInfo(const uint8_t* input, size_t inputBytes, MpegAudioStreamInfo& info,

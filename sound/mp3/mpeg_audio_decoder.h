@@ -85,6 +85,12 @@ public:
 
     // Reads the four header bytes at input (at least four must be there).
     static int ParseHeader(MpegAudioHeader& header, const uint8_t* input, MpegAudioState& state);
+    // ParseHeader without a state block: the error code, or kMpegAudioNoError
+    // when the header is acceptable.
+    static int32_t ReadHeader(MpegAudioHeader& header, const uint8_t* input);
+    // Bytes of the frame that an acceptable header starts, padding included,
+    // at the header's own sampling rate.
+    static int FrameBytes(const MpegAudioHeader& header);
 
     // Stream information of the frame at input: sizes, rates and a Xing or
     // VBRI header of a variable-bit-rate stream. With forInit the sampling
