@@ -1,0 +1,8 @@
+#include "tools/ogg/oggwrite_command.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    return tools::RunOggwriteCommand(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+}
