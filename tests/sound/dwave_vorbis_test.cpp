@@ -210,10 +210,12 @@ TEST(DgameVorbis, ATruncatedFileEndsEarly)
     EXPECT_EQ(o.wave.Read(&byte, 1), 0);
 }
 
+// Three channels, not six: the encoder library leaks its own set-up of six
+// channels, which the leak checker would report.
 TEST(DgameVorbis, MoreThanTwoChannelsFailOpen)
 {
     dbtl::DData source;
-    ASSERT_TRUE(riff::OpenMemory(source, Ogg({Link(6, 44100, 0.2)}), "surround.ogg"));
+    ASSERT_TRUE(riff::OpenMemory(source, Ogg({Link(3, 44100, 0.2)}), "surround.ogg"));
     dbtl::DWave wave;
     EXPECT_FALSE(wave.Open(source));
     EXPECT_EQ(wave.opened, 0);

@@ -1,8 +1,16 @@
 #include "sound/dwave.h"
 
+#include "dwave_seeds.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    dwave_seeds::WriteIntoEmptyCorpora(*argc, *argv);
+    return 0;
+}
 
 // Opens any bytes as a sound and decodes them whole, twice, with a rewind
 // and odd-sized reads between.
