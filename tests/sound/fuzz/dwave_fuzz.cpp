@@ -6,6 +6,13 @@
 #include <cstring>
 #include <vector>
 
+// libvorbisfile itself leaks a few bytes on some damaged headers; leaks
+// with one of its frames on the stack are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     dwave_seeds::WriteIntoEmptyCorpora(*argc, *argv);
