@@ -188,6 +188,14 @@ TEST(DgameMp3, VariableRateLengthComesFromTheXingCount)
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.pcmLength, 4608 * frames);
 
+    // A count larger than the data can hold: as many frames as fit at the
+    // smallest rate (104 bytes).
+    Bytes huge = stream;
+    std::fill_n(huge.begin() + (tag - stream.begin()) + 8, 4, 0xFF);
+    Opened bounded(huge);
+    ASSERT_TRUE(bounded.ok);
+    EXPECT_EQ(bounded.wave.pcmLength, 4608 * (stream.size() / 104));
+
     // Flags that name neither a frame count nor a byte count.
     Bytes noCounts = stream;
     std::fill_n(noCounts.begin() + (tag - stream.begin()) + 4, 4, 0);

@@ -153,6 +153,37 @@ TEST(DgameVorbis, ChainedLinksAddUpWhileTheirFormatHolds)
     EXPECT_EQ(ReadAllPcm(mixed.wave, 4096), ReferencePcm(Ogg({first})));
 }
 
+// The checksum of an Ogg page (CRC-32, polynomial 0x04C11DB7, not
+// reflected), computed with its own checksum field zeroed.
+uint32_t PageChecksum(const Bytes& ogg, size_t begin, size_t end)
+{
+    uint32_t crc = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const uint8_t byte = (i >= begin + 22 && i < begin + 26) ? 0 : ogg[i];
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+TEST(DgameVorbis, AHugeSampleCountSaturatesTheLength)
+{
+    Bytes ogg = Ogg({Link(2, 44100, 3.0)});
+    ASSERT_GT(PageOffsets(ogg).size(), 4u);
+    const size_t last = PageOffsets(ogg).back();
+    // The last page's granule position (the first audio page's stays the
+    // start): 2^40 samples.
+    for (int i = 0; i < 8; ++i)
+        ogg[last + 6 + static_cast<size_t>(i)] = i == 5 ? 1 : 0;
+    const uint32_t crc = PageChecksum(ogg, last, ogg.size());
+    for (int i = 0; i < 4; ++i)
+        ogg[last + 22 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    Opened o(ogg);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.wave.pcmLength, 0xFFFFFFFCu);
+}
+
 TEST(DgameVorbis, ReadsAtTheEdges)
 {
     const Bytes ogg = Ogg({Link(1, 22050, 0.3)});
