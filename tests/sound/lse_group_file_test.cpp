@@ -99,8 +99,12 @@ TEST(LSeGroupFile, CountsAndPriorities)
     enormous.priority = 99999999999999;
     PrpSetting small;
     small.priority = 5;
-    const LSeGroupFile file = Parse(Write(
-        defaults, {{0, "a", {}}, {1, "b", negative}, {2, "c", zero}, {3, "d", huge}, {4, "e", enormous}, {5, "f", small}}));
+    const LSeGroupFile file = Parse(Write(defaults, {{0, "a", {}},
+                                                     {1, "b", negative},
+                                                     {2, "c", zero},
+                                                     {3, "d", huge},
+                                                     {4, "e", enormous},
+                                                     {5, "f", small}}));
     const std::uint32_t counts[] = {4, 4, 0, LSeGroupFile::kMostVoices, LSeGroupFile::kMostVoices, 4};
     const std::uint32_t priorities[] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 5};
     ASSERT_EQ(file.effects.size(), 6u);

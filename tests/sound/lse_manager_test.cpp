@@ -88,9 +88,10 @@ TEST_F(LSeManagerTest, EachNamedEffectGetsItsSlotsAndTheRestAreSilent)
     EXPECT_NE(se->GetSlotBuffer(group, 0, 0), se->GetSlotBuffer(group, 3, 0));
 
     const std::string log = capture.LogText();
-    EXPECT_THAT(log, HasSubstr("[LSeManager::LoadGroup] load prop file\"se/g.prp\"\r\n"
-                               "[LSeManager::LoadGroup] load prop(max: 8, count: 4, flags: 0, pri: ffffffff)\r\n"
-                               "[LSeManager::LoadGroup] load se0(name: \"tone\" count: 4, flags: 0, pri: ffffffff)\r\n"));
+    EXPECT_THAT(log,
+                HasSubstr("[LSeManager::LoadGroup] load prop file\"se/g.prp\"\r\n"
+                          "[LSeManager::LoadGroup] load prop(max: 8, count: 4, flags: 0, pri: ffffffff)\r\n"
+                          "[LSeManager::LoadGroup] load se0(name: \"tone\" count: 4, flags: 0, pri: ffffffff)\r\n"));
     EXPECT_THAT(log, HasSubstr("[LSeManager::LoadGroup] can't find se file \"se/missing.wav\"\r\n"));
     EXPECT_THAT(log, HasSubstr("[DsndData] Can't read wave data \"se/bad.wav\"\r\n"));
 }

@@ -59,7 +59,10 @@ protected:
     }
 
     void Put(const std::string& name, const riff::Bytes& bytes) { pack->files[name] = bytes; }
-    void Put(const std::string& name, const std::string& text) { pack->files[name] = riff::Bytes(text.begin(), text.end()); }
+    void Put(const std::string& name, const std::string& text)
+    {
+        pack->files[name] = riff::Bytes(text.begin(), text.end());
+    }
 
     // The left channel of the next frames of the mix.
     std::vector<int16_t> PumpLeft(uint32_t frames)
