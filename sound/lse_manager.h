@@ -21,6 +21,7 @@ struct LSePositionSource {
     float unread[3];
     float velocity[3];
 };
+static_assert(sizeof(LSePositionSource) == 9 * sizeof(float), "the placement record's first nine floats");
 
 // A loaded sound-effect group as its users hold it. A handle outlives its
 // group safely: every call checks it and does nothing for one that no
