@@ -2,6 +2,7 @@
 
 #include "base/dbtl/ddebug.h"
 #include "platform/sound/pcm_format.h"
+#include "sound/dsnd_data.h"
 
 namespace dbtl {
 
@@ -58,6 +59,11 @@ bool DsndManager::Release()
 {
     if (!device_)
         return false;
+    while (sounds_.GetCount() != 0) {
+        const rcptr<DsndData> data = sounds_.GetHead();
+        data->Release();
+    }
+    sounds_._Destroy();
     if (primary_) {
         primary_->Release();
         primary_ = nullptr;

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "base/dbtl/ddata.h"
+#include "base/dbtl/dlist.h"
 #include "base/dbtl/dobject.h"
+#include "base/dbtl/rcptr.h"
 #include "platform/sound/dsound.h"
 #include "sound/dsnd_volume.h"
 
 #include <cstdint>
 
 namespace dbtl {
+
+class DsndBuffer;
+class DsndData;
 
 // The program's one connection to the sound device: the device and its
 // primary buffer at 22050 Hz, 16-bit, stereo. Without a device (no sound
@@ -29,8 +35,24 @@ public:
     // format. False when a device is already held or any step fails (then
     // nothing is held).
     bool Create(HWND window);
-    // Releases the primary buffer and the device. False without a device.
+    // Releases every sound data with its voices (their holders keep empty
+    // shells), then the primary buffer and the device. False without a
+    // device.
     bool Release();
+
+    // A new voice of the sound of that name, loading it from the file first
+    // when no sound of the name is loaded. Empty without a device or when
+    // the sound cannot be read or voiced.
+    rcptr<DsndBuffer> CreateBuffer(const char* name, DData& file, std::uint32_t flags, std::uint32_t priority);
+    // A new voice of a sound already loaded under the name, else empty.
+    rcptr<DsndBuffer> GetBuffer(const char* name, std::uint32_t flags, std::uint32_t priority);
+    // The loaded sound whose name has the text's length and equals it
+    // ignoring ASCII case, else empty.
+    rcptr<DsndData> FindData(const char* name);
+    // Takes the data off the list and gives the list's reference, so the
+    // caller decides when it goes; empty when it was not listed.
+    rcptr<DsndData> RemoveData(DsndData* data);
+    std::uint32_t GetDataCount() const { return sounds_.GetCount(); }
 
     IDirectSound* GetDevice() const { return device_; }
     IDirectSoundBuffer* GetPrimaryBuffer() const { return primary_; }
@@ -44,6 +66,8 @@ private:
     std::uint32_t flags_ = 0;
     IDirectSound* device_ = nullptr;
     IDirectSoundBuffer* primary_ = nullptr;
+    // At most one sound data per name, each while it has voices.
+    DList<DsndData> sounds_;
 };
 
 } // namespace dbtl

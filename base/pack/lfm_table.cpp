@@ -77,6 +77,8 @@ bool Exists(int pack, const char* name)
 
 } // namespace
 
+int lfmCurrentPack = 0;
+
 int lfmRegistPack(const char* name)
 {
     PackTable& table = Table();
@@ -118,6 +120,7 @@ void lfmTerm()
     table.entries.FreeStorage();
     table.count = 0;
     table.override.Reset();
+    lfmCurrentPack = 0;
 }
 
 void lfmSetAppDirectory(const char* directory)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/pack/lfm.h"
+#include "platform/sound/headless_output.h"
+#include "riff_writer.h"
+#include "sound/dsnd_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The files of the one pack, served from memory through the pack override.
+class MemoryPack : public LFmOverride {
+public:
+    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
+    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
+    {
+        const auto found = files.find(path);
+        return found != files.end() && riff::OpenMemory(stream, found->second, path);
+    }
+
+    std::map<std::string, riff::Bytes> files;
+};
+
+// A mono 16-bit WAVE at the mixing rate whose every sample is `value`.
+inline riff::Bytes ToneWave(uint32_t frames, int16_t value)
+{
+    riff::Bytes samples;
+    for (uint32_t i = 0; i < frames; ++i)
+        riff::PutU16(samples, static_cast<uint16_t>(value));
+    return riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(dsound::PcmFormat(1, 22050, 16))),
+                               riff::Chunk("data", samples)});
+}
+
+inline HWND SoundWindow()
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
+}
+
+// A sound manager on the headless device, pumped by hand, and the pack
+// registered as the engine's current one.
+class SoundPackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dsound::SelectSoundDriver(driver);
+        ASSERT_TRUE(sound.Create(SoundWindow()));
+        lfmTerm();
+        pack.Create();
+        lfmRegistOverride(pack);
+        lfmCurrentPack = lfmRegistPack("");
+    }
+    void TearDown() override
+    {
+        lfmTerm();
+        dsound::SelectSoundDriver(nullptr);
+    }
+
+    void Put(const std::string& name, const riff::Bytes& bytes) { pack->files[name] = bytes; }
+    void Put(const std::string& name, const std::string& text)
+    {
+        pack->files[name] = riff::Bytes(text.begin(), text.end());
+    }
+
+    // The left channel of the next frames of the mix.
+    std::vector<int16_t> PumpLeft(uint32_t frames)
+    {
+        const std::vector<int16_t> both = driver->Output()->Pump(frames);
+        std::vector<int16_t> left;
+        for (std::size_t i = 0; i < both.size(); i += 2)
+            left.push_back(both[i]);
+        return left;
+    }
+
+    std::shared_ptr<dsound::HeadlessSoundDriver> driver = std::make_shared<dsound::HeadlessSoundDriver>();
+    dbtl::DsndManager sound;
+    dbtl::rcptr<MemoryPack> pack;
+};
