@@ -30,6 +30,10 @@ void L3DDevice::Release()
 {
     if (!device)
         return;
+    // A bound object and the device hold each other: unbound first, both go.
+    // A creation that failed before the cache was built bound nothing.
+    if (state.texture[0].flags & L3D_STATE_SUPPORTED)
+        _Unbind();
     _ReleasePShaders();
     _ReleaseVShaders();
     _ReleaseIBuffers();
@@ -37,6 +41,8 @@ void L3DDevice::Release()
     _ReleaseTextures();
     device->Release();
     device = nullptr;
+    // Nothing the cache holds belongs to a device any more.
+    state = L3D_DEVICE_STATECACHE{};
 }
 
 void L3DDevice::_RemoveTexture(L3DTexture* texture) { l3dListRemove(textures, texture); }

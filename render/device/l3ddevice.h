@@ -48,7 +48,8 @@ public:
     // screen. Every failure is fatal.
     void Create(HWND window, std::uint32_t adapterIndex, std::uint32_t colorBits, std::uint32_t width,
                 std::uint32_t height, std::uint32_t flags);
-    // Detaches every resource, then releases the device.
+    // Unbinds everything from the device, detaches every resource, then
+    // releases the device.
     void Release();
 
     // The cache records what callers want; nothing reaches the device before
@@ -65,6 +66,9 @@ public:
 
     void _InitState();
     void _ApplyDefaultState();
+    // Takes every texture, shader and buffer off the device, so that none
+    // keeps it alive or is kept alive by it.
+    void _Unbind();
     // A texture is giving up its Direct3D texture: every unit that wants it
     // wants none, so the cache never sends an object that is gone.
     void _ForgetTexture(IDirect3DBaseTexture9* texture);

@@ -252,3 +252,28 @@ void L3DDevice::_ApplyDefaultState()
     state.indices = nullptr;
     device->SetIndices(nullptr);
 }
+
+void L3DDevice::_Unbind()
+{
+    for (std::uint32_t unit = 0; unit < L3D_TEXTURE_UNITS; ++unit)
+        SetStateTexture(unit, nullptr);
+    FlushState();
+    if (state.vertexShader) {
+        state.vertexShader = nullptr;
+        device->SetVertexShader(nullptr);
+    }
+    if (state.pixelShader) {
+        state.pixelShader = nullptr;
+        device->SetPixelShader(nullptr);
+    }
+    if (state.streamSource) {
+        state.streamSource = nullptr;
+        device->SetStreamSource(0, nullptr, 0, 0);
+    }
+    if (state.indices) {
+        state.indices = nullptr;
+        device->SetIndices(nullptr);
+    }
+    device->SetVertexDeclaration(nullptr);
+    device->EvictManagedResources();
+}
