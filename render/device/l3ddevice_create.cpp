@@ -165,7 +165,7 @@ void L3DDevice::Create(HWND focusWindow, std::uint32_t adapterIndex, std::uint32
     const auto high = static_cast<std::uint32_t>(identity.DriverVersion.HighPart);
     const std::uint32_t low = identity.DriverVersion.LowPart;
     std::string report;
-    append(report, "[L3DDevice::Create] Using a D3D Adapter is %s(%s v%d.%d.%d.%d).\r\n", identity.Description,
+    append(report, "[L3DDevice::Create] Using a D3D Adapter is %.511s(%.511s v%d.%d.%d.%d).\r\n", identity.Description,
            identity.Driver, static_cast<int>(high >> 16), static_cast<int>(high & 0xFFFF), static_cast<int>(low >> 16),
            static_cast<int>(low & 0xFFFF));
     if (capabilities & L3D_DEVCAPS_FULLSCREEN) {

@@ -32,13 +32,17 @@ protected:
         EXPECT_EQ(system->liveDevices, 0);
     }
 
-    // Opens the layer over the fake, handing it the only reference.
+    // Opens the layer over the fake, handing it the only reference, also
+    // when the opening is fatal.
     void open()
     {
         IDirect3D9* d3d = d3d9::createFakeDirect3D(system);
         ASSERT_NE(d3d, nullptr);
+        struct Drop {
+            IDirect3D9* d3d;
+            ~Drop() { d3d->Release(); }
+        } drop{d3d};
         l3dInit(d3d);
-        d3d->Release();
     }
 
     // A windowed device as the system makes it for its windowed video kind.
