@@ -126,6 +126,15 @@ public:
     L3D_DEVICE_STATECACHE state;
 
 private:
+    // Steps of Create. The full-screen one gives the colour bits it chose.
+    std::uint32_t _PrepareFullScreen(std::uint32_t wantedBits, std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t displayBits);
+    void _PrepareWindow();
+    void _CreateD3DDevice(bool startWindowed);
+    // The creation report, written to the engine's log.
+    void _LogCreation(const D3DADAPTER_IDENTIFIER9& identity, std::uint32_t chosenBits,
+                      std::uint32_t displayBits) const;
+
     // D3DUSAGE of the buffers this device makes.
     std::uint32_t _BufferUsage() const;
 };

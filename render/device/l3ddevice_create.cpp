@@ -6,27 +6,11 @@
 #include "render/device/l3dformat.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 namespace {
 
 constexpr std::uint32_t kMixedBehaviour = D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
 constexpr std::uint32_t kSoftwareBehaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
-// The vertex shader matrices the report names.
-constexpr int kVertexShaderMatrices = 256;
-
-const char* enabled(std::uint32_t capabilities, std::uint32_t bit)
-{
-    return (capabilities & bit) ? "enable" : "disable";
-}
-
-void append(std::string& text, const char* format, auto... arguments)
-{
-    char line[1400];
-    std::snprintf(line, sizeof line, format, arguments...);
-    text += line;
-}
 
 // The window's client size, each side at least 1.
 void clientSize(HWND window, std::uint32_t& width, std::uint32_t& height)
@@ -59,53 +43,12 @@ void L3DDevice::Create(HWND focusWindow, std::uint32_t adapterIndex, std::uint32
     caps = info->caps;
     const std::uint32_t displayBits = l3dGetDisplayBits(*info);
 
+    // Width or height 0 prepare no full screen at all.
     std::uint32_t chosenBits = 0;
-    if (width != 0 && height != 0) {
-        D3DPRESENT_PARAMETERS& full = fullscreenParameters;
-        full.BackBufferWidth = width;
-        full.BackBufferHeight = height;
-        const auto tryBits = [&](std::uint32_t bits) {
-            if (!l3dFindDisplayFormat(adapter, full.BackBufferFormat, bits, width, height))
-                return false;
-            capabilities |= L3D_DEVCAPS_FULLSCREEN;
-            chosenBits = bits;
-            return true;
-        };
-        if (wantedBits != 0) {
-            tryBits(wantedBits);
-        } else {
-            for (std::uint32_t bits : {displayBits, 16u, 32u, 24u}) {
-                if (bits != 0 && tryBits(bits))
-                    break;
-            }
-        }
-        if (capabilities & L3D_DEVCAPS_FULLSCREEN) {
-            full.EnableAutoDepthStencil = 1;
-            if (!l3dFindDepthFormat(adapter, full.AutoDepthStencilFormat, chosenBits, width, height))
-                capabilities &= ~L3D_DEVCAPS_FULLSCREEN;
-        }
-        full.MultiSampleType = D3DMULTISAMPLE_NONE;
-        full.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        full.Windowed = 0;
-        full.FullScreen_RefreshRateInHz = 0;
-        full.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
-    }
-
-    if (l3dCheckWindowMode(*info) && displayBits != 0) {
-        D3DPRESENT_PARAMETERS& win = windowParameters;
-        clientSize(window, win.BackBufferWidth, win.BackBufferHeight);
-        if (l3dFindDisplayFormat(adapter, win.BackBufferFormat, 0, 0, 0))
-            capabilities |= L3D_DEVCAPS_WINDOW;
-        if (capabilities & L3D_DEVCAPS_WINDOW) {
-            win.EnableAutoDepthStencil = 1;
-            if (!l3dFindDepthFormat(adapter, win.AutoDepthStencilFormat, 0, 0, 0))
-                capabilities &= ~L3D_DEVCAPS_WINDOW;
-        }
-        win.MultiSampleType = D3DMULTISAMPLE_NONE;
-        win.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        win.Windowed = 1;
-        win.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    }
+    if (width != 0 && height != 0)
+        chosenBits = _PrepareFullScreen(wantedBits, width, height, displayBits);
+    if (l3dCheckWindowMode(*info) && displayBits != 0)
+        _PrepareWindow();
 
     const bool fullUsable = capabilities & L3D_DEVCAPS_FULLSCREEN;
     const bool windowUsable = capabilities & L3D_DEVCAPS_WINDOW;
@@ -129,28 +72,7 @@ void L3DDevice::Create(HWND focusWindow, std::uint32_t adapterIndex, std::uint32
     if (caps.PixelShaderVersion >= D3DPS_VERSION(1, 1))
         capabilities |= L3D_DEVCAPS_PIXELSHADER;
 
-    // At most two modes, each with mixed then software vertex processing.
-    const bool startWindowed = windowUsable && ((flags & L3D_CREATE_PREFER_WINDOW) || !fullUsable);
-    windowed = startWindowed;
-    IDirect3D9* d3d = l3dGetDirect3D();
-    for (;;) {
-        D3DPRESENT_PARAMETERS& parameters = windowed ? windowParameters : fullscreenParameters;
-        const std::uint32_t behaviour = (capabilities & L3D_DEVCAPS_VERTEXSHADER) ? kMixedBehaviour : kSoftwareBehaviour;
-        HRESULT hr = d3d->CreateDevice(caps.AdapterOrdinal, D3DDEVTYPE_HAL, window, behaviour, &parameters, &device);
-        if (FAILED(hr) && behaviour == kMixedBehaviour)
-            hr = d3d->CreateDevice(caps.AdapterOrdinal, D3DDEVTYPE_HAL, window, kSoftwareBehaviour, &parameters,
-                                   &device);
-        if (SUCCEEDED(hr))
-            break;
-        device = nullptr;
-        if (windowed && fullUsable)
-            windowed = 0;
-        else if (!windowed && windowUsable)
-            windowed = 1;
-        if (static_cast<bool>(windowed) == startWindowed)
-            lErrFatal("[L3DDevice::Create] D3Dデバイスが作成できません");
-    }
-
+    _CreateD3DDevice(windowUsable && ((flags & L3D_CREATE_PREFER_WINDOW) || !fullUsable));
     _CreateTextureManager();
     _InitState();
 
@@ -160,37 +82,82 @@ void L3DDevice::Create(HWND focusWindow, std::uint32_t adapterIndex, std::uint32
         if (creation.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING)
             capabilities &= ~L3D_DEVCAPS_VERTEXSHADER;
     }
+    _LogCreation(info->identifier, chosenBits, displayBits);
+}
 
-    const D3DADAPTER_IDENTIFIER9& identity = info->identifier;
-    const auto high = static_cast<std::uint32_t>(identity.DriverVersion.HighPart);
-    const std::uint32_t low = identity.DriverVersion.LowPart;
-    std::string report;
-    append(report, "[L3DDevice::Create] Using a D3D Adapter is %.511s(%.511s v%d.%d.%d.%d).\r\n", identity.Description,
-           identity.Driver, static_cast<int>(high >> 16), static_cast<int>(high & 0xFFFF), static_cast<int>(low >> 16),
-           static_cast<int>(low & 0xFFFF));
+std::uint32_t L3DDevice::_PrepareFullScreen(std::uint32_t wantedBits, std::uint32_t width, std::uint32_t height,
+                                            std::uint32_t displayBits)
+{
+    D3DPRESENT_PARAMETERS& full = fullscreenParameters;
+    full.BackBufferWidth = width;
+    full.BackBufferHeight = height;
+    std::uint32_t chosenBits = 0;
+    const auto tryBits = [&](std::uint32_t bits) {
+        if (!l3dFindDisplayFormat(adapter, full.BackBufferFormat, bits, width, height))
+            return false;
+        capabilities |= L3D_DEVCAPS_FULLSCREEN;
+        chosenBits = bits;
+        return true;
+    };
+    if (wantedBits != 0) {
+        tryBits(wantedBits);
+    } else {
+        for (std::uint32_t bits : {displayBits, 16u, 32u, 24u}) {
+            if (bits != 0 && tryBits(bits))
+                break;
+        }
+    }
     if (capabilities & L3D_DEVCAPS_FULLSCREEN) {
-        append(report, "\tFullscreen:\r\n\t\tBackbuffer: %dx%dx%d(%s)\r\n\t\tDepth: %s\r\n",
-               static_cast<int>(fullscreenParameters.BackBufferWidth),
-               static_cast<int>(fullscreenParameters.BackBufferHeight), static_cast<int>(chosenBits),
-               l3dGetFormatName(fullscreenParameters.BackBufferFormat),
-               l3dGetFormatName(fullscreenParameters.AutoDepthStencilFormat));
-    } else {
-        report += "\tCan't use in fullscreen mode.\r\n";
+        full.EnableAutoDepthStencil = 1;
+        if (!l3dFindDepthFormat(adapter, full.AutoDepthStencilFormat, chosenBits, width, height))
+            capabilities &= ~L3D_DEVCAPS_FULLSCREEN;
     }
+    full.MultiSampleType = D3DMULTISAMPLE_NONE;
+    full.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    full.Windowed = 0;
+    full.FullScreen_RefreshRateInHz = 0;
+    full.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    return chosenBits;
+}
+
+void L3DDevice::_PrepareWindow()
+{
+    D3DPRESENT_PARAMETERS& win = windowParameters;
+    clientSize(window, win.BackBufferWidth, win.BackBufferHeight);
+    if (l3dFindDisplayFormat(adapter, win.BackBufferFormat, 0, 0, 0))
+        capabilities |= L3D_DEVCAPS_WINDOW;
     if (capabilities & L3D_DEVCAPS_WINDOW) {
-        append(report, "\tWindow:\r\n\t\tBackbuffer: %dx%dx%d(%s)\r\n\t\tDepth: %s\r\n",
-               static_cast<int>(windowParameters.BackBufferWidth), static_cast<int>(windowParameters.BackBufferHeight),
-               static_cast<int>(displayBits), l3dGetFormatName(windowParameters.BackBufferFormat),
-               l3dGetFormatName(windowParameters.AutoDepthStencilFormat));
-    } else {
-        report += "\tCan't use in window mode.\r\n";
+        win.EnableAutoDepthStencil = 1;
+        if (!l3dFindDepthFormat(adapter, win.AutoDepthStencilFormat, 0, 0, 0))
+            capabilities &= ~L3D_DEVCAPS_WINDOW;
     }
-    append(report,
-           "\tStencil: %s\r\n\tTexture Compress: %s\r\n\tVertex Shader: %s\r\n\tVertex Shader Const: %d\r\n"
-           "\tVertex Shader Matrix: %d\r\n\tPixel Shader: %s\r\n\tTexture mipmap: %s\r\n",
-           enabled(capabilities, L3D_DEVCAPS_STENCIL), enabled(capabilities, L3D_DEVCAPS_COMPRESSED),
-           enabled(capabilities, L3D_DEVCAPS_VERTEXSHADER), static_cast<int>(caps.MaxVertexShaderConst),
-           kVertexShaderMatrices, enabled(capabilities, L3D_DEVCAPS_PIXELSHADER),
-           enabled(capabilities, L3D_DEVCAPS_MIPMAP));
-    lLog(0, "%s", report.c_str());
+    win.MultiSampleType = D3DMULTISAMPLE_NONE;
+    win.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    win.Windowed = 1;
+    win.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+void L3DDevice::_CreateD3DDevice(bool startWindowed)
+{
+    // At most two modes, each with mixed then software vertex processing.
+    IDirect3D9* d3d = l3dGetDirect3D();
+    windowed = startWindowed;
+    for (;;) {
+        D3DPRESENT_PARAMETERS& parameters = windowed ? windowParameters : fullscreenParameters;
+        const std::uint32_t behaviour =
+            (capabilities & L3D_DEVCAPS_VERTEXSHADER) ? kMixedBehaviour : kSoftwareBehaviour;
+        HRESULT hr = d3d->CreateDevice(caps.AdapterOrdinal, D3DDEVTYPE_HAL, window, behaviour, &parameters, &device);
+        if (FAILED(hr) && behaviour == kMixedBehaviour)
+            hr = d3d->CreateDevice(caps.AdapterOrdinal, D3DDEVTYPE_HAL, window, kSoftwareBehaviour, &parameters,
+                                   &device);
+        if (SUCCEEDED(hr))
+            return;
+        device = nullptr;
+        if (windowed && (capabilities & L3D_DEVCAPS_FULLSCREEN))
+            windowed = 0;
+        else if (!windowed && (capabilities & L3D_DEVCAPS_WINDOW))
+            windowed = 1;
+        if (static_cast<bool>(windowed) == startWindowed)
+            lErrFatal("[L3DDevice::Create] D3Dデバイスが作成できません");
+    }
 }
