@@ -1,0 +1,140 @@
+#pragma once
+
+#include "base/dbtl/ddata.h"
+#include "base/dbtl/dlist.h"
+#include "base/dbtl/rcptr.h"
+#include "platform/d3d/d3d9.h"
+#include "render/device/l3dstatecache.h"
+
+#include <cstdint>
+
+class L3DTexture;
+class L3DVBuffer;
+class L3DIBuffer;
+class L3DVShader;
+class L3DPShader;
+
+// Capability bits of the device, which the rest of the engine tests.
+constexpr std::uint32_t L3D_DEVCAPS_FULLSCREEN = 0x01;
+constexpr std::uint32_t L3D_DEVCAPS_WINDOW = 0x02;
+// Nothing sets it; kept so that the creation report keeps its line.
+constexpr std::uint32_t L3D_DEVCAPS_STENCIL = 0x04;
+constexpr std::uint32_t L3D_DEVCAPS_COMPRESSED = 0x08;
+// Cleared when the device runs with software vertex processing; buffers then
+// carry D3DUSAGE_SOFTWAREPROCESSING.
+constexpr std::uint32_t L3D_DEVCAPS_VERTEXSHADER = 0x10;
+constexpr std::uint32_t L3D_DEVCAPS_PIXELSHADER = 0x20;
+constexpr std::uint32_t L3D_DEVCAPS_MIPMAP = 0x40;
+
+// Flags of L3DDevice::Create.
+constexpr std::uint32_t L3D_CREATE_PREFER_WINDOW = 0x01;
+constexpr std::uint32_t L3D_CREATE_ALLOW_DXT = 0x02;
+constexpr std::uint32_t L3D_CREATE_ALLOW_MIPMAP = 0x04;
+
+// The engine's one Direct3D device, embedded in the system object. It keeps
+// a list of every live texture, buffer and shader it made (references that
+// do not count), so that releasing the device detaches them all, and the
+// deferred state cache through which every state reaches the device.
+// Main thread only.
+class L3DDevice {
+public:
+    L3DDevice();
+    ~L3DDevice();
+    L3DDevice(const L3DDevice&) = delete;
+    L3DDevice& operator=(const L3DDevice&) = delete;
+
+    // Creates the device on the window for an adapter of the adapter table.
+    // colorBits 0 lets the device choose; width or height 0 prepares no full
+    // screen. Every failure is fatal.
+    void Create(HWND window, std::uint32_t adapterIndex, std::uint32_t colorBits, std::uint32_t width,
+                std::uint32_t height, std::uint32_t flags);
+    // Unbinds everything from the device, detaches every resource, then
+    // releases the device.
+    void Release();
+
+    // The cache records what callers want; nothing reaches the device before
+    // FlushState. A state, unit or stage the cache does not hold is fatal.
+    void SetStateRender(std::uint32_t state, std::uint32_t value);
+    void SetStateSampler(std::uint32_t sampler, std::uint32_t state, std::uint32_t value);
+    void SetStateTexStage(std::uint32_t stage, std::uint32_t state, std::uint32_t value);
+    void SetStateTexture(std::uint32_t unit, IDirect3DBaseTexture9* texture);
+    // Sends what differs from the device: render, sampler, stage and texture
+    // entries in that order, then the FVF.
+    void FlushState();
+    // Wants every default again.
+    void ResetState();
+
+    void _InitState();
+    void _ApplyDefaultState();
+    // Takes every texture, shader and buffer off the device, so that none
+    // keeps it alive or is kept alive by it.
+    void _Unbind();
+    // A texture is giving up its Direct3D texture: every unit that wants it
+    // wants none, so the cache never sends an object that is gone.
+    void _ForgetTexture(IDirect3DBaseTexture9* texture);
+
+    // Managed buffers of `size` bytes, written with `data` by the public
+    // forms.
+    void _CreateVBuffer(dbtl::rcptr<L3DVBuffer>& out, std::uint32_t size);
+    void CreateVBuffer(dbtl::rcptr<L3DVBuffer>& out, const void* data, std::uint32_t size);
+    void _CreateIBuffer(dbtl::rcptr<L3DIBuffer>& out, std::uint32_t size);
+    void CreateIBuffer(dbtl::rcptr<L3DIBuffer>& out, const void* data, std::uint32_t size);
+    // A vertex shader from one member of the shader container, read through
+    // the pack field codec.
+    void CreateVShader(dbtl::rcptr<L3DVShader>& out, dbtl::DData& stream);
+
+    void _RemoveTexture(L3DTexture* texture);
+    void _RemoveVBuffer(L3DVBuffer* buffer);
+    void _RemoveIBuffer(L3DIBuffer* buffer);
+    void _RemoveVShader(L3DVShader* shader);
+    void _RemovePShader(L3DPShader* shader);
+    void _ReleaseTextures();
+    void _ReleaseVBuffers();
+    void _ReleaseIBuffers();
+    void _ReleaseVShaders();
+    void _ReleasePShaders();
+
+    void _CreateTextureManager();
+
+    // Null before Create and after Release.
+    IDirect3DDevice9* device;
+    std::uint8_t windowed;
+    // The last reset found the device unusable.
+    std::uint8_t lost;
+    HWND window;
+    // Index into the adapter table.
+    std::uint32_t adapter;
+    D3DPRESENT_PARAMETERS fullscreenParameters;
+    D3DPRESENT_PARAMETERS windowParameters;
+    // L3D_DEVCAPS_ bits.
+    std::uint32_t capabilities;
+    // Colour bits of the frame buffer the engine assumes: 16, 24 or 32.
+    std::uint32_t colorBits;
+    D3DCAPS9 caps;
+    // Texture formats and their image pixel kinds.
+    D3DFORMAT colorTextureFormat;
+    std::uint32_t colorTextureKind;
+    D3DFORMAT alphaTextureFormat;
+    std::uint32_t alphaTextureKind;
+
+    dbtl::DList<L3DTexture> textures;
+    dbtl::DList<L3DVBuffer> vertexBuffers;
+    dbtl::DList<L3DIBuffer> indexBuffers;
+    dbtl::DList<L3DVShader> vertexShaders;
+    dbtl::DList<L3DPShader> pixelShaders;
+
+    L3D_DEVICE_STATECACHE state;
+
+private:
+    // Steps of Create. The full-screen one gives the colour bits it chose.
+    std::uint32_t _PrepareFullScreen(std::uint32_t wantedBits, std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t displayBits);
+    void _PrepareWindow();
+    void _CreateD3DDevice(bool startWindowed);
+    // The creation report, written to the engine's log.
+    void _LogCreation(const D3DADAPTER_IDENTIFIER9& identity, std::uint32_t chosenBits,
+                      std::uint32_t displayBits) const;
+
+    // D3DUSAGE of the buffers this device makes.
+    std::uint32_t _BufferUsage() const;
+};
