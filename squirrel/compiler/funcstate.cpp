@@ -135,6 +135,20 @@ void SQFuncState::AddLineInfos(SQInteger line, bool lineop, bool force) {
   _lastline = line;
 }
 
+bool SQFuncState::LastLoadsNull(SQInteger reg) const {
+  if (_instructions.empty()) return false;
+  const SQInstruction& i = _instructions.back();
+  return i.op == _OP_LOADNULLS && i._arg0 <= reg && reg < i._arg0 + i._arg1;
+}
+
+void SQFuncState::ClearDeadRegisters() {
+  SQInteger first = StackCount();
+  Label();
+  AddInstruction(_OP_LOADNULLS, first, 0);
+  _deadRegisterClears.push_back(GetCurrentPos());
+  Label();  // its count is set later: nothing may merge into it
+}
+
 // Merges the new instruction into the previous one when that is safe: the new
 // one is not a jump target and the register it would consume is dead.
 bool SQFuncState::Peephole(SQInstruction& i) {
@@ -215,6 +229,10 @@ void SQFuncState::AddInstruction(SQOpcode op, SQInteger arg0, SQInteger arg1, SQ
 }
 
 SQFunctionProto* SQFuncState::BuildProto() {
+  for (SQInteger pos : _deadRegisterClears) {
+    SQInstruction& i = At(pos);
+    i._arg1 = _stacksize - i._arg0;
+  }
   auto* f = new SQFunctionProto();
   f->_sourcename = _sourcename;
   f->_name = _name;

@@ -46,6 +46,12 @@ class SQFuncState {
   std::vector<SQInstruction> CutCode(SQInteger from);
   void AppendRawCode(const std::vector<SQInstruction>& code);
   void AddLineInfos(SQInteger line, bool lineop, bool force = false);
+  // Whether the last instruction loads null into reg.
+  bool LastLoadsNull(SQInteger reg) const;
+  // Nulls every register above the live ones (through the end of the frame,
+  // whose size is known once the function is built), so that what finished
+  // expressions left there is released.
+  void ClearDeadRegisters();
 
   SQFunctionProto* BuildProto();
 
@@ -78,5 +84,6 @@ class SQFuncState {
   std::vector<SQLineInfo> _lineinfos;
   std::vector<SQInteger> _defaultparams;
   std::vector<SQInstruction> _instructions;
+  std::vector<SQInteger> _deadRegisterClears;  // positions of their LOADNULLS
   std::vector<Value> _functions;
 };
