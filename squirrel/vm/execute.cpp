@@ -53,10 +53,11 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase) {
+[[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,
+                                                         SQInteger stackbase, bool owns) {
   SQClosure* c = closure._unVal.pClosure;
   if (!c->Proto()->_bgenerator) {
-    StartCall(c, target, nargs, stackbase, false);
+    StartCall(c, target, nargs, stackbase, false, owns);
     return true;
   }
   Value gen = MakeGenerator(c, nargs, stackbase);
@@ -146,7 +147,7 @@ bool SQVM::Run(Value& outres) {
         L_OP_TAILCALL: {
           Value callee = R[IN->_arg1];
           if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator &&
-              ci->_generator._type == OT_NULL && ci->_etraps == 0) {
+              !ci->_generator && ci->_etraps == 0) {
             SAVE_IP();
             TailCall(callee._unVal.pClosure, _stackbase + IN->_arg2, IN->_arg3);
             goto new_frame;
@@ -156,8 +157,11 @@ bool SQVM::Run(Value& outres) {
         L_OP_CALL: {
           SAVE_IP();
           if (R[IN->_arg1]._type == OT_CLOSURE) {
-            // The callee register keeps the closure alive while the frame is set up.
-            if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2)) goto new_frame;
+            // The callee register holds the closure for the whole call, unless
+            // it lies inside the callee's frame (only hand-made code does that).
+            if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2, IN->_arg1 >= IN->_arg2)) {
+              goto new_frame;
+            }
             REFRESH();
             NEXT();
           }
@@ -331,8 +335,9 @@ bool SQVM::Run(Value& outres) {
               REFRESH();
             }
           }
+          // The frame's registers are cleared as it goes: the result is moved out.
           Value ret;
-          if (IN->_arg0 != SQ_NO_REG) ret = R[IN->_arg1];
+          if (IN->_arg0 != SQ_NO_REG) ret = std::move(R[IN->_arg1]);
           if (Return(std::move(ret), outres)) return true;
           goto new_frame;
         }
@@ -359,7 +364,7 @@ bool SQVM::Run(Value& outres) {
           if (sq_isfalse(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
         L_OP_LOADFREEVAR:
-          R[IN->_arg0] = ci->_closure._unVal.pClosure->_outervalues[static_cast<size_t>(IN->_arg1)];
+          R[IN->_arg0] = static_cast<SQClosure*>(ci->_closure)->_outervalues[static_cast<size_t>(IN->_arg1)];
           NEXT();
         L_OP_VARGC:
           R[IN->_arg0].SetInteger(ci->_vargs_size);
@@ -540,7 +545,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_CLOSURE: {
           SAVE_IP();
-          SQFunctionProto* f = ci->_closure._unVal.pClosure->Proto();
+          SQFunctionProto* f = static_cast<SQClosure*>(ci->_closure)->Proto();
           Value res;
           CreateClosure(f->_functions[static_cast<size_t>(IN->_arg1)]._unVal.pFunctionProto, res);
           REFRESH();
@@ -549,12 +554,10 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_YIELD: {
           SAVE_IP();
-          if (ci->_generator._type != OT_GENERATOR) {
-            Raise(u"trying to yield a 'null',only genenerator can be yielded");
-          }
+          if (!ci->_generator) Raise(u"trying to yield a 'null',only genenerator can be yielded");
           Value ret;
           if (IN->_arg0 != SQ_NO_REG) ret = R[IN->_arg1];
-          Value gen = ci->_generator;
+          Value gen = sq_value(ci->_generator);
           SaveGeneratorFrame(gen._unVal.pGenerator);
           if (Return(std::move(ret), outres)) return true;
           goto new_frame;
@@ -728,7 +731,7 @@ SQVM::LoopCall SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteg
       Value ctor;
       if (!callee._unVal.pClass->Get(_sharedstate->_constructoridx, ctor)) return LoopCall::kDone;
       if (ctor._type == OT_CLOSURE) {
-        return StartScriptCall(ctor, -1, nargs, stackbase) ? LoopCall::kNewFrame : LoopCall::kDone;
+        return StartScriptCall(ctor, -1, nargs, stackbase, true) ? LoopCall::kNewFrame : LoopCall::kDone;
       }
       if (ctor._type == OT_NATIVECLOSURE) {
         Value ignored;
@@ -782,7 +785,7 @@ void SQVM::CreateClosure(SQFunctionProto* proto, Value& dest) {
         break;
       case otOUTER:
         c->_outervalues.push_back(
-            _callsstack.back()._closure._unVal.pClosure->_outervalues[static_cast<size_t>(ov._src._unVal.nInteger)]);
+            _callsstack.back().Closure()->_outervalues[static_cast<size_t>(ov._src._unVal.nInteger)]);
         break;
       case otSYMBOL: {
         Value self = _stack[static_cast<size_t>(_stackbase)];

@@ -137,7 +137,7 @@ struct SQVM final : SQCollectable {
   std::u16string PrintableValue(const SQObject& o, size_t limit = 50);
 
   // ---- frames ----
-  std::vector<CallInfo> _callsstack;
+  SQFrameStack _callsstack;
   std::vector<Value> _stack;
   std::vector<Value> _vargsstack;
   std::vector<ExceptionTrap> _etraps;
@@ -168,7 +168,10 @@ struct SQVM final : SQCollectable {
   // Executes the innermost frames; false when a native suspended the VM.
   bool Run(Value& outres);
   // Pushes a frame for a script closure; raises on wrong arity.
-  inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root);
+  // owns: the frame holds a reference to the closure (nothing else holds it
+  // for the call's whole length).
+  inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root,
+                        bool owns);
   // Fits nargs arguments at stackbase to f's parameters: default values or
   // variable arguments; raises on a wrong count. Returns the vararg count.
   SQInteger AdjustArguments(SQClosure* closure, SQInteger nargs, SQInteger stackbase);
@@ -179,6 +182,8 @@ struct SQVM final : SQCollectable {
   // Pops the innermost frame, storing its result; true when it was the root.
   inline bool Return(Value&& retval, Value& outres);
   inline void PopFrameRaw();
+  // Releases what the slots [from, to) hold.
+  inline void ClearSlots(SQInteger from, SQInteger to);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
   // A CALL-like invocation of anything but a plain script closure from the
   // dispatch loop.
@@ -186,7 +191,8 @@ struct SQVM final : SQCollectable {
   LoopCall CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, Value& suspendval);
   // Starts a script closure from the dispatch loop (a generator function
   // makes a generator instead); true when a frame was pushed.
-  inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
+  inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                              bool owns);
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);
