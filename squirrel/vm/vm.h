@@ -10,6 +10,7 @@
 #include "squirrel/core/frame.h"
 #include "squirrel/core/function.h"
 #include "squirrel/core/generator.h"
+#include "squirrel/core/numeric.h"
 #include "squirrel/core/sharedstate.h"
 #include "squirrel/core/userdata.h"
 #include "squirrel/core/weakref.h"
@@ -119,7 +120,8 @@ struct SQVM final : SQCollectable {
   bool Exists(const Value& container, const Value& key);
   Value Clone(const Value& o);
   void StringCat(const Value& a, const Value& b, Value& dest);
-  void AppendText(std::u16string& out, const Value& o);
+  void ConcatPiece(const Value& o, SQChar (&buf)[kSqNumberTextMax], Value& held, const SQChar*& text,
+                   SQInteger& len);
   // Calls a metamethod (this = self) with the given arguments; false when
   // absent or when it failed (errors are swallowed: protected mode).
   bool CallMetaMethod(const Value& self, SQMetaMethod mm, std::initializer_list<Value> args, Value& res);

@@ -42,6 +42,14 @@ print(h.find("l") + "\n")
 print(h.find("l", 3) + "\n")
 print(h.find("z") + "\n")
 print(h.find("h", 7) + "\n")
+// find at the last position, with needles longer than the rest, with empty
+// needles, and with a U+0000, which ends the search in either string.
+local nul = "ab\0cd"
+local finds = [h.find("lo"), h.find("o", 4), h.find("hello!"), h.find(""), h.find("", 2),
+  nul.find("b"), nul.find("c"), nul.find("c", 3), "abc".find("c\0x"), nul.find("", 1)]
+local found = ""
+foreach (f in finds) found += (f == null ? "-" : f) + " "
+print(found + "\n")
 print("MiXeD".tolower() + "MiXeD".toupper() + "\n")
 print("42".tointeger() + 1 + "\n")
 print(" -17xyz".tointeger() + "\n")
