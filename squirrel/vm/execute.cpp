@@ -43,12 +43,20 @@ inline bool ToFloats(const Value& a, const Value& b, SQFloat& fa, SQFloat& fb) {
   return false;
 }
 
-// The own slot of a table that holds a number: compound assignments and
-// increments of such a slot need no lookup beyond it.
-[[gnu::always_inline]] inline Value* NumericTableSlot(const Value& obj, const Value& key) {
-  if (obj._type != OT_TABLE) return nullptr;
-  SQTable::Node* n = obj._unVal.pTable->Find(key);
-  return n && sq_isnumeric(n->val) ? &n->val : nullptr;
+// The own slot of a table or the field of an instance that holds a number:
+// compound assignments and increments of such a slot need no lookup beyond
+// it.
+[[gnu::always_inline]] inline Value* NumericSlot(const Value& obj, const Value& key) {
+  Value* slot;
+  if (obj._type == OT_TABLE) {
+    SQTable::Node* n = obj._unVal.pTable->Find(key);
+    slot = n ? &n->val : nullptr;
+  } else if (obj._type == OT_INSTANCE) {
+    slot = obj._unVal.pInstance->Field(key);
+  } else {
+    return nullptr;
+  }
+  return slot && sq_isnumeric(*slot) ? slot : nullptr;
 }
 
 }  // namespace
@@ -190,6 +198,14 @@ bool SQVM::Run(Value& outres) {
               R[IN->_arg0] = std::move(callee);
               DISPATCH();
             }
+          } else if (obj._type == OT_INSTANCE) {
+            if (const Value* member = obj._unVal.pInstance->Member(key)) {
+              Value callee = *member;
+              sq_deref_weak(callee);
+              R[IN->_arg3] = obj;
+              R[IN->_arg0] = std::move(callee);
+              DISPATCH();
+            }
           }
           SAVE_IP();
           Value o = obj;
@@ -227,6 +243,12 @@ bool SQVM::Run(Value& outres) {
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
               R[IN->_arg0] = a->_values[static_cast<size_t>(idx)];
+              sq_deref_weak(R[IN->_arg0]);
+              NEXT();
+            }
+          } else if (obj._type == OT_INSTANCE) {
+            if (const Value* member = obj._unVal.pInstance->Member(key)) {
+              R[IN->_arg0] = *member;
               sq_deref_weak(R[IN->_arg0]);
               NEXT();
             }
@@ -279,6 +301,12 @@ bool SQVM::Run(Value& outres) {
             SQInteger idx = key._unVal.nInteger;
             if (idx >= 0 && idx < a->Size()) {
               a->_values[static_cast<size_t>(idx)] = R[IN->_arg3];
+              if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
+              NEXT();
+            }
+          } else if (obj._type == OT_INSTANCE) {
+            if (Value* field = obj._unVal.pInstance->Field(key)) {
+              *field = R[IN->_arg3];
               if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
               NEXT();
             }
@@ -411,7 +439,7 @@ bool SQVM::Run(Value& outres) {
           Raise(u"the " + std::u16string(sq_typename(o._type)) + u" type doesn't have a parent slot");
         }
         L_OP_COMPARITH: {
-          if (Value* slot = NumericTableSlot(R[IN->_arg1 >> 16], R[IN->_arg2])) {
+          if (Value* slot = NumericSlot(R[IN->_arg1 >> 16], R[IN->_arg2])) {
             if (FastArith(IN->_arg3, *slot, R[IN->_arg1 & 0xFFFF], *slot)) {
               R[IN->_arg0] = *slot;
               NEXT();
@@ -439,7 +467,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_INC:
         L_OP_PINC: {
-          if (Value* slot = NumericTableSlot(R[IN->_arg1], R[IN->_arg2])) {
+          if (Value* slot = NumericSlot(R[IN->_arg1], R[IN->_arg2])) {
             if (slot->_type == OT_INTEGER) {
               SQInteger old = slot->_unVal.nInteger;
               slot->SetInteger(sq_wrap_add(old, static_cast<int8_t>(IN->_arg3)));
