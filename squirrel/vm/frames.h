@@ -33,6 +33,18 @@
   if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
 }
 
+[[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,
+                                                         SQInteger stackbase, bool owns) {
+  SQClosure* c = closure._unVal.pClosure;
+  if (!c->Proto()->_bgenerator) {
+    StartCall(c, target, nargs, stackbase, false, owns);
+    return true;
+  }
+  Value gen = MakeGenerator(c, nargs, stackbase);
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(gen);
+  return false;
+}
+
 [[gnu::always_inline]] inline void SQVM::ClearSlots(SQInteger from, SQInteger to) {
   // Only slots that hold references are written: a scalar left above the top
   // is never read (the frame that takes the slot next writes it first, and

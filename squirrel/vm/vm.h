@@ -187,6 +187,10 @@ struct SQVM final : SQCollectable {
   // Releases what the slots [from, to) hold.
   inline void ClearSlots(SQInteger from, SQInteger to);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
+  // Executes the instruction before ip with the full rules of the language
+  // (the dispatch loop's slow path); returns how many instructions to skip
+  // after it.
+  SQInteger ExecuteSlow(const SQInstruction* ip);
   // A CALL-like invocation of anything but a plain script closure from the
   // dispatch loop.
   enum class LoopCall { kDone, kNewFrame, kSuspended };
