@@ -253,13 +253,14 @@ class Compiler {
       jzpos = _fs->GetCurrentPos();
     }
     Expect(';');
-    SQInteger stepstart = _fs->NextPos();
+    // The step is compiled here and placed after the body.
+    SQInteger stepstart = _fs->BlockStart();
     if (Tok() != ')') {
       CommaExpr();
       _fs->PopTarget();
     }
     Expect(')');
-    std::vector<SQInstruction> step = _fs->CutCode(stepstart);
+    SQFuncState::CodeBlock step = _fs->CutCode(stepstart);
     BeginBreakable(true);
     ScopedStatement();
     SQInteger continueTarget = _fs->Label();

@@ -45,3 +45,11 @@ held = null
 print((heldRef.ref() == null) + "\n")
 slot.v = null
 print((slotRef.ref() == null) + "\n")
+// The same when the assignment is a loop's step, which runs after the body.
+local stepRef = null
+for (local obj = {}, n = 0; n < 1; n++, obj = null) {
+  if (obj) stepRef = obj.weakref()
+  local a, b, c
+  foreach (v in [obj]) {}
+}
+print((stepRef.ref() == null) + "\n")
