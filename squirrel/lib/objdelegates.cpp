@@ -69,7 +69,9 @@ SQInteger thread_wakeup(SQVM* v) {
 SQInteger thread_getstatus(SQVM* v) {
   SQVM* t = sq_arg(v, 1)._unVal.pThread;
   SQSharedState* ss = SS(v);
-  return sq_return(v, t->IsSuspended() ? ss->_suspendedtext : t->_callsstack.empty() ? ss->_idletext : ss->_runningtext);
+  const Value& status =
+      t->IsSuspended() ? ss->_suspendedtext : t->_callsstack.empty() ? ss->_idletext : ss->_runningtext;
+  return sq_return(v, status);
 }
 
 const SQRegFunction kThreadDelegate[] = {

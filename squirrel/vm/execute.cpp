@@ -238,9 +238,11 @@ bool SQVM::Run(Value& outres) {
         L_OP_JZ:
           if (sq_isfalse(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
-        L_OP_LOADFREEVAR:
-          R[IN->_arg0] = static_cast<SQClosure*>(_callsstack.back()._closure)->_outervalues[static_cast<size_t>(IN->_arg1)];
+        L_OP_LOADFREEVAR: {
+          const SQClosure* running = static_cast<SQClosure*>(_callsstack.back()._closure);
+          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           NEXT();
+        }
         L_OP_VARGC:
           R[IN->_arg0].SetInteger(_callsstack.back()._vargs_size);
           NEXT();

@@ -210,7 +210,8 @@ void SQVM::ToString(const Value& o, Value& res) {
     case OT_INTEGER:
     case OT_FLOAT: {
       SQChar buf[kSqNumberTextMax];
-      size_t len = o._type == OT_INTEGER ? sq_int_to_chars(o._unVal.nInteger, buf) : sq_float_to_chars(o._unVal.fFloat, buf);
+      size_t len = o._type == OT_INTEGER ? sq_int_to_chars(o._unVal.nInteger, buf)
+                                         : sq_float_to_chars(o._unVal.fFloat, buf);
       res = _sharedstate->StringValue(std::u16string_view(buf, len));
       return;
     }
