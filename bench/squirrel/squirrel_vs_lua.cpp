@@ -1,9 +1,12 @@
 // Our Squirrel VM beside Lua 5.4 on the same work, in the same run: recursive
 // calls, plain and method calls, float arithmetic, table access, table
-// insert/lookup, string building, a full garbage collection over 100,000
-// live objects, and loading a 0.5 MB compiled script. Each iteration times
-// both; the counters give the milliseconds of each and the time ratio (ours /
-// Lua: below 1 is faster than the peer).
+// insert/lookup, string building, string search and slicing, class instances,
+// generators and coroutines, a full garbage collection over 100,000 live
+// objects, and loading a 0.5 MB compiled script. Each iteration times both,
+// one after the other. Some processors of the machines we measure on are
+// slowed now and then, so the counters give the fastest iteration of each
+// (milliseconds) and the ratio of the two (ours / Lua: below 1 is faster than
+// the peer).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,11 +28,20 @@ double Seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void Report(benchmark::State& state, double ours, double peer) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["squirrel_ms"] = ours * 1e3 / n;
-  state.counters["lua_ms"] = peer * 1e3 / n;
-  state.counters["time_ratio"] = ours / peer;
+// The fastest time of each VM over the iterations.
+struct Fastest {
+  double ours = 1e30;
+  double peer = 1e30;
+  void Add(double oursTime, double peerTime) {
+    if (oursTime < ours) ours = oursTime;
+    if (peerTime < peer) peer = peerTime;
+  }
+};
+
+void Report(benchmark::State& state, const Fastest& f) {
+  state.counters["squirrel_ms"] = f.ours * 1e3;
+  state.counters["lua_ms"] = f.peer * 1e3;
+  state.counters["time_ratio"] = f.ours / f.peer;
 }
 
 // ---- the two VMs, each with a global function `bench` ----
@@ -95,7 +107,7 @@ void Compare(benchmark::State& state, const Workload& w) {
     state.SkipWithError("a workload does not load");
     return;
   }
-  double ours = 0, peer = 0;
+  Fastest fastest;
   for (auto _ : state) {
     const double start = Seconds();
     bool sqRan = sq.RunBench();
@@ -106,10 +118,9 @@ void Compare(benchmark::State& state, const Workload& w) {
       state.SkipWithError("a workload failed");
       return;
     }
-    ours += middle - start;
-    peer += end - middle;
+    fastest.Add(middle - start, end - middle);
   }
-  Report(state, ours, peer);
+  Report(state, fastest);
 }
 
 const Workload kFib = {
@@ -183,6 +194,76 @@ const Workload kStrings = {
     "  for i = 0, 2999 do local item = \"item\" .. i; n = n + #item; s = s .. \"x\" end\n"
     "  return #s + n end"};
 
+// Searching, slicing, and text built from strings and integers.
+const Workload kStringSearch = {
+    u"function bench() { local text = \"the quick brown fox jumps over the lazy dog\", n = 0\n"
+    u"  for (local i = 0; i < 20000; i++) {\n"
+    u"    local s = \"item\" + i + \":\" + (i * 3)\n"
+    u"    local p = s.find(\":\")\n"
+    u"    n += s.slice(p + 1).len() + p\n"
+    u"    if (text.find(\"lazy\") != null) n++ }\n"
+    u"  return n }",
+    "function bench() local text, n = \"the quick brown fox jumps over the lazy dog\", 0\n"
+    "  for i = 0, 19999 do\n"
+    "    local s = \"item\" .. i .. \":\" .. (i * 3)\n"
+    "    local p = string.find(s, \":\", 1, true) - 1\n"
+    "    n = n + #string.sub(s, p + 2) + p\n"
+    "    if string.find(text, \"lazy\", 1, true) ~= nil then n = n + 1 end end\n"
+    "  return n end"};
+
+// Instances: construction, field reads and writes, method calls and an
+// arithmetic metamethod.
+const Workload kClasses = {
+    u"class Vec {\n"
+    u"  x = 0.0; y = 0.0\n"
+    u"  constructor(a, b) { x = a; y = b }\n"
+    u"  function dot(o) { return x * o.x + y * o.y }\n"
+    u"  function scale(k) { x *= k; y *= k; return this }\n"
+    u"  function _add(o) { return Vec(x + o.x, y + o.y) } }\n"
+    u"function bench() { local acc = Vec(0.0, 0.0), d = 0.0\n"
+    u"  for (local i = 0; i < 20000; i++) {\n"
+    u"    local v = Vec(i * 0.5, 1.0)\n"
+    u"    acc = acc + v\n"
+    u"    d += acc.dot(v) + v.scale(0.5).x }\n"
+    u"  return d }",
+    "local Vec = {}\n"
+    "Vec.__index = Vec\n"
+    "local function new(a, b) return setmetatable({ x = a, y = b }, Vec) end\n"
+    "function Vec:dot(o) return self.x * o.x + self.y * o.y end\n"
+    "function Vec:scale(k) self.x = self.x * k; self.y = self.y * k; return self end\n"
+    "Vec.__add = function(a, o) return new(a.x + o.x, a.y + o.y) end\n"
+    "function bench() local acc, d = new(0.0, 0.0), 0.0\n"
+    "  for i = 0, 19999 do\n"
+    "    local v = new(i * 0.5, 1.0)\n"
+    "    acc = acc + v\n"
+    "    d = d + acc:dot(v) + v:scale(0.5).x end\n"
+    "  return d end"};
+
+// A generator drained by foreach and resume, and a coroutine woken once per
+// value.
+const Workload kCoroutines = {
+    u"function count(n) { for (local i = 0; i < n; i++) yield i }\n"
+    u"function worker(n) { for (local i = 0; i < n; i++) suspend(i); return -1 }\n"
+    u"function bench() { local s = 0\n"
+    u"  foreach (v in count(10000)) s += v\n"
+    u"  local g = count(10000)\n"
+    u"  for (local i = 0; i < 10000; i++) s += resume g\n"
+    u"  local t = newthread(worker)\n"
+    u"  s += t.call(10000)\n"
+    u"  for (local i = 1; i < 10000; i++) s += t.wakeup()\n"
+    u"  return s }",
+    "local function count(n) return coroutine.wrap(function() for i = 0, n - 1 do coroutine.yield(i) end end) end\n"
+    "local function worker(n) for i = 0, n - 1 do coroutine.yield(i) end return -1 end\n"
+    "function bench() local s = 0\n"
+    "  for v in count(10000) do s = s + v end\n"
+    "  local g = count(10000)\n"
+    "  for i = 0, 9999 do s = s + g() end\n"
+    "  local t = coroutine.create(worker)\n"
+    "  local _, v = coroutine.resume(t, 10000)\n"
+    "  s = s + v\n"
+    "  for i = 1, 9999 do _, v = coroutine.resume(t); s = s + v end\n"
+    "  return s end"};
+
 // 100,000 live objects: 50,000 tables, each holding an array, all reachable
 // from the root.
 const Workload kGcObjects = {
@@ -200,17 +281,16 @@ void FullCollection(benchmark::State& state) {
     state.SkipWithError("a workload does not load");
     return;
   }
-  double ours = 0, peer = 0;
+  Fastest fastest;
   for (auto _ : state) {
     const double start = Seconds();
     sq_collectgarbage(sq.vm());
     const double middle = Seconds();
     lua_gc(lua.state(), LUA_GCCOLLECT, 0);
     const double end = Seconds();
-    ours += middle - start;
-    peer += end - middle;
+    fastest.Add(middle - start, end - middle);
   }
-  Report(state, ours, peer);
+  Report(state, fastest);
 }
 
 // ---- loading a compiled script of about 0.5 MB ----
@@ -289,7 +369,7 @@ void LoadCompiled(benchmark::State& state) {
     lua_dump(L, WriteLua, &luaBytes, 0);
     lua_settop(L, 0);
   }
-  double ours = 0, peer = 0;
+  Fastest fastest;
   for (auto _ : state) {
     ByteReader sr{&sqBytes, 0};
     ByteReader lr{&luaBytes, 0};
@@ -304,10 +384,9 @@ void LoadCompiled(benchmark::State& state) {
       state.SkipWithError("a compiled script does not load");
       break;
     }
-    ours += middle - start;
-    peer += end - middle;
+    fastest.Add(middle - start, end - middle);
   }
-  Report(state, ours, peer);
+  Report(state, fastest);
   state.counters["squirrel_KB"] = static_cast<double>(sqBytes.size()) / 1024;
   state.counters["lua_KB"] = static_cast<double>(luaBytes.size()) / 1024;
   lua_close(L);
@@ -320,6 +399,9 @@ BENCHMARK_CAPTURE(Compare, float_loop, kFloatLoop)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(Compare, table_access, kTableAccess)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, tables, kTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, strings, kStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, string_search, kStringSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, classes, kClasses)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Compare, coroutines, kCoroutines)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadCompiled)->Unit(benchmark::kMillisecond);
 

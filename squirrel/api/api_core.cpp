@@ -142,13 +142,13 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si) {
   si->funcname = nullptr;
   si->source = nullptr;
   si->line = -1;
-  if (ci._closure._type == OT_CLOSURE) {
-    SQFunctionProto* f = ci._closure._unVal.pClosure->Proto();
+  if (SQClosure* c = ci.Closure()) {
+    SQFunctionProto* f = c->Proto();
     if (f->_name._type == OT_STRING) si->funcname = f->_name._unVal.pString->_val;
     if (f->_sourcename._type == OT_STRING) si->source = f->_sourcename._unVal.pString->_val;
     si->line = f->GetLine(static_cast<SQInteger>(ci._ip - f->_instructions.data()));
   } else {
-    const Value& name = ci._closure._unVal.pNativeClosure->_name;
+    const Value& name = ci.Native()->_name;
     si->funcname = name._type == OT_STRING ? name._unVal.pString->_val : u"unknown";
     si->source = u"NATIVE";
   }
@@ -160,8 +160,8 @@ const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
   if (level >= depth) return nullptr;
   size_t idx = depth - 1 - level;
   const CallInfo& ci = v->_callsstack[idx];
-  if (ci._closure._type != OT_CLOSURE) return nullptr;
-  SQClosure* c = ci._closure._unVal.pClosure;
+  SQClosure* c = ci.Closure();
+  if (!c) return nullptr;
   SQFunctionProto* f = c->Proto();
   if (nseq < f->_outervalues.size()) {
     if (nseq < c->_outervalues.size()) v->Push(c->_outervalues[nseq]);

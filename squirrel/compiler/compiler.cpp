@@ -111,9 +111,10 @@ class Compiler {
   };
 
   // ---- statements ----
+  // A block still open at the end of the source ends in Statement's
+  // "expression expected".
   void Statements() {
     while (Tok() != '}' && Tok() != TK_DEFAULT && Tok() != TK_CASE) {
-      if (Tok() == TK_EOB) Error(u"expected '}'");
       Statement();
       if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     }
@@ -129,7 +130,12 @@ class Compiler {
     DepthGuard guard(*this);
     _fs->AddLineInfos(_lex._currentline, _lineinfo);
     switch (Tok()) {
-      case ';': Lex(); break;
+      case ';':
+        // An empty statement must end its line itself: "a;; b" and
+        // "t = {}; b" (whose statement ended at the brace) are refused.
+        Lex();
+        if (!IsEndOfStatement()) Error(u"end of statement expected (; or lf)");
+        break;
       case TK_IF: IfStatement(); break;
       case TK_WHILE: WhileStatement(); break;
       case TK_DO: DoWhileStatement(); break;
@@ -247,13 +253,14 @@ class Compiler {
       jzpos = _fs->GetCurrentPos();
     }
     Expect(';');
-    SQInteger stepstart = _fs->NextPos();
+    // The step is compiled here and placed after the body.
+    SQInteger stepstart = _fs->BlockStart();
     if (Tok() != ')') {
       CommaExpr();
       _fs->PopTarget();
     }
     Expect(')');
-    std::vector<SQInstruction> step = _fs->CutCode(stepstart);
+    SQFuncState::CodeBlock step = _fs->CutCode(stepstart);
     BeginBreakable(true);
     ScopedStatement();
     SQInteger continueTarget = _fs->Label();
@@ -580,7 +587,11 @@ class Compiler {
         if (op == TK_NEWSLOT && kind == EK_LOCAL) Error(u"can't 'create' a local slot");
         Lex();
         Expression();
+        // Setting a variable or slot to null is how scripts let an object
+        // go: registers of finished expressions must not keep it alive.
+        const bool releases = op == '=' && _fs->LastLoadsNull(_fs->TopTarget());
         EmitAssignment(op, kind);
+        if (releases) _fs->ClearDeadRegisters();
         break;
       }
       case '?': {
@@ -790,6 +801,13 @@ class Compiler {
         _fs->AddInstruction(postfix ? _OP_PINC : _OP_INC, _fs->PushTarget(), obj, key, d);
         break;
       }
+      case EK_OUTER: {
+        // A free variable (or constant) is a copy in a temporary: the
+        // increment works on the copy and leaves the variable unchanged.
+        SQInteger copy = _fs->PopTarget();
+        _fs->AddInstruction(postfix ? _OP_PINCL : _OP_INCL, _fs->PushTarget(), copy, 0, d);
+        break;
+      }
       default:
         CheckAssignable(_es);
     }
@@ -809,6 +827,7 @@ class Compiler {
     }
     Lex();
     SQInteger nargs = 1;
+    // Commas between arguments are optional: f(1 2 3).
     while (Tok() != ')') {
       Expression();
       MoveIfCurrentTargetIsLocal();
@@ -816,8 +835,6 @@ class Compiler {
       if (Tok() == ',') {
         Lex();
         if (Tok() == ')') Error(u"expression expected, found ')'");
-      } else if (Tok() != ')') {
-        Error(u"expected ')' or ','");
       }
     }
     Lex();

@@ -1,5 +1,7 @@
 #include "squirrel/compiler/funcstate.h"
 
+#include <algorithm>
+
 namespace {
 constexpr SQInteger kMaxRegisters = 255;
 constexpr SQInteger kMaxLiterals = 0x7FFFFFFF;
@@ -113,14 +115,23 @@ SQInteger SQFuncState::Label() {
 
 void SQFuncState::PatchJump(SQInteger pos, SQInteger target) { At(pos)._arg1 = target - (pos + 1); }
 
-std::vector<SQInstruction> SQFuncState::CutCode(SQInteger from) {
-  std::vector<SQInstruction> code(_instructions.begin() + from, _instructions.end());
+SQFuncState::CodeBlock SQFuncState::CutCode(SQInteger from) {
+  CodeBlock block;
+  block.code.assign(_instructions.begin() + from, _instructions.end());
   _instructions.resize(static_cast<size_t>(from));
-  return code;
+  auto moved = std::remove_if(_deadRegisterClears.begin(), _deadRegisterClears.end(), [&](SQInteger pos) {
+    if (pos < from) return false;
+    block.deadRegisterClears.push_back(pos - from);
+    return true;
+  });
+  _deadRegisterClears.erase(moved, _deadRegisterClears.end());
+  return block;
 }
 
-void SQFuncState::AppendRawCode(const std::vector<SQInstruction>& code) {
-  _instructions.insert(_instructions.end(), code.begin(), code.end());
+void SQFuncState::AppendRawCode(const CodeBlock& block) {
+  const SQInteger at = NextPos();
+  _instructions.insert(_instructions.end(), block.code.begin(), block.code.end());
+  for (SQInteger pos : block.deadRegisterClears) _deadRegisterClears.push_back(at + pos);
 }
 
 void SQFuncState::AddLineInfos(SQInteger line, bool lineop, bool force) {
@@ -133,6 +144,20 @@ void SQFuncState::AddLineInfos(SQInteger line, bool lineop, bool force) {
   }
   if (lineop) AddInstruction(_OP_LINE, 0, line);
   _lastline = line;
+}
+
+bool SQFuncState::LastLoadsNull(SQInteger reg) const {
+  if (_instructions.empty()) return false;
+  const SQInstruction& i = _instructions.back();
+  return i.op == _OP_LOADNULLS && i._arg0 <= reg && reg < i._arg0 + i._arg1;
+}
+
+void SQFuncState::ClearDeadRegisters() {
+  SQInteger first = StackCount();
+  Label();
+  AddInstruction(_OP_LOADNULLS, first, 0);
+  _deadRegisterClears.push_back(GetCurrentPos());
+  Label();  // its count is set later: nothing may merge into it
 }
 
 // Merges the new instruction into the previous one when that is safe: the new
@@ -215,6 +240,10 @@ void SQFuncState::AddInstruction(SQOpcode op, SQInteger arg0, SQInteger arg1, SQ
 }
 
 SQFunctionProto* SQFuncState::BuildProto() {
+  for (SQInteger pos : _deadRegisterClears) {
+    SQInstruction& i = At(pos);
+    i._arg1 = _stacksize - i._arg0;
+  }
   auto* f = new SQFunctionProto();
   f->_sourcename = _sourcename;
   f->_name = _name;

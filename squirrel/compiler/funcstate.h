@@ -43,9 +43,25 @@ class SQFuncState {
   // Points the jump at pos to target / to the next instruction.
   void PatchJump(SQInteger pos, SQInteger target);
   void PatchJumpHere(SQInteger pos) { PatchJump(pos, Label()); }
-  std::vector<SQInstruction> CutCode(SQInteger from);
-  void AppendRawCode(const std::vector<SQInstruction>& code);
+  // Code cut from the end of the function to be placed again later (a loop's
+  // condition and step go after its body), with what refers to positions in
+  // it.
+  struct CodeBlock {
+    std::vector<SQInstruction> code;
+    std::vector<SQInteger> deadRegisterClears;  // relative positions
+  };
+  // Marks the start of a block to cut: nothing may merge into the code
+  // before it.
+  SQInteger BlockStart() { return Label(); }
+  CodeBlock CutCode(SQInteger from);
+  void AppendRawCode(const CodeBlock& block);
   void AddLineInfos(SQInteger line, bool lineop, bool force = false);
+  // Whether the last instruction loads null into reg.
+  bool LastLoadsNull(SQInteger reg) const;
+  // Nulls every register above the live ones (through the end of the frame,
+  // whose size is known once the function is built), so that what finished
+  // expressions left there is released.
+  void ClearDeadRegisters();
 
   SQFunctionProto* BuildProto();
 
@@ -78,5 +94,6 @@ class SQFuncState {
   std::vector<SQLineInfo> _lineinfos;
   std::vector<SQInteger> _defaultparams;
   std::vector<SQInstruction> _instructions;
+  std::vector<SQInteger> _deadRegisterClears;  // positions of their LOADNULLS
   std::vector<Value> _functions;
 };

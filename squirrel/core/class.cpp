@@ -167,11 +167,14 @@ SQInteger SQClass::Next(SQInteger from, Value& key, Value& val) const {
 }
 
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* cls) {
-  SQInstance* inst = new SQInstance(ss);
+  const size_t nfields = cls->_defaultvalues.size();
+  constexpr size_t kValuesAt = (sizeof(SQInstance) + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+  void* block = ::operator new(kValuesAt + nfields * sizeof(Value));
+  Value* values = static_cast<Value*>(static_cast<void*>(static_cast<char*>(block) + kValuesAt));
+  SQInstance* inst = new (block) SQInstance(ss, values);
+  for (const SQClassMember& f : cls->_defaultvalues) new (&values[inst->_nvalues++]) Value(f.val);
   sq_addref_raw(cls);
   inst->_class = cls;
-  inst->_values.reserve(cls->_defaultvalues.size());
-  for (const SQClassMember& f : cls->_defaultvalues) inst->_values.push_back(f.val);
   if (cls->_udsize > 0) {
     inst->_data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(cls->_udsize), 1));
     if (!inst->_data) {
@@ -192,7 +195,9 @@ SQInstance::~SQInstance() {
 }
 
 void SQInstance::Finalize() {
-  _values.clear();
+  const size_t n = _nvalues;
+  _nvalues = 0;
+  for (size_t i = 0; i < n; ++i) _values[i].~Value();
   if (_class) {
     SQClass* c = _class;
     _class = nullptr;
@@ -202,37 +207,27 @@ void SQInstance::Finalize() {
 
 void SQInstance::MarkChildren(SQGCMarker& m) {
   m.Mark(_class);
-  for (const Value& v : _values) m.Mark(v);
+  for (size_t i = 0; i < _nvalues; ++i) m.Mark(_values[i]);
 }
 
 bool SQInstance::Get(const SQObject& key, Value& val) const {
-  if (!_class) return false;
-  SQTable::Node* n = _class->_members->Find(key);
-  if (!n) return false;
-  if (SQClass::IsField(n->val)) {
-    size_t idx = SQClass::Index(n->val);
-    if (idx >= _values.size()) return false;
-    val = _values[idx];
-  } else {
-    val = _class->_methods[SQClass::Index(n->val)].val;
-  }
+  const Value* member = Member(key);
+  if (!member) return false;
+  val = *member;
   sq_deref_weak(val);
   return true;
 }
 
 bool SQInstance::Set(const SQObject& key, const Value& val) {
-  if (!_class) return false;
-  SQTable::Node* n = _class->_members->Find(key);
-  if (!n || !SQClass::IsField(n->val)) return false;
-  size_t idx = SQClass::Index(n->val);
-  if (idx >= _values.size()) return false;
-  _values[idx] = val;
+  Value* field = Field(key);
+  if (!field) return false;
+  *field = val;
   return true;
 }
 
 SQInstance* SQInstance::Clone() const {
   SQInstance* copy = Create(_sharedstate, _class);
-  copy->_values = _values;
+  for (size_t i = 0; i < _nvalues && i < copy->_nvalues; ++i) copy->_values[i] = _values[i];
   if (_data && copy->_data) std::memcpy(copy->_data, _data, static_cast<size_t>(_udsize < copy->_udsize ? _udsize : copy->_udsize));
   return copy;
 }

@@ -61,9 +61,30 @@ struct SQInstance final : SQCollectable {
   static SQInstance* Create(SQSharedState* ss, SQClass* cls);
   ~SQInstance() override;
   void Release() override { sq_delete_collectable(this); }
+  // The instance and its fields are one allocation (see Create).
+  static void operator delete(void* p) { ::operator delete(p); }
   void Finalize() override;
   void MarkChildren(SQGCMarker& m) override;
 
+  // Where member key lives: a field of this instance or a method or static
+  // of its class; null when the class has no such member. The value may be a
+  // weak reference, which a read dereferences.
+  [[gnu::always_inline]] const Value* Member(const SQObject& key) const {
+    if (!_class || !_class->_members) return nullptr;
+    SQTable::Node* n = _class->_members->Find(key);
+    if (!n) return nullptr;
+    const size_t idx = SQClass::Index(n->val);
+    if (SQClass::IsField(n->val)) return idx < _nvalues ? &_values[idx] : nullptr;
+    return &_class->_methods[idx].val;
+  }
+  // The field key (the target of a write), or null when key names no field.
+  [[gnu::always_inline]] Value* Field(const SQObject& key) {
+    if (!_class || !_class->_members) return nullptr;
+    SQTable::Node* n = _class->_members->Find(key);
+    if (!n || !SQClass::IsField(n->val)) return nullptr;
+    const size_t idx = SQClass::Index(n->val);
+    return idx < _nvalues ? &_values[idx] : nullptr;
+  }
   // Field value or class method/static (weak references dereferenced).
   bool Get(const SQObject& key, Value& val) const;
   // Changes an existing field; false for anything else.
@@ -72,14 +93,15 @@ struct SQInstance final : SQCollectable {
   bool InstanceOf(const SQClass* c) const { return _class && _class->IsDerivedFrom(c); }
 
   SQClass* _class = nullptr;
-  std::vector<Value> _values;
+  Value* _values;   // the fields, stored right after the instance
+  size_t _nvalues;  // how many (none once finalized)
   SQUserPointer _userpointer = nullptr;
   SQRELEASEHOOK _hook = nullptr;
   unsigned char* _data = nullptr;  // the instance-data block
   SQInteger _udsize = 0;
 
  private:
-  explicit SQInstance(SQSharedState* ss) : SQCollectable(ss) {}
+  SQInstance(SQSharedState* ss, Value* values) : SQCollectable(ss), _values(values), _nvalues(0) {}
 };
 
 inline Value sq_value(SQClass* c) { return Value::Object(OT_CLASS, c); }

@@ -1,13 +1,14 @@
 #include "squirrel/core/numeric.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 std::u16string sq_ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-std::u16string sq_int_to_text(SQInteger n) {
-  char16_t buf[12];
-  char16_t* end = buf + 12;
+size_t sq_int_to_chars(SQInteger n, SQChar (&out)[kSqNumberTextMax]) {
+  char16_t digits[12];
+  char16_t* end = digits + 12;
   char16_t* p = end;
   uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   do {
@@ -15,13 +16,27 @@ std::u16string sq_int_to_text(SQInteger n) {
     u /= 10;
   } while (u);
   if (n < 0) *--p = u'-';
-  return std::u16string(p, end);
+  const size_t len = static_cast<size_t>(end - p);
+  std::copy(p, end, out);
+  return len;
+}
+
+size_t sq_float_to_chars(SQFloat f, SQChar (&out)[kSqNumberTextMax]) {
+  char buf[kSqNumberTextMax];
+  int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+  size_t len = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof buf - 1);
+  for (size_t i = 0; i < len; ++i) out[i] = static_cast<char16_t>(static_cast<unsigned char>(buf[i]));
+  return len;
+}
+
+std::u16string sq_int_to_text(SQInteger n) {
+  SQChar buf[kSqNumberTextMax];
+  return std::u16string(buf, sq_int_to_chars(n, buf));
 }
 
 std::u16string sq_float_to_text(SQFloat f) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
-  return sq_ascii(buf);
+  SQChar buf[kSqNumberTextMax];
+  return std::u16string(buf, sq_float_to_chars(f, buf));
 }
 
 std::u16string sq_float_to_message_text(SQFloat f) {

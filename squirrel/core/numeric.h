@@ -26,6 +26,10 @@ inline SQInteger sq_wrap_mul(SQInteger a, SQInteger b) {
 // Text of numbers as the language prints them: integers "%d", floats "%g".
 std::u16string sq_int_to_text(SQInteger n);
 std::u16string sq_float_to_text(SQFloat f);
+// The same texts written into a caller's buffer; they return the length.
+inline constexpr size_t kSqNumberTextMax = 64;
+size_t sq_int_to_chars(SQInteger n, SQChar (&out)[kSqNumberTextMax]);
+size_t sq_float_to_chars(SQFloat f, SQChar (&out)[kSqNumberTextMax]);
 // Floats in error messages use "%.14g".
 std::u16string sq_float_to_message_text(SQFloat f);
 

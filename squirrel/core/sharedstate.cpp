@@ -8,6 +8,10 @@ static const char16_t* const kMetaMethodNames[MT_LAST] = {
 SQSharedState::SQSharedState() {
   for (int i = 0; i < MT_LAST; ++i) _metamethodnames[i] = StringValue(kMetaMethodNames[i]);
   _constructoridx = StringValue(u"constructor");
+  _idletext = StringValue(u"idle");
+  _runningtext = StringValue(u"running");
+  _suspendedtext = StringValue(u"suspended");
+  _deadtext = StringValue(u"dead");
   _consts = sq_value(SQTable::Create(this, 0));
   _registry = sq_value(SQTable::Create(this, 0));
 }
@@ -29,6 +33,7 @@ SQSharedState::~SQSharedState() {
   _weakref_default_delegate.Null();
   for (Value& v : _metamethodnames) v.Null();
   _constructoridx.Null();
+  for (Value* v : {&_idletext, &_runningtext, &_suspendedtext, &_deadtext}) v->Null();
   for (auto& blocks : _nodeCache) {
     for (void* b : blocks) ::operator delete(b);
   }

@@ -54,6 +54,8 @@ struct SQSharedState {
   Value _instance_default_delegate;
   Value _weakref_default_delegate;
   Value _constructoridx;
+  // Status texts of threads and generators, interned once.
+  Value _idletext, _runningtext, _suspendedtext, _deadtext;
 
   SQPRINTFUNCTION _printfunc = nullptr;
   SQCOMPILERERROR _compilererrorhandler = nullptr;

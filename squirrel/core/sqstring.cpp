@@ -1,6 +1,7 @@
 #include "squirrel/core/sqstring.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "squirrel/core/sharedstate.h"
@@ -42,20 +43,51 @@ SQStringTable::~SQStringTable() {
   std::free(_buckets);
 }
 
-SQString* SQStringTable::Add(const SQChar* s, SQInteger len) {
-  SQHash h = sq_hashstring(s, len);
-  SQString** bucket = &_buckets[h & (_numBuckets - 1)];
-  for (SQString* e = *bucket; e; e = e->_nextInBucket) {
+SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash h) const {
+  for (SQString* e = _buckets[h & (_numBuckets - 1)]; e; e = e->_nextInBucket) {
     if (e->_len == len && std::memcmp(e->_val, s, static_cast<size_t>(len) * sizeof(SQChar)) == 0) return e;
   }
+  return nullptr;
+}
+
+namespace {
+void* AllocString(SQInteger len) {
   void* mem = std::malloc(sizeof(SQString) + static_cast<size_t>(len) * sizeof(SQChar));
   if (!mem) throw std::bad_alloc();
-  SQString* str = new (mem) SQString(this, len, h);
-  if (len > 0) std::memcpy(str->_val, s, static_cast<size_t>(len) * sizeof(SQChar));
-  str->_val[len] = 0;
+  return mem;
+}
+}  // namespace
+
+void SQStringTable::Link(SQString* str) {
+  SQString** bucket = &_buckets[str->_hash & (_numBuckets - 1)];
   str->_nextInBucket = *bucket;
   *bucket = str;
   if (++_count > _numBuckets) Resize(_numBuckets * 2);
+}
+
+SQString* SQStringTable::Add(const SQChar* s, SQInteger len) {
+  SQHash h = sq_hashstring(s, len);
+  if (SQString* e = Find(s, len, h)) return e;
+  SQString* str = new (AllocString(len)) SQString(this, len, h);
+  if (len > 0) std::memcpy(str->_val, s, static_cast<size_t>(len) * sizeof(SQChar));
+  str->_val[len] = 0;
+  Link(str);
+  return str;
+}
+
+SQString* SQStringTable::Concat(const SQChar* a, SQInteger alen, const SQChar* b, SQInteger blen) {
+  const SQInteger len = alen + blen;
+  SQString* str = new (AllocString(len)) SQString(this, len, 0);
+  if (alen > 0) std::memcpy(str->_val, a, static_cast<size_t>(alen) * sizeof(SQChar));
+  if (blen > 0) std::memcpy(str->_val + alen, b, static_cast<size_t>(blen) * sizeof(SQChar));
+  str->_val[len] = 0;
+  str->_hash = sq_hashstring(str->_val, len);
+  if (SQString* e = Find(str->_val, len, str->_hash)) {
+    str->~SQString();
+    std::free(str);
+    return e;
+  }
+  Link(str);
   return str;
 }
 

@@ -37,10 +37,16 @@ struct SQStringTable {
   SQStringTable& operator=(const SQStringTable&) = delete;
 
   SQString* Add(const SQChar* s, SQInteger len);
+  // The interned concatenation of the pieces (pointer and length each),
+  // written straight into the new string's memory when it is not interned
+  // yet.
+  SQString* Concat(const SQChar* a, SQInteger alen, const SQChar* b, SQInteger blen);
   void Remove(SQString* s);
 
  private:
   void Resize(SQUnsignedInteger size);
+  SQString* Find(const SQChar* s, SQInteger len, SQHash h) const;
+  void Link(SQString* str);
   SQString** _buckets;
   SQUnsignedInteger _numBuckets;
   SQUnsignedInteger _count = 0;

@@ -1,5 +1,11 @@
 // A script value with ownership: copying adds a reference to a heap object,
 // destroying releases it. Layout-compatible with the API's SQObject.
+//
+// A value is always read and written field by field: the type as one 4-byte
+// access, the payload as one 8-byte access, never the whole 16 bytes at once.
+// A 16-byte load of a value just written by two narrow stores (the common
+// case: an instruction writes a register and the next one copies it) cannot
+// be forwarded from the store buffer and stalls the processor.
 #pragma once
 
 #include <cstring>
@@ -16,9 +22,16 @@ class Value : public SQObject {
     _type = OT_NULL;
     _unVal.raw = 0;
   }
-  [[gnu::always_inline]] Value(const Value& o) : SQObject(o) { addref(); }
-  explicit Value(const SQObject& o) : SQObject(o) { addref(); }
-  Value(Value&& o) noexcept : SQObject(o) {
+  [[gnu::always_inline]] Value(const Value& o) {
+    CopyFields(o);
+    addref();
+  }
+  explicit Value(const SQObject& o) {
+    CopyFields(o);
+    addref();
+  }
+  [[gnu::always_inline]] Value(Value&& o) noexcept {
+    CopyFields(o);
     o._type = OT_NULL;
     o._unVal.raw = 0;
   }
@@ -60,21 +73,21 @@ class Value : public SQObject {
   }
 
   [[gnu::always_inline]] Value& operator=(const Value& o) {
-    SQObject old = *this;
-    _type = o._type;
-    _unVal = o._unVal;
+    const SQObjectType oldType = _type;
+    SQRefCounted* const oldObject = _unVal.pRefCounted;
+    CopyFields(o);
     addref();
-    if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+    if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
     return *this;
   }
   [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
     if (this != &o) {
-      SQObject old = *this;
-      _type = o._type;
-      _unVal = o._unVal;
+      const SQObjectType oldType = _type;
+      SQRefCounted* const oldObject = _unVal.pRefCounted;
+      CopyFields(o);
       o._type = OT_NULL;
       o._unVal.raw = 0;
-      if (sq_isrefcounted(old._type)) sq_release_raw(old._unVal.pRefCounted);
+      if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
     }
     return *this;
   }
@@ -95,6 +108,10 @@ class Value : public SQObject {
   bool sameAs(const SQObject& o) const { return _type == o._type && _unVal.raw == o._unVal.raw; }
 
  private:
+  [[gnu::always_inline]] void CopyFields(const SQObject& o) {
+    _type = o._type;
+    _unVal.raw = o._unVal.raw;
+  }
   [[gnu::always_inline]] void addref() {
     if (sq_isrefcounted(_type)) sq_addref_raw(_unVal.pRefCounted);
   }

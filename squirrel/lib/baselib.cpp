@@ -135,13 +135,13 @@ SQInteger base_getstackinfos(SQVM* v) {
   Value func = ss->StringValue(u"unknown");
   Value src = ss->StringValue(u"unknown");
   SQInteger line = -1;
-  if (ci._closure._type == OT_CLOSURE) {
-    SQFunctionProto* f = ci._closure._unVal.pClosure->Proto();
+  if (SQClosure* c = ci.Closure()) {
+    SQFunctionProto* f = c->Proto();
     if (f->_name._type == OT_STRING) func = f->_name;
     if (f->_sourcename._type == OT_STRING) src = f->_sourcename;
     line = f->GetLine(static_cast<SQInteger>(ci._ip - f->_instructions.data()));
-  } else if (ci._closure._type == OT_NATIVECLOSURE) {
-    const Value& name = ci._closure._unVal.pNativeClosure->_name;
+  } else if (SQNativeClosure* nc = ci.Native()) {
+    const Value& name = nc->_name;
     if (name._type == OT_STRING) func = name;
     src = ss->StringValue(u"NATIVE");
   }
@@ -152,8 +152,7 @@ SQInteger base_getstackinfos(SQVM* v) {
   res->NewSlot(ss->StringValue(u"line"), Value::Integer(line));
   SQTable* locals = SQTable::Create(ss, 0);
   res->NewSlot(ss->StringValue(u"locals"), sq_value(locals));
-  if (ci._closure._type == OT_CLOSURE) {
-    SQClosure* c = ci._closure._unVal.pClosure;
+  if (SQClosure* c = ci.Closure()) {
     SQFunctionProto* f = c->Proto();
     for (size_t n = 0; n < f->_outervalues.size() && n < c->_outervalues.size(); ++n) {
       locals->NewSlot(f->_outervalues[n]._name, c->_outervalues[n]);

@@ -1,6 +1,7 @@
 // Default delegates: the methods every table, array, string, number and
 // function has.
 #include <algorithm>
+#include <cstring>
 
 #include "squirrel/core/numeric.h"
 #include "squirrel/lib/native.h"
@@ -295,17 +296,28 @@ SQInteger string_slice(SQVM* v) {
   return sq_return(v, SS(v)->StringValue(std::u16string_view(s->_val + start, static_cast<size_t>(end - start))));
 }
 
+// The search stops at a U+0000 in either string, as a C wide-string search
+// does; both are walked once, from their stored lengths, as far as needed.
 SQInteger string_find(SQVM* v) {
   SQString* s = ThisString(v);
   SQString* sub = sq_arg(v, 2)._unVal.pString;
   SQInteger start = sq_argcount(v) > 2 ? sq_arg_int(sq_arg(v, 3)) : 0;
   if (start < 0 || start >= s->_len) return sq_return(v, Value());
-  std::u16string_view hay(s->_val, std::char_traits<char16_t>::length(s->_val));
-  std::u16string_view needle(sub->_val, std::char_traits<char16_t>::length(sub->_val));
-  if (start > static_cast<SQInteger>(hay.size())) return sq_return(v, Value());
-  size_t pos = hay.find(needle, static_cast<size_t>(start));
-  if (pos == std::u16string_view::npos) return sq_return(v, Value());
-  return sq_return(v, Value::Integer(static_cast<SQInteger>(pos)));
+  const SQChar* hay = s->_val;
+  const SQChar* needle = sub->_val;
+  SQInteger nlen = 0;
+  while (nlen < sub->_len && needle[nlen] != 0) ++nlen;
+  for (SQInteger i = 0; i < start; ++i) {
+    if (hay[i] == 0) return sq_return(v, Value());
+  }
+  if (nlen == 0) return sq_return(v, Value::Integer(start));
+  const size_t rest = static_cast<size_t>(nlen - 1) * sizeof(SQChar);
+  for (SQInteger i = start; i + nlen <= s->_len && hay[i] != 0; ++i) {
+    if (hay[i] == needle[0] && std::memcmp(hay + i + 1, needle + 1, rest) == 0) {
+      return sq_return(v, Value::Integer(i));
+    }
+  }
+  return sq_return(v, Value());
 }
 
 SQInteger ChangeCase(SQVM* v, bool upper) {

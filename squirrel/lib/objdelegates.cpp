@@ -15,9 +15,9 @@ SQInteger default_tostring(SQVM* v) {
 // ---- generators ----
 SQInteger generator_getstatus(SQVM* v) {
   switch (sq_arg(v, 1)._unVal.pGenerator->_state) {
-    case SQGenerator::eRunning: return sq_return(v, SS(v)->StringValue(u"running"));
-    case SQGenerator::eSuspended: return sq_return(v, SS(v)->StringValue(u"suspended"));
-    default: return sq_return(v, SS(v)->StringValue(u"dead"));
+    case SQGenerator::eRunning: return sq_return(v, SS(v)->_runningtext);
+    case SQGenerator::eSuspended: return sq_return(v, SS(v)->_suspendedtext);
+    default: return sq_return(v, SS(v)->_deadtext);
   }
 }
 
@@ -68,8 +68,10 @@ SQInteger thread_wakeup(SQVM* v) {
 
 SQInteger thread_getstatus(SQVM* v) {
   SQVM* t = sq_arg(v, 1)._unVal.pThread;
-  const char16_t* status = t->IsSuspended() ? u"suspended" : t->_callsstack.empty() ? u"idle" : u"running";
-  return sq_return(v, SS(v)->StringValue(status));
+  SQSharedState* ss = SS(v);
+  const Value& status =
+      t->IsSuspended() ? ss->_suspendedtext : t->_callsstack.empty() ? ss->_idletext : ss->_runningtext;
+  return sq_return(v, status);
 }
 
 const SQRegFunction kThreadDelegate[] = {

@@ -1,10 +1,12 @@
 // sq: runs a script file, source or compiled; with -c compiles a source file
-// to a compiled one. What `print` prints goes to standard output; an uncaught
-// error goes to standard error with its call stack, and the exit code is
-// non-zero.
+// to a compiled one. What `print` prints goes to standard output as it is
+// (scripts end their own lines); an uncaught error goes to standard error with
+// its call stack, and the exit code is non-zero. -d compiles with debug
+// information: line instructions, which the debug hook's line events need.
+// Line and local tables are kept either way, so error reports name their lines.
 //
-//   sq FILE.nut | FILE.cnut
-//   sq -c -o OUT.cnut IN.nut
+//   sq [-d] FILE.nut | FILE.cnut
+//   sq -c [-d] -o OUT.cnut IN.nut
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +30,6 @@ void PrintFunc(HSQUIRRELVM, const SQChar* format, ...) {
   va_end(args);
   (void)format;
   std::fputs(sq_utf16_to_utf8(text).c_str(), stdout);
-  std::fputc('\n', stdout);
 }
 
 void CompileError(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column) {
@@ -153,7 +154,7 @@ bool Save(HSQUIRRELVM v, const std::string& path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: sq FILE.nut|FILE.cnut\n       sq -c -o OUT.cnut IN.nut\n");
+  std::fprintf(stderr, "usage: sq [-d] FILE.nut|FILE.cnut\n       sq -c [-d] -o OUT.cnut IN.nut\n");
   return 2;
 }
 
@@ -161,11 +162,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool compile = false;
+  bool debuginfo = false;
   std::string output;
   const char* input = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-c") == 0) {
       compile = true;
+    } else if (std::strcmp(argv[i], "-d") == 0) {
+      debuginfo = true;
     } else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
       output = argv[++i];
     } else if (argv[i][0] != '-' && !input) {
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
   sq_setcompilererrorhandler(v, CompileError);
   sq_newclosure(v, RuntimeError, 0);
   sq_seterrorhandler(v);
-  sq_enabledebuginfo(v, SQTrue);
+  sq_enabledebuginfo(v, debuginfo ? SQTrue : SQFalse);
 
   int status = 0;
   if (!Load(v, input, bytes)) {

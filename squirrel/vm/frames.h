@@ -5,35 +5,72 @@
 #include "squirrel/vm/vm.h"
 
 [[gnu::always_inline]] inline void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
-                                                   SQInteger stackbase, bool root) {
+                                                   SQInteger stackbase, bool root, bool owns) {
   SQFunctionProto* f = closure->Proto();
   SQInteger newtop = stackbase + f->_stacksize;
   EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
   SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
   SQInteger vargsSize = f->NParams() == nargs ? 0 : AdjustArguments(closure, nargs, stackbase);
   if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
-  CallInfo& ci = _callsstack.emplace_back();
+  CallInfo& ci = _callsstack.Push();
   ci._ip = f->_instructions.data();
   ci._literals = f->_literals.data();
-  ci._closure = Value::Object(OT_CLOSURE, closure);
+  ci._closure = closure;
+  ci._generator = nullptr;
   ci._prevstkbase = _stackbase;
   ci._prevtop = _top;
   ci._target = target;
+  ci._etraps = 0;
+  ci._ncalls = 1;
   ci._vargs_base = vargsBase;
   ci._vargs_size = vargsSize;
+  ci._native = false;
   ci._root = root;
+  ci._ownsClosure = owns;
+  if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;
   if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
 }
 
+[[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,
+                                                         SQInteger stackbase, bool owns) {
+  SQClosure* c = closure._unVal.pClosure;
+  if (!c->Proto()->_bgenerator) {
+    StartCall(c, target, nargs, stackbase, false, owns);
+    return true;
+  }
+  Value gen = MakeGenerator(c, nargs, stackbase);
+  if (target >= 0) _stack[static_cast<size_t>(_stackbase + target)] = std::move(gen);
+  return false;
+}
+
+[[gnu::always_inline]] inline void SQVM::ClearSlots(SQInteger from, SQInteger to) {
+  // Only slots that hold references are written: a scalar left above the top
+  // is never read (the frame that takes the slot next writes it first, and
+  // the API nulls slots it exposes).
+  Value* data = _stack.data();
+  for (SQInteger i = from; i < to; ++i) {
+    Value& slot = data[i];
+    if (sq_isrefcounted(slot._type)) {
+      SQRefCounted* p = slot._unVal.pRefCounted;
+      slot._type = OT_NULL;
+      slot._unVal.raw = 0;
+      // A release can run host code that moves the stack.
+      if (--p->_uiRef == 0) {
+        p->Release();
+        data = _stack.data();
+      }
+    }
+  }
+}
+
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
   CallInfo& ci = _callsstack.back();
+  SQGenerator* gen = ci._generator;
+  SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
   // A generator whose frame goes while it runs (return or error) is dead.
-  if (ci._generator._type == OT_GENERATOR) {
-    SQGenerator* gen = ci._generator._unVal.pGenerator;
-    if (gen->_state == SQGenerator::eRunning) gen->Kill();
-  }
+  if (gen && gen->_state == SQGenerator::eRunning) gen->Kill();
   SQInteger oldtop = _top;
   SQInteger frameBase = _stackbase;
   // Compiled code closes its try blocks before it returns; a frame that did
@@ -42,24 +79,13 @@
   if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
-  _callsstack.pop_back();
+  _callsstack.Pop();
   // The frame's registers go with it, also those that overlap the caller's
   // (dead) argument temporaries, so that what the callee held is released
   // as soon as it returns.
-  Value* slot = _stack.data() + (frameBase < _top ? frameBase : _top);
-  Value* end = _stack.data() + oldtop;
-  for (; slot < end; ++slot) {
-    if (!sq_isrefcounted(slot->_type)) {
-      slot->_type = OT_NULL;
-      slot->_unVal.raw = 0;
-      continue;
-    }
-    // A release can run host code that moves the stack: find the slot again.
-    const size_t at = static_cast<size_t>(slot - _stack.data());
-    slot->Null();
-    slot = _stack.data() + at;
-    end = _stack.data() + oldtop;
-  }
+  ClearSlots(frameBase < _top ? frameBase : _top, oldtop);
+  if (owned) sq_release_raw(owned);
+  if (gen) sq_release_raw(gen);
 }
 
 [[gnu::always_inline]] inline bool SQVM::Return(Value&& retval, Value& outres) {

@@ -5,7 +5,8 @@
 
 Value SQVM::MakeGenerator(SQClosure* closure, SQInteger nargs, SQInteger stackbase) {
   Value gen = sq_value(SQGenerator::Create(_sharedstate, sq_value(closure)));
-  StartCall(closure, -1, nargs, stackbase, false);
+  // The generator holds the closure.
+  StartCall(closure, -1, nargs, stackbase, false, false);
   SaveGeneratorFrame(gen._unVal.pGenerator);
   PopFrameRaw();
   return gen;
@@ -30,7 +31,8 @@ void SQVM::SaveGeneratorFrame(SQGenerator* gen) {
   _etraps.resize(first);
   ci._etraps = 0;
   gen->_ci = ci;
-  gen->_ci._generator.Null();
+  gen->_ci._generator = nullptr;
+  gen->_ci._ownsClosure = false;
   gen->_state = SQGenerator::eSuspended;
 }
 
@@ -46,7 +48,9 @@ void SQVM::ResumeGenerator(const Value& genv, SQInteger target) {
   ci._prevtop = _top;
   ci._target = target;
   ci._root = false;
-  ci._generator = genv;
+  ci._generator = gen;
+  ci._ownsClosure = false;
+  sq_addref_raw(gen);
   ci._vargs_base = static_cast<SQInteger>(_vargsstack.size());
   ci._vargs_size = static_cast<SQInteger>(gen->_vargs.size());
   ci._etraps = static_cast<SQInteger>(gen->_etraps.size());
@@ -64,7 +68,7 @@ void SQVM::ResumeGenerator(const Value& genv, SQInteger target) {
   gen->_stack.clear();
   gen->_vargs.clear();
   gen->_etraps.clear();
-  _callsstack.push_back(std::move(ci));
+  _callsstack.Push() = ci;
   _stackbase = newbase;
   _top = newbase + size;
   gen->_state = SQGenerator::eRunning;

@@ -80,26 +80,38 @@ void SQVM::ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest) 
         u"' and '" + sq_typename(b._type) + u"'");
 }
 
-// Appends the text of a value; numbers are formatted in place so that no
-// intermediate string is interned.
-void SQVM::AppendText(std::u16string& out, const Value& o) {
+// The text of one operand of a concatenation: a string as it is, a number
+// formatted into buf, anything else converted by ToString (kept in held).
+void SQVM::ConcatPiece(const Value& o, SQChar (&buf)[kSqNumberTextMax], Value& held, const SQChar*& text,
+                       SQInteger& len) {
   switch (o._type) {
-    case OT_STRING: out += o._unVal.pString->view(); return;
-    case OT_INTEGER: out += sq_int_to_text(o._unVal.nInteger); return;
-    case OT_FLOAT: out += sq_float_to_text(o._unVal.fFloat); return;
-    default: {
-      Value text;
-      ToString(o, text);
-      out += text._unVal.pString->view();
-    }
+    case OT_STRING:
+      text = o._unVal.pString->_val;
+      len = o._unVal.pString->_len;
+      return;
+    case OT_INTEGER:
+      text = buf;
+      len = static_cast<SQInteger>(sq_int_to_chars(o._unVal.nInteger, buf));
+      return;
+    case OT_FLOAT:
+      text = buf;
+      len = static_cast<SQInteger>(sq_float_to_chars(o._unVal.fFloat, buf));
+      return;
+    default:
+      ToString(o, held);
+      text = held._unVal.pString->_val;
+      len = held._unVal.pString->_len;
   }
 }
 
 void SQVM::StringCat(const Value& a, const Value& b, Value& dest) {
-  std::u16string s;
-  AppendText(s, a);
-  AppendText(s, b);
-  dest = _sharedstate->StringValue(s);
+  SQChar abuf[kSqNumberTextMax], bbuf[kSqNumberTextMax];
+  Value aheld, bheld;
+  const SQChar *atext, *btext;
+  SQInteger alen, blen;
+  ConcatPiece(a, abuf, aheld, atext, alen);
+  ConcatPiece(b, bbuf, bheld, btext, blen);
+  dest = sq_value(_sharedstate->_stringtable.Concat(atext, alen, btext, blen));
 }
 
 void SQVM::Bitwise(SQInteger op, const Value& a, const Value& b, Value& dest) {
@@ -195,8 +207,14 @@ bool SQVM::Compare(SQInteger op, const Value& a, const Value& b) {
 void SQVM::ToString(const Value& o, Value& res) {
   switch (o._type) {
     case OT_STRING: res = o; return;
-    case OT_INTEGER: res = _sharedstate->StringValue(sq_int_to_text(o._unVal.nInteger)); return;
-    case OT_FLOAT: res = _sharedstate->StringValue(sq_float_to_text(o._unVal.fFloat)); return;
+    case OT_INTEGER:
+    case OT_FLOAT: {
+      SQChar buf[kSqNumberTextMax];
+      size_t len = o._type == OT_INTEGER ? sq_int_to_chars(o._unVal.nInteger, buf)
+                                         : sq_float_to_chars(o._unVal.fFloat, buf);
+      res = _sharedstate->StringValue(std::u16string_view(buf, len));
+      return;
+    }
     case OT_BOOL: res = _sharedstate->StringValue(o._unVal.nInteger ? u"true" : u"false"); return;
     case OT_TABLE:
     case OT_USERDATA:

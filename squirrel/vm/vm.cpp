@@ -5,13 +5,19 @@
 
 SQVM::SQVM(SQSharedState* ss, SQInteger initialStack) : SQCollectable(ss) {
   _stack.resize(static_cast<size_t>(initialStack < 16 ? 16 : initialStack));
-  _callsstack.reserve(16);
 }
 
 SQVM::~SQVM() { Finalize(); }
 
 void SQVM::Finalize() {
-  _callsstack.clear();
+  while (!_callsstack.empty()) {
+    CallInfo& ci = _callsstack.back();
+    SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
+    SQRefCounted* gen = ci._generator;
+    _callsstack.Pop();
+    if (owned) sq_release_raw(owned);
+    if (gen) sq_release_raw(gen);
+  }
   _etraps.clear();
   _vargsstack.clear();
   for (Value& v : _stack) v.Null();
@@ -47,6 +53,9 @@ void SQVM::GrowStack(SQInteger needed) {
 void SQVM::SetTop(SQInteger newtop) {
   EnsureStack(newtop);
   for (SQInteger i = newtop; i < _top; ++i) _stack[static_cast<size_t>(i)].Null();
+  // Slots above the top may hold stale scalars (see ClearSlots): those the
+  // new top exposes read null.
+  for (SQInteger i = _top; i < newtop; ++i) _stack[static_cast<size_t>(i)].Null();
   _top = newtop;
 }
 
@@ -113,7 +122,7 @@ void SQVM::CallErrorHandler(const Value& err) {
 }
 
 void SQVM::CallDebugHook(SQInteger event, SQInteger line) {
-  if (!HasDebugHook() || _callsstack.empty() || _callsstack.back()._closure._type != OT_CLOSURE) return;
+  if (!HasDebugHook() || _callsstack.empty() || _callsstack.back()._native) return;
   if (_debughook._type != OT_CLOSURE && _debughook._type != OT_NATIVECLOSURE) return;
   _debugHookRunning = true;
   struct Reset {
@@ -121,7 +130,7 @@ void SQVM::CallDebugHook(SQInteger event, SQInteger line) {
     ~Reset() { flag = false; }
   } reset{_debugHookRunning};
   const CallInfo& ci = _callsstack.back();
-  SQFunctionProto* f = ci._closure._unVal.pClosure->Proto();
+  SQFunctionProto* f = ci.Closure()->Proto();
   if (line == 0) line = f->GetLine(static_cast<SQInteger>(ci._ip - f->_instructions.data()));
   Value hook = _debughook;
   Value savedError = _lasterror;
@@ -213,7 +222,7 @@ SQCallResult SQVM::CallAny(const Value& closure, SQInteger nargs, SQInteger stac
           outres = MakeGenerator(callee._unVal.pClosure, nargs, stackbase);
           return SQCallResult::kDone;
         }
-        StartCall(callee._unVal.pClosure, -1, nargs, stackbase, true);
+        StartCall(callee._unVal.pClosure, -1, nargs, stackbase, true, true);
       } catch (const SQScriptError&) {
         if (raiseerror) CallErrorHandler(_lasterror);
         UnwindTo(callDepth, trapDepth, base, top);
@@ -337,23 +346,24 @@ bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
   for (SQInteger i = 0; i < nargs; ++i) {
     _stack[static_cast<size_t>(_stackbase + i)] = std::move(_stack[static_cast<size_t>(firstArg + i)]);
   }
-  CallInfo saved = std::move(_callsstack.back());
-  _callsstack.pop_back();
+  const CallInfo saved = ci;
+  _callsstack.Pop();
   SQInteger oldtop = _top;
   SQInteger base = _stackbase;
   _stackbase = saved._prevstkbase;
   _top = saved._prevtop;
   try {
-    StartCall(closure, saved._target, nargs, base, saved._root);
+    // The moved arguments may have overwritten the callee's register.
+    StartCall(closure, saved._target, nargs, base, saved._root, true);
   } catch (const SQScriptError&) {
     _stackbase = base;
     _top = oldtop;
-    _callsstack.push_back(std::move(saved));
+    _callsstack.Push() = saved;
     throw;
   }
-  CallInfo& nci = _callsstack.back();
-  nci._ncalls = saved._ncalls + 1;
-  for (SQInteger i = _top; i < oldtop; ++i) _stack[static_cast<size_t>(i)].Null();
+  _callsstack.back()._ncalls = saved._ncalls + 1;
+  ClearSlots(_top, oldtop);
+  if (saved._ownsClosure) sq_release_raw(saved._closure);
   return true;
 }
 
@@ -372,8 +382,11 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQInteger stackbase,
   }
   SQInteger nouters = static_cast<SQInteger>(nc->_outervalues.size());
   EnsureStack(stackbase + nargs + nouters + 20);
-  CallInfo& ci = _callsstack.emplace_back();
-  ci._closure = Value::Object(OT_NATIVECLOSURE, nc);
+  // The caller holds nc for the whole call.
+  CallInfo& ci = _callsstack.Push();
+  ci = CallInfo();
+  ci._closure = nc;
+  ci._native = true;
   ci._prevstkbase = _stackbase;
   ci._prevtop = _top;
   _stackbase = stackbase;

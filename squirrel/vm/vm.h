@@ -10,6 +10,7 @@
 #include "squirrel/core/frame.h"
 #include "squirrel/core/function.h"
 #include "squirrel/core/generator.h"
+#include "squirrel/core/numeric.h"
 #include "squirrel/core/sharedstate.h"
 #include "squirrel/core/userdata.h"
 #include "squirrel/core/weakref.h"
@@ -119,7 +120,8 @@ struct SQVM final : SQCollectable {
   bool Exists(const Value& container, const Value& key);
   Value Clone(const Value& o);
   void StringCat(const Value& a, const Value& b, Value& dest);
-  void AppendText(std::u16string& out, const Value& o);
+  void ConcatPiece(const Value& o, SQChar (&buf)[kSqNumberTextMax], Value& held, const SQChar*& text,
+                   SQInteger& len);
   // Calls a metamethod (this = self) with the given arguments; false when
   // absent or when it failed (errors are swallowed: protected mode).
   bool CallMetaMethod(const Value& self, SQMetaMethod mm, std::initializer_list<Value> args, Value& res);
@@ -137,7 +139,7 @@ struct SQVM final : SQCollectable {
   std::u16string PrintableValue(const SQObject& o, size_t limit = 50);
 
   // ---- frames ----
-  std::vector<CallInfo> _callsstack;
+  SQFrameStack _callsstack;
   std::vector<Value> _stack;
   std::vector<Value> _vargsstack;
   std::vector<ExceptionTrap> _etraps;
@@ -168,7 +170,10 @@ struct SQVM final : SQCollectable {
   // Executes the innermost frames; false when a native suspended the VM.
   bool Run(Value& outres);
   // Pushes a frame for a script closure; raises on wrong arity.
-  inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root);
+  // owns: the frame holds a reference to the closure (nothing else holds it
+  // for the call's whole length).
+  inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root,
+                        bool owns);
   // Fits nargs arguments at stackbase to f's parameters: default values or
   // variable arguments; raises on a wrong count. Returns the vararg count.
   SQInteger AdjustArguments(SQClosure* closure, SQInteger nargs, SQInteger stackbase);
@@ -179,14 +184,21 @@ struct SQVM final : SQCollectable {
   // Pops the innermost frame, storing its result; true when it was the root.
   inline bool Return(Value&& retval, Value& outres);
   inline void PopFrameRaw();
+  // Releases what the slots [from, to) hold.
+  inline void ClearSlots(SQInteger from, SQInteger to);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
+  // Executes the instruction before ip with the full rules of the language
+  // (the dispatch loop's slow path); returns how many instructions to skip
+  // after it.
+  SQInteger ExecuteSlow(const SQInstruction* ip);
   // A CALL-like invocation of anything but a plain script closure from the
   // dispatch loop.
   enum class LoopCall { kDone, kNewFrame, kSuspended };
   LoopCall CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase, Value& suspendval);
   // Starts a script closure from the dispatch loop (a generator function
   // makes a generator instead); true when a frame was pushed.
-  inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
+  inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                              bool owns);
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);

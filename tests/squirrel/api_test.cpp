@@ -409,7 +409,7 @@ TEST_F(SquirrelApi, UserDataIsZeroedAndSized) {
 }
 
 TEST_F(SquirrelApi, ClosingFreesReferenceCycles) {
-  ASSERT_EQ(Run(u"::a <- {}; ::b <- { other = ::a }; ::a.other <- ::b; local arr = []; arr.append(arr)"), SQ_OK);
+  ASSERT_EQ(Run(u"::a <- {}\n::b <- { other = ::a }\n::a.other <- ::b; local arr = []; arr.append(arr)"), SQ_OK);
 }
 
 }  // namespace

@@ -419,6 +419,21 @@ TEST_F(ClosureStream, HostileButWellFormedCodeStaysSafe) {
   EXPECT_EQ(thrown, 9);
   sq_poptop(v);
 
+  // A call whose callee register lies inside the callee's own frame: the
+  // callee overwrites the only reference to its closure and keeps running.
+  Value selfish = MainProto({Op(_OP_LOADINT, 1, 7), Op(_OP_CLOSURE, 1, 0), Op(_OP_LOADINT, 1, 8),
+                             Op(_OP_RETURN, 1, 1)}, 2);
+  selfish._unVal.pFunctionProto->_functions.push_back(MainProto({kReturnNull}, 1));
+  Value caller = MainProto({Op(_OP_CLOSURE, 2, 0), Op(_OP_MOVE, 1, 0), Op(_OP_CALL, 3, 2, 1, 1), Op(_OP_RETURN, 1, 3)});
+  caller._unVal.pFunctionProto->_functions.push_back(selfish);
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(caller))));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+  SQInteger result = 0;
+  sq_getinteger(v, -1, &result);
+  EXPECT_EQ(result, 8);
+  sq_pop(v, 2);
+
   // A main function that declares default values, which a loaded closure
   // never carries.
   Value defaults = MainProto({kReturnNull});

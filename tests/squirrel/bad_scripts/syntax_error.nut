@@ -1,2 +1,2 @@
-print("never runs")
+print("never runs\n")
 local x = 1 +

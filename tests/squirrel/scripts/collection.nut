@@ -1,5 +1,5 @@
 // The cycle collector frees what only reference cycles keep alive.
-print(collectgarbage())
+print(collectgarbage() + "\n")
 function makeCycles(n) {
   for (local i = 0; i < n; i++) {
     local a = {}, b = { other = a }
@@ -9,8 +9,8 @@ function makeCycles(n) {
   }
 }
 makeCycles(10)
-print(collectgarbage())
-print(collectgarbage())
+print(collectgarbage() + "\n")
+print(collectgarbage() + "\n")
 // Weak references to collected objects are cleared.
 class Node { next = null; payload = null }
 function ring() {
@@ -21,16 +21,16 @@ function ring() {
   return a.weakref()
 }
 local w = ring()
-print(typeof w.ref())
-print(collectgarbage())
-print(w.ref() == null)
+print(typeof w.ref() + "\n")
+print(collectgarbage() + "\n")
+print((w.ref() == null) + "\n")
 // Objects reachable from the root table, locals and host references stay.
 local keep = {}
 keep.self <- keep
 ::global <- []
 ::global.append(::global)
-print(collectgarbage())
-print(("self" in keep) + " " + (::global[0] == ::global))
+print(collectgarbage() + "\n")
+print(("self" in keep) + " " + (::global[0] == ::global) + "\n")
 // A suspended generator and a thread in a cycle.
 function cycleGen() {
   local holder = {}
@@ -41,6 +41,6 @@ function cycleGen() {
   return holder.weakref()
 }
 local hw = cycleGen()
-print(typeof hw.ref())
-print(collectgarbage() > 0)
-print(hw.ref() == null)
+print(typeof hw.ref() + "\n")
+print((collectgarbage() > 0) + "\n")
+print((hw.ref() == null) + "\n")

@@ -6,7 +6,7 @@ local cases = [
   "local a; a <- 1",
   "local f = function() : (q) { q = 1 }",
   "const C = 1; C = 2",
-  "local t = {}; t.parent = 1",
+  "local t = {}\nt.parent = 1",
   "local a; delete a",
   "delete 1",
   "break",
@@ -34,17 +34,32 @@ local cases = [
   "local x = (1",
   "f(1,)",
   "if (1) {",
+  "{ local a = 1",
+  "local a = 1;; print(a)",
+  "local a = 1; ; print(a)",
+  "local t = {}; print(1)",
+  "local t = {a=1}; print(1)",
+  "x <- {}; print(1)",
+  "local f = function() {}; print(1)",
+  "local c = class {}; print(1)",
+  "local f = function() : (q) { return q++ + --q }",
+  "local a = 1; print(a)",
+  "local t = [1]; print(1)",
+  "local t = {};\nprint(1)",
+  "local a = 1;\n;\nprint(a)",
+  "{ ; }",
+  "f(1 2 3)",
   "local class = 1",
   "local a = \x01",
 ]
 foreach (src in cases) {
   try {
     compilestring(src)
-    print("compiled: " + src)
+    print("compiled: " + src + "\n")
   } catch (e) {
-    print(e)
+    print(e + "\n")
   }
 }
 // Errors carry the source name and line to the compiler error hook of the host;
 // the script sees the bare message.
-try { compilestring("\n\nlocal = 1", "named") } catch (e) { print(e) }
+try { compilestring("\n\nlocal = 1", "named") } catch (e) { print(e + "\n") }

@@ -20,10 +20,10 @@ function outer() {
   local text = inner(5)
   return text
 }
-print(outer())
-print(describe(1))
-print(getstackinfos(0).func + " " + getstackinfos(0).src + " " + getstackinfos(0).line)
-print(getstackinfos(99) == null)
+print(outer() + "\n")
+print(describe(1) + "\n")
+print(getstackinfos(0).func + " " + getstackinfos(0).src + " " + getstackinfos(0).line + "\n")
+print((getstackinfos(99) == null) + "\n")
 
 // The handler runs before the frames unwind, so it sees the failing one.
 local seen = []
@@ -36,10 +36,11 @@ function fails(n) {
 }
 try { fails.call(this, 3) } catch (e) { seen.append("caught " + e) }
 try { fails.pcall(this, 4) } catch (e) { seen.append("caught " + e) }
-foreach (s in seen) print(s)
+foreach (s in seen) print(s + "\n")
 seterrorhandler(null)
 
-// Call, return and line events.
+// Call and return events. The runner compiles without debug information,
+// so there are no line events; the lines come from the line table.
 local events = []
 function traced(x) {
   local y = x + 1
@@ -50,14 +51,14 @@ setdebughook(function(type, src, line, func) : (events) {
 })
 traced(1)
 setdebughook(null)
-foreach (e in events) print(e)
+foreach (e in events) print(e + "\n")
 
 // compilestring
 local f = compilestring("return 6 * 7")
-print(f())
-print(compilestring("return getstackinfos(1).src")())
-print(compilestring("return getstackinfos(1).src", "named")())
-try { compilestring("local = 1") } catch (e) { print("compile error: " + e) }
+print(f() + "\n")
+print(compilestring("return getstackinfos(1).src")() + "\n")
+print(compilestring("return getstackinfos(1).src", "named")() + "\n")
+try { compilestring("local = 1") } catch (e) { print("compile error: " + e + "\n") }
 enabledebuginfo(null)
 events = []
 setdebughook(function(type, src, line, func) : (events) { events.append(type.tochar()) })
@@ -65,8 +66,15 @@ compilestring("local a = 1\nlocal b = 2\n")()
 setdebughook(null)
 local text = ""
 foreach (e in events) text += e
-print(text + " without debug info in the compiled string")
+print(text + " without debug info in the compiled string\n")
 enabledebuginfo(true)
+local lines = []
+setdebughook(function(type, src, line, func) : (lines) { lines.append(type.tochar() + line) })
+compilestring("local a = 1\nlocal b = 2\n")()
+setdebughook(null)
+text = ""
+foreach (e in lines) text += e + " "
+print(text + "with debug info\n")
 
 // collectgarbage frees cycles and says how many it found.
 local a = {}, b = {}
@@ -74,5 +82,5 @@ a.other <- b
 b.other <- a
 a = null
 b = null
-print("collected " + collectgarbage())
-print("collected " + collectgarbage())
+print("collected " + collectgarbage() + "\n")
+print("collected " + collectgarbage() + "\n")

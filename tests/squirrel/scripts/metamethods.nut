@@ -13,13 +13,13 @@ class Vec {
   function _typeof() { return "Vec" }
 }
 local p = Vec(1, 2), q = Vec(3, 4)
-print(p + q); print(p - q); print(p * 3); print(q / 2); print(q % 2); print(-p)
-print(p < q); print(p >= q); print(typeof p); print("text " + p)
+print(p + q + "\n"); print(p - q + "\n"); print(p * 3 + "\n"); print(q / 2 + "\n"); print(q % 2 + "\n"); print(-p + "\n")
+print((p < q) + "\n"); print((p >= q) + "\n"); print(typeof p + "\n"); print("text " + p + "\n")
 local sorted = [q, p, Vec(2, 0)]
 sorted.sort()
-print(sorted[0] + " " + sorted[1] + " " + sorted[2])
+print(sorted[0] + " " + sorted[1] + " " + sorted[2] + "\n")
 // Only the left operand's metamethod is used.
-try { print(2 * p) } catch (e) { print(e) }
+try { print(2 * p + "\n") } catch (e) { print(e + "\n") }
 // _get/_set/_newslot/_delslot/_nexti/_call/_cloned on a class.
 class Bag {
   data = null
@@ -39,22 +39,22 @@ class Bag {
 local b = Bag()
 b.a <- 1
 b.b <- 2
-print(b.a + b.b)
+print(b.a + b.b + "\n")
 b.a = 10
-print(b.a)
-try { b.zz = 1 } catch (e) { print(e) }
-try { print(b.missing) } catch (e) { print(e) }
-print(delete b.b)
+print(b.a + "\n")
+try { b.zz = 1 } catch (e) { print(e + "\n") }
+try { print(b.missing + "\n") } catch (e) { print(e + "\n") }
+print(delete b.b + "\n")
 b.b <- 3
-foreach (k, v in b) print(k + "=" + v)
-print(b(5))
+foreach (k, v in b) print(k + "=" + v + "\n")
+print(b(5) + "\n")
 local c = clone b
-print(c.cloned + " " + ("cloned" in b.data))
+print(c.cloned + " " + ("cloned" in b.data) + "\n")
 // A _nexti key that cannot be read.
 class BadIter { function _nexti(prev) { return prev == null ? "nothing" : null } }
-try { foreach (k, v in BadIter()) print(k) } catch (e) { print(e) }
+try { foreach (k, v in BadIter()) print(k + "\n") } catch (e) { print(e + "\n") }
 class ThrowingIter { function _nexti(prev) { throw "x" } }
-try { foreach (k in ThrowingIter()) {} } catch (e) { print(e) }
+try { foreach (k in ThrowingIter()) {} } catch (e) { print(e + "\n") }
 // A failing metamethod falls back to the plain behaviour.
 class Failing {
   function _tostring() { throw "no text" }
@@ -64,11 +64,11 @@ class Failing {
   function _typeof() { throw "no typeof" }
 }
 local f = Failing()
-print(typeof f)
-try { print(f + 1) } catch (e) { print(e) }
-try { print(-f) } catch (e) { print(e) }
-try { print(f < Failing()) } catch (e) { print(e) }
-print(typeof f.tostring())
+print(typeof f + "\n")
+try { print(f + 1 + "\n") } catch (e) { print(e + "\n") }
+try { print(-f + "\n") } catch (e) { print(e + "\n") }
+try { print((f < Failing()) + "\n") } catch (e) { print(e + "\n") }
+print(typeof f.tostring() + "\n")
 // _newmember and _inherited on classes.
 class Tracker {
   static log = []
@@ -80,15 +80,15 @@ class Sub extends Tracker </ tag = "sub" /> {
   function f() {}
 }
 class Plain extends Tracker {}
-foreach (l in Tracker.log) print(l)
-print(("x" in Sub) + " " + ("f" in Sub))
+foreach (l in Tracker.log) print(l + "\n")
+print(("x" in Sub) + " " + ("f" in Sub) + "\n")
 // _newmember that fails lets the member through.
 class Picky {
   function _newmember(k, v, attrs) { if (k == "keep") throw "refuse" }
   keep = 1
   drop = 2
 }
-print(("keep" in Picky) + " " + ("drop" in Picky))
+print(("keep" in Picky) + " " + ("drop" in Picky) + "\n")
 // Table delegates: metamethods are raw slots of the immediate delegate.
 local proto = {
   function _get(k) { return "default " + k }
@@ -103,16 +103,16 @@ local proto = {
   known = 1
 }
 local t = delegate proto : { own = 2 }
-print(t.own + " " + t.known + " " + t.missing)
+print(t.own + " " + t.known + " " + t.missing + "\n")
 t.missing = 5
-print(setlog)
+print(setlog + "\n")
 t.fresh <- 1
-print(newslotlog + " " + ("fresh" in t))
-print(delete t.own)
-print(t + 1)
-print(t(3, 4))
-print(t)
-print(typeof t)
+print(newslotlog + " " + ("fresh" in t) + "\n")
+print(delete t.own + "\n")
+print(t + 1 + "\n")
+print(t(3, 4) + "\n")
+print(t + "\n")
+print(typeof t + "\n")
 local t2 = clone t
-print(clonedlog + " " + (t2.parent == proto))
-print(t.len())
+print(clonedlog + " " + (t2.parent == proto) + "\n")
+print(t.len() + "\n")

@@ -1,0 +1,104 @@
+// The common cases of the instructions, shared by the dispatch loop (which
+// runs them inline) and its slow path (which runs everything else).
+#pragma once
+
+#include "squirrel/core/numeric.h"
+#include "squirrel/vm/vm.h"
+
+// + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
+// two floats: the common case of every arithmetic instruction. False for
+// anything else (mixed types, division errors, float modulo, strings,
+// metamethods), which takes the full path. dest may be one of the operands.
+[[gnu::always_inline]] inline bool sq_fast_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
+  // Every type word has one raw-type bit, so the union of the two words is
+  // OT_INTEGER (OT_FLOAT) only when both are.
+  const SQUnsignedInteger both = a._type | b._type;
+  if (both == OT_INTEGER) {
+    const SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+    switch (op) {
+      case '+': dest.SetInteger(sq_wrap_add(x, y)); return true;
+      case '-': dest.SetInteger(sq_wrap_sub(x, y)); return true;
+      case '*': dest.SetInteger(sq_wrap_mul(x, y)); return true;
+      case '/':
+        if (y == 0 || y == -1) return false;
+        dest.SetInteger(x / y);
+        return true;
+      case '%':
+        if (y == 0 || y == -1) return false;
+        dest.SetInteger(x % y);
+        return true;
+      default: return false;
+    }
+  }
+  if (both == OT_FLOAT) {
+    const SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+    switch (op) {
+      case '+': dest.SetFloat(x + y); return true;
+      case '-': dest.SetFloat(x - y); return true;
+      case '*': dest.SetFloat(x * y); return true;
+      case '/': dest.SetFloat(x / y); return true;
+      default: return false;
+    }
+  }
+  return false;
+}
+
+// The own slot of a table or the field of an instance that holds a number:
+// compound assignments and increments of such a slot need no lookup beyond
+// it.
+[[gnu::always_inline]] inline Value* sq_numeric_slot(const Value& obj, const Value& key) {
+  Value* slot;
+  if (obj._type == OT_TABLE) {
+    SQTable::Node* n = obj._unVal.pTable->Find(key);
+    slot = n ? &n->val : nullptr;
+  } else if (obj._type == OT_INSTANCE) {
+    slot = obj._unVal.pInstance->Field(key);
+  } else {
+    return nullptr;
+  }
+  return slot && sq_isnumeric(*slot) ? slot : nullptr;
+}
+
+// What a get of key on obj finds without running code or following
+// delegates: an own slot of a table, an element of an array, a member of an
+// instance. Null when the full get has to decide. The value may be a weak
+// reference.
+[[gnu::always_inline]] inline const Value* sq_direct_slot(const Value& obj, const Value& key) {
+  switch (obj._type) {
+    case OT_TABLE: {
+      SQTable::Node* n = obj._unVal.pTable->Find(key);
+      return n ? &n->val : nullptr;
+    }
+    case OT_ARRAY: {
+      if (key._type != OT_INTEGER) return nullptr;
+      SQArray* a = obj._unVal.pArray;
+      const SQInteger idx = key._unVal.nInteger;
+      return idx >= 0 && idx < a->Size() ? &a->_values[static_cast<size_t>(idx)] : nullptr;
+    }
+    case OT_INSTANCE:
+      return obj._unVal.pInstance->Member(key);
+    default:
+      return nullptr;
+  }
+}
+
+// The slot a set of key on obj changes without running code: an existing own
+// slot of a table, an element of an array, a field of an instance.
+[[gnu::always_inline]] inline Value* sq_direct_set_slot(const Value& obj, const Value& key) {
+  switch (obj._type) {
+    case OT_TABLE: {
+      SQTable::Node* n = obj._unVal.pTable->Find(key);
+      return n ? &n->val : nullptr;
+    }
+    case OT_ARRAY: {
+      if (key._type != OT_INTEGER) return nullptr;
+      SQArray* a = obj._unVal.pArray;
+      const SQInteger idx = key._unVal.nInteger;
+      return idx >= 0 && idx < a->Size() ? &a->_values[static_cast<size_t>(idx)] : nullptr;
+    }
+    case OT_INSTANCE:
+      return obj._unVal.pInstance->Field(key);
+    default:
+      return nullptr;
+  }
+}
