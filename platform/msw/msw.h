@@ -36,6 +36,8 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 // replacement can call through with CallWindowProcW.
 LONG_PTR SetWindowLongPtrW(HWND window, int32_t index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND window, int32_t index);
+// GCLP_HBRBACKGROUND: the background brush of the window's class.
+uintptr_t GetClassLongPtrW(HWND window, int32_t index);
 
 // Messages. SendMessageW calls the procedure at once and returns its result
 // (0 for a refused handle). SendMessageA does the same with the text of

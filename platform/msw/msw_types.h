@@ -207,6 +207,9 @@ constexpr int32_t GWL_STYLE = -16;
 constexpr int32_t GWL_EXSTYLE = -20;
 constexpr int32_t GWL_USERDATA = -21;
 
+// GetClassLongPtrW
+constexpr int32_t GCLP_HBRBACKGROUND = -10;
+
 // GetWindow
 constexpr UINT GW_OWNER = 4;
 

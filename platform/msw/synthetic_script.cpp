@@ -39,18 +39,6 @@ std::string describe(const std::string& action, const char16_t* className, const
         + text::utf16ToSjis(text ? text : u"(any)") + "\" #" + std::to_string(nth);
 }
 
-HWND newestTopLevel(const char16_t* title)
-{
-    detail::WindowTable& table = detail::windows();
-    std::lock_guard hold(table.mutex);
-    for (auto it = table.topLevel.rbegin(); it != table.topLevel.rend(); ++it) {
-        const detail::Window* record = table.find(*it);
-        if (record && (record->style & WS_VISIBLE) && (!title || record->text == title))
-            return *it;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 HWND findWindow(const char16_t* className, const char16_t* text, int32_t nth)
@@ -108,7 +96,7 @@ SyntheticScript& SyntheticScript::choose(const char16_t* className, const char16
 SyntheticScript& SyntheticScript::close(const char16_t* title)
 {
     const std::optional<std::u16string> wanted = title ? std::optional<std::u16string>(title) : std::nullopt;
-    return then([=] { return userClose(newestTopLevel(wanted ? wanted->c_str() : nullptr)); },
+    return then([=] { return userClose(detail::newestVisibleTopLevel(wanted ? wanted->c_str() : nullptr)); },
         "close " + text::utf16ToSjis(title ? title : u"the newest window"));
 }
 

@@ -21,6 +21,30 @@ HWND topLevelOf(WindowTable& table, HWND window)
     return record ? window : nullptr;
 }
 
+HWND newestVisibleTopLevel(const char16_t* text)
+{
+    WindowTable& table = windows();
+    std::lock_guard hold(table.mutex);
+    for (auto it = table.topLevel.rbegin(); it != table.topLevel.rend(); ++it) {
+        const Window* record = table.find(*it);
+        if (record && (record->style & WS_VISIBLE) && (!text || record->text == text))
+            return *it;
+    }
+    return nullptr;
+}
+
+void deactivate(HWND window)
+{
+    {
+        WindowTable& table = windows();
+        std::lock_guard hold(table.mutex);
+        if (!window || table.active != window)
+            return;
+        table.active = nullptr;
+    }
+    SendMessageW(window, WM_ACTIVATE, WA_INACTIVE, 0);
+}
+
 } // namespace msw::detail
 
 namespace {
@@ -302,6 +326,14 @@ LONG_PTR GetWindowLongPtrW(HWND window, int32_t index)
             return 0;
         }
     });
+}
+
+uintptr_t GetClassLongPtrW(HWND window, int32_t index)
+{
+    if (index != GCLP_HBRBACKGROUND)
+        return 0;
+    return withWindow(window, uintptr_t{0},
+        [](Window& record) { return reinterpret_cast<uintptr_t>(record.windowClass->background); });
 }
 
 bool ShowWindow(HWND window, int32_t command)

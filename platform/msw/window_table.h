@@ -128,6 +128,14 @@ ATOM addClass(const WNDCLASSEXW& windowClass);
 // them.
 RECT frameInsets(DWORD style, DWORD exStyle);
 
+// The newest visible top-level window, with this text unless `text` is
+// null; null when there is none.
+HWND newestVisibleTopLevel(const char16_t* text);
+
+// The window stops being the active one (the application lost the focus):
+// WM_ACTIVATE with WA_INACTIVE when it was active.
+void deactivate(HWND window);
+
 // Drops the timers of a window being destroyed.
 void forgetTimers(HWND window);
 
