@@ -96,9 +96,10 @@ void TestDialog::build()
     SendMessageW(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&page));
     const int32_t x = page.left + m;
     const int32_t w = page.right - page.left - 2 * m;
-    combo = child(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_VSCROLL, x, page.top + m, w, h(98), tab);
-    check = child(WC_BUTTON, u"圧縮", BS_CHECKBOX, x, page.top + m + h(20), w, h(8), tab);
-    edit = child(WC_EDIT, u"", ES_MULTILINE | ES_READONLY | WS_VSCROLL, x, page.top + m + h(32), w, h(40), tab,
+    label = child(WC_STATIC, u"使用するカードΩ", SS_LEFTNOWORDWRAP, x, page.top + m, w, h(8), tab);
+    combo = child(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_VSCROLL, x, page.top + m + h(8), w, h(98), tab);
+    check = child(WC_BUTTON, u"圧縮", BS_CHECKBOX, x, page.top + m + h(28), w, h(8), tab);
+    edit = child(WC_EDIT, u"", ES_MULTILINE | ES_READONLY | WS_VSCROLL, x, page.top + m + h(40), w, h(40), tab,
         WS_EX_CLIENTEDGE);
     setup = child(WC_BUTTON, u"設定", 0, x, page.top + m, h(38), h(16), tab);
 
@@ -118,7 +119,7 @@ void TestDialog::build()
 
 void TestDialog::showPage(int32_t page)
 {
-    for (HWND control : {combo, check, edit})
+    for (HWND control : {label, combo, check, edit})
         ShowWindow(control, page == 0 ? SW_SHOW : SW_HIDE);
     ShowWindow(setup, page == 1 ? SW_SHOW : SW_HIDE);
 }

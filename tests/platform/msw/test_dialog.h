@@ -10,8 +10,8 @@ namespace msw_test {
 
 // A small dialog built the way the launcher builds its own: a tab control
 // with two pages whose controls are the tab control's children (so their
-// notifications reach its replaced procedure), a combo box, a check box and
-// a read-only edit on the first page, a button that opens a nested modal
+// notifications reach its replaced procedure), a label, a combo box, a check
+// box and a read-only edit on the first page, a button that opens a nested modal
 // window on the second, and "開始" / "取消" below. It records what reaches
 // its procedures.
 class TestDialog {
@@ -29,6 +29,7 @@ public:
 
     HWND window = nullptr;
     HWND tab = nullptr;
+    HWND label = nullptr;
     HWND combo = nullptr;
     HWND check = nullptr;
     HWND edit = nullptr;
