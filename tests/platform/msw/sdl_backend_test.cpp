@@ -1,6 +1,7 @@
 #include "base/text/convert.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/sdl_backend.h"
+#include "platform/msw/sdl_message_box.h"
 #include "platform/win/sdl_window.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,27 @@ TEST_F(MswSdl, GetMessageWaitsForTimersAndForPostsFromOtherThreads)
     ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
     EXPECT_EQ(message.message, WM_USER);
     poster.join();
+}
+
+TEST_F(MswSdl, MessageBoxWithoutADisplayAnswersWithItsFirstButtonAndFreesItsOwner)
+{
+    // Without a display SDL shows no box; no test may open a real one.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = wayland ? wayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(msw::showSdlMessageBox(window, u"種類", u"アナログ？", MB_YESNO), IDYES);
+    EXPECT_EQ(msw::showSdlMessageBox(nullptr, u"情報", u"なし", MB_OK | MB_ICONINFORMATION), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EnableWindow(window, false);
+    msw::showSdlMessageBox(window, u"", u"", MB_OK);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    if (wayland)
+        setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }
 
 } // namespace
