@@ -87,8 +87,10 @@ TEST_F(MswCore, ClassesAreFoundWithoutRegardToCaseAndRegisteredOnce)
     EXPECT_EQ(RegisterClassExW(&windowClass), 0);
     windowClass.lpszClassName = u"button";
     EXPECT_EQ(RegisterClassExW(&windowClass), 0);
-    EXPECT_NE(CreateWindowExW(0, u"faceoff_TEST_recording", u"a", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, u"faceoff_TEST_recording", u"a", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
     EXPECT_EQ(CreateWindowExW(0, u"NO_SUCH_CLASS", u"a", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    DestroyWindow(window);
 }
 
 TEST_F(MswCore, CreationParameterReachesWmCreateAndMinusOneUndoesTheWindow)
