@@ -1,4 +1,5 @@
 #include "platform/msw/backend.h"
+#include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"
 
@@ -146,9 +147,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETTEXT:
-    case 0x0143: // CB_ADDSTRING
-    case 0x014A: // CB_INSERTSTRING
-    {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
         const std::u16string wide = fromCodePage(lParam);
         return SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(wide.c_str()));
     }
