@@ -1,5 +1,7 @@
 #include "platform/input/dinput_sdl_driver.h"
 #include "platform/input/input_devices.h"
+#include "platform/msw/msw.h"
+#include "platform/msw/sdl_backend.h"
 #include "platform/win/msw_dll.h"
 #include "platform/win/sdl_window.h"
 
@@ -15,15 +17,19 @@ namespace {
 
 // The real input path under SDL's dummy video driver: key events pushed into
 // SDL's queue, focus changes as window events, pads as virtual joysticks.
+// The window is one of the window system's, whose handle stands for its SDL
+// window.
 class InputSdl : public ::testing::Test {
 protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        sdlWindow = SDL_CreateWindow("input", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        msw::selectBackend(std::make_shared<msw::SdlBackend>());
+        window = CreateWindowExW(0, u"STATIC", u"input", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+        sdlWindow = sdlWindowFromHwnd(window);
         ASSERT_NE(sdlWindow, nullptr) << SDL_GetError();
-        window = hwndFromSdlWindow(sdlWindow);
+        ASSERT_EQ(hwndFromSdlWindow(sdlWindow), window);
         dinput8::SelectInputDriver(std::make_shared<dinput8::SdlInputDriver>());
         _kovMswDllLoad();
         ASSERT_NE(kovMswDInput8, nullptr);
@@ -39,8 +45,8 @@ protected:
             if (SDL_JoystickIsVirtual(index))
                 SDL_JoystickDetachVirtual(index);
         }
-        if (sdlWindow)
-            SDL_DestroyWindow(sdlWindow);
+        DestroyWindow(window);
+        msw::selectBackend(nullptr);
         SDL_Quit();
     }
 

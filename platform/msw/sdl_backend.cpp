@@ -1,0 +1,317 @@
+#include "platform/msw/sdl_backend.h"
+
+#include "platform/msw/controls.h"
+#include "platform/msw/msw.h"
+#include "platform/msw/window_table.h"
+
+#include "base/text/convert.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace msw {
+
+namespace {
+
+constexpr int32_t kDefaultFontUnit = 16;
+// How long a loop waits between two drawings of the painter's windows.
+constexpr uint32_t kPaintInterval = 33;
+
+// The client area of a top-level window on the screen.
+RECT clientOnScreen(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
+std::string titleOf(HWND window)
+{
+    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int32_t>(text.size()))));
+    return text::utf16ToUtf8(text);
+}
+
+// The outer rectangle's move or size that gives this client rectangle.
+void placeClient(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, UINT flags)
+{
+    RECT outer{x, y, x + width, y + height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), false,
+        static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+        flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+SdlBackend::SdlBackend(std::shared_ptr<WindowPainter> painter)
+    : painter_(std::move(painter)), ready_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0), wakeEvent_(0)
+{
+    // Closing the last window is the program's business (WM_CLOSE), not a
+    // quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (ready_)
+        wakeEvent_ = SDL_RegisterEvents(1);
+}
+
+SdlBackend::~SdlBackend()
+{
+    for (auto& [window, native] : natives_) {
+        if (native.painted && painter_)
+            painter_->detach(window);
+        SDL_DestroyWindow(native.window);
+    }
+    if (ready_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+uint32_t SdlBackend::now()
+{
+    return SDL_GetTicks();
+}
+
+void SdlBackend::screenSize(int32_t& width, int32_t& height)
+{
+    SDL_DisplayMode mode{};
+    if (ready_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        width = 640;
+        height = 480;
+    }
+}
+
+int32_t SdlBackend::fontUnit()
+{
+    return painter_ ? painter_->fontUnit() : kDefaultFontUnit;
+}
+
+void SdlBackend::cursorPos(POINT& point)
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    point = POINT{x, y};
+}
+
+void SdlBackend::windowCreated(HWND window)
+{
+    if (!ready_)
+        return;
+    const bool painted = painter_ && painter_->paints(window);
+    const RECT client = clientOnScreen(window);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    if ((style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    const std::string title = titleOf(window);
+    const int width = std::max<int>(client.right - client.left, 1);
+    const int height = std::max<int>(client.bottom - client.top, 1);
+    SDL_Window* sdlWindow = nullptr;
+    if (!painted)
+        sdlWindow = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+    if (!sdlWindow)
+        sdlWindow = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags);
+    if (!sdlWindow)
+        return;
+    natives_[window] = Native{sdlWindow, painted, title};
+    byId_[SDL_GetWindowID(sdlWindow)] = window;
+    if (painted)
+        painter_->attach(window, sdlWindow);
+}
+
+void SdlBackend::windowDestroyed(HWND window)
+{
+    const auto native = natives_.find(window);
+    if (native == natives_.end())
+        return;
+    if (native->second.painted)
+        painter_->detach(window);
+    byId_.erase(SDL_GetWindowID(native->second.window));
+    SDL_DestroyWindow(native->second.window);
+    natives_.erase(native);
+}
+
+void SdlBackend::windowChanged(HWND window)
+{
+    const auto found = natives_.find(window);
+    if (found == natives_.end())
+        return;
+    Native& native = found->second;
+    const RECT client = clientOnScreen(window);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(native.window, &x, &y);
+    SDL_GetWindowSize(native.window, &width, &height);
+    if (x != client.left || y != client.top)
+        SDL_SetWindowPosition(native.window, client.left, client.top);
+    const int wantedWidth = std::max<int>(client.right - client.left, 1);
+    const int wantedHeight = std::max<int>(client.bottom - client.top, 1);
+    if (width != wantedWidth || height != wantedHeight)
+        SDL_SetWindowSize(native.window, wantedWidth, wantedHeight);
+    const std::string title = titleOf(window);
+    if (title != native.title) {
+        native.title = title;
+        SDL_SetWindowTitle(native.window, title.c_str());
+    }
+    const bool shown = (SDL_GetWindowFlags(native.window) & SDL_WINDOW_SHOWN) != 0;
+    if (IsWindowVisible(window) && !shown)
+        SDL_ShowWindow(native.window);
+    else if (!IsWindowVisible(window) && shown)
+        SDL_HideWindow(native.window);
+}
+
+void SdlBackend::windowActivated(HWND window)
+{
+    const auto native = natives_.find(window);
+    if (native != natives_.end() && (SDL_GetWindowFlags(native->second.window) & SDL_WINDOW_SHOWN))
+        SDL_RaiseWindow(native->second.window);
+}
+
+void SdlBackend::pump()
+{
+    if (!ready_)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event);
+}
+
+bool SdlBackend::wait(uint32_t timeout)
+{
+    if (!ready_)
+        return false;
+    if (anyPaintedVisible()) {
+        paintAll();
+        timeout = std::min(timeout, kPaintInterval);
+    }
+    SDL_Event event;
+    const int waited = timeout == kWaitForever
+        ? SDL_WaitEvent(&event)
+        : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeout, INT_MAX)));
+    if (waited)
+        handle(event);
+    pump();
+    return true;
+}
+
+void SdlBackend::wake()
+{
+    if (!ready_)
+        return;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+SDL_Window* SdlBackend::sdlWindow(HWND window)
+{
+    const auto native = natives_.find(window);
+    return native == natives_.end() ? nullptr : native->second.window;
+}
+
+void SdlBackend::paintAll()
+{
+    if (!painter_)
+        return;
+    std::vector<HWND> painted;
+    for (const auto& [window, native] : natives_) {
+        if (native.painted && IsWindowVisible(window))
+            painted.push_back(window);
+    }
+    for (HWND window : painted) {
+        if (IsWindow(window))
+            painter_->paint(window);
+    }
+}
+
+bool SdlBackend::anyPaintedVisible() const
+{
+    return std::any_of(natives_.begin(), natives_.end(),
+        [](const auto& entry) { return entry.second.painted && IsWindowVisible(entry.first); });
+}
+
+HWND SdlBackend::windowOf(uint32_t id) const
+{
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+void SdlBackend::handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        if (const HWND target = detail::newestVisibleTopLevel(nullptr))
+            PostMessageW(target, WM_CLOSE, 0, 0);
+        return;
+    case SDL_WINDOWEVENT:
+        if (const HWND window = windowOf(event.window.windowID))
+            handleWindowEvent(window, event.window);
+        return;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+        // These events keep their window id at the same place.
+        const HWND window = windowOf(event.window.windowID);
+        if (!window || !reachable(window))
+            return;
+        const auto native = natives_.find(window);
+        if (native->second.painted)
+            painter_->input(window, event);
+        else
+            postMouse(window, event);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SdlBackend::handleWindowEvent(HWND window, const SDL_WindowEvent& event)
+{
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        userClose(window);
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (IsWindowEnabled(window))
+            SetActiveWindow(window);
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        detail::deactivate(window);
+        return;
+    case SDL_WINDOWEVENT_MOVED:
+        placeClient(window, event.data1, event.data2, 0, 0, SWP_NOSIZE);
+        return;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        const RECT client = clientOnScreen(window);
+        placeClient(window, client.left, client.top, event.data1, event.data2, SWP_NOMOVE);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SdlBackend::postMouse(HWND window, const SDL_Event& event)
+{
+    if (event.type == SDL_MOUSEMOTION) {
+        PostMessageW(window, WM_MOUSEMOVE, 0,
+            MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
+    } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        && event.button.button == SDL_BUTTON_LEFT) {
+        PostMessageW(window, event.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0,
+            MAKELPARAM(static_cast<uint16_t>(event.button.x), static_cast<uint16_t>(event.button.y)));
+    }
+}
+
+} // namespace msw

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/msw/backend.h"
+#include "platform/msw/window_painter.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace msw {
+
+// The back end of the running program: every top-level window is an SDL
+// window (its client area), SDL's events become window messages and SDL's
+// clock is the clock. Windows the painter draws (dialogs) get plain SDL
+// windows; the others get OpenGL-capable ones where the video driver has
+// OpenGL, for the game's screen.
+//
+// Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (a
+// signal) posts WM_CLOSE to the newest visible top-level window, the main
+// window while the game runs; focus changes activate and deactivate;
+// moves and size changes update the window (WM_MOVE, WM_SIZE); mouse input
+// goes to the painter for its windows and becomes WM_MOUSEMOVE,
+// WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled windows get no
+// input. Key events reach the input layer through its own event watch.
+class SdlBackend final : public Backend {
+public:
+    // Starts SDL's video subsystem for the back end's lifetime.
+    explicit SdlBackend(std::shared_ptr<WindowPainter> painter = nullptr);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // False when SDL's video could not start; windows can then not be made.
+    bool ready() const { return ready_; }
+    // Draws every visible window of the painter now.
+    void paintAll();
+
+    uint32_t now() override;
+    void screenSize(int32_t& width, int32_t& height) override;
+    int32_t fontUnit() override;
+    void cursorPos(POINT& point) override;
+    void windowCreated(HWND window) override;
+    void windowDestroyed(HWND window) override;
+    void windowChanged(HWND window) override;
+    void windowActivated(HWND window) override;
+    void pump() override;
+    bool wait(uint32_t timeout) override;
+    void wake() override;
+    SDL_Window* sdlWindow(HWND window) override;
+
+private:
+    struct Native {
+        SDL_Window* window;
+        bool painted;
+        std::string title;
+    };
+    void handle(const SDL_Event& event);
+    void handleWindowEvent(HWND window, const SDL_WindowEvent& event);
+    void postMouse(HWND window, const SDL_Event& event);
+    HWND windowOf(uint32_t id) const;
+    bool anyPaintedVisible() const;
+
+    std::shared_ptr<WindowPainter> painter_;
+    bool ready_;
+    uint32_t wakeEvent_;
+    std::unordered_map<HWND, Native> natives_;
+    std::unordered_map<uint32_t, HWND> byId_;
+};
+
+} // namespace msw

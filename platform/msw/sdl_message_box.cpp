@@ -1,0 +1,54 @@
+#include "platform/msw/sdl_message_box.h"
+
+#include "base/kov/kovmsw.h"
+#include "base/text/convert.h"
+#include "platform/msw/msw.h"
+#include "platform/win/sdl_window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace msw {
+
+int32_t showSdlMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style)
+{
+    const bool yesNo = (style & KOV_MSW_BOX_BUTTONS) == KOV_MSW_BOX_YESNO;
+    const int32_t first = yesNo ? KOV_MSW_ANSWER_YES : KOV_MSW_ANSWER_OK;
+    const std::string title = text::utf16ToUtf8(caption ? caption : u"");
+    const std::string message = text::utf16ToUtf8(body ? body : u"");
+
+    const SDL_MessageBoxButtonData okButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, KOV_MSW_ANSWER_OK, "OK"},
+    };
+    const SDL_MessageBoxButtonData yesNoButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, KOV_MSW_ANSWER_YES, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, KOV_MSW_ANSWER_NO, "No"},
+    };
+    const auto ownerWindow = static_cast<HWND>(owner);
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = sdlWindowFromHwnd(ownerWindow);
+    data.title = title.c_str();
+    data.message = message.c_str();
+    data.numbuttons = yesNo ? static_cast<int>(std::size(yesNoButtons)) : static_cast<int>(std::size(okButtons));
+    data.buttons = yesNo ? yesNoButtons : okButtons;
+
+    const bool wasDisabled = EnableWindow(ownerWindow, false);
+    int answer = 0;
+    const bool shown = SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowMessageBox(&data, &answer) == 0;
+    EnableWindow(ownerWindow, !wasDisabled);
+    if (shown) {
+        // A box closed without a button answers as its escape button.
+        const bool answered = answer == KOV_MSW_ANSWER_OK || answer == KOV_MSW_ANSWER_YES || answer == KOV_MSW_ANSWER_NO;
+        return answered ? answer : (yesNo ? KOV_MSW_ANSWER_NO : KOV_MSW_ANSWER_OK);
+    }
+    const std::string line = title + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return first;
+}
+
+} // namespace msw

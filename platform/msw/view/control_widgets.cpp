@@ -1,0 +1,189 @@
+#include "platform/msw/view/control_widgets.h"
+
+#include "base/text/convert.h"
+
+#include <algorithm>
+#include <string>
+
+namespace msw::view {
+
+namespace {
+
+// A plain dialog look.
+const ImU32 kText = IM_COL32(0, 0, 0, 255);
+const ImU32 kGreyText = IM_COL32(109, 109, 109, 255);
+const ImU32 kBorder = IM_COL32(173, 173, 173, 255);
+const ImU32 kFace = IM_COL32(225, 225, 225, 255);
+const ImU32 kHot = IM_COL32(229, 241, 251, 255);
+const ImU32 kPressed = IM_COL32(204, 228, 247, 255);
+const ImU32 kField = IM_COL32(255, 255, 255, 255);
+const ImU32 kTabBack = IM_COL32(240, 240, 240, 255);
+constexpr float kPad = 4.0f;
+
+// UTF-8 for ImGui, with the dialogs' "\r\n" line ends as "\n".
+std::string utf8Lines(const std::u16string& text)
+{
+    std::string converted = text::utf16ToUtf8(text);
+    converted.erase(std::remove(converted.begin(), converted.end(), '\r'), converted.end());
+    return converted;
+}
+
+ImVec2 plus(const ImVec2& a, const ImVec2& b)
+{
+    return ImVec2(a.x + b.x, a.y + b.y);
+}
+
+ImU32 textColour(bool enabled)
+{
+    return enabled ? kText : kGreyText;
+}
+
+// An invisible button over the rectangle: whether it was clicked, and the
+// face colour its state asks for.
+bool hitArea(const char* id, const ImVec2& topLeft, const ImVec2& size, ImU32& face)
+{
+    ImGui::SetCursorPos(topLeft);
+    const bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    face = ImGui::IsItemActive() ? kPressed : (ImGui::IsItemHovered() ? kHot : kFace);
+    return clicked;
+}
+
+void drawText(ImDrawList& list, const ImVec2& at, const std::string& text, ImU32 colour, float wrap = 0.0f)
+{
+    list.AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour, text.c_str(), text.c_str() + text.size(), wrap);
+}
+
+void drawButton(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size,
+    bool enabled, std::vector<UserAction>& actions, ImDrawList& list, const ImVec2& screen)
+{
+    ImU32 face = kFace;
+    if (hitArea("button", topLeft, size, face) && enabled)
+        actions.push_back(UserAction{UserAction::Kind::Click, control, 0});
+    list.AddRectFilled(screen, plus(screen, size), enabled ? face : kFace);
+    list.AddRect(screen, plus(screen, size), kBorder);
+    const std::string label = utf8Lines(snapshot.text);
+    const ImVec2 extent = ImGui::CalcTextSize(label.c_str());
+    drawText(list, ImVec2(screen.x + (size.x - extent.x) / 2, screen.y + (size.y - extent.y) / 2), label, textColour(enabled));
+}
+
+void drawCheckBox(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size,
+    bool enabled, std::vector<UserAction>& actions, ImDrawList& list, const ImVec2& screen)
+{
+    ImU32 face = kFace;
+    if (hitArea("check", topLeft, size, face) && enabled)
+        actions.push_back(UserAction{UserAction::Kind::Click, control, 0});
+    const float box = std::min(ImGui::GetFontSize() - 2.0f, size.y);
+    const ImVec2 boxTop(screen.x, screen.y + (size.y - box) / 2);
+    const ImVec2 boxEnd = plus(boxTop, ImVec2(box, box));
+    list.AddRectFilled(boxTop, boxEnd, enabled && face != kFace ? face : kField);
+    list.AddRect(boxTop, boxEnd, enabled ? kText : kGreyText);
+    if (snapshot.checked) {
+        const ImVec2 points[3] = {ImVec2(boxTop.x + box * 0.2f, boxTop.y + box * 0.5f),
+            ImVec2(boxTop.x + box * 0.42f, boxTop.y + box * 0.75f), ImVec2(boxTop.x + box * 0.8f, boxTop.y + box * 0.25f)};
+        list.AddPolyline(points, 3, textColour(enabled), 0, 2.0f);
+    }
+    const std::string label = utf8Lines(snapshot.text);
+    drawText(list, ImVec2(boxEnd.x + kPad, screen.y + (size.y - ImGui::GetFontSize()) / 2), label, textColour(enabled));
+}
+
+void drawCombo(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size, bool enabled,
+    std::vector<UserAction>& actions)
+{
+    // The rectangle includes the dropped-down list; the box is one line.
+    ImGui::SetCursorPos(topLeft);
+    ImGui::SetNextItemWidth(size.x);
+    const bool hasSelection = snapshot.selection >= 0 && static_cast<size_t>(snapshot.selection) < snapshot.items.size();
+    const std::string preview = hasSelection ? utf8Lines(snapshot.items[static_cast<size_t>(snapshot.selection)]) : "";
+    ImGui::BeginDisabled(!enabled);
+    if (ImGui::BeginCombo("##combo", preview.c_str())) {
+        for (size_t item = 0; item < snapshot.items.size(); ++item) {
+            ImGui::PushID(static_cast<int>(item));
+            const bool selected = static_cast<int32_t>(item) == snapshot.selection;
+            if (ImGui::Selectable("##item", selected, 0, ImVec2(0, ImGui::GetTextLineHeight())))
+                actions.push_back(UserAction{UserAction::Kind::Choose, control, static_cast<int32_t>(item)});
+            drawText(*ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), utf8Lines(snapshot.items[item]), kText);
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+}
+
+void drawEdit(const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size, bool enabled)
+{
+    ImGui::SetCursorPos(topLeft);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, enabled ? kField : kTabBack);
+    ImGui::PushStyleColor(ImGuiCol_Border, kBorder);
+    ImGui::PushStyleColor(ImGuiCol_Text, textColour(enabled));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2, 2));
+    if (ImGui::BeginChild("edit", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)), true)) {
+        const std::string text = utf8Lines(snapshot.text);
+        ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(3);
+}
+
+void drawTabs(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size, bool enabled,
+    std::vector<UserAction>& actions, ImDrawList& list, const ImVec2& screen)
+{
+    const float row = static_cast<float>(tabRowHeight());
+    list.AddRect(ImVec2(screen.x, screen.y + row - 1), plus(screen, size), kBorder);
+    float x = 0;
+    for (size_t item = 0; item < snapshot.items.size(); ++item) {
+        const std::string label = utf8Lines(snapshot.items[item]);
+        const float width = ImGui::CalcTextSize(label.c_str()).x + 4 * kPad;
+        const bool selected = static_cast<int32_t>(item) == snapshot.selection;
+        ImGui::PushID(static_cast<int>(item));
+        ImU32 face = kFace;
+        if (hitArea("tab", ImVec2(topLeft.x + x, topLeft.y), ImVec2(width, row), face) && enabled && !selected)
+            actions.push_back(UserAction{UserAction::Kind::Choose, control, static_cast<int32_t>(item)});
+        ImGui::PopID();
+        const ImVec2 tabTop(screen.x + x, screen.y + (selected ? 0.0f : 2.0f));
+        const ImVec2 tabEnd(screen.x + x + width, screen.y + row);
+        list.AddRectFilled(tabTop, tabEnd, selected ? kTabBack : (enabled ? face : kFace));
+        list.AddRect(tabTop, ImVec2(tabEnd.x, tabEnd.y + (selected ? 1.0f : 0.0f)), kBorder);
+        if (selected)
+            list.AddLine(ImVec2(tabTop.x + 1, tabEnd.y - 1), ImVec2(tabEnd.x - 1, tabEnd.y - 1), kTabBack);
+        drawText(list, ImVec2(tabTop.x + 2 * kPad, tabTop.y + (row - ImGui::GetFontSize()) / 2), label, textColour(enabled));
+        x += width;
+    }
+}
+
+} // namespace
+
+void drawControl(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size,
+    bool enabled, std::vector<UserAction>& actions)
+{
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const ImVec2 screen = plus(ImGui::GetWindowPos(), topLeft);
+    ImGui::PushID(control);
+    list.PushClipRect(screen, plus(screen, size), true);
+    switch (snapshot.kind) {
+    case ControlKind::Static:
+        drawText(list, screen, utf8Lines(snapshot.text), textColour(enabled));
+        break;
+    case ControlKind::PushButton:
+        drawButton(control, snapshot, topLeft, size, enabled, actions, list, screen);
+        break;
+    case ControlKind::CheckBox:
+        drawCheckBox(control, snapshot, topLeft, size, enabled, actions, list, screen);
+        break;
+    case ControlKind::ComboBox:
+        drawCombo(control, snapshot, topLeft, size, enabled, actions);
+        break;
+    case ControlKind::Edit:
+        drawEdit(snapshot, topLeft, size, enabled);
+        break;
+    case ControlKind::TabControl:
+        drawTabs(control, snapshot, topLeft, size, enabled, actions, list, screen);
+        break;
+    case ControlKind::None:
+        break;
+    }
+    list.PopClipRect();
+    ImGui::PopID();
+}
+
+} // namespace msw::view

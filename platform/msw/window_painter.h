@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/msw/msw_types.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace msw {
+
+// Draws top-level windows with their controls into their SDL windows and
+// turns the user's input on them into what the controls do. The SDL back
+// end asks it which windows it draws before making their SDL windows; the
+// others (the game's main window) are drawn by their program.
+class WindowPainter {
+public:
+    virtual ~WindowPainter() = default;
+
+    virtual bool paints(HWND window) = 0;
+    // The font unit a of the text it draws.
+    virtual int32_t fontUnit() = 0;
+    virtual void attach(HWND window, SDL_Window* sdlWindow) = 0;
+    virtual void detach(HWND window) = 0;
+    // Mouse, keyboard and text events of a window it draws.
+    virtual void input(HWND window, const SDL_Event& event) = 0;
+    virtual void paint(HWND window) = 0;
+};
+
+} // namespace msw
