@@ -1,6 +1,7 @@
 #include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"
+#include "platform/win/client_rect.h"
 
 #include <algorithm>
 
@@ -451,6 +452,15 @@ bool GetClientRect(HWND window, RECT* rect)
 {
     if (!rect)
         return false;
+    // A graphics screen or the fake system answers for the windows it draws
+    // into, so that device, layer and back end agree on one size.
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (win::providedClientSize(window, width, height)) {
+        *rect = RECT{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        return true;
+    }
+    *rect = RECT{0, 0, 0, 0};
     return withWindow(window, false, [&](Window& record) {
         const RECT insets = msw::detail::frameInsets(record.style, record.exStyle);
         const int32_t width = record.rect.right - record.rect.left - insets.left - insets.right;

@@ -18,13 +18,12 @@ public:
     virtual bool clientSize(HWND window, uint32_t& width, uint32_t& height) = 0;
 };
 
-// Installs the provider GetClientRect asks; null restores the default, which
-// takes a handle for the SDL window behind it and answers its drawable size.
+// Installs the provider GetClientRect asks before the window system's own
+// records; null removes it.
 void setClientSizeProvider(std::shared_ptr<ClientSizeProvider> provider);
 
-} // namespace win
+// The installed provider's answer; false when none is installed or it does
+// not know the window.
+bool providedClientSize(HWND window, uint32_t& width, uint32_t& height);
 
-// The client rectangle of a window: left and top 0, right and bottom its
-// width and height. False, with an empty rectangle, when the handle names no
-// window.
-bool GetClientRect(HWND window, RECT* rect);
+} // namespace win

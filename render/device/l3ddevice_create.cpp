@@ -1,7 +1,7 @@
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"
-#include "platform/win/client_rect.h"
+#include "platform/msw/msw.h"
 #include "render/device/l3dadapter.h"
 #include "render/device/l3dformat.h"
 

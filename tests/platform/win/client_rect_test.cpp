@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <memory>
 
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/gl/egl_screen.h"
+#include "platform/msw/msw.h"
 #include "platform/win/client_rect.h"
-#include "platform/win/sdl_window.h"
 
 namespace {
 
@@ -38,21 +36,10 @@ protected:
     void TearDown() override { win::setClientSizeProvider(nullptr); }
 };
 
-TEST_F(ClientRectTest, SdlWindowsAnswerTheirSizeByDefault)
+TEST_F(ClientRectTest, WithoutAProviderOnlyWindowsOfTheWindowSystemAnswer)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("faceoff", 0, 0, 123, 45, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-
-    EXPECT_EQ(clientSizeOf(hwndFromSdlWindow(window)), (Size{123, 45}));
-    SDL_SetWindowSize(window, 200, 150);
-    EXPECT_EQ(clientSizeOf(hwndFromSdlWindow(window)), (Size{200, 150}));
+    EXPECT_EQ(clientSizeOf(someWindow()), (Size{-1, -1}));
     EXPECT_EQ(clientSizeOf(nullptr), (Size{-1, -1}));
-    EXPECT_FALSE(GetClientRect(hwndFromSdlWindow(window), nullptr));
-
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(ClientRectTest, TheFakeSystemAndItsDevicesAgreeOnTheClientSize)
