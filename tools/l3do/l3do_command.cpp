@@ -117,7 +117,7 @@ int Build(const std::vector<std::string>& arguments, std::ostream& err)
         if (compile) {
             FatalCapture capture;
             try {
-                l3do::CompileRuntimeGroups(model);
+                l3do::CompileRuntimeGroups(model, text::utf8ToSjis(description).c_str());
             } catch (const LExceptGame&) {
                 err << "l3do: " << description << ": " << capture.Message() << "\n";
                 return 1;
@@ -204,6 +204,8 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err)
         err << "l3do: cannot open " << path << "\n";
         return 1;
     }
+    // Messages name the stream in Shift-JIS, as the engine's texts are.
+    stream.SetName(text::utf8ToSjis(path).c_str());
     FatalCapture capture;
     dbtl::rcptr<L3DObjectData> data;
     data.Create();

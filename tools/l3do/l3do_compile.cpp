@@ -36,7 +36,7 @@ RuntimeGroup Describe(const L3D_PARTDATA_RUNTIMEGROUP& group, std::uint32_t inde
 
 } // namespace
 
-void CompileRuntimeGroups(Model& model)
+void CompileRuntimeGroups(Model& model, const char* name)
 {
     for (Part& part : model.parts)
         part.runtimeGroups.clear();
@@ -45,7 +45,7 @@ void CompileRuntimeGroups(Model& model)
     block.Alloc(file.size());
     std::memcpy(block.Get(), file.data(), file.size());
     dbtl::DData stream;
-    stream.OpenMemory(model.name.c_str(), block, static_cast<std::int64_t>(file.size()), dbtl::DData::kRead);
+    stream.OpenMemory(name, block, static_cast<std::int64_t>(file.size()), dbtl::DData::kRead);
     dbtl::rcptr<L3DObjectData> data;
     data.Create();
     data->Load(stream);

@@ -227,8 +227,10 @@ struct Model {
     std::vector<PartGroup> partGroups;
     std::vector<CollGroup> collGroups; // from version 4
     std::vector<Anim> anims;
-    // Entries of each legacy block of versions 0 to 6, made up by the writer.
+    // Entries of each legacy block of versions 0 to 6, made up by the writer,
+    // and the depth of the tree in each entry of the third block.
     std::uint32_t legacyEntries = 1;
+    std::uint32_t legacyTreeDepth = 2;
 };
 
 } // namespace tools::l3do

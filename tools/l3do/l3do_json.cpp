@@ -269,6 +269,7 @@ void ReadRecord(const json& j, Model& m)
     Get(j, "collGroups", m.collGroups);
     Get(j, "anims", m.anims);
     Get(j, "legacyEntries", m.legacyEntries);
+    Get(j, "legacyTreeDepth", m.legacyTreeDepth);
 }
 
 template <class T>

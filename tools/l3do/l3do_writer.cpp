@@ -459,7 +459,7 @@ void Writer::LegacyBlocks(PackFieldWriter& out)
             out.String("third");
             Count(out, 1);
             Filler(out, 316);
-            LegacyTree(out, 2);
+            LegacyTree(out, model_.legacyTreeDepth);
             Count(out, 1);
             Filler(out, 304);
             Count(out, 2);
