@@ -114,7 +114,8 @@ void AddBones(std::vector<Bone>& level, std::uint32_t& remaining, std::mt19937& 
 
 } // namespace
 
-Part RandomSkinnedPart(std::uint32_t seed, std::uint32_t groups, std::uint32_t corners, std::uint32_t bones)
+Part RandomSkinnedPart(std::uint32_t seed, std::uint32_t groups, std::uint32_t corners, std::uint32_t bones,
+                       std::uint32_t influences)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -143,12 +144,13 @@ Part RandomSkinnedPart(std::uint32_t seed, std::uint32_t groups, std::uint32_t c
         map.name = "map" + std::to_string(b);
         part.weightMaps.push_back(map);
     }
-    // Each corner: up to six influences from random maps, some negligible.
+    // Each corner: up to `influences` entries from random maps, some
+    // negligible.
     const float weights[] = {0.0f, 0.001f, 0.0011f, 0.5f};
     for (std::uint32_t g = 0; g < groups; ++g) {
         for (std::uint32_t k = 0; k < part.matGroups[g].corners.size(); ++k) {
-            const std::uint32_t influences = random() % 7;
-            for (std::uint32_t i = 0; i < influences; ++i) {
+            const std::uint32_t count = random() % (influences + 1);
+            for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t pick = random() % 5;
                 const float weight = pick < 4 ? weights[pick] : unit(random);
                 part.weightMaps[random() % part.weightMaps.size()].entries.push_back({g, k, {weight, 0, 0}, {}});

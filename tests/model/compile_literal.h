@@ -18,7 +18,7 @@ LiteralOverflows CompileRuntimeLiterally(L3DPartData& part);
 
 // A part of `corners` corners over `groups` material groups, skinned by a
 // random forest of `bones` bones: most bones own a weight map (some share
-// one, some have none), corners get zero to six influences, some at or below
-// the smallest weight that counts, some repeated.
+// one, some have none), corners get up to `influences` weight entries, some
+// at or below the smallest weight that counts, some repeated.
 tools::l3do::Part RandomSkinnedPart(std::uint32_t seed, std::uint32_t groups, std::uint32_t corners,
-                                    std::uint32_t bones);
+                                    std::uint32_t bones, std::uint32_t influences = 6);
