@@ -61,23 +61,26 @@ L3D_RENDERER_VERTEX CornerVertex(const L3DPartData& part, const L3D_PARTDATA_MAT
 }
 
 void CompileGroup(const L3DPartData& part, std::uint32_t g, L3D_PARTDATA_RUNTIMEGROUP& runtime,
-                  const L3DInfluenceIndex& influences, std::vector<std::int32_t>& slotOfBone, CompileState& state)
+                  L3DInfluenceIndex& influences, std::vector<std::int32_t>& slotOfBone, CompileState& state)
 {
     const L3D_PARTDATA_MATGROUP& group = part.matGroups[g];
     runtime.matGroup = &part.matGroups[g];
     runtime.paletteCount = 0;
-    runtime.palette.Alloc(part.boneTableCount);
+    // The palette never holds more entries than index bytes can name.
+    runtime.palette.Alloc(std::min(part.boneTableCount, L3D_MAX_PALETTE));
     runtime.vertices.Alloc(group.cornerCount);
     runtime.vertexCount = group.cornerCount;
     runtime.maxBlend = 0;
     std::fill(slotOfBone.begin(), slotOfBone.end(), kNoSlot);
+    std::vector<L3D_INFLUENCE> corner;
     for (std::uint32_t k = 0; k < group.cornerCount; ++k) {
         L3D_RENDERER_VERTEX& vertex = runtime.vertices[k];
         vertex = CornerVertex(part, group, group.corners[k]);
         std::uint32_t n = 0;
         std::uint32_t lastBone = part.boneTableCount;
         std::int32_t slot = kNoSlot;
-        for (const L3D_INFLUENCE& influence : influences.Of(g, k)) {
+        influences.Gather(g, k, corner);
+        for (const L3D_INFLUENCE& influence : corner) {
             // Every entry of one bone for one corner shares the bone's slot.
             if (influence.bone != lastBone) {
                 lastBone = influence.bone;
@@ -113,7 +116,7 @@ void L3DPartData::CompileRuntime()
     _BuildBoneTable();
     runtimeGroups.Alloc(matGroupCount);
     runtimeGroupCount = matGroupCount;
-    const L3DInfluenceIndex influences(*this);
+    L3DInfluenceIndex influences(*this);
     std::vector<std::int32_t> slotOfBone(boneTableCount);
     CompileState state;
     std::uint32_t maxBlend = 0;

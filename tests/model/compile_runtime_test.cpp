@@ -124,6 +124,17 @@ TEST(L3DCompileRuntime, InfluencesOfACorner)
               std::string::npos);
 }
 
+TEST(L3DCompileRuntime, BonesSharingAMapEachTakeItsEntries)
+{
+    Part part = Triangles(3);
+    part.bones = {{"a", "w", {}, {}, {{"b", "W", {}, {}, {}}}}, {"c", "w", {}, {}, {}}};
+    part.weightMaps = {{"w", {{0, 1, {0.5f, 0, 0}, {}}}}};
+    const auto compiled = Compiled(part);
+    EXPECT_EQ(Palette(compiled), (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(Bytes(VertexOf(compiled, 1)), (std::array<std::uint8_t, 4>{1, 2, 3, 0}));
+    EXPECT_FLOAT_EQ(VertexOf(compiled, 1).weights[2], 1.0f / 3);
+}
+
 TEST(L3DCompileRuntime, GroupsCopyTheirGeometry)
 {
     Part part = Triangles(3);
