@@ -16,13 +16,10 @@
 
 class L3DObjectData;
 
-// Key flag: the segment that starts at this key is cubic.
-constexpr std::uint32_t L3D_ANIMKEY_CUBIC = 2;
-
 // One key of a track, held in memory exactly as the file stores it.
 struct L3D_ANIMDATA_KEY {
     std::uint32_t frame;
-    std::uint32_t flags; // L3D_ANIMKEY_CUBIC; bit 0 on a part track: the part is hidden
+    std::uint32_t flags; // 2: the segment from here is cubic; bit 0 on a part track: the part is hidden
     LVec3 position;
     LQuat rotation;
     LVec3 scale;
