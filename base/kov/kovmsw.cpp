@@ -24,11 +24,12 @@ KOVRA_FILE* logFile = nullptr;
 bool flushEveryLine = false;
 std::atomic<const KOVRA_MSW_PLATFORM*> platformLayer{nullptr};
 
-void defaultMessageBox(void*, const char16_t* caption, const char16_t* body)
+int32_t defaultMessageBox(void*, const char16_t* caption, const char16_t* body, uint32_t style)
 {
     const std::string line = kovUtf16ToUtf8(caption) + kovUtf16ToUtf8(body) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    return (style & KOV_MSW_BOX_BUTTONS) == KOV_MSW_BOX_YESNO ? KOV_MSW_ANSWER_YES : KOV_MSW_ANSWER_OK;
 }
 
 std::atomic<KOVRA_MESSAGE_BOX> messageBox{defaultMessageBox};
@@ -67,7 +68,12 @@ void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show)
 
 void kovMswShowMessageBox(const char16_t* caption, const char16_t* body)
 {
-    messageBox.load()(kovMswMainWindow.load(), caption, body);
+    messageBox.load()(kovMswMainWindow.load(), caption, body, KOV_MSW_BOX_OK);
+}
+
+int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style)
+{
+    return messageBox.load()(owner, caption, body, style);
 }
 
 void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)

@@ -17,13 +17,26 @@ extern std::atomic<int32_t> kovLogLevel;
 // The platform's main window while it exists (the owner of message boxes).
 extern std::atomic<void*> kovMswMainWindow;
 
-// Shows a message box. The default writes "caption body" to standard error
-// (headless runs); the platform installs its interactive one.
-using KOVRA_MESSAGE_BOX = void (*)(void* owner, const char16_t* caption, const char16_t* body);
+// Message-box styles and answers, with the platform's values.
+inline constexpr uint32_t KOV_MSW_BOX_OK = 0x0;
+inline constexpr uint32_t KOV_MSW_BOX_YESNO = 0x4;
+inline constexpr uint32_t KOV_MSW_BOX_BUTTONS = 0xF; // the bits that choose the buttons
+inline constexpr int32_t KOV_MSW_ANSWER_OK = 1;
+inline constexpr int32_t KOV_MSW_ANSWER_YES = 6;
+inline constexpr int32_t KOV_MSW_ANSWER_NO = 7;
+
+// Shows a message box of a style (its buttons, plus icon bits) and returns
+// the answer: KOV_MSW_ANSWER_OK for an OK box, KOV_MSW_ANSWER_YES or
+// KOV_MSW_ANSWER_NO for a Yes/No box. The default writes "caption body" to
+// standard error and answers with the first button (headless runs); the
+// platform installs its interactive one, tests a scripted one.
+using KOVRA_MESSAGE_BOX = int32_t (*)(void* owner, const char16_t* caption, const char16_t* body, uint32_t style);
 void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show); // null restores the default
-// Shows a message box through the installed one, owned by the main window.
-// Every message box of the program goes this way.
+// Shows an OK message box through the installed one, owned by the main
+// window. Every message box of the program goes through the installed one.
 void kovMswShowMessageBox(const char16_t* caption, const char16_t* body);
+// Shows a message box of `style` owned by `owner` and returns its answer.
+int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style);
 
 // The start-up and shut-down of the platform layer proper (libraries,
 // launcher, window, video pools), which lives above this library and

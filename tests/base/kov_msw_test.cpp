@@ -25,9 +25,10 @@ struct Shown {
 std::vector<Shown> shown;
 std::vector<std::string> platformCalls;
 
-void captureBox(void*, const char16_t* caption, const char16_t* body)
+int32_t captureBox(void*, const char16_t* caption, const char16_t* body, uint32_t)
 {
     shown.push_back({caption, body});
+    return KOV_MSW_ANSWER_OK;
 }
 
 void throwOnFatal(int32_t level)
@@ -182,6 +183,17 @@ TEST(KovMswDefaults, MessageBoxesGoToStandardErrorByDefault)
     const std::string err = testing::internal::GetCapturedStderr();
     kovReportSetSink(nullptr);
     EXPECT_EQ(err, "[Warn] look 1\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(KovMswMessageBox, DefaultBoxAnswersWithItsFirstButton)
+{
+    kovMswSetMessageBox(nullptr);
+    EXPECT_EQ(kovMswAskMessageBox(nullptr, u"c", u"yes or no", KOV_MSW_BOX_YESNO | 0x40), KOV_MSW_ANSWER_YES);
+    EXPECT_EQ(kovMswAskMessageBox(nullptr, u"c", u"ok", KOV_MSW_BOX_OK), KOV_MSW_ANSWER_OK);
 }
 
 } // namespace

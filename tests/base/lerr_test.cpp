@@ -67,9 +67,10 @@ TEST(LErr, FatalFileReportsTheResolvedPackPath)
 
 std::vector<std::u16string> frameworkBoxes;
 
-void RecordFrameworkBox(void* owner, const char16_t* caption, const char16_t* body)
+int32_t RecordFrameworkBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t)
 {
     frameworkBoxes.push_back(std::u16string(owner ? u"owned " : u"") + caption + u": " + body);
+    return KOV_MSW_ANSWER_OK;
 }
 
 TEST(LErr, MessageBoxesGoThroughTheFrameworksMessageBox)
