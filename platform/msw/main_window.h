@@ -10,9 +10,12 @@
 // the layer runs itself, or a full-screen topmost popup. A close request
 // never destroys the window; it raises a flag that the game reads once a
 // frame. Main thread only.
-
-struct KOVRA_MSW_VIDEO;
-struct KOVRA_THEME;
+//
+// Where the window manager draws the frame (every back end here), the close
+// button's state is kept as the layer would draw it, and the caption drag
+// and the close button follow the non-client messages they are given; the
+// window manager's own close box arrives as WM_CLOSE. The game makes its
+// own graphics device, so the framework's video device is never made here.
 
 // Bits of KOVRA_MSW_WINDOW_DESC::flags.
 enum : uint32_t {
@@ -50,25 +53,27 @@ struct KOVRA_MSW_WINDOW {
     KOVRA_MSW_POINT moveCursor;
     uint8_t closePressed;
     RECT closeRect; // window coordinates, origin at the outer top-left corner
-    KOVRA_THEME* theme;
     int32_t closeState; // -1: never drawn
     uint8_t closeStateActive;
     // Set when the session asks the program to end (the window manager's
     // quit, SIGINT, SIGTERM), besides the WM_CLOSE it also brings.
     uint8_t quitRequest;
-    KOVRA_MSW_VIDEO* video;
     KOVRA_MSW_INPUT* keyboard;
     KOVRA_MSW_INPUT* pads[KOV_MSW_PAD_COUNT];
 };
 
-// Platform start-up: registers the window class and loads the theme
-// functions. Platform shut-down forgets them again.
+// Platform start-up: registers the window class. Platform shut-down
+// unregisters it.
 void _kovMswWindowInit();
 void _kovMswWindowTerm();
 
-// Null when the window (or its video device) cannot be made.
+// The session asks the program to end: the main window gets WM_CLOSE and
+// its quit request is set.
+void _kovMswWindowSessionEnd();
+
+// Null when the window cannot be made.
 KOVRA_MSW_WINDOW* kovMswWindowCreate(const KOVRA_MSW_WINDOW_DESC* desc);
-// Releases the input devices, the video device and the window, then the record.
+// Releases the input devices and the window, then the record.
 void kovMswWindowDestroy(KOVRA_MSW_WINDOW* window);
 // Once a frame: dispatches every waiting message, moves a dragged window
 // and follows the pressed close button.

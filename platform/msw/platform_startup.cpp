@@ -5,6 +5,7 @@
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/sdl_screen.h"
 #include "platform/msw/main_window.h"
+#include "platform/msw/sdl_backend.h"
 #include "platform/net/msw_net.h"
 #include "platform/win/msw_dll.h"
 #include "platform/win/sdl_window.h"
@@ -30,6 +31,12 @@ bool hasDisplay()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && x11[0]) || (wayland && wayland[0]);
+}
+
+SDL_Window* lookupSdlWindow(HWND window)
+{
+    const std::shared_ptr<msw::Backend> backend = msw::currentBackend();
+    return backend ? backend->sdlWindow(window) : nullptr;
 }
 
 bool sdlWindowSize(HWND window, uint32_t& width, uint32_t& height)
@@ -66,8 +73,14 @@ void platformInit()
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (!sdlStarted)
+    if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
+    } else {
+        auto backend = std::make_shared<msw::SdlBackend>(!headless);
+        backend->setQuitHandler(_kovMswWindowSessionEnd);
+        msw::selectBackend(std::move(backend));
+        setSdlWindowLookup(lookupSdlWindow);
+    }
     d3d9::setDriverFactory(makeDriver);
     _kovMswDllLoad();
     _kovMswWindowInit();
@@ -79,6 +92,8 @@ void platformTerm()
     _kovMswWindowTerm();
     _kovMswDllFree();
     d3d9::setDriverFactory({});
+    setSdlWindowLookup(nullptr);
+    msw::selectBackend(nullptr);
     if (sdlStarted)
         SDL_Quit();
     sdlStarted = false;
