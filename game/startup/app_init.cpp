@@ -31,6 +31,16 @@ void gameReportHook(int32_t level)
         lErrThrow();
 }
 
+void appLoadResources(Config& config)
+{
+    _loadResource(u"res");
+    const KOVRA_MSW_VIDEO_SETTING& video = config.video;
+    if ((video.flags & KOV_MSW_VIDEO_VALID) != 0 && video.width >= LARGE_RESOURCE_WIDTH)
+        _loadResource(u"resL");
+    else if (_loadResource(u"resS"))
+        config.resourceScale = 2;
+}
+
 bool appInit()
 {
     kovBaseInit();
@@ -66,12 +76,7 @@ bool appInit()
     if (gConfig->init() != 0)
         return false;
 
-    _loadResource(u"res");
-    const KOVRA_MSW_VIDEO_SETTING& video = gConfig->video;
-    if ((video.flags & KOV_MSW_VIDEO_VALID) != 0 && video.width >= LARGE_RESOURCE_WIDTH)
-        _loadResource(u"resL");
-    else if (_loadResource(u"resS"))
-        gConfig->resourceScale = 2;
+    appLoadResources(*gConfig);
 
     gSystem = new System();
     gSystem->init(gConfig);

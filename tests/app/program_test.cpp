@@ -47,11 +47,12 @@ protected:
         aafc::write(temp / "system.dat", aafc::collect(FACEOFF_APP_TEST_SCRIPTS));
     }
 
-    // The log flushed after every line, so a test can watch it.
+    // The log flushed after every line, so a test can watch it, and asked
+    // for errors only (the start-up logs information all the same).
     void flushLogLines(const std::string& folder)
     {
         fs::create_directories(temp / ("data/" + folder));
-        std::ofstream(temp / ("data/" + folder + "faceoff.ini")) << "[debug]\nfileFlush=1\n";
+        std::ofstream(temp / ("data/" + folder + "faceoff.ini")) << "[debug]\nfileFlush=1\nlevel=error\n";
     }
 
     pid_t start(const std::vector<std::string>& arguments)
