@@ -3,6 +3,7 @@
 
 #include "game_test_support.h"
 
+#include "base/kov/kovbase.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmodule.h"
 
@@ -18,11 +19,17 @@ using gametest::GameTest;
 // removed again after the test.
 class LoadResource : public GameTest {
 protected:
+    void SetUp() override
+    {
+        kovBaseInit();
+        GameTest::SetUp();
+    }
     void TearDown() override
     {
         for (const std::string& name : made)
             std::filesystem::remove(kovModuleDirectory() + name);
         GameTest::TearDown();
+        kovBaseTerm();
     }
 
     void archive(const std::string& name, const std::u16string& entry)
