@@ -6,6 +6,7 @@
 #include "platform/d3d/gl/sdl_screen.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/sdl_backend.h"
+#include "platform/msw/sdl_message_box.h"
 #include "platform/net/msw_net.h"
 #include "platform/win/msw_dll.h"
 #include "platform/win/sdl_window.h"
@@ -80,6 +81,8 @@ void platformInit()
         backend->setQuitHandler(_kovMswWindowSessionEnd);
         msw::selectBackend(std::move(backend));
         setSdlWindowLookup(lookupSdlWindow);
+        if (!headless)
+            kovMswSetMessageBox(kovMswSdlMessageBox);
     }
     d3d9::setDriverFactory(makeDriver);
     _kovMswDllLoad();
@@ -92,6 +95,7 @@ void platformTerm()
     _kovMswWindowTerm();
     _kovMswDllFree();
     d3d9::setDriverFactory({});
+    kovMswSetMessageBox(nullptr);
     setSdlWindowLookup(nullptr);
     msw::selectBackend(nullptr);
     if (sdlStarted)
