@@ -10,9 +10,12 @@
 #include "base/pack/lfm.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/fake/fake_system.h"
+#include "platform/d3d/gl/egl_screen.h"
+#include "platform/d3d/gl/gl_driver.h"
 #include "platform/msw/kovmsw_config.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -296,6 +299,78 @@ TEST_F(EngineCapture, ALostDeviceIsResetAndTheFrameGoesOn)
     EXPECT_EQ(fake->log.count("Reset"), 1u);
     EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(system.device().isLost());
+}
+
+} // namespace
+
+namespace {
+
+// The colour of one back-buffer pixel (X8R8G8B8), read back through a
+// system-memory copy.
+uint32_t backBufferPixel(IDirect3DDevice9* device, uint32_t x, uint32_t y)
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                  nullptr),
+        D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + y * static_cast<uint32_t>(locked.Pitch) + x * 4, 4);
+    copy->UnlockRect();
+    copy->Release();
+    backBuffer->Release();
+    return pixel & 0x00FFFFFF;
+}
+
+class EngineOnOpenGl : public EngineRun {
+protected:
+    void SetUp() override
+    {
+        const std::string& reason = d3d9::headlessGlUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+        EngineRun::SetUp();
+        d3d9::HeadlessScreenSettings settings;
+        settings.clientWidth = 32;
+        settings.clientHeight = 32;
+        IDirect3D9* d3d = d3d9::createGlDirect3D(std::make_shared<d3d9::HeadlessScreen>(settings));
+        ASSERT_NE(d3d, nullptr);
+        static int window;
+        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, 640, 480, 1};
+        system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
+        d3d->Release();
+    }
+    void TearDown() override
+    {
+        system.device().release();
+        EngineRun::TearDown();
+    }
+};
+
+TEST_F(EngineOnOpenGl, ARectDrawnInTheFirstFrameIsStillThereInTheThird)
+{
+    uint32_t inside = 0;
+    uint32_t outside = 0;
+    engine.onDraw = [&](TestEngine& self) {
+        IDirect3DDevice9* device = system.device().device();
+        if (self.frames == 1) {
+            const D3DRECT rect{4, 4, 12, 12};
+            device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        } else if (self.frames == 3) {
+            inside = backBufferPixel(device, 6, 6);
+            outside = backBufferPixel(device, 20, 20);
+        }
+    };
+    engine.run();
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(inside, 0xFF0000u);
+    EXPECT_NE(outside, 0xFF0000u);
 }
 
 } // namespace
