@@ -152,6 +152,10 @@ std::u16string _kovPathResolve(const char16_t* base, const char16_t* path)
     if (path[0] == u'/')
         return path;
     const std::u16string b = base ? std::u16string(base) : kovUtf8ToUtf16(kovModuleDirectory());
+    // A relative base (a script directory such as "start/") stays relative,
+    // so that names resolved against it still match archive entries, which
+    // are stored without a leading '/'.
+    const bool relative = b.empty() || b[0] != u'/';
     std::u16string root;
     size_t pos = 0;
     if (b.size() >= 2 && b[0] == u'/' && b[1] == u'/') {
@@ -180,7 +184,7 @@ std::u16string _kovPathResolve(const char16_t* base, const char16_t* path)
             break;
         }
     }
-    std::u16string result = root + u'/';
+    std::u16string result = relative ? std::u16string() : root + u'/';
     for (const std::u16string& d : dirs)
         result += d + u'/';
     return result + p;

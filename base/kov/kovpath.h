@@ -19,9 +19,10 @@
 // n > 0; a null output only measures) and return the length the whole result
 // needs, without the terminator.
 
-// Makes `path` absolute against `base` (null: the executable's directory).
-// Its leading "." and ".." segments consume base directories (never more
-// than the base has); later segments are kept as they are.
+// Resolves `path` against `base` (null: the executable's directory). Its
+// leading "." and ".." segments consume base directories (never more than
+// the base has); later segments are kept as they are. A relative base gives
+// a relative result ("start/" and "main" give "start/main").
 size_t kovPathResolve(const char16_t* base, char16_t* output, size_t n, const char16_t* path);
 // Virtual path to an operating-system path; '\' becomes '/'.
 size_t kovPathToOs(char16_t* output, size_t n, const char16_t* path);

@@ -2,6 +2,8 @@
 
 #include "base/kov/kovreport.h"
 
+#include "squirrel/squirrel.h"
+
 // Reports of the script runtime. Every text starts with the name of the
 // script machine in brackets; machines are not named in this game, so the
 // brackets stay empty.
@@ -20,4 +22,11 @@ template <typename... Args>
 void scriptReportDebug(const char16_t* format, const Args&... args)
 {
     kovReport(KOV_REPORT_DEBUG, format, SCRIPT_VM_NAME, args...);
+}
+
+// A native given an index outside its table (a device, a player, an input, a
+// slot): level 0, with the index as the script passed it.
+inline void scriptReportIndexOutOfRange(SQInteger index)
+{
+    scriptReportError(u"[%ls] Script Error: index out of range(%d)", static_cast<int32_t>(index));
 }

@@ -246,7 +246,9 @@ void SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        if (const HWND target = detail::newestVisibleTopLevel(nullptr))
+        if (quit_)
+            quit_();
+        else if (const HWND target = detail::newestVisibleTopLevel(nullptr))
             PostMessageW(target, WM_CLOSE, 0, 0);
         return;
     case SDL_WINDOWEVENT:

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,8 +19,8 @@ namespace msw {
 // OpenGL, for the game's screen.
 //
 // Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (a
-// signal) posts WM_CLOSE to the newest visible top-level window, the main
-// window while the game runs; focus changes activate and deactivate;
+// signal) goes to the quit handler or, without one, posts WM_CLOSE to the
+// newest visible top-level window; focus changes activate and deactivate;
 // moves and size changes update the window (WM_MOVE, WM_SIZE); mouse input
 // goes to the painter for its windows and becomes WM_MOUSEMOVE,
 // WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled windows get no
@@ -36,6 +37,10 @@ public:
     bool ready() const { return ready_; }
     // Draws every visible window of the painter now.
     void paintAll();
+    // Replaces what SDL_QUIT does: the program's main window takes the end
+    // of the session itself (WM_CLOSE and, in network play, the quit
+    // request).
+    void setQuitHandler(std::function<void()> handler) { quit_ = std::move(handler); }
 
     uint32_t now() override;
     void screenSize(int32_t& width, int32_t& height) override;
@@ -63,6 +68,7 @@ private:
     bool anyPaintedVisible() const;
 
     std::shared_ptr<WindowPainter> painter_;
+    std::function<void()> quit_;
     bool ready_;
     uint32_t wakeEvent_;
     std::unordered_map<HWND, Native> natives_;

@@ -43,6 +43,10 @@ TEST(KovPath, ResolveTable)
         {u"/opt/game/", u"../data/x", u"/opt/data/x"},
         {u"/opt//game", u"y", u"/opt/game/y"},
         {u"/", u"../../z", u"/z"},
+        {u"start/", u"main", u"start/main"},
+        {u"battle/player0/", u"../se/hit", u"battle/se/hit"},
+        {u"start/", u"../../x", u"x"},
+        {u"", u"sys/config", u"sys/config"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(resolve(c.base, c.path), c.want) << kovUtf16ToUtf8(c.path);

@@ -112,6 +112,7 @@ HeadlessScreen::~HeadlessScreen() = default;
 bool HeadlessScreen::clientSize(HWND window, uint32_t& width, uint32_t& height)
 {
     if (!window) return false;
+    if (settings_.windowSize) return settings_.windowSize(window, width, height);
     width = settings_.clientWidth;
     height = settings_.clientHeight;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,15 @@ struct HeadlessScreenSettings {
         {640, 480, 60, D3DFMT_R5G6B5},   {800, 600, 60, D3DFMT_R5G6B5},   {1024, 768, 60, D3DFMT_R5G6B5}};
     uint32_t clientWidth = 640;
     uint32_t clientHeight = 480;
+    // When set, the client size of a window comes from the window system
+    // (false: the handle names no window) instead of the two fields above.
+    std::function<bool(HWND window, uint32_t& width, uint32_t& height)> windowSize;
 };
 
 // A screen without a display: contexts come from EGL's surfaceless Mesa
 // platform, every non-null window handle is a window of the configured
-// client size, and presenting shows nothing.
+// client size (or of the size the window system gives), and presenting
+// shows nothing.
 class HeadlessScreen : public GlScreen {
 public:
     explicit HeadlessScreen(HeadlessScreenSettings settings);

@@ -1,0 +1,133 @@
+#include "game/config/config.h"
+
+#include "game/config/config_script.h"
+#include "game/file/file.h"
+#include "game/report/game_report.h"
+
+#include "base/kov/kovfile.h"
+#include "base/kov/kovreport.h"
+#include "base/kov/kovstr.h"
+#include "base/kov/kovtoken.h"
+#include "platform/win/msw_dll.h"
+
+#include <array>
+
+const KOVRA_MSW_VIDEO_MODE configModes[CONFIG_MODE_COUNT] = {
+    {KOV_MSW_VIDEO_FULL32, 1280, 960, 0},
+    {KOV_MSW_VIDEO_FULL32, 1280, 1024, 0},
+    {KOV_MSW_VIDEO_FULL32, 1024, 768, 0},
+    {KOV_MSW_VIDEO_FULL32, 800, 600, 1},
+    {KOV_MSW_VIDEO_FULL32, 640, 480, 1},
+    {KOV_MSW_VIDEO_FULL16, 1280, 960, 0},
+    {KOV_MSW_VIDEO_FULL16, 1280, 1024, 0},
+    {KOV_MSW_VIDEO_FULL16, 1024, 768, 0},
+    {KOV_MSW_VIDEO_FULL16, 800, 600, 1},
+    {KOV_MSW_VIDEO_FULL16, 640, 480, 1},
+    {KOV_MSW_VIDEO_WINDOW, 1280, 960, 0},
+    {KOV_MSW_VIDEO_WINDOW, 1024, 768, 0},
+    {KOV_MSW_VIDEO_WINDOW, 800, 600, 1},
+    {KOV_MSW_VIDEO_WINDOW, 640, 480, 1},
+};
+
+namespace {
+
+// Units of one command-line token, terminator included.
+constexpr size_t TOKEN_CAPACITY = 129;
+constexpr uint16_t CONFIG_ICON = 105;
+constexpr uint32_t MIN_TEXTURE_SIZE = 1024;
+
+int digitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A' + 10;
+    return 99;
+}
+
+// Reads the token at `position` into `token` and returns the next item,
+// past a value after '=' when one follows.
+const char16_t* nextToken(const char16_t* position, std::array<char16_t, TOKEN_CAPACITY>& token)
+{
+    token[0] = u'\0';
+    kovStrGetToken(position, token.data(), token.size(), true);
+    return kovStrSkipToValue(position);
+}
+
+} // namespace
+
+uint32_t configParseNumber(const char16_t* token)
+{
+    const char16_t* p = token;
+    bool negative = false;
+    if (*p == u'+' || *p == u'-')
+        negative = *p++ == u'-';
+    int base = 10;
+    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && digitValue(p[2]) < 16) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == u'0') {
+        base = 8;
+    }
+    uint64_t value = 0;
+    for (; digitValue(*p) < base; ++p) {
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitValue(*p));
+        if (value > 0xFFFFFFFFu)
+            return 0xFFFFFFFFu;
+    }
+    const uint32_t result = static_cast<uint32_t>(value);
+    return negative ? 0u - result : result;
+}
+
+int Config::readCommandLine(const char16_t* line)
+{
+    std::array<char16_t, TOKEN_CAPACITY> token;
+    const char16_t* position = kovStrSkipSpace(line);
+    if (*position) {
+        position = nextToken(position, token);
+        lounge = kovStrEqual(token.data(), u"--lounge");
+    }
+    if (*position) {
+        position = nextToken(position, token);
+        loungePipe = configParseNumber(token.data());
+    }
+    if (*position) {
+        nextToken(position, token);
+        loungeSecond = configParseNumber(token.data());
+    }
+    return lounge && (loungePipe == 0 || loungeSecond == 0) ? 1 : 0;
+}
+
+void Config::readVersion(const char16_t* path)
+{
+    File file;
+    file.create(KOV_FILE_READ_DISK, path, 0);
+    version = file.readU32();
+    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] game version is \"%u\"", "Config::init", version);
+    file.close();
+}
+
+int Config::init()
+{
+    if (readCommandLine(configCommandLine().c_str()) != 0)
+        return 1;
+    readVersion(u"ver");
+
+    ConfigScriptContext context(version, title, TITLE_CAPACITY);
+    configRunScript(context, u"sys/config");
+
+    const KOVRA_MSW_CONFIG_DESC desc{CONFIG_ICON, title, context.logHeader, &video, configModes, CONFIG_MODE_COUNT,
+        MIN_TEXTURE_SIZE, &input, context.inputTypes, context.inputTypeCount(), context.padCount};
+    if (kovMswConfigRun(&desc, lounge ? 0 : 1) < 0)
+        return 1;
+
+    if (!kovMswD3D9)
+        gameFatal(u"Error: [%s] Direct3D9がインストールされていません。", "Config::init");
+    if ((video.flags & KOV_MSW_VIDEO_VALID) == 0)
+        gameFatal(u"Error: [%s] 有効なグラフィックチップが見つかりません。", "Config::init");
+    if (!kovMswDInput8)
+        gameFatal(u"Error: [%s] DirectInput8がインストールされていません。", "Config::init");
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "squirrel/squirrel.h"
+
+#include <cstdint>
+
+class ScriptVMManager;
+class System;
+struct KOVRA_RAND;
+struct KOVRA_TIMER;
+
+// One screen of the game (a menu, a title, a battle). It owns the screen's
+// frame timer, random generator and script machines; run() is the one
+// frame loop of the program, which the System calls for each engine in
+// turn.
+class Engine {
+public:
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    // Deletes the script machines (and their manager), the generator and
+    // the timer.
+    virtual ~Engine();
+
+    // Binds the engine to its system and its script directory (interned
+    // lower-cased, with a trailing '/').
+    void init(System* system, const SQChar* directory);
+
+    // Once before the first frame: 60 frames a second and the random seed,
+    // the network peer's when there is one, else the clock. Overrides call
+    // it first.
+    virtual void setupResources();
+    // One simulation step.
+    virtual void update() {}
+    // Draws the frame, between the depth clear and the present.
+    virtual void draw() {}
+
+    // The frame loop: returns once quit is set; leaves with LExceptGame when
+    // the system's quit request is set.
+    void run();
+
+    void setFps(int32_t fps);
+    void setRandomSeed(uint32_t seed);
+
+    System* system() const { return system_; }
+    bool isQuit() const { return quit_; }
+    void requestExit() { quit_ = true; }
+    // Captures a numbered 24-bit BMP of the back buffer, "<prefix><n>.bmp",
+    // every (span + 1)-th frame from frame `span` on; a null prefix turns
+    // capturing off. The prefix is not owned.
+    void setCapture(const SQChar* prefix, uint32_t span);
+    void setTaskEnable(bool enable) { taskEnable_ = enable; }
+    // The task-enable switch as it was at the start of this frame.
+    bool isTaskEnable() const { return frameTaskEnable_; }
+    uint32_t seed() const { return seed_; }
+    KOVRA_RAND* random() const { return random_; }
+    KOVRA_TIMER* timer() const { return timer_; }
+    ScriptVMManager* manager() const { return manager_; }
+    const SQChar* directory() const { return directory_; }
+
+private:
+    // Draws when the timer (or the peer) says so, always while capturing.
+    bool shouldDraw() const;
+    void capture(uint32_t number);
+
+    System* system_ = nullptr;
+    bool quit_ = false;
+    const SQChar* capturePrefix_ = nullptr;
+    uint32_t captureSpan_ = 0;
+    uint32_t captureCounter_ = 0;
+    KOVRA_TIMER* timer_ = nullptr;
+    uint32_t seed_ = 0;
+    KOVRA_RAND* random_ = nullptr;
+    ScriptVMManager* manager_ = nullptr;
+    bool taskEnable_ = false;
+    bool frameTaskEnable_ = false;
+    const SQChar* directory_ = nullptr;
+};

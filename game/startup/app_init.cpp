@@ -1,0 +1,84 @@
+#include "game/startup/app_main.h"
+
+#include "game/config/config.h"
+#include "game/engine/float_control.h"
+#include "game/file/ddata_kovra_log.h"
+#include "game/file/lfm_kovra.h"
+#include "game/system/system.h"
+
+#include "base/dbtl/ddebug.h"
+#include "base/kov/kovbase.h"
+#include "base/kov/kovmsw.h"
+#include "base/kov/kovreport.h"
+#include "base/kov/kovtimer.h"
+#include "base/lerr/lerr.h"
+#include "base/pack/lfm.h"
+#include "platform/msw/platform_startup.h"
+#include "platform/net/msw_net.h"
+
+Config* gConfig = nullptr;
+int packNumber = 0;
+
+namespace {
+
+constexpr uint32_t LARGE_RESOURCE_WIDTH = 1024;
+
+} // namespace
+
+void gameReportHook(int32_t level)
+{
+    if (level == KOV_REPORT_ERROR)
+        lErrThrow();
+}
+
+void appLoadResources(Config& config)
+{
+    _loadResource(u"res");
+    const KOVRA_MSW_VIDEO_SETTING& video = config.video;
+    if ((video.flags & KOV_MSW_VIDEO_VALID) != 0 && video.width >= LARGE_RESOURCE_WIDTH)
+        _loadResource(u"resL");
+    else if (_loadResource(u"resS"))
+        config.resourceScale = 2;
+}
+
+bool appInit()
+{
+    kovBaseInit();
+    {
+        KovSpinLockGuard hold(kovReportLock());
+        kovReportSetHook(gameReportHook);
+    }
+    _loadResource(u"system");
+    runBaseScript();
+    gameSetFloatControl();
+    kovMswSetPlatform(kovMswSdlPlatform());
+    _kovMswInit();
+    kovLogLevel = KOV_REPORT_INFORMATION;
+    kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] This is logger of netsync", "appInit");
+    kovTimerInit();
+    kovMswNetInit();
+
+    dbtl::DDebug& debug = dbtl::DDebug::Global();
+    debug.Close();
+    debug.Stream().OpenOverride("log", DDataKovraLog::Global());
+    debug.SetEnabled(true);
+
+    lErrSetMode(L3D_ERRMODE_DEFER);
+    lLogSetThreshold(0);
+
+    dbtl::rcptr<LFmOverride> override;
+    override.Create<LFmKovra>();
+    lfmTerm();
+    packNumber = lfmRegistPack("");
+    lfmRegistOverride(override);
+
+    gConfig = new Config();
+    if (gConfig->init() != 0)
+        return false;
+
+    appLoadResources(*gConfig);
+
+    gSystem = new System();
+    gSystem->init(gConfig);
+    return true;
+}

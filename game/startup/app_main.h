@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+class Engine;
+class System;
+struct Config;
+
+// The game's main routine: brings the framework and the game up, runs the
+// engines from a first one on the script directory "start", and shuts
+// everything down whatever happened. 0 when the last engine ended without a
+// next one, 1 otherwise.
+int AppMain();
+
+// AppMain with the maker of the first engine; the start-up and shut-down
+// are the same.
+using AppFirstEngine = Engine* (*)(System& system);
+int appMainWith(AppFirstEngine makeFirstEngine);
+
+// Start-up in its fixed order; false when the configuration ended the start
+// (bad lounge arguments, launcher cancelled). Other failures leave by
+// LExceptGame.
+bool appInit();
+// Shut-down in order; every step runs even when one before it failed, and
+// nothing leaves.
+void appTerm();
+
+// Mounts "res" and the resource set of the screen size: "resL" for a valid
+// video setting at least 1024 pixels wide, else "resS", which (when it is
+// there) doubles the resource scale.
+void appLoadResources(Config& config);
+// Mounts "<name>.dat" and then "<name>0.dat", "<name>1.dat", ... up to the
+// first that is missing; false when "<name>.dat" is missing.
+bool _loadResource(const char16_t* name);
+// Runs "sys/base" once in a temporary machine with setAppDir.
+void runBaseScript();
+// The report hook of the game: a level-0 report throws LExceptGame.
+void gameReportHook(int32_t level);
+
+// The objects of a run, set by appInit and cleared by appTerm.
+extern Config* gConfig;
+// The one resource pack of the game.
+extern int packNumber;

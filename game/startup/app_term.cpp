@@ -1,0 +1,51 @@
+#include "game/startup/app_main.h"
+
+#include "game/config/config.h"
+#include "game/system/system.h"
+
+#include "base/dbtl/ddebug.h"
+#include "base/kov/kovbase.h"
+#include "base/kov/kovmsw.h"
+#include "base/kov/kovtimer.h"
+#include "base/lerr/lerr.h"
+#include "base/pack/lfm.h"
+
+namespace {
+
+// Runs one shut-down step; a failure (already reported) does not keep the
+// steps after it from running.
+template <typename Step>
+void runStep(Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void appTerm()
+{
+    runStep(lErrShowDeferred);
+    runStep([] {
+        if (gSystem)
+            gSystem->shutdown();
+    });
+    runStep([] {
+        delete gSystem;
+        gSystem = nullptr;
+    });
+    runStep([] {
+        delete gConfig;
+        gConfig = nullptr;
+    });
+    runStep(lErrShowDeferred);
+    runStep(lfmTerm);
+    runStep(lErrShowDeferred);
+    runStep(lErrTerm);
+    runStep([] { dbtl::DDebug::Global().Close(); });
+    runStep(kovTimerTerm);
+    runStep(_kovMswTerm);
+    runStep(kovBaseTerm);
+}

@@ -1,0 +1,65 @@
+#include "game/system/system.h"
+
+#include "game/engine/engine.h"
+#include "game/input/input_engine.h"
+#include "game/net/net.h"
+#include "game/script/script_vm_manager.h"
+
+#include "base/kov/kovmsw.h"
+#include "platform/msw/main_window.h"
+
+System* gSystem = nullptr;
+
+System::System() : manager_(std::make_unique<ScriptVMManager>()) {}
+
+System::~System()
+{
+    next_.reset();
+    current_.reset();
+    integers_.clear();
+    strings_.clear();
+    kovMswMainWindow = nullptr;
+    for (std::unique_ptr<KOVRA_INPUT>& tracker : trackers_)
+        tracker.reset();
+    net_.reset();
+    input_.reset();
+    sound_.Release();
+    device_.release();
+    if (window_) {
+        kovMswWindowDestroy(window_);
+        window_ = nullptr;
+    }
+    manager_.reset();
+    flags_ = 0;
+}
+
+void System::run()
+{
+    while (next_) {
+        current_ = std::move(next_);
+        current_->run();
+        current_.reset();
+    }
+}
+
+void System::setNextEngine(Engine* engine)
+{
+    next_.reset(engine);
+}
+
+void System::setNet(std::unique_ptr<Net> net)
+{
+    net_ = std::move(net);
+}
+
+void System::resizeIntegerParameters(uint32_t n)
+{
+    if (n > integers_.size())
+        integers_.resize(n, 0);
+}
+
+void System::resizeStringParameters(uint32_t n)
+{
+    if (n > strings_.size())
+        strings_.resize(n);
+}

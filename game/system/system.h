@@ -1,0 +1,110 @@
+#pragma once
+
+#include "game/staging/staging_device.h"
+
+#include "platform/input/kovinput.h"
+#include "sound/dsnd_manager.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Engine;
+class InputEngine;
+class Net;
+class ScriptVMManager;
+struct Config;
+struct KOVRA_MSW_WINDOW;
+
+// The one long-lived object of the game between start-up and shut-down: it
+// owns the main window, the 3D device, the sound manager, the input engine
+// with the players' button trackers, the network peer, the parameters that
+// survive between runs, and the current and next engine.
+class System {
+public:
+    static constexpr uint32_t PLAYER_COUNT = 4;
+    static constexpr uint32_t FLAG_SAVE_PARAMETERS = 0x1;
+    static constexpr uint32_t FLAG_QUIT = 0x2;
+    // Frames of the trackers' double-press and full-press windows.
+    static constexpr uint32_t DOUBLE_PRESS_FRAMES = 20;
+    static constexpr uint32_t FULL_PRESS_FRAMES = 10;
+
+    System();
+    // Releases everything in order; saving the parameters is shutdown()'s
+    // job, since a destructor cannot report a failure.
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // Window, device, sound, input, trackers and the parameter file; every
+    // failure is a level-0 report.
+    void init(Config* config);
+    // Runs the pending engines one after the other until none is pending.
+    void run();
+    // The per-frame step of the frame loop: window messages, input, the
+    // network exchange or the close button, one script collection step.
+    void pollFrame();
+    // In network play: every waiting lounge record; a stop record sets the
+    // quit request.
+    void pollLounge();
+    // Saves the parameter file when init got that far; a failure is a
+    // level-0 report and keeps the previous file.
+    void shutdown();
+
+    // The engine to run after the current one; the System takes it.
+    void setNextEngine(Engine* engine);
+    Engine* currentEngine() const { return current_.get(); }
+
+    uint32_t flags() const { return flags_; }
+    bool isQuitRequested() const { return (flags_ & FLAG_QUIT) != 0; }
+    void requestQuit() { flags_ |= FLAG_QUIT; }
+
+    Config* config() const { return config_; }
+    ScriptVMManager& manager() { return *manager_; }
+    KOVRA_MSW_WINDOW* window() const { return window_; }
+    StagingDevice& device() { return device_; }
+    dbtl::DsndManager& sound() { return sound_; }
+    InputEngine* input() const { return input_.get(); }
+    Net* net() const { return net_.get(); }
+    // A network peer for the frame loop; the System takes it.
+    void setNet(std::unique_ptr<Net> net);
+    KOVRA_INPUT* tracker(uint32_t player) const { return trackers_[player].get(); }
+
+    // Grow to n entries (new integers 0, new strings empty); a smaller n
+    // changes nothing.
+    void resizeIntegerParameters(uint32_t n);
+    void resizeStringParameters(uint32_t n);
+    std::vector<int32_t>& integerParameters() { return integers_; }
+    std::vector<std::u16string>& stringParameters() { return strings_; }
+    // Reads the parameter file at `path` (big-endian counts, values and
+    // UTF-16 strings); a short or lying file is a level-0 report.
+    void loadParameters(const char16_t* path);
+    // Writes the parameter file through a temporary file beside it, so a
+    // failed save leaves the previous file as it was.
+    void saveParameters(const char16_t* path);
+
+private:
+    void createWindow();
+    void createInput();
+    void createTrackers();
+    void readParameterFile();
+
+    Config* config_ = nullptr;
+    uint32_t flags_ = 0;
+    std::unique_ptr<ScriptVMManager> manager_;
+    KOVRA_MSW_WINDOW* window_ = nullptr;
+    StagingDevice device_;
+    dbtl::DsndManager sound_;
+    std::unique_ptr<InputEngine> input_;
+    std::unique_ptr<Net> net_;
+    std::array<std::unique_ptr<KOVRA_INPUT>, PLAYER_COUNT> trackers_;
+    std::vector<int32_t> integers_;
+    std::vector<std::u16string> strings_;
+    std::unique_ptr<Engine> current_;
+    std::unique_ptr<Engine> next_;
+};
+
+// The game's System while it exists, null before and after.
+extern System* gSystem;

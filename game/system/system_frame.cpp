@@ -1,0 +1,43 @@
+#include "game/system/system.h"
+
+#include "game/config/config.h"
+#include "game/input/input_engine.h"
+#include "game/net/net.h"
+#include "game/script/script_vm_manager.h"
+
+#include "platform/msw/main_window.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+void System::pollFrame()
+{
+    if (window_)
+        kovMswWindowUpdate(window_);
+    if (input_)
+        input_->poll();
+    if (net_) {
+        pollLounge();
+        net_->exchange();
+        if (window_ && window_->quitRequest)
+            requestQuit();
+    } else if (window_ && window_->closeRequest) {
+        window_->closeRequest = 0;
+        requestQuit();
+    }
+    manager_->collectGarbageStep();
+}
+
+void System::pollLounge()
+{
+    if (!net_ || !config_)
+        return;
+    std::array<unsigned char, Config::LOUNGE_RECORD_SIZE> record;
+    while (config_->readLoungeData(record.data())) {
+        uint32_t command = 0;
+        std::memcpy(&command, record.data(), sizeof command);
+        if (command == 0)
+            requestQuit();
+    }
+}

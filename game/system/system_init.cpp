@@ -1,0 +1,84 @@
+#include "game/system/system.h"
+
+#include "game/config/config.h"
+#include "game/input/input_engine.h"
+#include "game/report/game_report.h"
+
+#include "base/kov/kovfile.h"
+#include "base/kov/kovmsw.h"
+#include "platform/msw/main_window.h"
+#include "platform/win/msw_dll.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint16_t WINDOW_ICON = 105;
+
+KOVRA_INPUT_DEVICE deviceOf(KOVRA_MSW_INPUT* record)
+{
+    return KOVRA_INPUT_DEVICE{record, kovMswInputPoll, kovMswInputGetCount, kovMswInputIsAnalog, kovMswInputGetValue};
+}
+
+} // namespace
+
+void System::init(Config* config)
+{
+    config_ = config;
+    createWindow();
+    device_.create(kovMswD3D9, window_->hwnd, config_->video);
+    sound_.Create(window_->hwnd);
+    createInput();
+    createTrackers();
+    readParameterFile();
+    flags_ |= FLAG_SAVE_PARAMETERS;
+}
+
+void System::createWindow()
+{
+    const KOVRA_MSW_WINDOW_DESC desc{KOV_MSW_WINDOW_NO_VIDEO, WINDOW_ICON, config_->title, &config_->video,
+        &config_->input};
+    if (window_) {
+        kovMswWindowDestroy(window_);
+        window_ = nullptr;
+    }
+    window_ = kovMswWindowCreate(&desc);
+    if (!window_)
+        gameFatal(u"Error: [%s] メインウインドウが作成できませんでした。", "System::init");
+    kovMswMainWindow = window_->hwnd;
+}
+
+void System::createInput()
+{
+    input_ = std::make_unique<InputEngine>(*manager_);
+    if (KOVRA_MSW_INPUT* keyboard = window_->keyboard)
+        input_->setKeyboard(deviceOf(keyboard), keyboard->type);
+    for (uint32_t n = 0; n < KOV_MSW_PAD_COUNT; ++n) {
+        if (KOVRA_MSW_INPUT* pad = window_->pads[n])
+            input_->setPad(n, deviceOf(pad), pad->type);
+    }
+}
+
+void System::createTrackers()
+{
+    for (uint32_t k = 0; k < PLAYER_COUNT; ++k) {
+        if (k != 0 && !input_->hasPad(k))
+            continue;
+        const KOVRA_INPUT_DEVICE row = input_->rowDevice(k);
+        trackers_[k] = kovInputCreate(KOVRA_INPUT_DESC{&row, DOUBLE_PRESS_FRAMES, FULL_PRESS_FRAMES});
+        if (!trackers_[k])
+            gameFatal(u"Error: [%s] 内部エラー(can't create input engine)", "System::init");
+    }
+}
+
+void System::readParameterFile()
+{
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> path;
+    _kovMswGetAppDataPath(path.data(), u"prm");
+    if (kovFileExists(path.data()) != KOV_OK) {
+        kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] parameter file \"%ls\" isn't exist", "System::init", path.data());
+        return;
+    }
+    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] load paramete file \"%ls\"", "System::init", path.data());
+    loadParameters(path.data());
+}

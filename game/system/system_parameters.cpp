@@ -1,0 +1,83 @@
+#include "game/system/system.h"
+
+#include "game/file/file.h"
+#include "game/report/game_report.h"
+
+#include "base/kov/kovfile.h"
+#include "base/kov/kovmsw.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// A count or length that needs more bytes than the file has left is the
+// read error of the value it announces, before anything is allocated.
+void checkRemaining(File& file, uint64_t count, uint64_t bytesEach, const char* tag)
+{
+    if (count * bytesEach > file.remainingBytes())
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
+}
+
+} // namespace
+
+void System::loadParameters(const char16_t* path)
+{
+    File file;
+    file.create(KOV_FILE_READ_DISK, path, 0);
+    const uint32_t integerCount = file.readU32();
+    checkRemaining(file, integerCount, 4, "File::readI32");
+    resizeIntegerParameters(integerCount);
+    for (uint32_t i = 0; i < integerCount; ++i)
+        integers_[i] = file.readI32();
+
+    const uint32_t stringCount = file.readU32();
+    checkRemaining(file, stringCount, 4, "File::readU32");
+    resizeStringParameters(stringCount);
+    std::vector<char16_t> scratch;
+    for (uint32_t i = 0; i < stringCount; ++i) {
+        const uint32_t length = file.readU32();
+        checkRemaining(file, length, 2, "File::readString");
+        scratch.assign(length + 1, u'\0');
+        file.readString(length, scratch.data());
+        strings_[i] = scratch.data();
+    }
+    file.close();
+}
+
+void System::saveParameters(const char16_t* path)
+{
+    const std::u16string temporary = std::u16string(path) + u".tmp";
+    try {
+        File file;
+        file.create(KOV_FILE_WRITE, temporary.c_str(), KOV_FILE_CREATE);
+        file.writeU32(static_cast<uint32_t>(integers_.size()));
+        for (const int32_t value : integers_)
+            file.writeI32(value);
+        file.writeU32(static_cast<uint32_t>(strings_.size()));
+        for (const std::u16string& text : strings_) {
+            const size_t length = std::char_traits<char16_t>::length(text.c_str());
+            file.writeU32(static_cast<uint32_t>(length));
+            file.writeString(text.c_str(), length);
+        }
+        file.close();
+    } catch (...) {
+        kovFileRemove(temporary.c_str());
+        throw;
+    }
+    if (kovFileRename(temporary.c_str(), path) != KOV_OK) {
+        kovFileRemove(temporary.c_str());
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "File::rename");
+    }
+}
+
+void System::shutdown()
+{
+    if ((flags_ & FLAG_SAVE_PARAMETERS) == 0)
+        return;
+    flags_ &= ~FLAG_SAVE_PARAMETERS;
+    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] save parameter file", "System::shutdown");
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> path;
+    _kovMswGetAppDataPath(path.data(), u"prm");
+    saveParameters(path.data());
+}

@@ -1,0 +1,106 @@
+#include "platform/msw/platform_startup.h"
+
+#include "platform/d3d/entry.h"
+#include "platform/d3d/gl/egl_screen.h"
+#include "platform/d3d/gl/gl_driver.h"
+#include "platform/d3d/gl/sdl_screen.h"
+#include "platform/msw/main_window.h"
+#include "platform/msw/sdl_backend.h"
+#include "platform/msw/sdl_message_box.h"
+#include "platform/msw/view/imgui_view.h"
+#include "platform/net/msw_net.h"
+#include "platform/win/msw_dll.h"
+#include "platform/win/sdl_window.h"
+
+#include "base/kov/kovreport.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool headless = false;
+bool sdlStarted = false;
+
+bool hasDisplay()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "dummy") == 0)
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && x11[0]) || (wayland && wayland[0]);
+}
+
+bool sdlWindowSize(HWND window, uint32_t& width, uint32_t& height)
+{
+    SDL_Window* sdl = sdlWindowFromHwnd(window);
+    if (!sdl)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    width = static_cast<uint32_t>(w > 0 ? w : 1);
+    height = static_cast<uint32_t>(h > 0 ? h : 1);
+    return true;
+}
+
+std::unique_ptr<d3d9::Driver> makeDriver()
+{
+    std::shared_ptr<d3d9::GlScreen> screen;
+    if (headless) {
+        d3d9::HeadlessScreenSettings settings;
+        settings.windowSize = sdlWindowSize;
+        screen = std::make_shared<d3d9::HeadlessScreen>(std::move(settings));
+    } else {
+        screen = std::make_shared<d3d9::SdlScreen>([](HWND window) { return sdlWindowFromHwnd(window); });
+    }
+    return d3d9::makeGlDriver(std::move(screen));
+}
+
+void platformInit()
+{
+    headless = !hasDisplay();
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!sdlStarted) {
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
+    } else {
+        auto backend = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
+        backend->setQuitHandler(_kovMswWindowSessionEnd);
+        msw::selectBackend(std::move(backend));
+        if (!headless)
+            kovMswSetMessageBox(msw::showSdlMessageBox);
+    }
+    d3d9::setDriverFactory(makeDriver);
+    _kovMswDllLoad();
+    _kovMswWindowInit();
+}
+
+void platformTerm()
+{
+    _kovMswNetTerm();
+    _kovMswWindowTerm();
+    _kovMswDllFree();
+    d3d9::setDriverFactory({});
+    kovMswSetMessageBox(nullptr);
+    msw::selectBackend(nullptr);
+    if (sdlStarted)
+        SDL_Quit();
+    sdlStarted = false;
+}
+
+const KOVRA_MSW_PLATFORM sdlPlatform{platformInit, platformTerm};
+
+} // namespace
+
+const KOVRA_MSW_PLATFORM* kovMswSdlPlatform()
+{
+    return &sdlPlatform;
+}

@@ -1,0 +1,104 @@
+// The start-up, the engine loop and the shut-down in this process, on the
+// headless platform, with first engines the tests make.
+#include "game/engine/engine.h"
+#include "game/startup/app_main.h"
+#include "game/system/system.h"
+
+#include "platform/d3d/gl/egl_screen.h"
+#include "platform/msw/main_window.h"
+#include "platform/msw/msw.h"
+
+#include "tests/base/kov_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <string>
+
+namespace {
+
+enum class Ending { Quit, CloseWindow, OutOfMemory };
+
+Ending ending = Ending::Quit;
+
+class EndingEngine : public Engine {
+public:
+    void update() override
+    {
+        if (++frames_ < 3)
+            return;
+        switch (ending) {
+        case Ending::Quit:
+            requestExit();
+            break;
+        case Ending::CloseWindow:
+            if (frames_ == 3)
+                PostMessageW(system()->window()->hwnd, WM_CLOSE, 0, 0);
+            break;
+        case Ending::OutOfMemory:
+            throw std::bad_alloc();
+        }
+    }
+
+private:
+    int frames_ = 0;
+};
+
+Engine* makeEndingEngine(System& system)
+{
+    auto* engine = new EndingEngine();
+    engine->init(&system, u"start");
+    return engine;
+}
+
+class AppMain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string& reason = d3d9::headlessGlUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+        env.set("XDG_DATA_HOME", temp / "data");
+        env.set("XDG_CONFIG_HOME", temp / "config");
+        env.set("SDL_VIDEODRIVER", "dummy");
+        env.set("SDL_AUDIODRIVER", "dummy");
+    }
+
+    std::string log() const
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(temp / "data/test_app.log");
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
+};
+
+TEST_F(AppMain, TheLastEngineEndingWithoutANextOneGivesZero)
+{
+    ending = Ending::Quit;
+    EXPECT_EQ(appMainWith(makeEndingEngine), 0);
+    EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
+    EXPECT_NE(log().find("[Mes] Message: [Config::init] game version is \"7\""), std::string::npos) << log();
+    EXPECT_EQ(gSystem, nullptr);
+    EXPECT_EQ(gConfig, nullptr);
+}
+
+TEST_F(AppMain, AClosedWindowGivesOneAfterTheParametersAreSaved)
+{
+    ending = Ending::CloseWindow;
+    EXPECT_EQ(appMainWith(makeEndingEngine), 1);
+    EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
+}
+
+TEST_F(AppMain, RunningOutOfMemoryIsWarnedAndGivesOne)
+{
+    ending = Ending::OutOfMemory;
+    EXPECT_EQ(appMainWith(makeEndingEngine), 1);
+    const std::u8string warning = u8"[Warn] Warning: [AppMain] メモリが不足しています。\r\n";
+    EXPECT_NE(log().find(std::string(warning.begin(), warning.end())), std::string::npos);
+    EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
+}
+
+} // namespace

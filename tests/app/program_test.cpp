@@ -1,0 +1,149 @@
+// The faceoff program run headless in a directory of its own: exit codes,
+// the log and the parameter file.
+#include "tools/aafc/aafc.h"
+#include "tools/ver/ver_writer.h"
+
+#include "tests/base/kov_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int WAIT_LIMIT_MS = 60'000;
+
+// A copy of the program (a hard link where possible) with its version
+// file, and data directories of its own.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::error_code error;
+        fs::create_hard_link(FACEOFF_PROGRAM, temp / "faceoff", error);
+        if (error)
+            fs::copy_file(FACEOFF_PROGRAM, temp / "faceoff");
+        std::string failure;
+        ASSERT_TRUE(ver::write(temp / "ver", 3, failure)) << failure;
+        fs::create_directories(temp / "data");
+    }
+
+    // Packs the compiled test scripts into the program's system archive.
+    void useTestContent()
+    {
+        aafc::write(temp / "system.dat", aafc::collect(FACEOFF_APP_TEST_SCRIPTS));
+    }
+
+    // The log flushed after every line, so a test can watch it, and asked
+    // for errors only (the start-up logs information all the same).
+    void flushLogLines(const std::string& folder)
+    {
+        fs::create_directories(temp / ("data/" + folder));
+        std::ofstream(temp / ("data/" + folder + "faceoff.ini")) << "[debug]\nfileFlush=1\nlevel=error\n";
+    }
+
+    pid_t start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> env{"XDG_DATA_HOME=" + temp / "data", "XDG_CONFIG_HOME=" + temp / "config",
+            "HOME=" + temp.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("ASAN_", 0) == 0 || entry.rfind("UBSAN_", 0) == 0 || entry.rfind("PATH=", 0) == 0
+                || entry.rfind("LD_", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0)
+                env.push_back(entry);
+        }
+        std::vector<std::string> argv{temp / "faceoff"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()), 0);
+        return pid;
+    }
+
+    // The exit code, or -1 when the program was killed or did not end.
+    static int finish(pid_t pid)
+    {
+        for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 10) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    int run(const std::vector<std::string>& arguments) { return finish(start(arguments)); }
+
+    std::string log(const std::string& folder) const
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(temp / ("data/" + folder + "faceoff.log"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    bool waitForLog(const std::string& folder, const std::string& text) const
+    {
+        for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 10) {
+            if (log(folder).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    kovtest::TempDir temp;
+};
+
+TEST_F(Program, SigtermEndsTheHeadlessGameWithExitOneAfterSavingTheParameters)
+{
+    fs::copy_file(fs::path(FACEOFF_PROGRAM).parent_path() / "system.dat", temp / "system.dat");
+    flushLogLines("faceoff/");
+    const pid_t pid = start({});
+    ASSERT_TRUE(waitForLog("faceoff/", "parameter file")) << log("faceoff/");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid), 1);
+    const std::string text = log("faceoff/");
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Info] Information: [appInit] This is logger of netsync\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[Mes] Message: [Config::init] game version is \"3\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n"), std::string::npos) << text;
+    EXPECT_EQ(kovtest::readFile(temp / "data/faceoff/faceoff.prm"), kovtest::Bytes(8, 0));
+}
+
+TEST_F(Program, LoungeArgumentsWithAZeroEndTheStartWithExitOne)
+{
+    EXPECT_EQ(run({"--lounge", "1234", "0"}), 1);
+    EXPECT_NE(log("").find("This is logger of netsync"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
+}
+
+TEST_F(Program, AnArgumentErrorInTheConfigurationScriptEndsTheStartWithExitOne)
+{
+    useTestContent();
+    EXPECT_EQ(run({}), 1);
+    const std::string text = log("");
+    EXPECT_NE(text.find("[Err] [] Script Error: get integer from stack(2)\r\n"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
+}
+
+} // namespace

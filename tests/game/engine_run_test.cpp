@@ -1,0 +1,376 @@
+#include "game/engine/engine.h"
+#include "game/file/lfm_kovra.h"
+#include "game/net/net.h"
+#include "game/system/system.h"
+
+#include "game_test_support.h"
+
+#include "base/kov/kovthread.h"
+#include "base/kov/kovtimer.h"
+#include "base/pack/lfm.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/fake/fake_system.h"
+#include "platform/d3d/gl/egl_screen.h"
+#include "platform/d3d/gl/gl_driver.h"
+#include "platform/msw/kovmsw_config.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gametest::GameTest;
+
+// A clock that moves 1 us on every read and jumps to every sleep's
+// deadline, so the loop never waits for real.
+struct TestClock {
+    uint64_t now = 7'000'000'000;
+    int sleeps = 0;
+    KOVRA_CLOCK clock{[](void* u) { return static_cast<TestClock*>(u)->now += 1'000; },
+        [](void* u, uint64_t deadline) {
+            auto* self = static_cast<TestClock*>(u);
+            ++self->sleeps;
+            if (deadline > self->now)
+                self->now = deadline;
+        },
+        this};
+    void advanceMs(uint64_t ms) { now += ms * 1'000'000; }
+};
+
+// A peer whose answers the test sets; it writes its calls to a log.
+class ScriptedNet : public Net {
+public:
+    explicit ScriptedNet(std::vector<std::string>& log) : log_(log) {}
+
+    void setFrameRate(int32_t fps) override { log_.push_back("setFrameRate " + std::to_string(fps)); }
+    uint32_t exchangeSeed(uint32_t) override
+    {
+        log_.push_back("exchangeSeed");
+        return seed;
+    }
+    void handshake() override { log_.push_back("handshake"); }
+    void startSync() override { log_.push_back("startSync"); }
+    void stopSync() override { log_.push_back("stopSync"); }
+    void exchange() override
+    {
+        log_.push_back("exchange");
+        ++frame;
+    }
+    bool isPeerPaced() override { return paced; }
+    // Every other frame had to wait for the peer.
+    bool isFrameWaited() override { return frame % 2 == 1; }
+    int32_t getFrameRateOffset() override { return rateOffset; }
+
+    uint32_t seed = 0x5EED;
+    bool paced = false;
+    int32_t rateOffset = 0;
+    int frame = 0;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// An engine that quits after a set number of frames and notes what it did.
+class TestEngine : public Engine {
+public:
+    void setupResources() override
+    {
+        Engine::setupResources();
+        if (quitInSetup)
+            requestExit();
+    }
+    void update() override
+    {
+        ++frames;
+        if (onUpdate)
+            onUpdate(*this);
+        if (frames == quitAfter)
+            requestExit();
+    }
+    void draw() override
+    {
+        drawnFrames.push_back(frames);
+        if (onDraw)
+            onDraw(*this);
+    }
+
+    bool quitInSetup = false;
+    int quitAfter = 3;
+    int frames = 0;
+    std::vector<int> drawnFrames;
+    std::function<void(TestEngine&)> onUpdate;
+    std::function<void(TestEngine&)> onDraw;
+};
+
+class EngineRun : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        kovTimerSetClock(&clock.clock);
+        engine.init(&system, u"Start");
+    }
+    void TearDown() override
+    {
+        kovTimerSetClock(nullptr);
+        GameTest::TearDown();
+    }
+
+    ScriptedNet& useNet()
+    {
+        auto net = std::make_unique<ScriptedNet>(log);
+        ScriptedNet& peer = *net;
+        system.setNet(std::move(net));
+        return peer;
+    }
+
+    TestClock clock;
+    System system;
+    TestEngine engine;
+    std::vector<std::string> log;
+};
+
+TEST_F(EngineRun, InitInternsTheDirectory)
+{
+    EXPECT_EQ(std::u16string(engine.directory()), u"start/");
+    EXPECT_TRUE(engine.isTaskEnable() == false);
+    engine.run();
+    EXPECT_TRUE(engine.isTaskEnable());
+}
+
+TEST_F(EngineRun, QuitInSetupRunsNoFrameButTheLockStepStartsAndStops)
+{
+    useNet();
+    engine.quitInSetup = true;
+    engine.run();
+    EXPECT_EQ(engine.frames, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"setFrameRate 60", "exchangeSeed", "handshake", "stopSync"}));
+}
+
+TEST_F(EngineRun, LockStepStartsAfterTheFirstFrameWithThePeersSeed)
+{
+    useNet();
+    engine.run();
+    EXPECT_EQ(engine.seed(), 0x5EEDu);
+    EXPECT_EQ(log, (std::vector<std::string>{"setFrameRate 60", "exchangeSeed", "handshake", "exchange", "startSync",
+                       "exchange", "exchange", "stopSync"}));
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(EngineRun, WithoutAPeerTheSeedIsTheClock)
+{
+    const uint32_t before = kovTimerNow();
+    engine.run();
+    EXPECT_GE(engine.seed(), before);
+    EXPECT_LE(engine.seed(), kovTimerNow());
+    EXPECT_GT(clock.sleeps, 0);
+}
+
+TEST_F(EngineRun, APeerPacedClientDrawsOnlyFramesThatWaitedAndNeverSleeps)
+{
+    ScriptedNet& peer = useNet();
+    peer.paced = true;
+    engine.quitAfter = 6;
+    engine.run();
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(clock.sleeps, 0);
+}
+
+TEST_F(EngineRun, LateFramesAreSkippedUnlessCapturing)
+{
+    engine.quitAfter = 8;
+    engine.onUpdate = [this](TestEngine&) { clock.advanceMs(40); };
+    engine.run();
+    EXPECT_LT(engine.drawnFrames.size(), 8u);
+    EXPECT_EQ(engine.drawnFrames.front(), 1);
+}
+
+TEST_F(EngineRun, AQuitRequestEndsTheRunInTheNextFrame)
+{
+    engine.onUpdate = [this](TestEngine&) { system.requestQuit(); };
+    EXPECT_THROW(engine.run(), LExceptGame);
+    EXPECT_EQ(engine.frames, 1);
+}
+
+TEST_F(EngineRun, AFatalReportOnAWorkerEndsTheRunInTheNextFrame)
+{
+    KOVRA_THREAD* thread = nullptr;
+    ASSERT_EQ(kovThreadCreate(&thread,
+                  [](void*) -> uint32_t {
+                      kovReportText(KOV_REPORT_ERROR, u"Error: worker");
+                      return 0;
+                  },
+                  nullptr, 2, 0),
+        KOV_OK);
+    kovThreadJoin(thread);
+    EXPECT_THROW(engine.run(), LExceptGame);
+    EXPECT_EQ(engine.frames, 0);
+}
+
+class EngineCapture : public EngineRun {
+protected:
+    void SetUp() override
+    {
+        EngineRun::SetUp();
+        fake->adapters.push_back(d3d9::FakeAdapter::typical());
+        fake->windowWidth = 8;
+        fake->windowHeight = 4;
+        IDirect3D9* d3d = d3d9::createFakeDirect3D(fake);
+        static int window;
+        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, 640, 480, 1};
+        system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
+        d3d->Release();
+        dbtl::rcptr<LFmOverride> override;
+        override.Create<LFmKovra>();
+        lfmRegistOverride(override);
+        prefix = path("shot");
+    }
+    void TearDown() override
+    {
+        lfmTerm();
+        system.device().release();
+        EngineRun::TearDown();
+    }
+
+    std::vector<std::string> captures() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::shared_ptr<d3d9::FakeSystem> fake = std::make_shared<d3d9::FakeSystem>();
+    std::u16string prefix;
+};
+
+TEST_F(EngineCapture, SpanZeroCapturesEveryFrameEvenWhenLate)
+{
+    engine.setCapture(prefix.c_str(), 0);
+    engine.onUpdate = [this](TestEngine&) { clock.advanceMs(40); };
+    engine.run();
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(captures(), (std::vector<std::string>{"shot0.bmp", "shot1.bmp", "shot2.bmp"}));
+    const kovtest::Bytes bmp = kovtest::readFile(temp / "shot0.bmp");
+    ASSERT_GE(bmp.size(), 54u + 8 * 4 * 3);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[18], 8);
+    EXPECT_EQ(bmp[22], 4);
+    EXPECT_EQ(fake->presents, 3u);
+    EXPECT_EQ(fake->log.count("Clear"), 3u);
+}
+
+TEST_F(EngineCapture, SpanTwoCapturesFramesTwoFiveAndEight)
+{
+    engine.quitAfter = 9;
+    engine.setCapture(prefix.c_str(), 2);
+    std::vector<size_t> filesAtFrameStart;
+    engine.onUpdate = [&](TestEngine&) { filesAtFrameStart.push_back(captures().size()); };
+    engine.run();
+    EXPECT_EQ(filesAtFrameStart, (std::vector<size_t>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(captures(), (std::vector<std::string>{"shot0.bmp", "shot1.bmp", "shot2.bmp"}));
+}
+
+TEST_F(EngineCapture, OverLongNamesAndFailedSavesAreReported)
+{
+    const std::u16string longPrefix = prefix + std::u16string(130, u'x');
+    engine.setCapture(longPrefix.c_str(), 0);
+    EXPECT_EQ(fatalText([&] { engine.run(); }),
+        u"Error: [Engine::run] レンダリング結果をファイルに保存できませんでした(" + longPrefix + u"0.bmp)");
+
+    TestEngine second;
+    second.init(&system, u"start");
+    second.setCapture(prefix.c_str(), 0);
+    fake->script(d3d9::FakeCall::CopyRenderTarget, {D3DERR_INVALIDCALL});
+    EXPECT_EQ(fatalText([&] { second.run(); }),
+        u"Error: [Engine::run] レンダリング結果をファイルに保存できませんでした(" + prefix + u"0.bmp)");
+}
+
+TEST_F(EngineCapture, ALostDeviceIsResetAndTheFrameGoesOn)
+{
+    fake->script(d3d9::FakeCall::Present, {D3DERR_DEVICELOST});
+    fake->script(d3d9::FakeCall::TestCooperativeLevel, {D3DERR_DEVICENOTRESET});
+    engine.run();
+    EXPECT_EQ(fake->log.count("Reset"), 1u);
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(system.device().isLost());
+}
+
+} // namespace
+
+namespace {
+
+// The colour of one back-buffer pixel (X8R8G8B8), read back through a
+// system-memory copy.
+uint32_t backBufferPixel(IDirect3DDevice9* device, uint32_t x, uint32_t y)
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                  nullptr),
+        D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + y * static_cast<uint32_t>(locked.Pitch) + x * 4, 4);
+    copy->UnlockRect();
+    copy->Release();
+    backBuffer->Release();
+    return pixel & 0x00FFFFFF;
+}
+
+class EngineOnOpenGl : public EngineRun {
+protected:
+    void SetUp() override
+    {
+        const std::string& reason = d3d9::headlessGlUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+        EngineRun::SetUp();
+        d3d9::HeadlessScreenSettings settings;
+        settings.clientWidth = 32;
+        settings.clientHeight = 32;
+        IDirect3D9* d3d = d3d9::createGlDirect3D(std::make_shared<d3d9::HeadlessScreen>(settings));
+        ASSERT_NE(d3d, nullptr);
+        static int window;
+        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, 640, 480, 1};
+        system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
+        d3d->Release();
+    }
+    void TearDown() override
+    {
+        system.device().release();
+        EngineRun::TearDown();
+    }
+};
+
+TEST_F(EngineOnOpenGl, ARectDrawnInTheFirstFrameIsStillThereInTheThird)
+{
+    uint32_t inside = 0;
+    uint32_t outside = 0;
+    engine.onDraw = [&](TestEngine& self) {
+        IDirect3DDevice9* device = system.device().device();
+        if (self.frames == 1) {
+            const D3DRECT rect{4, 4, 12, 12};
+            device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        } else if (self.frames == 3) {
+            inside = backBufferPixel(device, 6, 6);
+            outside = backBufferPixel(device, 20, 20);
+        }
+    };
+    engine.run();
+    EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(inside, 0xFF0000u);
+    EXPECT_NE(outside, 0xFF0000u);
+}
+
+} // namespace
