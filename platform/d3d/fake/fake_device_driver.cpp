@@ -37,17 +37,19 @@ uint32_t readIndex(const uint8_t* indices, D3DFORMAT format, uint32_t at)
 
 }  // namespace
 
-void completeFakeParameters(const FakeSystem& system, uint32_t adapter, D3DPRESENT_PARAMETERS& params)
+void completeFakeParameters(FakeSystem& system, uint32_t adapter, HWND window, D3DPRESENT_PARAMETERS& params)
 {
     if (!params.Windowed) return;
-    if (params.BackBufferWidth == 0) params.BackBufferWidth = system.windowWidth;
-    if (params.BackBufferHeight == 0) params.BackBufferHeight = system.windowHeight;
+    uint32_t width = 0, height = 0;
+    system.clientSize(window, width, height);
+    if (params.BackBufferWidth == 0) params.BackBufferWidth = width;
+    if (params.BackBufferHeight == 0) params.BackBufferHeight = height;
     const auto& desktop = system.adapters[adapter].displayMode;
     if (params.BackBufferFormat == D3DFMT_UNKNOWN && desktop) params.BackBufferFormat = desktop->Format;
 }
 
-FakeDeviceDriver::FakeDeviceDriver(std::shared_ptr<FakeSystem> system, uint32_t adapter)
-    : system_(std::move(system)), adapter_(adapter)
+FakeDeviceDriver::FakeDeviceDriver(std::shared_ptr<FakeSystem> system, uint32_t adapter, HWND window)
+    : system_(std::move(system)), adapter_(adapter), window_(window)
 {
     ++system_->liveDevices;
 }
@@ -59,7 +61,7 @@ HRESULT FakeDeviceDriver::testCooperativeLevel() { return system_->answer(FakeCa
 HRESULT FakeDeviceDriver::reset(D3DPRESENT_PARAMETERS& params)
 {
     const HRESULT hr = system_->answer(FakeCall::Reset);
-    if (SUCCEEDED(hr)) completeFakeParameters(*system_, adapter_, params);
+    if (SUCCEEDED(hr)) completeFakeParameters(*system_, adapter_, window_, params);
     return hr;
 }
 

@@ -11,7 +11,7 @@ namespace d3d9 {
 // counts, copies of every draw, and clears written into the target's pixels.
 class FakeDeviceDriver : public DeviceDriver {
 public:
-    FakeDeviceDriver(std::shared_ptr<FakeSystem> system, uint32_t adapter);
+    FakeDeviceDriver(std::shared_ptr<FakeSystem> system, uint32_t adapter, HWND window);
     ~FakeDeviceDriver() override;
 
     HRESULT testCooperativeLevel() override;
@@ -32,10 +32,11 @@ public:
 private:
     std::shared_ptr<FakeSystem> system_;
     uint32_t adapter_;
+    HWND window_;
 };
 
-// Fills a zero windowed back-buffer size from the window and an unknown
-// windowed format from the desktop.
-void completeFakeParameters(const FakeSystem& system, uint32_t adapter, D3DPRESENT_PARAMETERS& params);
+// Fills a zero windowed back-buffer size from the window's client size and an
+// unknown windowed format from the desktop.
+void completeFakeParameters(FakeSystem& system, uint32_t adapter, HWND window, D3DPRESENT_PARAMETERS& params);
 
 }  // namespace d3d9

@@ -109,8 +109,9 @@ public:
         }
         const HRESULT hr = system_->answer(FakeCall::CreateDevice);
         if (FAILED(hr)) return hr;
-        completeFakeParameters(*system_, creation.adapter, params);
-        out = std::make_unique<FakeDeviceDriver>(system_, creation.adapter);
+        const HWND window = params.hDeviceWindow ? params.hDeviceWindow : creation.focusWindow;
+        completeFakeParameters(*system_, creation.adapter, window, params);
+        out = std::make_unique<FakeDeviceDriver>(system_, creation.adapter, window);
         return D3D_OK;
     }
 

@@ -20,6 +20,14 @@ HRESULT FakeSystem::answer(FakeCall call)
     return next;
 }
 
+bool FakeSystem::clientSize(HWND window, uint32_t& width, uint32_t& height)
+{
+    if (!window) return false;
+    width = windowWidth;
+    height = windowHeight;
+    return true;
+}
+
 int FakeSystem::liveObjects() const { return std::accumulate(live_.begin(), live_.end(), 0); }
 
 FakeAdapter FakeAdapter::typical(const char* description)

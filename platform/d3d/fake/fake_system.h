@@ -14,6 +14,7 @@
 #include "platform/d3d/d3d9_device_types.h"
 #include "platform/d3d/d3d9_results.h"
 #include "platform/d3d/object9.h"
+#include "platform/win/client_rect.h"
 
 class IDirect3D9;
 
@@ -108,14 +109,17 @@ struct FakeDraw {
 };
 
 // The world the fake back end answers from, shared between a test and the
-// back end: scripted adapters and answers, and what the back end saw.
-class FakeSystem {
+// back end: scripted adapters and answers, and what the back end saw. It
+// answers the client size of windows, so a test installs it as the client
+// size provider when the code under test asks for a window's size.
+class FakeSystem : public win::ClientSizeProvider {
 public:
     std::vector<FakeAdapter> adapters;
     std::vector<FakeCreateFailure> createFailures;
     // Client size of every window, for windowed devices of size 0.
     uint32_t windowWidth = 640;
     uint32_t windowHeight = 480;
+    bool clientSize(HWND window, uint32_t& width, uint32_t& height) override;
     uint32_t availableTextureMemory = 256u << 20;
     CallLog log;
 

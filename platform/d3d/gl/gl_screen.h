@@ -7,6 +7,7 @@
 #include "platform/d3d/d3d9_caps.h"
 #include "platform/d3d/d3d9_device_types.h"
 #include "platform/d3d/d3d9_results.h"
+#include "platform/win/client_rect.h"
 #include "platform/win/wintypes.h"
 
 namespace d3d9 {
@@ -28,16 +29,14 @@ public:
 };
 
 // What the OpenGL back end needs of the machine's screen: display modes,
-// windows and contexts. Headless runs use EGL's surfaceless platform;
-// interactive runs use SDL2 windows.
-class GlScreen {
+// windows and their client sizes, and contexts. Headless runs use EGL's
+// surfaceless platform; interactive runs use SDL2 windows.
+class GlScreen : public win::ClientSizeProvider {
 public:
     virtual ~GlScreen() = default;
 
     virtual D3DDISPLAYMODE desktopMode() = 0;
     virtual std::vector<D3DDISPLAYMODE> modes() = 0;
-    // Client size of the window a handle names; false when it names none.
-    virtual bool clientSize(HWND window, uint32_t& width, uint32_t& height) = 0;
     // A context that draws into `window`, or one without a window when
     // `window` is null (for adapter queries); null when none can be made.
     virtual std::unique_ptr<GlContext> createContext(HWND window) = 0;
