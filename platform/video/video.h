@@ -6,6 +6,7 @@
 #include "base/kov/kovlist.h"
 #include "platform/d3d/d3d9_caps.h"
 #include "platform/d3d/d3d9_device_types.h"
+#include "platform/video/video_registry.h"
 #include "platform/video/video_setting.h"
 #include "platform/video/video_state.h"
 
@@ -30,16 +31,6 @@ inline constexpr uint32_t KOV_MSW_VIDEO_COMPATIBLE_RENDERING = 0x4;
 // The vertex declarations differ only in stream 2 (skinning): none, bone
 // indices, then one to three blend weights before them.
 inline constexpr uint32_t KOV_MSW_VIDEO_DECLARATIONS = 5;
-inline constexpr uint32_t KOV_MSW_VIDEO_BUFCACHES = 5;
-
-// Buffer caches, in the order the device keeps and destroys them.
-enum : uint32_t {
-    KOV_MSW_VIDEO_BUFCACHE_VERTEX_COORD,
-    KOV_MSW_VIDEO_BUFCACHE_VERTEX_BLEND,
-    KOV_MSW_VIDEO_BUFCACHE_VERTEX_COLOR,
-    KOV_MSW_VIDEO_BUFCACHE_VERTEX_TEXCOORD,
-    KOV_MSW_VIDEO_BUFCACHE_INDEX,
-};
 
 // A depth-stencil surface of a size of its own, beside the automatic one.
 struct KOVRA_MSW_VIDEO_DEPTH {

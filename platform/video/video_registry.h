@@ -18,6 +18,16 @@ struct KOVRA_MSW_VIDEO;
 // platform start-up sets up and its shut-down frees. What is still
 // registered when the device goes is destroyed with a debug line naming it.
 
+// Buffer caches, in the order the device keeps and destroys them.
+enum : uint32_t {
+    KOV_MSW_VIDEO_BUFCACHE_VERTEX_COORD,
+    KOV_MSW_VIDEO_BUFCACHE_VERTEX_BLEND,
+    KOV_MSW_VIDEO_BUFCACHE_VERTEX_COLOR,
+    KOV_MSW_VIDEO_BUFCACHE_VERTEX_TEXCOORD,
+    KOV_MSW_VIDEO_BUFCACHE_INDEX,
+    KOV_MSW_VIDEO_BUFCACHES,
+};
+
 inline constexpr uint32_t KOV_MSW_TEXTURE_RENDER_TARGET = 2;
 // KOVRA_MSW_TEXTURE::flags: the render target has been made again.
 inline constexpr uint32_t KOV_MSW_TEXTURE_RESTORED = 0x1;
@@ -79,7 +89,7 @@ extern KOVRA_POOL kovMswVideoTextureRefPool;
 extern KOVRA_POOL kovMswVideoShaderPool;
 extern KOVRA_POOL kovMswVideoWipePool;
 extern KOVRA_POOL kovMswVideoWipeRefPool;
-extern KOVRA_POOL kovMswVideoBufcachePools[5]; // by KOV_MSW_VIDEO_BUFCACHE_*
+extern KOVRA_POOL kovMswVideoBufcachePools[KOV_MSW_VIDEO_BUFCACHES];
 
 // Platform start-up, once each, in this order.
 void _kovMswVideoTextureInit();
