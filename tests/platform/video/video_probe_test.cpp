@@ -34,8 +34,14 @@ TEST_F(VideoProbe, DisplayFormatsByColourKind)
     EXPECT_EQ(kovMswVideoFindDisplayFormat(0, 0), D3DFMT_X8R8G8B8);
     EXPECT_EQ(kovMswVideoFindDisplayFormat(1, 0), D3DFMT_R5G6B5);
     EXPECT_EQ(kovMswVideoFindDisplayFormat(2, 0), D3DFMT_X8R8G8B8);
-    for (int32_t kind : {3, 4, -1})
-        EXPECT_EQ(kovMswVideoFindDisplayFormat(kind, 0), D3DFMT_UNKNOWN) << kind;
+    for (int32_t kind : {3, 4, -1}) {
+        const D3DFORMAT display = kovMswVideoFindDisplayFormat(kind, 0);
+        EXPECT_EQ(display, D3DFMT_UNKNOWN) << kind;
+        EXPECT_EQ(kovMswVideoFindColorTextureFormat(display, 0), D3DFMT_UNKNOWN);
+        EXPECT_EQ(kovMswVideoFindAlphaTextureFormat(display, 0), D3DFMT_UNKNOWN);
+        EXPECT_FALSE(kovMswVideoHasDxt(0, display));
+        EXPECT_EQ(_kovMswVideoFindDepthFormat(display, 0), D3DFMT_UNKNOWN);
+    }
 
     // Ten-bit display first; X1R5G5B5 after R5G6B5; windows only on what the
     // desktop shows.
