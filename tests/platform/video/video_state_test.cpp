@@ -58,6 +58,12 @@ TEST_F(VideoState, TheWholeCacheIsSentInItsOrderRightAfterTheDeviceIsMade)
         previous = state;
     }
     EXPECT_EQ(system->log.calls("SetFVF"), std::vector<std::string>{"dev.SetFVF(0x112)"});
+    // Every call on the device succeeded.
+    for (const std::string& call : system->log.entries()) {
+        if (call.rfind("dev.", 0) == 0) {
+            EXPECT_EQ(call.find('!'), std::string::npos) << call;
+        }
+    }
 }
 
 TEST_F(VideoState, TheDeviceHoldsTheCachesDefaultsAfterCreation)
