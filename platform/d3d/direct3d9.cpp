@@ -81,7 +81,7 @@ HRESULT IDirect3D9::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORM
                                       D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
 {
     HRESULT hr = D3DERR_INVALIDCALL;
-    if (adapter < driver_->adapterCount()) {
+    if (adapter < driver_->adapterCount() && adapterFormat != D3DFMT_UNKNOWN) {
         hr = driver_->checkDeviceFormat(adapter, type, adapterFormat, usage, resourceType, checkFormat);
     }
     record(hr, "CheckDeviceFormat", adapter, type, adapterFormat, d3d9::Hex{usage}, resourceType, checkFormat);
@@ -92,7 +92,7 @@ HRESULT IDirect3D9::CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3
                                            D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat)
 {
     HRESULT hr = D3DERR_INVALIDCALL;
-    if (adapter < driver_->adapterCount()) {
+    if (adapter < driver_->adapterCount() && adapterFormat != D3DFMT_UNKNOWN) {
         hr = driver_->checkDepthStencilMatch(adapter, type, adapterFormat, renderTargetFormat, depthStencilFormat);
     }
     record(hr, "CheckDepthStencilMatch", adapter, type, adapterFormat, renderTargetFormat, depthStencilFormat);

@@ -22,6 +22,8 @@ public:
     HRESULT GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* displayMode);
     HRESULT CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                             int32_t windowed);
+    // The two checks below need a real adapter format: D3DFMT_UNKNOWN is an
+    // invalid call, as in Direct3D.
     HRESULT CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, uint32_t usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat);
     HRESULT CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,

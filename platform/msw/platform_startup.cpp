@@ -9,6 +9,7 @@
 #include "platform/msw/sdl_message_box.h"
 #include "platform/msw/view/imgui_view.h"
 #include "platform/net/msw_net.h"
+#include "platform/video/video_registry.h"
 #include "platform/win/msw_dll.h"
 #include "platform/win/sdl_window.h"
 
@@ -81,11 +82,16 @@ void platformInit()
     d3d9::setDriverFactory(makeDriver);
     _kovMswDllLoad();
     _kovMswWindowInit();
+    _kovMswVideoTextureInit();
+    _kovMswVideoWipeInit();
+    _kovMswVideoBufcacheInit();
+    _kovMswVideoShaderInit();
 }
 
 void platformTerm()
 {
     _kovMswNetTerm();
+    _kovMswVideoTerm();
     _kovMswWindowTerm();
     _kovMswDllFree();
     d3d9::setDriverFactory({});
