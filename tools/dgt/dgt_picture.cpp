@@ -4,7 +4,9 @@
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
 #include "image/dimg_kind.h"
+#include "image/dimg_merge_alpha.h"
 #include "image/load/dimg_load.h"
+#include "image/load/dimg_png.h"
 #include "image/texture/l3d_texture_image.h"
 
 #include <filesystem>
@@ -76,9 +78,18 @@ bool LoadDgtPicture(const std::string& path, dbtl::DImageHolder& picture, bool& 
         error = "no image file " + path;
         return false;
     }
+    // The image library reads a PNG's alpha as 255 minus the file's; the
+    // picture takes the file's own.
     dbtl::DImage own;
     dbtl::DData stream;
-    if (!stream.Open(text::utf8ToSjis(path).c_str(), dbtl::DData::kRead) || !DimgLoad(stream, own)) {
+    if (!stream.Open(text::utf8ToSjis(path).c_str(), dbtl::DData::kRead)) {
+        error = "cannot open the image " + path;
+        return false;
+    }
+    if (DimgLoadPng(stream, own)) {
+        std::uint8_t* top = own.LockTop();
+        DimgMergeAlphaFor(own.GetFormat())(own, own, top, top, own.GetWidth(), own.GetHeight());
+    } else if (!DimgLoad(stream, own)) {
         error = "cannot read the image " + path;
         return false;
     }

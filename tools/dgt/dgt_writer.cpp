@@ -23,8 +23,9 @@ std::string specBytes(std::uint32_t size, bool alpha)
     return spec;
 }
 
-// Level 0 as the PNG of the "raw" member: RGB, or RGBA with 0 meaning
-// opaque.
+// Level 0 as the PNG of the "raw" member: RGB, or RGBA. The engine inverts
+// the alpha of the decoded member; the image library reads a PNG's alpha as
+// 255 minus the file's, so the file holds the texture's alpha itself.
 bool rawBytes(const dbtl::DImage& level, bool alpha, std::string& out, std::string& error)
 {
     const std::uint32_t width = level.GetWidth();
@@ -36,7 +37,7 @@ bool rawBytes(const dbtl::DImage& level, bool alpha, std::string& out, std::stri
             const std::uint8_t* pixel = level.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             rows.insert(rows.end(), pixel, pixel + 3);
             if (alpha)
-                rows.push_back(static_cast<std::uint8_t>(255 - pixel[3]));
+                rows.push_back(pixel[3]);
         }
     }
     return EncodePng(width, height, alpha, rows, out, error);
