@@ -167,12 +167,17 @@ ColourBlock encodeColours(const DxtBlockPixels& source)
             high = i;
     }
     ColourBlock best = fitIndices(pack565(pixels[high]), pack565(pixels[low]), pixels);
-    Colour a;
-    Colour b;
-    if (best.error > 0 && refitEndpoints(best, pixels, a, b)) {
+    // Endpoints refitted to the chosen indices, while that helps.
+    constexpr int kRefinements = 4;
+    for (int step = 0; step < kRefinements && best.error > 0; ++step) {
+        Colour a;
+        Colour b;
+        if (!refitEndpoints(best, pixels, a, b))
+            break;
         const ColourBlock refined = fitIndices(pack565(a), pack565(b), pixels);
-        if (refined.error < best.error)
-            best = refined;
+        if (refined.error >= best.error)
+            break;
+        best = refined;
     }
     return best;
 }
