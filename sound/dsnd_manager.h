@@ -1,7 +1,12 @@
 #pragma once
 
+#include "base/dbtl/ddata.h"
+#include "base/dbtl/dlist.h"
 #include "base/dbtl/dobject.h"
+#include "base/dbtl/rcptr.h"
 #include "platform/sound/dsound.h"
+#include "sound/dsnd_list.h"
+#include "sound/dsnd_stream.h"
 #include "sound/dsnd_volume.h"
 
 #include <cstdint>
@@ -29,8 +34,18 @@ public:
     // format. False when a device is already held or any step fails (then
     // nothing is held).
     bool Create(HWND window);
-    // Releases the primary buffer and the device. False without a device.
+    // Releases every stream (each ends its worker first; the objects stay
+    // with their owners, empty), then the primary buffer and the device.
+    // False without a device.
     bool Release();
+
+    // A new stream on the playlist, kept in the stream list until released;
+    // empty without a device or when the stream cannot be made.
+    rcptr<DsndStream> CreateStream(const rcptr<DsndList>& playlist);
+    // The same for a one-entry playlist of the file, played once.
+    rcptr<DsndStream> CreateStreamFromFile(DData& file);
+    // Called by DsndStream::Release.
+    void _RemoveStream(const DList<DsndStream>::Position& position);
 
     IDirectSound* GetDevice() const { return device_; }
     IDirectSoundBuffer* GetPrimaryBuffer() const { return primary_; }
@@ -44,6 +59,8 @@ private:
     std::uint32_t flags_ = 0;
     IDirectSound* device_ = nullptr;
     IDirectSoundBuffer* primary_ = nullptr;
+    // The live streams, held without a count: their owners hold them.
+    DList<DsndStream> streams_;
 };
 
 } // namespace dbtl

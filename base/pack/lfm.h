@@ -17,6 +17,10 @@ public:
     virtual bool OpenData(const char* path, dbtl::DData& stream, unsigned mode) = 0;
 };
 
+// The pack that the sound-effect manager and the music player read from;
+// start-up sets it to the number of the one registered pack.
+extern int lfmCurrentPack;
+
 // The pack's number; a name registered before keeps its number.
 int lfmRegistPack(const char* name);
 // Registers the override (null clears it); a second one is fatal.

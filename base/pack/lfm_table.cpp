@@ -77,6 +77,8 @@ bool Exists(int pack, const char* name)
 
 } // namespace
 
+int lfmCurrentPack = 0;
+
 int lfmRegistPack(const char* name)
 {
     PackTable& table = Table();
