@@ -86,11 +86,13 @@ public:
         return records_[&stream].waits;
     }
 
-    int Ends(const dbtl::DsndStream& stream)
+    // By address, so that it may be asked about a stream already destroyed.
+    int Ends(const dbtl::DsndStream* stream)
     {
         std::lock_guard lock(mutex_);
-        return records_[&stream].ends;
+        return records_[stream].ends;
     }
+    int Ends(const dbtl::DsndStream& stream) { return Ends(&stream); }
 
 private:
     struct Record {
