@@ -83,6 +83,10 @@ public:
     // On the worker under the lock: fills the half buffer with the next
     // second of the playlist; true when silence went into it.
     bool _FillBuffer();
+    // On the worker under the lock: copies the half buffer into the device
+    // buffer's half at the offset (0 or the half size); false when the
+    // buffer is lost and cannot be restored.
+    bool _WriteHalf(std::uint32_t offset);
 
     // Null stops observing.
     static void _SetObserver(DsndStreamObserver* observer);
@@ -103,7 +107,6 @@ private:
     // Locks the buffer, with one Restore and one more try when it is lost.
     bool _LockBuffer(std::uint32_t offset, std::uint32_t bytes, std::uint32_t flags, void*& area,
                      std::uint32_t& areaBytes);
-    bool _WriteHalf(std::uint32_t offset);
     // Waits for the worker's end, if there ever was one, and lets it go.
     void _JoinWorker();
     // Under the lock, with a worker running: hands it the request bit and
