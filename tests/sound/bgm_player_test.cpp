@@ -1,6 +1,6 @@
 #include "sound/bgm_player.h"
 
-#include "../base/test_clock.h"
+#include "tests/base/test_clock.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
 #include "mp3_fixtures.h"

@@ -3,7 +3,7 @@
 #include "sound/dsnd_stream.h"
 #include "sound/dsnd_volume.h"
 
-#include "../base/test_clock.h"
+#include "tests/base/test_clock.h"
 #include "stream_test_support.h"
 
 #include <gtest/gtest.h>
