@@ -157,9 +157,9 @@ uint32_t IDirect3DDevice9::GetAvailableTextureMem()
 
 HRESULT IDirect3DDevice9::EvictManagedResources()
 {
-    record(S_OK, "EvictManagedResources");
-    driver_->evictManagedResources();
-    return D3D_OK;
+    const HRESULT hr = driver_->evictManagedResources();
+    record(hr, "EvictManagedResources");
+    return hr;
 }
 
 HRESULT IDirect3DDevice9::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)

@@ -98,7 +98,7 @@ public:
     virtual HRESULT reset(D3DPRESENT_PARAMETERS& params) = 0;
     virtual HRESULT present() = 0;
     virtual uint32_t availableTextureMemory() = 0;
-    virtual void evictManagedResources() = 0;
+    virtual HRESULT evictManagedResources() = 0;
 
     // Every texture, surface (the device's own included; not the levels of a
     // texture), buffer, shader and vertex declaration is announced once when

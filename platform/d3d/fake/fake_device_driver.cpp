@@ -74,7 +74,12 @@ HRESULT FakeDeviceDriver::present()
 
 uint32_t FakeDeviceDriver::availableTextureMemory() { return system_->availableTextureMemory; }
 
-void FakeDeviceDriver::evictManagedResources() { ++system_->evictions; }
+HRESULT FakeDeviceDriver::evictManagedResources()
+{
+    const HRESULT hr = system_->answer(FakeCall::EvictManagedResources);
+    if (SUCCEEDED(hr)) ++system_->evictions;
+    return hr;
+}
 
 HRESULT FakeDeviceDriver::createObject(DeviceChild& object)
 {

@@ -18,7 +18,7 @@ public:
     HRESULT reset(D3DPRESENT_PARAMETERS& params) override;
     HRESULT present() override;
     uint32_t availableTextureMemory() override;
-    void evictManagedResources() override;
+    HRESULT evictManagedResources() override;
     HRESULT createObject(DeviceChild& object) override;
     void destroyObject(DeviceChild& object) override;
     HRESULT lock(IDirect3DResource9& resource, uint32_t level, uint32_t flags) override;

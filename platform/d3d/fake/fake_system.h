@@ -38,6 +38,7 @@ enum class FakeCall {
     Clear,
     Draw,
     CopyRenderTarget,
+    EvictManagedResources,
     Count,
 };
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/d3d/buffer9.h"
 #include "platform/d3d/gl/gl_device_driver.h"
@@ -118,7 +120,14 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
 bool GlDeviceDriver::applyProgram(const DeviceState& state)
 {
     GlProgramData& data = state.vertexShader ? *dataOf<GlProgramData>(*state.vertexShader) : passThrough_;
-    const GLuint program = programFor(data, stagesInUse_);
+    GLuint program = 0;
+    if (state.pixelShader) {
+        std::string log;
+        program = pairedProgram(data.vertexShader, dataOf<GlPixelShaderData>(*state.pixelShader)->fragmentShader, log);
+        if (program == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
+    } else {
+        program = programFor(data, stagesInUse_);
+    }
     if (program == 0) return false;
     pipeline_.useProgram(program);
     return true;

@@ -115,6 +115,7 @@ GlDeviceDriver::~GlDeviceDriver()
     const GLuint buffers[] = {constantsBuffer_, pixelStageBuffer_, viewportBuffer_};
     glDeleteBuffers(3, buffers);
     deletePrograms(passThrough_);
+    for (const auto& pair : pairedPrograms_) glDeleteProgram(pair.second);
     for (GLuint shader : fragmentShaders_) glDeleteShader(shader);
     glDeleteVertexArrays(1, &vertexArray_);
     pipeline_.release();

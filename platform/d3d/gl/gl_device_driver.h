@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/d3d/driver.h"
 #include "platform/d3d/gl/gl_framebuffers.h"
@@ -55,7 +56,7 @@ public:
     HRESULT reset(D3DPRESENT_PARAMETERS& params) override;
     HRESULT present() override;
     uint32_t availableTextureMemory() override;
-    void evictManagedResources() override {}
+    HRESULT evictManagedResources() override { return D3D_OK; }
     HRESULT createObject(DeviceChild& object) override;
     void destroyObject(DeviceChild& object) override;
     HRESULT lock(IDirect3DResource9& resource, uint32_t level, uint32_t flags) override;
@@ -87,6 +88,12 @@ private:
     // when it cannot be.
     GLuint programFor(GlProgramData& data, unsigned stages);
     void deletePrograms(GlProgramData& data);
+    HRESULT createPixelShader(DeviceChild& object);
+    // The program of a vertex shader with a pixel shader's fragment shader,
+    // linked on first use; 0 when it cannot be.
+    GLuint pairedProgram(GLuint vertexShader, GLuint fragmentShader, std::string& log);
+    // Deletes the programs linked with a vertex or fragment shader.
+    void deletePairedPrograms(GLuint shader);
 
     bool changed(const DeviceState& state, StateGroup group) const;
     void invalidate(StateGroup group) { applied_[static_cast<size_t>(group)] = ~uint64_t{0}; }
@@ -118,6 +125,8 @@ private:
     GLuint vertexArray_ = 0;
     std::array<GLuint, kGlStages + 1> fragmentShaders_{};
     GlProgramData passThrough_;
+    // Programs of bound pixel shaders, by (vertex shader, fragment shader).
+    std::map<std::pair<GLuint, GLuint>, GLuint> pairedPrograms_;
     GLuint constantsBuffer_ = 0;
     GLuint pixelStageBuffer_ = 0;
     GLuint viewportBuffer_ = 0;

@@ -54,8 +54,33 @@ GLuint GlDeviceDriver::programFor(GlProgramData& data, unsigned stages)
     return data.programs[stages];
 }
 
+GLuint GlDeviceDriver::pairedProgram(GLuint vertexShader, GLuint fragmentShader, std::string& log)
+{
+    GLuint& program = pairedPrograms_[{vertexShader, fragmentShader}];
+    if (program == 0) {
+        program = linkGlProgram(vertexShader, fragmentShader, log);
+        pipeline_.forgetProgram();
+    }
+    if (program == 0) pairedPrograms_.erase({vertexShader, fragmentShader});
+    return program;
+}
+
+void GlDeviceDriver::deletePairedPrograms(GLuint shader)
+{
+    for (auto pair = pairedPrograms_.begin(); pair != pairedPrograms_.end();) {
+        if (pair->first.first == shader || pair->first.second == shader) {
+            glDeleteProgram(pair->second);
+            pair = pairedPrograms_.erase(pair);
+        } else {
+            ++pair;
+        }
+    }
+    pipeline_.forgetProgram();
+}
+
 void GlDeviceDriver::deletePrograms(GlProgramData& data)
 {
+    if (data.vertexShader != 0) deletePairedPrograms(data.vertexShader);
     for (GLuint& program : data.programs) {
         if (program != 0) glDeleteProgram(program);
         program = 0;
@@ -73,7 +98,7 @@ HRESULT GlDeviceDriver::createObject(DeviceChild& object)
     case ObjectKind::VertexBuffer:
     case ObjectKind::IndexBuffer: return createBuffer(object);
     case ObjectKind::VertexShader: return createVertexShader(object);
-    case ObjectKind::PixelShader: return D3DERR_NOTAVAILABLE;
+    case ObjectKind::PixelShader: return createPixelShader(object);
     case ObjectKind::VertexDeclaration: {
         auto data = std::make_unique<GlDeclarationData>();
         data->layout = glLayoutOfDeclaration(static_cast<IDirect3DVertexDeclaration9&>(object).elements());
@@ -194,6 +219,26 @@ HRESULT GlDeviceDriver::createVertexShader(DeviceChild& object)
     return D3D_OK;
 }
 
+HRESULT GlDeviceDriver::createPixelShader(DeviceChild& object)
+{
+    const std::string body = glslSource(static_cast<Shader&>(object).tokens());
+    if (body.empty()) return D3DERR_INVALIDCALL;
+    std::string log;
+    auto data = std::make_unique<GlPixelShaderData>();
+    data->fragmentShader = compileGlShader(GL_FRAGMENT_SHADER, pixelShaderSource(body), log);
+    // Linked with the pass-through vertex shader, to learn that it links.
+    if (data->fragmentShader != 0 && pairedProgram(passThrough_.vertexShader, data->fragmentShader, log) == 0) {
+        glDeleteShader(data->fragmentShader);
+        data->fragmentShader = 0;
+    }
+    if (data->fragmentShader == 0) {
+        std::fprintf(stderr, "OpenGL back end: pixel shader %s refused:\n%s\n", object.label().c_str(), log.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    object.setDriverData(std::move(data));
+    return D3D_OK;
+}
+
 void GlDeviceDriver::destroyObject(DeviceChild& object)
 {
     if (!object.driverData()) return;
@@ -246,7 +291,12 @@ void GlDeviceDriver::destroyObject(DeviceChild& object)
     case ObjectKind::VertexDeclaration:
         if (boundLayout_ == &dataOf<GlDeclarationData>(object)->layout) boundLayout_ = nullptr;
         break;
-    case ObjectKind::PixelShader: break;
+    case ObjectKind::PixelShader: {
+        const GLuint fragmentShader = dataOf<GlPixelShaderData>(object)->fragmentShader;
+        deletePairedPrograms(fragmentShader);
+        glDeleteShader(fragmentShader);
+        break;
+    }
     }
     object.setDriverData(nullptr);
 }

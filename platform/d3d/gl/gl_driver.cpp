@@ -70,7 +70,7 @@ public:
         out.MaxStreams = kMaxStreams;
         out.VertexShaderVersion = D3DVS_VERSION(2, 0);
         out.MaxVertexShaderConst = kVertexShaderConstants;
-        out.PixelShaderVersion = 0;
+        out.PixelShaderVersion = D3DPS_VERSION(2, 0);
         return D3D_OK;
     }
 

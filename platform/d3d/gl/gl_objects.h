@@ -39,6 +39,12 @@ struct GlProgramData : DriverData {
     std::array<GLuint, kGlStages + 1> programs{};
 };
 
+// A pixel shader: its fragment shader, linked with vertex shaders on first
+// use.
+struct GlPixelShaderData : DriverData {
+    GLuint fragmentShader = 0;
+};
+
 struct GlDeclarationData : DriverData {
     GlVertexLayout layout;
 };

@@ -64,8 +64,10 @@ constexpr const char* kPassThrough = R"(void main()
 }
 )";
 
-// The stages in use come in as D3D_STAGES, right after the version line.
-constexpr const char* kPixelStage = R"(
+// What every fragment shader of a device shares: the vertex epilogue's
+// outputs, the samplers of the emulated stages, the PixelStage block, and
+// the alpha test and fog that follow the pixel stage or a pixel shader.
+constexpr const char* kFragmentCommon = R"(#version 330 core
 in vec4 d3d_diffuse;
 in vec4 d3d_texCoord0;
 in vec4 d3d_texCoord1;
@@ -84,6 +86,30 @@ layout(std140) uniform PixelStage {
     vec4 d3d_fogColor;
     ivec4 d3d_tests;
 };
+
+// Direct3D's comparison functions 1 (never) to 8 (always).
+bool d3d_passes(int func, int value, int reference)
+{
+    if (func == 1) return false;
+    if (func == 2) return value < reference;
+    if (func == 3) return value == reference;
+    if (func == 4) return value <= reference;
+    if (func == 5) return value > reference;
+    if (func == 6) return value != reference;
+    if (func == 7) return value >= reference;
+    return true;
+}
+
+void d3d_output(vec4 colour)
+{
+    if (!d3d_passes(d3d_tests.x, int(colour.a * 255.0 + 0.5), d3d_tests.y)) discard;
+    if (d3d_tests.z != 0) colour.rgb = mix(d3d_fogColor.rgb, colour.rgb, clamp(d3d_fog, 0.0, 1.0));
+    d3d_fragColor = colour;
+}
+)";
+
+// The stages in use come in as D3D_STAGES, before this text.
+constexpr const char* kPixelStage = R"(
 
 vec2 coordinates(int set)
 {
@@ -122,19 +148,6 @@ vec4 runStage(sampler2D image, ivec4 colorStage, ivec4 alphaStage, vec4 current)
     return vec4(rgb, alpha);
 }
 
-// Direct3D's comparison functions 1 (never) to 8 (always).
-bool passes(int func, int value, int reference)
-{
-    if (func == 1) return false;
-    if (func == 2) return value < reference;
-    if (func == 3) return value == reference;
-    if (func == 4) return value <= reference;
-    if (func == 5) return value > reference;
-    if (func == 6) return value != reference;
-    if (func == 7) return value >= reference;
-    return true;
-}
-
 void main()
 {
     vec4 current = d3d_diffuse;
@@ -150,9 +163,36 @@ void main()
 #if D3D_STAGES > 3
     current = runStage(d3d_sampler3, d3d_colorStage[3], d3d_alphaStage[3], current);
 #endif
-    if (!passes(d3d_tests.x, int(current.a * 255.0 + 0.5), d3d_tests.y)) discard;
-    if (d3d_tests.z != 0) current.rgb = mix(d3d_fogColor.rgb, current.rgb, clamp(d3d_fog, 0.0, 1.0));
-    d3d_fragColor = current;
+    d3d_output(current);
+}
+)";
+
+constexpr const char* kPixelPrologue = R"(
+vec4 vDiffuse;
+vec4 vTexCoord0;
+vec4 vTexCoord1;
+vec4 vTexCoord2;
+vec4 vTexCoord3;
+vec4 oC0 = vec4(0.0, 0.0, 0.0, 1.0);
+#define s0 d3d_sampler0
+#define s1 d3d_sampler1
+#define s2 d3d_sampler2
+#define s3 d3d_sampler3
+#define main d3d_shaderMain
+#line 1 1
+)";
+
+constexpr const char* kPixelEpilogue = R"(
+#undef main
+void main()
+{
+    vDiffuse = d3d_diffuse;
+    vTexCoord0 = d3d_texCoord0;
+    vTexCoord1 = d3d_texCoord1;
+    vTexCoord2 = d3d_texCoord2;
+    vTexCoord3 = d3d_texCoord3;
+    d3d_shaderMain();
+    d3d_output(oC0);
 }
 )";
 
@@ -198,7 +238,16 @@ const char* passThroughVertexBody() { return kPassThrough; }
 
 std::string pixelStageSource(unsigned stages)
 {
-    return "#version 330 core\n#define D3D_STAGES " + std::to_string(stages) + kPixelStage;
+    return kFragmentCommon + ("#define D3D_STAGES " + std::to_string(stages)) + kPixelStage;
+}
+
+std::string pixelShaderSource(std::string_view body)
+{
+    std::string source = kFragmentCommon;
+    source += kPixelPrologue;
+    source.append(body);
+    source += kPixelEpilogue;
+    return source;
 }
 
 GLuint compileGlShader(GLenum stage, const std::string& source, std::string& log)

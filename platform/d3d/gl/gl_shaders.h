@@ -51,6 +51,17 @@ const char* passThroughVertexBody();
 // gets its own compilation.
 std::string pixelStageSource(unsigned stages);
 
+// Pixel shaders are GLSL in a token stream too. Their text reads
+//
+//   vec4 vDiffuse, vTexCoord0 .. vTexCoord3
+//                             the interpolated colour and texture coordinates
+//   sampler2D s0 .. s3        the textures of stages 0 to 3
+//
+// and writes `vec4 oC0` (opaque black unless written). While one is bound it
+// replaces the fixed-function pixel stage; the alpha test and fog still
+// follow it. The complete fragment shader for a body of our GLSL:
+std::string pixelShaderSource(std::string_view body);
+
 // Compiles one stage; 0 and the compiler's log on failure.
 GLuint compileGlShader(GLenum stage, const std::string& source, std::string& log);
 

@@ -181,9 +181,10 @@ TEST_F(GlDeviceTest, BadShadersAreRefused)
 {
     ASSERT_EQ(createDevice(windowedParameters(kSize, kSize)), D3D_OK);
     EXPECT_EQ(makeVertexShader("void main() { oPos = undefinedName; }"), nullptr);
-    const std::vector<uint32_t> pixel = d3d9::makeGlslShader(D3DPS_VERSION(2, 0), "void main() {}");
+    const std::vector<uint32_t> pixel = d3d9::makeGlslShader(D3DPS_VERSION(2, 0), "void main() { oC0 = vPosition; }");
     IDirect3DPixelShader9* shader = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(pixel.data(), &shader, pixel.size() * 4), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device->CreatePixelShader(pixel.data(), &shader, pixel.size() * 4), D3DERR_INVALIDCALL);
+    EXPECT_EQ(shader, nullptr);
 }
 
 }  // namespace
