@@ -49,6 +49,12 @@ fs::path& workDirectory()
 
 void quiet(int32_t, const char16_t*) {}
 
+void removeWorkDirectory()
+{
+    std::error_code ignored;
+    fs::remove_all(workDirectory(), ignored);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -57,6 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     kovBaseInit();
     kovReportSetSink(quiet);
     std::ofstream(workDirectory() / "image.png", std::ios::binary);
+    std::atexit(removeWorkDirectory);
     return 0;
 }
 
