@@ -5,7 +5,7 @@
 #include "image/dimg_kind.h"
 #include "image/load/dimg_bitmap.h"
 #include "platform/d3d/d3d9.h"
-#include "platform/msw/kovmsw_config.h"
+#include "platform/launcher/kovmsw_config.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void StagingDevice::create(IDirect3D9* direct3d, HWND window, const KOVRA_MSW_VI
 {
     if (device_)
         lErrFatal("[L3DDevice::Create] すでに作成されている");
-    const bool windowed = video.colorKind == KOV_MSW_VIDEO_WINDOW;
+    const bool windowed = video.mode.colorKind == KOV_MSW_VIDEO_WINDOW;
     params_ = D3DPRESENT_PARAMETERS{};
     params_.BackBufferCount = 1;
     params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -76,9 +76,9 @@ void StagingDevice::create(IDirect3D9* direct3d, HWND window, const KOVRA_MSW_VI
     params_.AutoDepthStencilFormat = D3DFMT_D24S8;
     params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     if (!windowed) {
-        params_.BackBufferWidth = video.width;
-        params_.BackBufferHeight = video.height;
-        params_.BackBufferFormat = video.colorKind == KOV_MSW_VIDEO_FULL16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+        params_.BackBufferWidth = video.mode.width;
+        params_.BackBufferHeight = video.mode.height;
+        params_.BackBufferFormat = video.mode.colorKind == KOV_MSW_VIDEO_FULLSCREEN_16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     }
     if (!direct3d)
         lErrFatal("[L3DDevice::Create] D3Dデバイスが作成できません");

@@ -12,7 +12,7 @@
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
-#include "platform/msw/kovmsw_config.h"
+#include "platform/launcher/kovmsw_config.h"
 
 #include <algorithm>
 #include <cstring>
@@ -221,7 +221,7 @@ protected:
         fake->windowHeight = 4;
         IDirect3D9* d3d = d3d9::createFakeDirect3D(fake);
         static int window;
-        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, 640, 480, 1};
+        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, {KOV_MSW_VIDEO_WINDOW, 640, 480, 1}};
         system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
         d3d->Release();
         dbtl::rcptr<LFmOverride> override;
@@ -342,7 +342,7 @@ protected:
         IDirect3D9* d3d = d3d9::createGlDirect3D(std::make_shared<d3d9::HeadlessScreen>(settings));
         ASSERT_NE(d3d, nullptr);
         static int window;
-        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, 640, 480, 1};
+        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, {KOV_MSW_VIDEO_WINDOW, 640, 480, 1}};
         system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
         d3d->Release();
     }
