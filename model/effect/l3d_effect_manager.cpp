@@ -12,6 +12,11 @@ constexpr std::uint32_t kMaxKeys = 0xFFFFFFFE;
 
 } // namespace
 
+L3DEffectManager* l3dGetEffectManager(const L3DRenderer& renderer)
+{
+    return dynamic_cast<L3DEffectManager*>(renderer.effectManager.Get());
+}
+
 L3DEffectManager::~L3DEffectManager()
 {
     _Release();

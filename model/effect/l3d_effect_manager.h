@@ -146,3 +146,6 @@ private:
     std::uint32_t spawnDepth_ = 0;
     bool spawnCapWarned_ = false;
 };
+
+// The effect manager of a renderer, or null when it has none.
+L3DEffectManager* l3dGetEffectManager(const L3DRenderer& renderer);
