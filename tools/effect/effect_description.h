@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/effect/l3d_effect_data.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,9 +14,9 @@
 // syntax and the parameter count of the known event types.
 namespace tools::effect {
 
-constexpr std::uint32_t kDefinitionMagic = 0x44534645; // "EFSD"
-constexpr std::uint32_t kEffectMagic = 0x54444645;     // "EFDT"
-constexpr std::uint32_t kEventTypeCount = 40;
+constexpr std::uint32_t kDefinitionMagic = L3D_EFFECT_PROP_MAGIC;
+constexpr std::uint32_t kEffectMagic = L3D_EFFECT_DATA_MAGIC;
+constexpr std::uint32_t kEventTypeCount = EFFECT_EVENT_TYPE_COUNT;
 
 struct Image {
     std::uint32_t texture = 0;
@@ -40,7 +42,7 @@ struct Model {
 
 struct Definition {
     std::uint32_t magic = kDefinitionMagic;
-    std::uint32_t version = 0;
+    std::uint32_t version = L3D_EFFECT_PROP_VERSION;
     // One mipmap flag per texture.
     std::vector<std::uint8_t> textures;
     std::vector<Image> images;
@@ -68,7 +70,7 @@ struct Root {
 
 struct EffectFile {
     std::uint32_t magic = kEffectMagic;
-    std::uint32_t version = 5;
+    std::uint32_t version = L3D_EFFECT_DATA_VERSION;
     std::vector<Root> roots;
 };
 
