@@ -4,8 +4,8 @@
 
 namespace {
 
-// The float just below 1: adding it and truncating rounds up every value
-// that is not already whole.
+// The float just below 1, added before truncating to round up; in float
+// arithmetic a whole value of 1 or more gains 1 as well.
 constexpr float ROUND_UP = 0.99999994f;
 // 2^32, the first float that no longer fits a u32.
 constexpr float U32_END = 4294967296.0f;
