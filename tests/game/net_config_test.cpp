@@ -404,7 +404,7 @@ TEST_F(NetConfig, AFirstRecordThatIsNotHostOrJoinIsALoungeError)
 
 TEST_F(NetConfig, NoFirstRecordWithinTenSecondsIsALoungeError)
 {
-    const nettest::RushingClock clock(1000);
+    const nettest::TestClock clock(1000);
     EXPECT_EQ(failure(), "ラウンジとの通信エラー");
 }
 

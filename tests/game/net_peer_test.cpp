@@ -11,12 +11,13 @@
 #include "game_test_support.h"
 #include "net_test_support.h"
 
+#include "platform/msw/backend.h"
 #include "platform/net/msw_net.h"
 
 #include <array>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -104,6 +105,35 @@ Bytes operator+(Bytes a, const Bytes& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// A window-system back end that runs a test's hook the first time a
+// transfer pumps the window queue, that is once a socket call has come back
+// without all the bytes.
+class PumpHook final : public msw::Backend {
+public:
+    uint32_t now() override { return 0; }
+    void screenSize(int32_t& width, int32_t& height) override
+    {
+        width = 640;
+        height = 480;
+    }
+    int32_t fontUnit() override { return 16; }
+    void cursorPos(POINT& point) override { point = POINT{0, 0}; }
+    void windowCreated(HWND) override {}
+    void windowDestroyed(HWND) override {}
+    void windowChanged(HWND) override {}
+    void windowActivated(HWND) override {}
+    void pump() override
+    {
+        if (const std::function<void()> run = std::exchange(hook, nullptr))
+            run();
+    }
+    bool wait(uint32_t) override { return false; }
+    void wake() override {}
+    SDL_Window* sdlWindow(HWND) override { return nullptr; }
+
+    std::function<void()> hook;
+};
 
 class NetPeer : public gametest::GameTest {
 protected:
@@ -294,20 +324,24 @@ TEST_F(NetPeer, AnEngineAtAHigherRateGetsARingForItsLongerDelay)
 
 TEST_F(NetPeer, AReceiveThatWaitsPacesTheJoiningSideAndDelaysTheHostOnce)
 {
+    // The peer's packet arrives 25 ms after a receive found nothing.
+    nettest::TestClock clock(0);
+    const auto backend = std::make_shared<PumpHook>();
+    msw::selectBackend(backend);
     const auto late = [&](uint8_t type) {
-        return std::thread([this, type] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend->hook = [this, &clock, type] {
+            clock.advance(25);
             link->putPacket(type, 1);
-        });
+        };
     };
+
     link->put(word(NET_HELLO_REPLY) + word(NET_START_REPLY));
     NetCrossClient client(localDevice(), system);
     client.handshake();
     client.startSync();
     client.exchange();
-    std::thread sender = late(NET_INPUT_FROM_SERVER);
+    late(NET_INPUT_FROM_SERVER);
     client.exchange();
-    sender.join();
     EXPECT_TRUE(client.isFrameWaited());
     EXPECT_TRUE(client.isPeerPaced());
     link->putPacket(NET_INPUT_FROM_SERVER, 2);
@@ -321,14 +355,14 @@ TEST_F(NetPeer, AReceiveThatWaitsPacesTheJoiningSideAndDelaysTheHostOnce)
     server.handshake();
     server.startSync();
     server.exchange();
-    sender = late(NET_INPUT_FROM_CLIENT);
+    late(NET_INPUT_FROM_CLIENT);
     server.exchange();
-    sender.join();
-    EXPECT_GE(server.getWaitTime(), 15u);
+    EXPECT_EQ(server.getWaitTime(), 25u);
     EXPECT_FALSE(server.isPeerPaced());
     link->putPacket(NET_INPUT_FROM_CLIENT, 2);
     server.exchange();
     EXPECT_EQ(server.getWaitTime(), 0u);
+    msw::selectBackend(nullptr);
 }
 
 TEST_F(NetPeer, AWrongWordOrPacketTypeIsAProtocolError)
@@ -410,7 +444,7 @@ TEST_F(NetPeer, AClosedConnectionALoungeStopOrTheTimeLimitEndTheGameSilently)
     freshLink(1);
     NetCrossServer waiting(localDevice(), system);
     {
-        const nettest::RushingClock clock(1000);
+        const nettest::TestClock clock(1000);
         EXPECT_THROW(waiting.handshake(), LExceptGame);
     }
     EXPECT_EQ(ErrorBoxes::texts(), std::vector<std::string>{});

@@ -69,27 +69,27 @@ private:
     uint32_t mode_;
 };
 
-// A clock that moves on by `stepMs` at every read and jumps to every
-// sleep's deadline, so that time limits run out at once.
-class RushingClock {
+// The framework's clock for one test: it moves on by `stepMs` at every read
+// (so time limits run out at once), when the test advances it, and to every
+// sleep's deadline.
+class TestClock {
 public:
-    explicit RushingClock(uint64_t stepMs) : stepNs_(stepMs * 1'000'000)
-    {
-        kovTimerSetClock(&clock_);
-    }
-    ~RushingClock() { kovTimerSetClock(nullptr); }
-    RushingClock(const RushingClock&) = delete;
-    RushingClock& operator=(const RushingClock&) = delete;
+    explicit TestClock(uint64_t stepMs) : stepNs_(stepMs * 1'000'000) { kovTimerSetClock(&clock_); }
+    ~TestClock() { kovTimerSetClock(nullptr); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    void advance(uint64_t ms) { now_ += ms * 1'000'000; }
 
 private:
     uint64_t now_ = 1'000'000'000;
     uint64_t stepNs_;
     KOVRA_CLOCK clock_{[](void* u) {
-                           auto* self = static_cast<RushingClock*>(u);
+                           auto* self = static_cast<TestClock*>(u);
                            return self->now_ += self->stepNs_;
                        },
         [](void* u, uint64_t deadline) {
-            auto* self = static_cast<RushingClock*>(u);
+            auto* self = static_cast<TestClock*>(u);
             if (deadline > self->now_)
                 self->now_ = deadline;
         },
