@@ -14,11 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,21 +98,30 @@ public:
     // The latency the set-up logged, or -1.
     int latency() const
     {
-        std::smatch match;
         const std::string text = log();
-        if (!std::regex_search(text, match, std::regex(R"(net latency: (\d+) \[ms\])")))
-            return -1;
-        return std::stoi(match[1]);
+        const size_t at = text.find("net latency: ");
+        int ms = -1;
+        if (at != std::string::npos)
+            std::sscanf(text.c_str() + at, "net latency: %d [ms]", &ms);
+        return ms;
     }
     // (engine, frame) -> masks of players 0 and 1.
     Masks masks() const
     {
         Masks seen;
-        const std::string text = log();
-        const std::regex line(R"(\[netplay\] engine (\d+) frame (\d+) masks (\d+) (\d+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
-            const std::smatch& m = *it;
-            seen[{std::stoul(m[1]), std::stoul(m[2])}] = {std::stoul(m[3]), std::stoul(m[4])};
+        std::istringstream lines(log());
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t at = line.find("[netplay] engine ");
+            unsigned engine = 0;
+            unsigned frame = 0;
+            unsigned first = 0;
+            unsigned second = 0;
+            if (at != std::string::npos
+                && std::sscanf(line.c_str() + at, "[netplay] engine %u frame %u masks %u %u", &engine, &frame, &first,
+                       &second)
+                    == 4)
+                seen[{engine, frame}] = {first, second};
         }
         return seen;
     }
