@@ -52,12 +52,14 @@ endfunction()
 # case registered with CTest so that `ctest -j` runs them in parallel.
 # Test cases matching the LOCKED filter share a CTest resource lock (a port,
 # say), so they run one at a time.
-# Files in a fuzz/ subfolder are libFuzzer targets, built with FACEOFF_FUZZ.
+# Files in a fuzz/ subfolder are libFuzzer targets, built with FACEOFF_FUZZ;
+# files in a programs/ subfolder are programs the tests start, which the
+# directory's own CMakeLists builds.
 function(faceoff_tests subsystem)
   cmake_parse_arguments(ARG "" "" "DEPS;LOCKED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER sources EXCLUDE REGEX "/fuzz/")
+  list(FILTER sources EXCLUDE REGEX "/(fuzz|programs)/")
   if(sources)
     add_executable(test_${subsystem} ${sources})
     target_link_libraries(test_${subsystem} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

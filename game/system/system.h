@@ -38,16 +38,17 @@ public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    // Window, device, sound, input, trackers and the parameter file; every
-    // failure is a level-0 report.
+    // The network set-up in lounge mode, then window, device, sound, input,
+    // the network peer, trackers and the parameter file; every failure is a
+    // level-0 report.
     void init(Config* config);
     // Runs the pending engines one after the other until none is pending.
     void run();
     // The per-frame step of the frame loop: window messages, input, the
     // network exchange or the close button, one script collection step.
     void pollFrame();
-    // In network play: every waiting lounge record; a stop record sets the
-    // quit request.
+    // In lounge mode (during the network set-up and play): every waiting
+    // lounge record; a stop record sets the quit request.
     void pollLounge();
     // Saves the parameter file when init got that far; a failure is a
     // level-0 report and keeps the previous file.
@@ -62,6 +63,9 @@ public:
     void requestQuit() { flags_ |= FLAG_QUIT; }
 
     Config* config() const { return config_; }
+    // The configuration without the rest of init (which sets it too), for
+    // the parts that need only it, such as the network set-up.
+    void setConfig(Config* config) { config_ = config; }
     ScriptVMManager& manager() { return *manager_; }
     KOVRA_MSW_WINDOW* window() const { return window_; }
     StagingDevice& device() { return device_; }
@@ -87,8 +91,8 @@ public:
 
 private:
     void createWindow();
-    void createInput();
-    void createTrackers();
+    void createInput(bool networkPlay);
+    void createTrackers(uint32_t loungeMode);
     void readParameterFile();
 
     Config* config_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/config/config.h"
 #include "game/input/input_engine.h"
+#include "game/net/lounge_record.h"
 #include "game/net/net.h"
 #include "game/script/script_vm_manager.h"
 
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 void System::pollFrame()
 {
@@ -31,13 +31,11 @@ void System::pollFrame()
 
 void System::pollLounge()
 {
-    if (!net_ || !config_)
+    if (!config_)
         return;
     std::array<unsigned char, Config::LOUNGE_RECORD_SIZE> record;
     while (config_->readLoungeData(record.data())) {
-        uint32_t command = 0;
-        std::memcpy(&command, record.data(), sizeof command);
-        if (command == 0)
+        if (loungeReadRecord(record.data()).command == LOUNGE_STOP)
             requestQuit();
     }
 }

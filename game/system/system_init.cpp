@@ -2,6 +2,8 @@
 
 #include "game/config/config.h"
 #include "game/input/input_engine.h"
+#include "game/net/net_config.h"
+#include "game/net/net_cross.h"
 #include "game/report/game_report.h"
 
 #include "base/kov/kovfile.h"
@@ -25,11 +27,13 @@ KOVRA_INPUT_DEVICE deviceOf(KOVRA_MSW_INPUT* record)
 void System::init(Config* config)
 {
     config_ = config;
+    // Before the window, so the set-up's dialogs stand on their own.
+    const uint32_t loungeMode = netConfig(*this);
     createWindow();
     device_.create(kovMswD3D9, window_->hwnd, config_->video);
     sound_.Create(window_->hwnd);
-    createInput();
-    createTrackers();
+    createInput(loungeMode != NET_MODE_NONE);
+    createTrackers(loungeMode);
     readParameterFile();
     flags_ |= FLAG_SAVE_PARAMETERS;
 }
@@ -48,24 +52,39 @@ void System::createWindow()
     kovMswMainWindow = window_->hwnd;
 }
 
-void System::createInput()
+void System::createInput(bool networkPlay)
 {
     input_ = std::make_unique<InputEngine>(*manager_);
     if (KOVRA_MSW_INPUT* keyboard = window_->keyboard)
         input_->setKeyboard(deviceOf(keyboard), keyboard->type);
-    for (uint32_t n = 0; n < KOV_MSW_PAD_COUNT; ++n) {
+    // In network play only the local player has inputs: pad 0 beside the
+    // keyboard.
+    const uint32_t padCount = networkPlay ? 1 : KOV_MSW_PAD_COUNT;
+    for (uint32_t n = 0; n < padCount; ++n) {
         if (KOVRA_MSW_INPUT* pad = window_->pads[n])
             input_->setPad(n, deviceOf(pad), pad->type);
     }
 }
 
-void System::createTrackers()
+void System::createTrackers(uint32_t loungeMode)
 {
+    // In network play the peer sends the local row and gives back both
+    // players' synced inputs, which the trackers of players 0 and 1 read.
+    if (loungeMode == NET_MODE_HOST)
+        net_ = std::make_unique<NetCrossServer>(input_->rowDevice(0), *this);
+    else if (loungeMode == NET_MODE_JOIN)
+        net_ = std::make_unique<NetCrossClient>(input_->rowDevice(0), *this);
     for (uint32_t k = 0; k < PLAYER_COUNT; ++k) {
-        if (k != 0 && !input_->hasPad(k))
+        KOVRA_INPUT_DEVICE device{};
+        if (net_) {
+            if (!net_->getInputDevice(k, device))
+                continue;
+        } else if (k != 0 && !input_->hasPad(k)) {
             continue;
-        const KOVRA_INPUT_DEVICE row = input_->rowDevice(k);
-        trackers_[k] = kovInputCreate(KOVRA_INPUT_DESC{&row, DOUBLE_PRESS_FRAMES, FULL_PRESS_FRAMES});
+        } else {
+            device = input_->rowDevice(k);
+        }
+        trackers_[k] = kovInputCreate(KOVRA_INPUT_DESC{&device, DOUBLE_PRESS_FRAMES, FULL_PRESS_FRAMES});
         if (!trackers_[k])
             gameFatal(u"Error: [%s] 内部エラー(can't create input engine)", "System::init");
     }

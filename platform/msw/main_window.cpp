@@ -299,8 +299,12 @@ void kovMswWindowUpdate(KOVRA_MSW_WINDOW* window)
 
 void _kovMswWindowSessionEnd()
 {
-    if (!mainWindow)
+    // Before the main window exists (the network set-up) the session's end
+    // is the thread's quit message, which ends the loop that waits.
+    if (!mainWindow) {
+        PostQuitMessage(1);
         return;
+    }
     mainWindow->quitRequest = 1;
     PostMessageW(mainWindow->hwnd, WM_CLOSE, 0, 0);
 }

@@ -68,7 +68,8 @@ void _kovMswWindowInit();
 void _kovMswWindowTerm();
 
 // The session asks the program to end: the main window gets WM_CLOSE and
-// its quit request is set.
+// its quit request is set; without a main window the thread gets the quit
+// message.
 void _kovMswWindowSessionEnd();
 
 // Null when the window cannot be made.

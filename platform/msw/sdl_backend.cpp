@@ -181,6 +181,10 @@ void SdlBackend::pump()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event);
+    // A loop that only peeks (the network set-up's) never waits, yet its
+    // dialogs are drawn all the same.
+    if (anyPaintedVisible() && SDL_GetTicks() - lastPaint_ >= kPaintInterval)
+        paintAll();
 }
 
 bool SdlBackend::wait(uint32_t timeout)
@@ -228,6 +232,7 @@ void SdlBackend::paintAll()
 {
     if (!painter_)
         return;
+    lastPaint_ = SDL_GetTicks();
     std::vector<HWND> painted;
     for (const auto& [window, native] : natives_) {
         if (native.painted && IsWindowVisible(window))

@@ -73,6 +73,7 @@ private:
     std::function<void()> quit_;
     bool ready_;
     uint32_t wakeEvent_;
+    uint32_t lastPaint_ = 0;
     std::unordered_map<HWND, Native> natives_;
     std::unordered_map<uint32_t, HWND> byId_;
 };

@@ -3,6 +3,7 @@
 #include "tools/aafc/aafc.h"
 #include "tools/ver/ver_writer.h"
 
+#include "program_support.h"
 #include "tests/base/kov_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -57,42 +52,12 @@ protected:
 
     pid_t start(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> env{"XDG_DATA_HOME=" + temp / "data", "XDG_CONFIG_HOME=" + temp / "config",
-            "HOME=" + temp.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("ASAN_", 0) == 0 || entry.rfind("UBSAN_", 0) == 0 || entry.rfind("PATH=", 0) == 0
-                || entry.rfind("LD_", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0)
-                env.push_back(entry);
-        }
-        std::vector<std::string> argv{temp / "faceoff"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()), 0);
-        return pid;
+        return apptest::spawn(temp / "faceoff", arguments,
+            apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
     }
 
     // The exit code, or -1 when the program was killed or did not end.
-    static int finish(pid_t pid)
-    {
-        for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 10) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
+    static int finish(pid_t pid) { return apptest::finish(pid, WAIT_LIMIT_MS); }
 
     int run(const std::vector<std::string>& arguments) { return finish(start(arguments)); }
 

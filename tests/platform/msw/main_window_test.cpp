@@ -229,4 +229,12 @@ TEST_F(MainWindow, TheSessionsEndClosesAndRequestsQuit)
     EXPECT_TRUE(IsWindow(window->hwnd));
 }
 
+TEST_F(MainWindow, BeforeTheMainWindowTheSessionsEndIsTheQuitMessage)
+{
+    _kovMswWindowSessionEnd();
+    MSG message{};
+    EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.wParam, 1u);
+}
+
 } // namespace

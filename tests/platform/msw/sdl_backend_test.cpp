@@ -2,6 +2,7 @@
 #include "platform/msw/msw.h"
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/sdl_message_box.h"
+#include "platform/msw/window_painter.h"
 #include "platform/win/sdl_window.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,48 @@ TEST_F(MswSdl, GetMessageWaitsForTimersAndForPostsFromOtherThreads)
     ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
     EXPECT_EQ(message.message, WM_USER);
     poster.join();
+}
+
+// A painter that paints every window with a background and counts its
+// drawings.
+class CountingPainter : public msw::WindowPainter {
+public:
+    bool paints(HWND window) override
+    {
+        return GetClassLongPtrW(window, GCLP_HBRBACKGROUND) != 0;
+    }
+    int32_t fontUnit() override { return 16; }
+    void attach(HWND, SDL_Window*) override {}
+    void detach(HWND) override {}
+    void input(HWND, const SDL_Event&) override {}
+    void paint(HWND) override { ++drawings; }
+
+    int drawings = 0;
+};
+
+TEST_F(MswSdl, ALoopThatOnlyPeeksStillGetsItsDialogsPainted)
+{
+    const auto painter = std::make_shared<CountingPainter>();
+    auto painting = std::make_shared<msw::SdlBackend>(painter);
+    msw::selectBackend(painting);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(intptr_t{COLOR_BTNFACE + 1});
+    windowClass.lpszClassName = u"FACEOFF_TEST_PAINTED";
+    RegisterClassExW(&windowClass);
+    const HWND dialog = CreateWindowExW(0, u"FACEOFF_TEST_PAINTED", u"待機", WS_CAPTION, 0, 0, 200, 80, nullptr,
+        nullptr, nullptr, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    MSG message{};
+    for (int peeks = 0; painter->drawings < 2 && peeks < 200; ++peeks) {
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(painter->drawings, 2);
+    DestroyWindow(dialog);
+    UnregisterClassW(u"FACEOFF_TEST_PAINTED", nullptr);
+    msw::selectBackend(backend);
 }
 
 TEST_F(MswSdl, MessageBoxWithoutADisplayAnswersWithItsFirstButtonAndFreesItsOwner)

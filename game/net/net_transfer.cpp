@@ -1,0 +1,65 @@
+#include "game/net/net_transfer.h"
+
+#include "game/system/system.h"
+
+#include "base/kov/kovtimer.h"
+#include "base/lerr/lerr.h"
+#include "platform/msw/main_window.h"
+#include "platform/msw/msw.h"
+#include "platform/net/msw_net.h"
+
+#include <thread>
+
+namespace {
+
+void endOnQuit(System& system)
+{
+    system.pollLounge();
+    const KOVRA_MSW_WINDOW* window = system.window();
+    if (window && window->quitRequest)
+        system.requestQuit();
+    if (system.isQuitRequested())
+        lErrThrow();
+}
+
+// `call` (bytes done, out bytes moved) makes one socket call.
+template <typename Call>
+bool transfer(uint32_t n, System& system, Call call)
+{
+    const uint32_t start = kovTimerNow();
+    bool waited = false;
+    uint32_t done = 0;
+    for (;;) {
+        uint32_t moved = 0;
+        if (call(done, moved) < 0)
+            lErrThrow();
+        done += moved;
+        endOnQuit(system);
+        if (done >= n)
+            return waited;
+        waited = true;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+        if (kovTimerNow() - start >= NET_TRANSFER_LIMIT_MS)
+            lErrThrow();
+    }
+}
+
+} // namespace
+
+void netSend(KOVRA_SOCKET* connection, const void* buffer, uint32_t n, System& system)
+{
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    transfer(n, system, [&](uint32_t done, uint32_t& moved) {
+        return kovMswNetSend(n - done, connection, &moved, bytes + done);
+    });
+}
+
+bool netReceive(KOVRA_SOCKET* connection, void* buffer, uint32_t n, System& system)
+{
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    return transfer(n, system, [&](uint32_t done, uint32_t& moved) {
+        return kovMswNetRecv(n - done, bytes + done, connection, &moved);
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+class System;
+struct KOVRA_SOCKET;
+
+// The blocking transfers of the lock-step, on the main thread: exactly n
+// bytes, one non-blocking socket call at a time. After every call the lounge
+// is read, and a quit request (a lounge stop record, or the session's end
+// raised on the main window) ends the game; between calls SDL's events are
+// pumped into the window queue without being dispatched, so the window stays
+// alive. A socket error, or a transfer not done within NET_TRANSFER_LIMIT_MS
+// of its start, ends the game too. Every end is LExceptGame without a
+// report.
+
+inline constexpr uint32_t NET_TRANSFER_LIMIT_MS = 300000;
+
+void netSend(KOVRA_SOCKET* connection, const void* buffer, uint32_t n, System& system);
+// True when the bytes were not all there at the first call.
+bool netReceive(KOVRA_SOCKET* connection, void* buffer, uint32_t n, System& system);
