@@ -3,6 +3,8 @@
 #include "game/script/script_object.h"
 #include "game/script/script_vec3.h"
 
+#include <limits>
+
 namespace {
 
 using scripttest::integerOf;
@@ -125,7 +127,10 @@ TEST_F(ScriptObjectTest, AssignNumbersAndNewTables)
 TEST(ScriptColor, ByteFromFloat)
 {
     const std::pair<SQFloat, uint8_t> cases[] = {
-        {-0.5f, 0}, {0.0f, 0}, {0.25f, 64}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {7.0f, 255}};
+        {-0.5f, 0}, {0.0f, 0}, {0.25f, 64}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {7.0f, 255},
+        // Scripts can compute NaN (0.0 / 0.0); it is no colour.
+        {std::numeric_limits<SQFloat>::quiet_NaN(), 0}, {-std::numeric_limits<SQFloat>::quiet_NaN(), 0},
+        {std::numeric_limits<SQFloat>::infinity(), 255}};
     for (const auto& [value, byte] : cases)
         EXPECT_EQ(ScriptObject::colorToByte(value), byte) << value;
 }
