@@ -4,11 +4,10 @@
 #include "base/dbtl/dmfile.h"
 #include "base/text/convert.h"
 #include "tools/dmf/dmf_writer.h"
+#include "tools/file_input.h"
 #include "tools/file_output.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace tools {
 
@@ -17,17 +16,6 @@ namespace {
 constexpr char kUsage[] = "usage: dmf pack OUTPUT [NAME=]FILE...\n"
                           "       dmf list CONTAINER\n"
                           "       dmf extract CONTAINER DIRECTORY [NAME...]\n";
-
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    bytes = contents.str();
-    return !in.bad();
-}
 
 int Pack(const std::vector<std::string>& arguments, std::ostream& err)
 {
@@ -40,8 +28,8 @@ int Pack(const std::vector<std::string>& arguments, std::ostream& err)
         const std::string name =
             equals == std::string::npos ? std::filesystem::path(file).filename().string() : argument.substr(0, equals);
         std::string bytes;
-        if (!ReadWholeFile(file, bytes)) {
-            err << "dmf: cannot read " << file << "\n";
+        if (!ReadWholeFile(file, bytes, error)) {
+            err << "dmf: " << error << "\n";
             return 1;
         }
         if (!writer.Add(text::utf8ToSjis(name), bytes, error)) {
