@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,6 +63,19 @@ struct KovFormatArg {
 // nothing. A result longer than the capacity is cut at a character boundary.
 // A conversion without an argument is copied as written.
 void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, std::span<const KovFormatArg> args);
+
+// Which text a "%s" of a C variable argument list points at: NarrowS as for
+// kovStrFormat ("%s" Shift-JIS char, "%ls" char16_t), WideS as for the wide
+// printf functions ("%s" and "%ls" char16_t, "%S" and "%hs" char).
+enum class KovVaText { NarrowS, WideS };
+
+// The same formatting for a caller handed a printf-style format and its C
+// variable arguments (the script machine's print hook): each argument is
+// read with the type its conversion and length letters name (%d %i int, with
+// l long, ll q j L I64 long long, z t I size; %u %o %x %X the unsigned ones;
+// %c %C a char16_t as int; %p a pointer; the others double). The caller
+// answers for the arguments matching the format, as with printf.
+void kovStrFormatVa(char16_t* output, size_t capacity, const char16_t* format, va_list args, KovVaText text);
 
 template <typename... Args>
 void kovStrFormat(char16_t* output, size_t capacity, const char16_t* format, const Args&... args)

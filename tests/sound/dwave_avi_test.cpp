@@ -117,6 +117,12 @@ TEST(DWaveAvi, BrokenMoviesAreRefused)
                                          List("strl", {Chunk("strf", riff::Format(kMono16))})}),
                              movie})},
         {"not AVI", riff::Riff("AVIX", {AviHeaderList({audio}), movie})},
+        // A list claiming more than the file holds ends the walk: what
+        // follows it is no longer known to be a list of the file.
+        {"list running past the end",
+         riff::Riff("AVI ", {AviHeaderList({audio}), Chunk("LIST", {'J', 'U', 'N', 'K'}, 0x1000), movie})},
+        {"stream lists found only after the header list",
+         riff::Riff("AVI ", {AviHeaderList({AviVideoStreamList()}), audio, movie})},
     };
     for (const Case& c : cases) {
         dbtl::DWave wave;
