@@ -438,10 +438,10 @@ private:
 };
 
 // Reads each argument with the C type its conversion and length letters
-// name; text width follows the convention the caller chose.
+// name, text as the wide printf functions take it.
 class VaArguments final : public Arguments {
 public:
-    VaArguments(va_list args, KovVaText text) : text_(text) { va_copy(args_, args); }
+    explicit VaArguments(va_list args) { va_copy(args_, args); }
     ~VaArguments() override { va_end(args_); }
     VaArguments(const VaArguments&) = delete;
     VaArguments& operator=(const VaArguments&) = delete;
@@ -470,7 +470,7 @@ public:
             break;
         case u's':
         case u'S':
-            if (wideText(spec))
+            if (spec.conversion == u's' && spec.lengthShort == 0)
                 value_ = KovFormatArg(va_arg(args_, const char16_t*));
             else
                 value_ = KovFormatArg(va_arg(args_, const char*));
@@ -486,15 +486,7 @@ public:
     }
 
 private:
-    bool wideText(const Spec& spec) const
-    {
-        if (text_ == KovVaText::NarrowS)
-            return spec.conversion == u's' && spec.length == Spec::Length::Long;
-        return spec.conversion == u's' && spec.lengthShort == 0;
-    }
-
     va_list args_;
-    KovVaText text_;
     KovFormatArg value_{nullptr};
 };
 
@@ -602,8 +594,8 @@ void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, st
     ::format(output, capacity, format, source);
 }
 
-void kovStrFormatVa(char16_t* output, size_t capacity, const char16_t* format, va_list args, KovVaText text)
+void kovStrFormatVa(char16_t* output, size_t capacity, const char16_t* format, va_list args)
 {
-    VaArguments source(args, text);
+    VaArguments source(args);
     ::format(output, capacity, format, source);
 }

@@ -113,7 +113,7 @@ void scriptPrint(HSQUIRRELVM, const SQChar* format, ...)
     std::array<char16_t, KOV_REPORT_CAPACITY> text;
     va_list args;
     va_start(args, format);
-    kovStrFormatVa(text.data(), text.size(), prefixedFormat(format).c_str(), args, KovVaText::WideS);
+    kovStrFormatVa(text.data(), text.size(), prefixedFormat(format).c_str(), args);
     va_end(args);
     kovReportText(KOV_REPORT_DEBUG, text.data());
 }
