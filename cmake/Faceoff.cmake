@@ -68,8 +68,8 @@ endfunction()
 # built from those files and the helpers (every source not ending in
 # _test.cpp) only, its tests carry the label "threaded", and the target
 # `threaded_tests` builds every such program; programs without THREADED are
-# left out of that tree's tests. GoogleTest and GoogleMock headers come
-# precompiled.
+# left out of that tree's tests. In the checking trees GoogleTest and
+# GoogleMock come as a precompiled header.
 # Every fuzz/<stem>.cpp is a libFuzzer target fuzz_<stem>, built in a
 # FACEOFF_FUZZ tree (the target `fuzzers` builds them all), where the test
 # fuzz.<stem> (label "fuzz") runs it for FACEOFF_FUZZ_SECONDS from its seed
@@ -102,7 +102,13 @@ function(faceoff_tests subsystem)
   if(sources)
     add_executable(${program} ${sources})
     target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
+      # Saves parsing the test framework in every source of the checking
+      # trees. Not in the normal build: there g++ 12 at -O2 reports false
+      # -Warray-bounds warnings from the library headers behind a
+      # precompiled header.
+      target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
     target_compile_definitions(${program} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT register)
