@@ -73,21 +73,29 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
 
     // Block converter: height rows of width pixels, both row pointers moved
     // with their image's NextRow after every row. Rows that follow one
-    // another without a gap in both images are converted as one long row,
-    // so that the vector kernels run without a break at every row end.
+    // another without a gap in both images are converted as one long row, so
+    // that the vector kernels run on without a break at every row end.
     static void Block(std::uint32_t height, std::uint8_t* d, const dbtl::DImage& dst, const std::uint8_t* s,
                       const dbtl::DImage& src, std::uint32_t width, std::uint32_t alpha)
     {
-        const std::uint64_t pixels = std::uint64_t{width} * height;
-        if (height > 1 && pixels <= UINT32_MAX && Contiguous(height, d, dst, width * kDstBytes) &&
-            Contiguous(height, s, src, width * kSrcBytes)) {
-            Row(d, s, static_cast<std::uint32_t>(pixels), alpha);
-            return;
-        }
+        const bool joinable = std::uint64_t{width} * height <= UINT32_MAX;
+        std::uint8_t* runD = d;
+        const std::uint8_t* runS = s;
+        std::uint32_t runRows = 0;
         for (std::uint32_t y = 0; y < height; ++y) {
-            Row(d, s, width, alpha);
-            d = dst.NextRow(d);
-            s = src.NextRow(s);
+            ++runRows;
+            std::uint8_t* nextD = dst.NextRow(d);
+            const std::uint8_t* nextS = src.NextRow(s);
+            const bool joins = joinable && nextD == d + std::size_t{width} * kDstBytes &&
+                               nextS == s + std::size_t{width} * kSrcBytes;
+            if (!joins || y + 1 == height) {
+                Row(runD, runS, width * runRows, alpha);
+                runD = nextD;
+                runS = nextS;
+                runRows = 0;
+            }
+            d = nextD;
+            s = nextS;
         }
     }
 
@@ -106,21 +114,6 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
     }
 
 private:
-    // Whether each of the height rows from `row` starts right where the one
-    // before it ends.
-    static bool Contiguous(std::uint32_t height, const std::uint8_t* row, const dbtl::DImage& image,
-                           std::uint32_t rowBytes)
-    {
-        for (std::uint32_t y = 1; y < height; ++y) {
-            const std::uint8_t* next = image.NextRow(row);
-            if (next != row + rowBytes) {
-                return false;
-            }
-            row = next;
-        }
-        return true;
-    }
-
     // Leading pixels of a row done by a vector kernel, where one serves this
     // conversion; the caller finishes the row pixel by pixel.
     static std::uint32_t FastRow(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width, std::uint32_t alpha)
