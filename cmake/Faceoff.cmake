@@ -14,10 +14,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(faceoff_options INTERFACE -fexec-charset=CP932)
 endif()
 
+if(FACEOFF_SANITIZE OR FACEOFF_TSAN OR FACEOFF_FUZZ)
+  # The checking trees exist to run tests and fuzz targets, which take
+  # seconds: -O1 with line tables (enough for the sanitizers' stack traces)
+  # compiles in about half the time of -O2 with full debug information.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
 if(FACEOFF_SANITIZE)
+  # float-cast-overflow is not part of gcc's "undefined": a float out of an
+  # integer's range (NaN included) converted to it is undefined behaviour too.
   target_compile_options(faceoff_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+    -fno-omit-frame-pointer)
+  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(FACEOFF_FUZZ)
   # Coverage for libFuzzer in every library the targets link, not only in the
@@ -47,48 +57,156 @@ function(faceoff_library name)
   endif()
 endfunction()
 
-# faceoff_tests(<subsystem> [DEPS <targets>...] [LOCKED <gtest filter> <resource>])
-# One GoogleTest program per test directory (tests/<subsystem>), each test
-# case registered with CTest so that `ctest -j` runs them in parallel.
-# Test cases matching the LOCKED filter share a CTest resource lock (a port,
-# say), so they run one at a time.
-# Files in a fuzz/ subfolder are libFuzzer targets, built with FACEOFF_FUZZ;
-# files in a programs/ subfolder are programs the tests start, which the
-# directory's own CMakeLists builds.
+# faceoff_tests(<subsystem> [DEPS <targets>...] [LOCKED <gtest filter> <resource>]
+#                [THREADED <files>...])
+# One GoogleTest program per test directory (tests/<subsystem>), test_<subsystem>,
+# built from every .cpp/.c below the directory outside fuzz/ and programs/
+# (programs the tests start, which the directory's own CMakeLists builds);
+# each test case is
+# registered with CTest so that `ctest -j` runs them in parallel. Test cases
+# matching the LOCKED filter share a CTest resource lock (a port, say), so
+# they run one at a time. THREADED names the files (relative to the
+# directory) whose tests run threads: in a FACEOFF_TSAN tree the program is
+# built from those files and the helpers (every source not ending in
+# _test.cpp) only, its tests carry the label "threaded", and the target
+# `threaded_tests` builds every such program; programs without THREADED are
+# left out of that tree's tests. In the checking trees GoogleTest and
+# GoogleMock come as a precompiled header.
+# Every fuzz/<stem>.cpp is a libFuzzer target fuzz_<stem>, built in a
+# FACEOFF_FUZZ tree (the target `fuzzers` builds them all), where the test
+# fuzz.<stem> (label "fuzz") runs it for FACEOFF_FUZZ_SECONDS from its seed
+# corpus, which faceoff_fuzz_seeds below declares. In a FACEOFF_FUZZ tree the
+# test programs are not registered.
+set(FACEOFF_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs its target")
+
 function(faceoff_tests subsystem)
-  cmake_parse_arguments(ARG "" "" "DEPS;LOCKED" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LOCKED;THREADED" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(fuzz|programs)/")
+  set(program test_${subsystem})
+  set(register TRUE)
+  set(labels)
+  if(FACEOFF_TSAN)
+    if(ARG_THREADED)
+      list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+      foreach(file IN LISTS ARG_THREADED)
+        list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      endforeach()
+      set_property(GLOBAL APPEND PROPERTY FACEOFF_THREADED_TESTS ${program})
+      set(labels LABELS threaded)
+    else()
+      set(register FALSE)
+    endif()
+  elseif(FACEOFF_FUZZ)
+    set(register FALSE)
+  endif()
   if(sources)
-    add_executable(test_${subsystem} ${sources})
-    target_link_libraries(test_${subsystem} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(test_${subsystem} PRIVATE
+    add_executable(${program} ${sources})
+    target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
+      # Saves parsing the test framework in every source of the checking
+      # trees. Not in the normal build: there g++ 12 at -O2 reports false
+      # -Warray-bounds warnings from the library headers behind a
+      # precompiled header.
+      target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_compile_definitions(${program} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    if(ARG_LOCKED)
+    if(NOT register)
+      set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    elseif(ARG_LOCKED)
       list(GET ARG_LOCKED 0 locked_filter)
       list(GET ARG_LOCKED 1 locked_resource)
-      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "-${locked_filter}")
-      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
+      # Parameterised tests name their values themselves; the values' bytes
+      # would make the names change from run to run.
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "-${locked_filter}" PROPERTIES ${labels})
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "${locked_filter}"
-        PROPERTIES RESOURCE_LOCK ${locked_resource})
+        PROPERTIES RESOURCE_LOCK ${locked_resource} ${labels})
     else()
-      gtest_discover_tests(test_${subsystem} DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${labels})
     endif()
   endif()
   if(FACEOFF_FUZZ)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
     foreach(f IN LISTS fuzzers)
       get_filename_component(stem ${f} NAME_WE)
-      add_executable(fuzz_${stem} ${f})
-      target_compile_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
-      target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
-      target_link_libraries(fuzz_${stem} PRIVATE ${ARG_DEPS})
-      set_property(GLOBAL APPEND PROPERTY FACEOFF_FUZZERS fuzz_${stem})
+      set(target fuzz_${stem})
+      add_executable(${target} ${f})
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+      set_property(GLOBAL APPEND PROPERTY FACEOFF_FUZZERS ${target})
+      add_test(NAME fuzz.${stem}
+        COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${target}>
+          -DSEEDS=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_SEEDS>
+          -DDICTIONARY=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_DICTIONARY>
+          -DSECONDS=${FACEOFF_FUZZ_SECONDS}
+          -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(fuzz.${stem} PROPERTIES LABELS fuzz)
     endforeach()
   endif()
+endfunction()
+
+# faceoff_fuzz_seeds(<stem> [DICTIONARY <file>] [DEPENDS <targets or files>...]
+#                    COMMAND <command> [<argument>...] [COMMAND ...])
+# Gives the libFuzzer target fuzz_<stem> (tests/<subsystem>/fuzz/<stem>.cpp)
+# its seed corpus, made at build time by our own writers: before the target
+# is built, the directory fuzz_<stem>.seeds (in the calling directory's build
+# tree) is emptied and the commands run in turn; every "@SEEDS@" in their
+# arguments stands for that directory, and each command writes seed files
+# into it. A command names a program of the tree by target
+# ($<TARGET_FILE:aafc>), which then gets built first; the seeds are made
+# again when a target or file named in DEPENDS changes. A seed generator
+# program of a test directory lives in its fuzz/seeds/ folder, defined only
+# if(FACEOFF_FUZZ). DICTIONARY names a libFuzzer dictionary of the format's
+# magic words (fuzz/<stem>.dict by convention). The fuzz test fails when the
+# corpus is missing or empty, so every fuzz target needs a call. Call it
+# after faceoff_tests; outside a FACEOFF_FUZZ tree it does nothing.
+function(faceoff_fuzz_seeds stem)
+  if(NOT FACEOFF_FUZZ)
+    return()
+  endif()
+  set(target fuzz_${stem})
+  set(directory ${CMAKE_CURRENT_BINARY_DIR}/${target}.seeds)
+  set(commands)
+  set(depends)
+  set(mode)
+  foreach(argument IN LISTS ARGN)
+    if(argument MATCHES "^(COMMAND|DEPENDS|DICTIONARY)$")
+      set(mode ${argument})
+      if(mode STREQUAL "COMMAND")
+        list(APPEND commands COMMAND)
+      endif()
+    elseif(mode STREQUAL "COMMAND")
+      string(REPLACE "@SEEDS@" "${directory}" argument "${argument}")
+      list(APPEND commands "${argument}")
+    elseif(mode STREQUAL "DEPENDS")
+      list(APPEND depends "${argument}")
+    elseif(mode STREQUAL "DICTIONARY")
+      set_target_properties(${target} PROPERTIES FACEOFF_FUZZ_DICTIONARY ${argument})
+    else()
+      message(FATAL_ERROR "faceoff_fuzz_seeds(${stem}): unexpected argument ${argument}")
+    endif()
+  endforeach()
+  if(NOT commands)
+    message(FATAL_ERROR "faceoff_fuzz_seeds(${stem}) needs a COMMAND")
+  endif()
+  add_custom_command(OUTPUT ${directory}.stamp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${directory}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
+    ${commands}
+    COMMAND ${CMAKE_COMMAND} -E touch ${directory}.stamp
+    DEPENDS ${depends}
+    COMMENT "Writing the seed corpus of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_seeds DEPENDS ${directory}.stamp)
+  add_dependencies(${target} ${target}_seeds)
+  set_target_properties(${target} PROPERTIES FACEOFF_FUZZ_SEEDS ${directory})
 endfunction()
 
 # faceoff_benchmark(<name> SOURCES <files>... [DEPS <targets>...])

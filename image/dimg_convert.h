@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 // The four transfer operations; they differ only in what becomes of the
 // destination's colour and alpha.
@@ -72,10 +73,17 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
     }
 
     // Block converter: height rows of width pixels, both row pointers moved
-    // with their image's NextRow after every row.
+    // with their image's NextRow after every row. When both images are plain
+    // ones whose rows follow one another without a gap, the block is one long
+    // row: the vector kernels run on without a break at every row end.
     static void Block(std::uint32_t height, std::uint8_t* d, const dbtl::DImage& dst, const std::uint8_t* s,
                       const dbtl::DImage& src, std::uint32_t width, std::uint32_t alpha)
     {
+        if (height > 1 && std::uint64_t{width} * height <= UINT32_MAX && GapFree(dst, width * kDstBytes) &&
+            GapFree(src, width * kSrcBytes)) {
+            Row(d, s, width * height, alpha);
+            return;
+        }
         for (std::uint32_t y = 0; y < height; ++y) {
             Row(d, s, width, alpha);
             d = dst.NextRow(d);
@@ -98,6 +106,14 @@ template <DimgOp Op, std::uint32_t Kd, std::uint32_t Ks> struct DimgConverter {
     }
 
 private:
+    // Whether the image's rows of rowBytes lie back to back. Only a plain
+    // image is known to place its rows `pitch` apart; a derived one (locked
+    // texture rows, say) is asked for every row.
+    static bool GapFree(const dbtl::DImage& image, std::uint32_t rowBytes)
+    {
+        return typeid(image) == typeid(dbtl::DImage) && image.GetPitch() == rowBytes;
+    }
+
     // Leading pixels of a row done by a vector kernel, where one serves this
     // conversion; the caller finishes the row pixel by pixel.
     static std::uint32_t FastRow(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width, std::uint32_t alpha)

@@ -67,18 +67,30 @@ DIMG_AVX2 __m256i IdentityMask()
                             11, 12, 13, 14, 15);
 }
 
+// Eight pixels through the byte shuffle, with the alpha byte replaced when
+// SetAlpha.
+template <bool SetAlpha> DIMG_AVX2 void Shuffle8(std::uint8_t* d, const std::uint8_t* s, __m256i mask, __m256i alphaBits)
+{
+    __m256i out = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), mask);
+    if constexpr (SetAlpha) {
+        out = _mm256_or_si256(_mm256_and_si256(out, _mm256_set1_epi32(0x00FFFFFF)), alphaBits);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+}
+
+template <bool SetAlpha>
 DIMG_AVX2 std::uint32_t Shuffle32Avx2(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width, bool swapRedBlue,
-                                      bool setAlpha, std::uint8_t alpha)
+                                      std::uint8_t alpha)
 {
     const __m256i mask = swapRedBlue ? SwapRedBlueMask() : IdentityMask();
-    const __m256i keep = _mm256_set1_epi32(setAlpha ? 0x00FFFFFF : -1);
-    const __m256i alphaBits = _mm256_set1_epi32(setAlpha ? static_cast<int>(std::uint32_t{alpha} << 24) : 0);
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(std::uint32_t{alpha} << 24));
     std::uint32_t k = 0;
+    for (; width - k >= 16; k += 16) {
+        Shuffle8<SetAlpha>(d + std::size_t{k} * 4, s + std::size_t{k} * 4, mask, alphaBits);
+        Shuffle8<SetAlpha>(d + std::size_t{k} * 4 + 32, s + std::size_t{k} * 4 + 32, mask, alphaBits);
+    }
     for (; width - k >= 8; k += 8) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + std::size_t{k} * 4));
-        const __m256i shuffled = _mm256_shuffle_epi8(pixels, mask);
-        const __m256i out = _mm256_or_si256(_mm256_and_si256(shuffled, keep), alphaBits);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + std::size_t{k} * 4), out);
+        Shuffle8<SetAlpha>(d + std::size_t{k} * 4, s + std::size_t{k} * 4, mask, alphaBits);
     }
     return k;
 }
@@ -133,7 +145,11 @@ std::uint32_t DimgFastExpand24To32(std::uint8_t* d, const std::uint8_t* s, std::
 std::uint32_t DimgFastShuffle32(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width, bool swapRedBlue,
                                 bool setAlpha, std::uint8_t alpha)
 {
-    return HasAvx2() ? Shuffle32Avx2(d, s, width, swapRedBlue, setAlpha, alpha) : 0;
+    if (!HasAvx2()) {
+        return 0;
+    }
+    return setAlpha ? Shuffle32Avx2<true>(d, s, width, swapRedBlue, alpha)
+                    : Shuffle32Avx2<false>(d, s, width, swapRedBlue, alpha);
 }
 
 std::uint32_t DimgFastPack32To16(std::uint8_t* d, const std::uint8_t* s, std::uint32_t width, std::uint32_t wordKind,

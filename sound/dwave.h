@@ -78,6 +78,10 @@ private:
     // The audio format of an AVI stream list whose contents the stream is
     // a window onto.
     bool _ReadAudioStreamFormat(DData& list);
+    // The first audio stream among the lists of an AVI header list whose
+    // contents the stream is a window onto: its format, and its number (its
+    // place among those lists).
+    bool _FindAudioStream(DData& header, int& number);
     // Reads a format chunk of `size` bytes at the stream's position into the
     // source-format buffer.
     bool _ReadFormatChunk(DData& stream, std::uint32_t size);

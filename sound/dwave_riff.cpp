@@ -114,53 +114,64 @@ bool DWave::_ReadAudioStreamFormat(DData& list)
     return list.Seek(0, DData::kBegin) && _FindChunk(0, FourCC("strf"), list, size) && _ReadFormatChunk(list, size);
 }
 
+bool DWave::_FindAudioStream(DData& header, int& number)
+{
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    std::int64_t contents = 0;
+    for (number = 0;; ++number) {
+        if (!_NextList(header, type, contents, size))
+            return false;
+        if (type == FourCC("strl")) {
+            // Only the list's own chunks describe its stream.
+            DData list;
+            if (list.OpenWindow(header, contents, std::max<std::int64_t>(static_cast<std::int64_t>(size) - 4, 0)) &&
+                _ReadAudioStreamFormat(list))
+                return true;
+        }
+        if (!header.Seek(contents - 4 + size + (size & 1), DData::kBegin))
+            return false;
+    }
+}
+
 bool DWave::_OpenAvi()
 {
-    constexpr std::int64_t kFirstChunk = 12;
     std::uint8_t head[12];
     if (!stream_.Seek(0, DData::kBegin) || stream_.Read(sizeof head, head) != sizeof head ||
         ReadFourCC(head) != FourCC("RIFF") || ReadFourCC(head + 8) != FourCC("AVI "))
         return false;
 
-    // The header list, then the stream lists after it; the audio stream's
-    // number is its place among those lists. Each list is walked once.
-    std::uint32_t type = 0;
-    std::uint32_t size = 0;
-    std::int64_t contents = 0;
-    do {
+    // One walk over the file's lists: the header list names the audio stream
+    // (its number is its place among the header list's lists) and its format,
+    // the movie list holds the data.
+    int streamNumber = -1;
+    bool haveMovie = false;
+    while (streamNumber < 0 || !haveMovie) {
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        std::int64_t contents = 0;
         if (!_NextList(stream_, type, contents, size))
             return false;
-        stream_.Seek(contents - 4 + size + (size & 1), DData::kBegin);
-    } while (type != FourCC("hdrl"));
-
-    int streamNumber = 0;
-    stream_.Seek(contents, DData::kBegin);
-    for (;; ++streamNumber) {
-        if (!_NextList(stream_, type, contents, size))
-            return false;
-        if (type == FourCC("strl")) {
-            // Only the list's own chunks describe its stream.
-            DData list;
-            if (list.OpenWindow(stream_, contents, std::max<std::int64_t>(static_cast<std::int64_t>(size) - 4, 0)) &&
-                _ReadAudioStreamFormat(list))
-                break;
+        if (type == FourCC("hdrl") && streamNumber < 0) {
+            DData header;
+            if (!header.OpenWindow(stream_, contents, std::max<std::int64_t>(static_cast<std::int64_t>(size) - 4, 0)) ||
+                !_FindAudioStream(header, streamNumber))
+                return false;
+        } else if (type == FourCC("movi") && !haveMovie) {
+            dataStart_ = contents;
+            haveMovie = true;
         }
-        stream_.Seek(contents - 4 + size + (size & 1), DData::kBegin);
+        if (!stream_.Seek(contents - 4 + size + (size & 1), DData::kBegin))
+            return false;
     }
     char id[16];
     std::snprintf(id, sizeof id, "%02dwb", streamNumber);
     aviChunkId_ = ReadFourCC(reinterpret_cast<const std::uint8_t*>(id));
 
-    stream_.Seek(kFirstChunk, DData::kBegin);
-    do {
-        if (!_NextList(stream_, type, contents, size))
-            return false;
-        stream_.Seek(contents - 4 + size + (size & 1), DData::kBegin);
-    } while (type != FourCC("movi"));
-    dataStart_ = contents;
-
     std::uint64_t total = 0;
-    stream_.Seek(dataStart_, DData::kBegin);
+    std::uint32_t size = 0;
+    if (!stream_.Seek(dataStart_, DData::kBegin))
+        return false;
     while (_FindChunk(0, aviChunkId_, stream_, size)) {
         total += _PresentBytes(size);
         if (!stream_.Seek(static_cast<std::int64_t>(size) + (size & 1), DData::kCurrent))

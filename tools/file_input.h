@@ -4,8 +4,9 @@
 
 namespace tools {
 
-// The whole of a regular file. False (with the reason in `error`) for a
-// missing file, a directory or a failed read.
+// Reads the whole of a regular file. False (with the reason in `error`) when
+// the path is missing, names a directory or anything else that is not a
+// regular file, or cannot be read to its end.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 } // namespace tools

@@ -29,14 +29,7 @@ std::size_t CharLength(std::string_view s, std::size_t i)
 // character.
 std::string Cut(std::string_view s, std::size_t limit = kMaxChars)
 {
-    std::size_t end = 0;
-    while (end < s.size()) {
-        const std::size_t next = end + CharLength(s, end);
-        if (next > limit)
-            break;
-        end = next;
-    }
-    return std::string(s.substr(0, end));
+    return std::string(s.substr(0, text::sjisCutLength(s, limit)));
 }
 
 bool IsSeparator(char c)

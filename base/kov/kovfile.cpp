@@ -172,21 +172,6 @@ KOVRA_FILE* _kovFileOpenWindow(KOVRA_FILE* owner, uint64_t offset, uint64_t size
     return newHandle(owner->record, handleFlags, owner->base + offset, size, path);
 }
 
-KOVRA_RESULT kovFileExists(const char16_t* path)
-{
-    std::lock_guard hold(_kovFileMutex());
-    const size_t length = std::char_traits<char16_t>::length(path);
-    if (length == 0 || path[length - 1] == u'/')
-        return KOV_E_NOT_FOUND;
-    KOVRA_FILE* archive;
-    uint64_t offset, size;
-    if (_kovArchiveFind(path, &archive, &offset, &size))
-        return KOV_OK;
-    const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), false);
-    struct stat st;
-    return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? KOV_OK : KOV_E_NOT_FOUND;
-}
-
 namespace {
 
 // The on-disk spelling of a virtual path, empty when there is none; with
@@ -205,6 +190,19 @@ bool isRegularFile(const std::string& osPath)
 }
 
 } // namespace
+
+KOVRA_RESULT kovFileExists(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const size_t length = std::char_traits<char16_t>::length(path);
+    if (length == 0 || path[length - 1] == u'/')
+        return KOV_E_NOT_FOUND;
+    KOVRA_FILE* archive;
+    uint64_t offset, size;
+    if (_kovArchiveFind(path, &archive, &offset, &size))
+        return KOV_OK;
+    return isRegularFile(diskPathOf(path, false)) ? KOV_OK : KOV_E_NOT_FOUND;
+}
 
 KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to)
 {

@@ -15,12 +15,16 @@
 // holds kovFileLock.
 struct KOVRA_FILE;
 
-// kovFileOpen modes.
+// kovFileOpen modes. Writing always goes to disk, never to an archive; with
+// KOV_FILE_CREATE the file is created or emptied, without it it must exist.
 enum : int32_t {
     KOV_FILE_READ = 0,      // read, mounted archives first
     KOV_FILE_READ_DISK = 1, // read from disk only
-    KOV_FILE_WRITE = 2,
-    KOV_FILE_WRITE_ALT = 3, // the same as KOV_FILE_WRITE
+    KOV_FILE_WRITE = 2,     // write, as the framework's own files do
+    // Write, as the game's typed files (File::create: replays, parameter
+    // files) ask for it. The file layer opens it exactly as KOV_FILE_WRITE;
+    // the value exists because those callers pass it.
+    KOV_FILE_WRITE_ALT = 3,
 };
 
 // kovFileOpen flags.
@@ -128,8 +132,10 @@ KOVRA_RESULT kovFileWriteUtf16(KOVRA_FILE* file, const char16_t* text, size_t n)
 
 // Reads one UTF-8 line into KOV_FILE_LINE units (terminated; a longer line
 // is cut): a byte-order mark at the start is skipped, and CR, LF, CR LF and
-// LF CR each end one line. `count` gets the units stored. 1 (also at the end
-// of the file, with count 0) or KOV_E_IO.
+// LF CR each end one line. `count` gets the units of the whole line, so a
+// count of KOV_FILE_LINE or more tells that the output holds only the first
+// KOV_FILE_LINE - 1. 1 (also at the end of the file, with count 0) or
+// KOV_E_IO.
 KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file);
 // Writes up to n units (or to the terminator) as UTF-8, every line end as
 // CR LF; a new file starts with a byte-order mark. `count` gets the units

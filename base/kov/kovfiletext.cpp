@@ -117,6 +117,7 @@ KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file)
     char ahead[4];
     size_t held = 0;
     size_t stored = 0;
+    size_t units = 0;
     bool incomplete = false;
     for (;;) {
         size_t got = 0;
@@ -137,6 +138,7 @@ KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file)
         const int decoded = kovUtf8Decode(unit, &consumed, ahead, held);
         if (decoded) {
             incomplete = false;
+            ++units;
             if (stored + 1 < KOV_FILE_LINE)
                 output[stored++] = unit[0];
         } else {
@@ -152,7 +154,7 @@ KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file)
     if (held > 0)
         _kovFileUnread(file, held);
     output[stored] = 0;
-    *count = stored;
+    *count = units;
     return KOV_OK;
 }
 

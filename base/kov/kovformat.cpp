@@ -128,6 +128,8 @@ struct Spec {
     size_t width = 0;
     int precision = -1; // -1: none
     int lengthShort = 0; // 1 for h, 2 for hh
+    // The C type the length letters name, for arguments read from a va_list.
+    enum class Length { Plain, Long, LongLong, Size } length = Length::Plain;
     char16_t conversion = 0;
 };
 
@@ -405,20 +407,95 @@ bool isConversion(char16_t c)
     return std::u16string_view(u"diuoxXcsSfFeEgGaAp").find(c) != std::u16string_view::npos;
 }
 
-} // namespace
+// Where the conversions take their arguments from: a span of captured
+// arguments or a C variable argument list.
+class Arguments {
+public:
+    virtual ~Arguments() = default;
+    // The argument of one conversion, or null when there is none left.
+    virtual const KovFormatArg* take(const Spec& spec) = 0;
 
-void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, std::span<const KovFormatArg> args)
+    // A "*" width or precision.
+    bool takeInt(int& value)
+    {
+        Spec star;
+        star.conversion = u'd';
+        const KovFormatArg* arg = take(star);
+        if (arg)
+            value = static_cast<int>(asSigned(*arg));
+        return arg != nullptr;
+    }
+};
+
+class SpanArguments final : public Arguments {
+public:
+    explicit SpanArguments(std::span<const KovFormatArg> args) : args_(args) {}
+    const KovFormatArg* take(const Spec&) override { return next_ < args_.size() ? &args_[next_++] : nullptr; }
+
+private:
+    std::span<const KovFormatArg> args_;
+    size_t next_ = 0;
+};
+
+// Reads each argument with the C type its conversion and length letters
+// name, text as the wide printf functions take it.
+class VaArguments final : public Arguments {
+public:
+    explicit VaArguments(va_list args) { va_copy(args_, args); }
+    ~VaArguments() override { va_end(args_); }
+    VaArguments(const VaArguments&) = delete;
+    VaArguments& operator=(const VaArguments&) = delete;
+
+    const KovFormatArg* take(const Spec& spec) override
+    {
+        using Length = Spec::Length;
+        switch (spec.conversion) {
+        case u'd':
+        case u'i':
+            value_ = spec.length == Length::LongLong ? KovFormatArg(va_arg(args_, long long))
+                : spec.length != Length::Plain   ? KovFormatArg(va_arg(args_, long))
+                                                 : KovFormatArg(va_arg(args_, int));
+            break;
+        case u'u':
+        case u'o':
+        case u'x':
+        case u'X':
+            value_ = spec.length == Length::LongLong ? KovFormatArg(va_arg(args_, unsigned long long))
+                : spec.length != Length::Plain   ? KovFormatArg(va_arg(args_, unsigned long))
+                                                 : KovFormatArg(va_arg(args_, unsigned int));
+            break;
+        case u'c':
+        case u'C':
+            value_ = KovFormatArg(static_cast<char16_t>(va_arg(args_, int)));
+            break;
+        case u's':
+        case u'S':
+            if (spec.conversion == u's' && spec.lengthShort == 0)
+                value_ = KovFormatArg(va_arg(args_, const char16_t*));
+            else
+                value_ = KovFormatArg(va_arg(args_, const char*));
+            break;
+        case u'p':
+            value_ = KovFormatArg(va_arg(args_, const void*));
+            break;
+        default:
+            value_ = KovFormatArg(va_arg(args_, double));
+            break;
+        }
+        return &value_;
+    }
+
+private:
+    va_list args_;
+    KovFormatArg value_{nullptr};
+};
+
+void format(char16_t* output, size_t capacity, const char16_t* format, Arguments& args)
 {
     if (capacity == 0)
         return;
     Writer w(output, capacity);
-    size_t next = 0;
-    auto takeInt = [&](int& value) {
-        if (next >= args.size())
-            return false;
-        value = static_cast<int>(asSigned(args[next++]));
-        return true;
-    };
+    auto takeInt = [&](int& value) { return args.takeInt(value); };
 
     const char16_t* p = format ? format : u"";
     while (*p) {
@@ -475,18 +552,27 @@ void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, st
             spec.lengthShort = 1;
             ++p;
         } else if (p[0] == u'I' && ((p[1] == u'6' && p[2] == u'4') || (p[1] == u'3' && p[2] == u'2'))) {
+            spec.length = p[1] == u'6' ? Spec::Length::LongLong : Spec::Length::Plain;
             p += 3;
         } else {
-            while (*p == u'l' || *p == u'L' || *p == u'q' || *p == u'z' || *p == u'j' || *p == u't'
-                || *p == u'w' || *p == u'I')
-                ++p;
+            for (; *p == u'l' || *p == u'L' || *p == u'q' || *p == u'z' || *p == u'j' || *p == u't' || *p == u'w'
+                 || *p == u'I';
+                 ++p) {
+                if (*p == u'l' && spec.length == Spec::Length::Plain)
+                    spec.length = Spec::Length::Long;
+                else if (*p == u'l' || *p == u'q' || *p == u'j' || *p == u'L')
+                    spec.length = Spec::Length::LongLong;
+                else if (*p == u'z' || *p == u't' || *p == u'I')
+                    spec.length = Spec::Length::Size;
+            }
         }
         spec.conversion = *p;
         if (*p == u'n') {
             ++p; // never writes through an argument
             continue;
         }
-        if (!isConversion(*p) || !complete || next >= args.size()) {
+        const KovFormatArg* arg = isConversion(*p) && complete ? args.take(spec) : nullptr;
+        if (!arg) {
             // Unknown, unfinished or without an argument: copy it as written.
             const char16_t* end = *p ? p + 1 : p;
             for (const char16_t* q = start; q < end; ++q)
@@ -495,7 +581,21 @@ void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, st
             continue;
         }
         ++p;
-        emitArg(w, spec, args[next++]);
+        emitArg(w, spec, *arg);
     }
     w.Finish();
+}
+
+} // namespace
+
+void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, std::span<const KovFormatArg> args)
+{
+    SpanArguments source(args);
+    ::format(output, capacity, format, source);
+}
+
+void kovStrFormatVa(char16_t* output, size_t capacity, const char16_t* format, va_list args)
+{
+    VaArguments source(args);
+    ::format(output, capacity, format, source);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,6 +63,15 @@ struct KovFormatArg {
 // nothing. A result longer than the capacity is cut at a character boundary.
 // A conversion without an argument is copied as written.
 void kovStrFormatV(char16_t* output, size_t capacity, const char16_t* format, std::span<const KovFormatArg> args);
+
+// The same formatting for a caller handed a printf-style format and its C
+// variable arguments (the script machine's print hook): each argument is
+// read with the type its conversion and length letters name, as the wide
+// printf functions do: %d %i int (l long, ll q j L I64 long long, z t I
+// size), %u %o %x %X the unsigned ones, %c %C a char16_t as int, %s and %ls
+// char16_t text, %S and %hs char (Shift-JIS) text, %p a pointer, the others
+// double. The caller answers for the arguments matching the format.
+void kovStrFormatVa(char16_t* output, size_t capacity, const char16_t* format, va_list args);
 
 template <typename... Args>
 void kovStrFormat(char16_t* output, size_t capacity, const char16_t* format, const Args&... args)

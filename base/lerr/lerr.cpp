@@ -7,10 +7,12 @@
 #include "base/kov/kovmsw.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
+#include "base/text/sjis.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,9 +43,24 @@ ErrorState& State()
     return *state;
 }
 
-void Format(char (&buffer)[kMessageSize], const char* format, va_list arguments)
+// Texts are kept to kMessageSize - 1 bytes; a longer one is cut on a
+// character boundary, never between a lead byte and its trail byte.
+std::string Format(const char* format, va_list arguments)
 {
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    char buffer[kMessageSize];
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    std::string text;
+    if (length >= static_cast<int>(sizeof buffer)) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+        text.resize(text::sjisCutLength(text, kMessageSize - 1));
+    } else if (length >= 0) {
+        text = buffer;
+    }
+    va_end(again);
+    return text;
 }
 
 } // namespace
@@ -81,33 +98,30 @@ void lErrThrow()
 
 void lErrFatal(const char* format, ...)
 {
-    char text[kMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    Format(text, format, arguments);
+    const std::string text = Format(format, arguments);
     va_end(arguments);
-    _lErrOutput(text);
+    _lErrOutput(text.c_str());
     lErrThrow();
 }
 
 void lErrWarning(const char* format, ...)
 {
-    char text[kMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    Format(text, format, arguments);
+    const std::string text = Format(format, arguments);
     va_end(arguments);
-    _lErrOutput(text);
+    _lErrOutput(text.c_str());
 }
 
 void lLog(std::uint32_t level, const char* format, ...)
 {
-    char text[kMessageSize];
     va_list arguments;
     va_start(arguments, format);
-    Format(text, format, arguments);
+    const std::string text = Format(format, arguments);
     va_end(arguments);
-    _lLogOutput(text, level);
+    _lLogOutput(text.c_str(), level);
 }
 
 #pragma GCC diagnostic push

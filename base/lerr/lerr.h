@@ -13,8 +13,8 @@
 constexpr std::uint32_t L3D_ERRMODE_SHOW = 1;
 constexpr std::uint32_t L3D_ERRMODE_DEFER = 2;
 
-// Formats into 2072 bytes (longer texts are cut), reports, then throws
-// LExceptGame.
+// Formats the text (longer texts are cut to 2071 bytes, on a character
+// boundary), reports, then throws LExceptGame.
 [[noreturn]] void lErrFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same report without the throw.
 void lErrWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

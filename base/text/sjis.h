@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace text {
 
 // Lead byte of a double-byte character in code page 932, by the code page's
@@ -13,6 +16,21 @@ constexpr bool isSjisLeadByte(unsigned char byte)
 constexpr bool isSjisLeadByte(char byte)
 {
     return isSjisLeadByte(static_cast<unsigned char>(byte));
+}
+
+// The length of the longest prefix of `s` of at most `limit` bytes that does
+// not split a double-byte character (a lead byte at the very end of `s`
+// stands alone).
+constexpr std::size_t sjisCutLength(std::string_view s, std::size_t limit)
+{
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const std::size_t next = end + (isSjisLeadByte(s[end]) && end + 1 < s.size() ? 2 : 1);
+        if (next > limit)
+            break;
+        end = next;
+    }
+    return end;
 }
 
 } // namespace text

@@ -4,7 +4,6 @@
 #include "game/controller/controller.h"
 #include "game/report/game_report.h"
 
-#include <new>
 
 ReplayWriter::ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed)
     : name_(name), temporary_(name_ + u".tmp")
@@ -49,10 +48,12 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
 
 bool ReplayWriter::finishAtTeardown(std::span<const Controller* const> controllers) noexcept
 {
+    // Any exception, not only the report hook's LExceptGame and a failed
+    // allocation: another hook may throw anything, and an exception leaving
+    // this function would end the program.
     try {
         finish(controllers);
-    } catch (const LExceptGame&) {
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
     return placed_;
 }

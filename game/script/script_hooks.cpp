@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdarg>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -18,136 +17,13 @@ constexpr size_t PRINT_FORMAT_CAPACITY = 1023;
 // Levels whose local variables the runtime error dump lists.
 constexpr SQInteger LOCAL_VAR_LEVELS = 10;
 
-bool isFlag(char16_t c)
-{
-    return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0';
-}
-
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-enum class Width { Normal, Long, LongLong, Size };
-
-// Takes the arguments of a printf-style format off a va_list, each with its
-// real type, so that the framework formatter can print them. Scripts only
-// ever print with "%s" and one string; other formats are decoded the same
-// way. An unknown conversion ends the decoding.
-std::vector<KovFormatArg> collectArgs(const SQChar* format, va_list args)
-{
-    std::vector<KovFormatArg> out;
-    for (const SQChar* p = format; *p; ++p) {
-        if (*p != u'%')
-            continue;
-        ++p;
-        if (*p == u'%')
-            continue;
-        while (isFlag(*p))
-            ++p;
-        if (*p == u'*') {
-            out.emplace_back(va_arg(args, int));
-            ++p;
-        }
-        while (isDigit(*p))
-            ++p;
-        if (*p == u'.') {
-            ++p;
-            if (*p == u'*') {
-                out.emplace_back(va_arg(args, int));
-                ++p;
-            }
-            while (isDigit(*p))
-                ++p;
-        }
-        Width width = Width::Normal;
-        for (;; ++p) {
-            if (*p == u'h' || *p == u'L' || *p == u'w') {
-                continue;
-            } else if (*p == u'l') {
-                width = width == Width::Long ? Width::LongLong : Width::Long;
-            } else if (*p == u'q' || *p == u'j' || (p[0] == u'I' && p[1] == u'6' && p[2] == u'4')) {
-                width = Width::LongLong;
-                if (*p == u'I')
-                    p += 2;
-            } else if (*p == u'z' || *p == u't' || *p == u'I') {
-                width = Width::Size;
-                if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
-                    width = Width::Normal;
-                    p += 2;
-                }
-            } else {
-                break;
-            }
-        }
-        switch (*p) {
-        case u'd':
-        case u'i':
-            if (width == Width::LongLong)
-                out.emplace_back(va_arg(args, long long));
-            else if (width != Width::Normal)
-                out.emplace_back(va_arg(args, long));
-            else
-                out.emplace_back(va_arg(args, int));
-            break;
-        case u'u':
-        case u'o':
-        case u'x':
-        case u'X':
-            if (width == Width::LongLong)
-                out.emplace_back(va_arg(args, unsigned long long));
-            else if (width != Width::Normal)
-                out.emplace_back(va_arg(args, unsigned long));
-            else
-                out.emplace_back(va_arg(args, unsigned int));
-            break;
-        case u'c':
-        case u'C':
-            out.emplace_back(static_cast<char16_t>(va_arg(args, int)));
-            break;
-        case u's':
-            out.emplace_back(va_arg(args, const SQChar*));
-            break;
-        case u'S':
-            out.emplace_back(va_arg(args, const char*));
-            break;
-        case u'f':
-        case u'F':
-        case u'e':
-        case u'E':
-        case u'g':
-        case u'G':
-        case u'a':
-        case u'A':
-            out.emplace_back(va_arg(args, double));
-            break;
-        case u'p':
-        case u'n':
-            out.emplace_back(va_arg(args, const void*));
-            break;
-        default:
-            return out;
-        }
-    }
-    return out;
-}
-
-// "[<machine>] " and the format with each "%s" written "%ls" (the formatter
-// takes a plain "%s" for Shift-JIS text), cut to the format capacity.
+// "[<machine>] " and the format, cut to the format capacity.
 std::u16string prefixedFormat(const SQChar* format)
 {
     std::u16string out = u"[";
     out += SCRIPT_VM_NAME;
     out += u"] ";
-    for (const SQChar* p = format; *p; ++p) {
-        out += *p;
-        if (*p == u'%' && p[1] == u'%') {
-            out += *++p;
-        } else if (*p == u'%' && p[1] == u's') {
-            out += u"ls";
-            ++p;
-        }
-    }
+    out += format;
     if (out.size() > PRINT_FORMAT_CAPACITY)
         out.resize(PRINT_FORMAT_CAPACITY);
     return out;
@@ -231,14 +107,14 @@ void reportLocal(HSQUIRRELVM vm, const SQChar* name)
 
 } // namespace
 
+// The machine hands a format of its own text width: "%s" is script text.
 void scriptPrint(HSQUIRRELVM, const SQChar* format, ...)
 {
+    std::array<char16_t, KOV_REPORT_CAPACITY> text;
     va_list args;
     va_start(args, format);
-    const std::vector<KovFormatArg> values = collectArgs(format, args);
+    kovStrFormatVa(text.data(), text.size(), prefixedFormat(format).c_str(), args);
     va_end(args);
-    std::array<char16_t, KOV_REPORT_CAPACITY> text;
-    kovStrFormatV(text.data(), text.size(), prefixedFormat(format).c_str(), values);
     kovReportText(KOV_REPORT_DEBUG, text.data());
 }
 

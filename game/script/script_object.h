@@ -63,8 +63,8 @@ public:
     void assignInteger(SQInteger value);
     void assignFloat(SQFloat value);
 
-    // A colour component from a script float: 0 at or below 0, 255 at or
-    // above 1, else x * 255 + 0.5 truncated.
+    // A colour component from a script float: 0 at or below 0 and for NaN,
+    // 255 at or above 1, else x * 255 + 0.5 truncated.
     static uint8_t colorToByte(SQFloat value);
 
     // Registers `function` under `name` in the held table (or class) as a

@@ -4,16 +4,10 @@
 #include "game/script/script_vec3.h"
 #include "game/script/script_vm.h"
 
-#include "base/kov/kovpath.h"
-
-#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-// Units of a resolved script path.
-constexpr size_t SCRIPT_PATH_CAPACITY = 128;
 
 void sysError(HSQUIRRELVM, const SQChar* message)
 {
@@ -43,8 +37,9 @@ ScriptObject sysRun(HSQUIRRELVM vm, const SQChar* name)
 {
     const ScriptContext& context = scriptContext(vm);
     ScriptVM& machine = *context.machine;
-    std::array<SQChar, SCRIPT_PATH_CAPACITY> path;
-    kovPathResolve(context.directory, path.data(), path.size(), name);
+    ScriptPath path;
+    if (!scriptResolvePath(context.directory, name, path))
+        return ScriptObject(vm);
     ScriptObject closure;
     const SQChar* directory = machine.loadFile(path.data(), closure);
     if (!directory)

@@ -4,6 +4,8 @@
 
 #include "base/kov/kovlist.h"
 
+#include <array>
+
 class ScriptVM;
 class ScriptVMManager;
 
@@ -18,6 +20,16 @@ struct ScriptContext {
     void* actor = nullptr;
     const SQChar* directory = nullptr;
 };
+
+// Script paths as the machines keep them: at most SCRIPT_PATH_CAPACITY - 1
+// units and a terminator.
+inline constexpr size_t SCRIPT_PATH_CAPACITY = 128;
+using ScriptPath = std::array<SQChar, SCRIPT_PATH_CAPACITY>;
+
+// `name` made absolute against `directory` (kovPathResolve). A result too
+// long for a script path is a level-0 report and answers false: cut short,
+// it would name another file.
+bool scriptResolvePath(const SQChar* directory, const SQChar* name, ScriptPath& path);
 
 // The context of the machine that runs `vm`. A VM without one (a thread
 // that a script made itself) is a level-0 report.
@@ -63,7 +75,8 @@ public:
     ScriptObject getRootTable() const;
 
     // Reads "<path>.cnut" into `closure` and answers the file's interned
-    // directory; a missing file answers null and reports nothing.
+    // directory; a missing file answers null and reports nothing, a name too
+    // long for a script path answers null after a level-0 report.
     const SQChar* loadFile(const SQChar* path, ScriptObject& closure);
     // Loads the script, runs its body with the owner values set, then (with
     // runInit) its "init"; answers what "init" returned, else null.

@@ -8,11 +8,9 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
-
-// Units of a script path.
-constexpr size_t SCRIPT_PATH_CAPACITY = 128;
 
 // The closure reader's callback: exactly `size` bytes or a level-0 report.
 // The report is made after the file lock is released, since the log takes
@@ -33,13 +31,39 @@ SQInteger readScript(SQUserPointer file, SQUserPointer buffer, SQInteger size)
     return size;
 }
 
+// A script path that does not fit is reported as a file that cannot be
+// opened, with the whole name the script asked for.
+bool fitsOrReport(size_t length, const std::u16string& whole)
+{
+    if (length < SCRIPT_PATH_CAPACITY)
+        return true;
+    kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\"を開けません。", "File::create", whole.c_str());
+    return false;
+}
+
 } // namespace
+
+bool scriptResolvePath(const SQChar* directory, const SQChar* name, ScriptPath& path)
+{
+    const size_t length = kovPathResolve(directory, path.data(), path.size(), name);
+    if (length < path.size())
+        return true;
+    std::u16string whole(length, u'\0');
+    kovPathResolve(directory, whole.data(), length + 1, name);
+    return fitsOrReport(length, whole);
+}
 
 const SQChar* ScriptVM::loadFile(const SQChar* path, ScriptObject& closure)
 {
-    std::array<SQChar, SCRIPT_PATH_CAPACITY> name;
+    ScriptPath name;
     std::array<SQChar, KOV_PATH_DIR_CAPACITY> directory;
-    kovPathMake(nullptr, name.size(), name.data(), path, u"cnut");
+    const size_t length = kovPathMake(nullptr, name.size(), name.data(), path, u"cnut");
+    if (length >= name.size()) {
+        std::u16string whole(length, u'\0');
+        kovPathMake(nullptr, length + 1, whole.data(), path, u"cnut");
+        fitsOrReport(length, whole);
+        return nullptr;
+    }
     kovPathGetDir(name.data(), directory.data());
     if (kovFileExists(name.data()) != KOV_OK)
         return nullptr;
@@ -79,8 +103,9 @@ ScriptObject ScriptVM::load(const SQChar* path, void* owner, void* actor, bool r
 
 ScriptObject ScriptVM::loadFromDirectory(const SQChar* name, const SQChar* directory, void* owner, void* actor)
 {
-    std::array<SQChar, SCRIPT_PATH_CAPACITY> path;
-    kovPathResolve(directory, path.data(), path.size(), name);
+    ScriptPath path;
+    if (!scriptResolvePath(directory, name, path))
+        return ScriptObject(vm_);
     return load(path.data(), owner, actor, true);
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace dsound {
 
 SoundMemory::SoundMemory(const WAVEFORMATEX& pcm, uint32_t bytesInBuffer)
@@ -92,6 +94,42 @@ void MixRun(Voice& voice, int32_t* sum, uint32_t count, uint64_t step)
     voice.position = position;
 }
 
+// (sample * gain) >> 16 of eight 16-bit samples added to eight sums, for a
+// gain below 1.0: the unsigned high product, less the gain where the sample
+// is negative (a negative s is u - 65536, so s * g = u * g - 65536 * g),
+// gives the same floor as the scalar product.
+void AddScaled8(int32_t* sum, const uint8_t* samples, __m128i gain)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+    const __m128i negative = _mm_srai_epi16(s, 15);
+    const __m128i scaled = _mm_sub_epi16(_mm_mulhi_epu16(s, gain), _mm_and_si128(negative, gain));
+    __m128i* out = reinterpret_cast<__m128i*>(sum);
+    const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(scaled, scaled), 16);
+    const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(scaled, scaled), 16);
+    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), low));
+    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), high));
+}
+
+// A 16-bit stereo voice at the mixing rate that stands on a whole frame needs
+// no interpolation: every output frame is one source frame, scaled. Same
+// sums as MixRun.
+void MixSameRate16Stereo(Voice& voice, int32_t* sum, uint32_t count)
+{
+    const uint8_t* source = voice.memory->bytes.get() + (voice.position >> 32) * 4;
+    const int32_t gain = voice.gain;
+    uint32_t i = 0;
+    if (gain < (1 << 16)) {
+        const __m128i g = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(gain)));
+        for (; count - i >= 4; i += 4)
+            AddScaled8(sum + 2 * i, source + 4 * i, g);
+    }
+    for (; i < count; ++i) {
+        sum[2 * i] += (Sample<16>(source + 4 * i) * gain) >> 16;
+        sum[2 * i + 1] += (Sample<16>(source + 4 * i + 2) * gain) >> 16;
+    }
+    voice.position += static_cast<uint64_t>(count) << 32;
+}
+
 void MixFrames(Voice& voice, int32_t* sum, uint32_t count, uint64_t step)
 {
     if (voice.gain == 0) {
@@ -100,7 +138,9 @@ void MixFrames(Voice& voice, int32_t* sum, uint32_t count, uint64_t step)
     }
     const bool wide = voice.memory->format.wBitsPerSample == 16;
     const bool stereo = voice.memory->format.nChannels == 2;
-    if (wide)
+    if (wide && stereo && step == uint64_t{1} << 32 && static_cast<uint32_t>(voice.position) == 0)
+        MixSameRate16Stereo(voice, sum, count);
+    else if (wide)
         stereo ? MixRun<16, 2>(voice, sum, count, step) : MixRun<16, 1>(voice, sum, count, step);
     else
         stereo ? MixRun<8, 2>(voice, sum, count, step) : MixRun<8, 1>(voice, sum, count, step);
@@ -162,7 +202,14 @@ void Mixer::Mix(int16_t* output, uint32_t frames)
         if (voice->playing)
             MixVoice(*voice, sum_.data(), frames);
     }
-    for (size_t i = 0; i < sum_.size(); ++i)
+    // Saturating packs clip eight sums at a time to 16 bits.
+    size_t i = 0;
+    for (; sum_.size() - i >= 8; i += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum_.data() + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum_.data() + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_packs_epi32(low, high));
+    }
+    for (; i < sum_.size(); ++i)
         output[i] = static_cast<int16_t>(std::clamp(sum_[i], -32768, 32767));
 }
 

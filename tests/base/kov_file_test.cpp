@@ -255,17 +255,22 @@ TEST_F(KovFile, ReadLineHandlesEveryLineEndAndTheMark)
     kovFileClose(in);
 }
 
+// The count is the whole line's, so that a caller can tell a cut line from
+// one that just fits.
 TEST_F(KovFile, LongLinesAreCutToTheOutput)
 {
     std::string body(3000, 'x');
-    body += "\nnext";
+    body += "\n" + std::string(KOV_FILE_LINE - 1, 'y') + "\nnext";
     kovtest::writeFile(temp / "long.txt", Bytes(body.begin(), body.end()));
     KOVRA_FILE* in = kovFileOpen(KOV_FILE_READ, path("long.txt").c_str(), KOV_FILE_TEXT);
     char16_t line[KOV_FILE_LINE];
     size_t count = 0;
     ASSERT_EQ(kovFileReadLine(line, &count, in), KOV_OK);
+    EXPECT_EQ(count, 3000u);
+    EXPECT_EQ(std::u16string(line), std::u16string(KOV_FILE_LINE - 1, u'x'));
+    ASSERT_EQ(kovFileReadLine(line, &count, in), KOV_OK);
     EXPECT_EQ(count, KOV_FILE_LINE - 1);
-    EXPECT_EQ(line[count], 0);
+    EXPECT_EQ(std::u16string(line), std::u16string(KOV_FILE_LINE - 1, u'y'));
     ASSERT_EQ(kovFileReadLine(line, &count, in), KOV_OK);
     EXPECT_EQ(std::u16string(line), u"next");
     kovFileClose(in);

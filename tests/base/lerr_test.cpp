@@ -53,6 +53,25 @@ TEST(LErr, LongMessagesAreCutAt2071Characters)
     EXPECT_EQ(ErrorCapture::boxes()[0].size(), std::string("Code:ZQ: ").size() + 2071);
 }
 
+// A double-byte character that would straddle the 2071st byte is left out
+// whole, in boxes and in the log alike; one whose trail byte looks like a
+// lead byte is not mistaken for a cut one.
+TEST(LErr, LongMessagesAreCutOnACharacterBoundary)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_SHOW);
+    lLogSetThreshold(0);
+    const std::string straddling = std::string(2070, 'x') + "\x82\xA0";
+    const std::string trailLikeLead = std::string(2069, 'x') + "\x88\x9F" + "\x82\xA0";
+    lErrWarning("%s", straddling.c_str());
+    EXPECT_THROW(lErrFatal("%s", trailLikeLead.c_str()), LExceptGame);
+    lLog(0, "%s", straddling.c_str());
+    EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: " + std::string(2070, 'x'),
+                                         "Code:ZQ: " + std::string(2069, 'x') + "\x88\x9F"}));
+    const std::string line = std::string(2070, 'x') + "\r\n";
+    EXPECT_EQ(capture.LogText(), line + std::string(2069, 'x') + "\x88\x9F\r\n" + line);
+}
+
 TEST(LErr, FatalFileReportsTheResolvedPackPath)
 {
     ErrorCapture capture;

@@ -204,4 +204,16 @@ TEST_F(Replays, AFailedTeardownReportsAndLeavesNothing)
     EXPECT_FALSE(std::filesystem::exists(temp / "replay.bin.tmp"));
 }
 
+// Whatever a report hook throws, the teardown answers false instead of
+// letting it out of a function that promises not to throw.
+TEST_F(Replays, TeardownHoldsEveryExceptionOfTheReportHook)
+{
+    std::filesystem::create_directories(temp / "replay.bin/in-the-way");
+    kovReportSetHook([](int32_t) { throw 7; });
+    ReplayWriter writer(replayName().c_str(), kVersion, 9);
+    ControllerNone player(HistoryKind::Digital);
+    const Controller* players[] = {&player};
+    EXPECT_FALSE(writer.finishAtTeardown(players));
+}
+
 } // namespace

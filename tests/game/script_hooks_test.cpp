@@ -1,5 +1,7 @@
 #include "script_test_support.h"
 
+#include "game/script/script_hooks.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,17 @@ TEST_F(ScriptHooks, PrintGoesToTheDebugLevelWithTheMachinePrefix)
     ASSERT_EQ(ReportCapture::reports().size(), 1u);
     EXPECT_EQ(ReportCapture::reports()[0].level, KOV_REPORT_DEBUG);
     EXPECT_EQ(ReportCapture::reports()[0].text, u"[] 100%s done, \u3042");
+}
+
+// Native code may print through the hook with any printf format: each
+// argument is read with the width its conversion names, "%s" as script text.
+TEST_F(ScriptHooks, PrintReadsEveryArgumentAsItsConversionSays)
+{
+    ReportCapture::reports().clear();
+    scriptPrint(machine->vm(), u"%d|%-4s|%S|%lld|%5.1f|%c|%x|%zu", -7, u"ab", "sj", -(1LL << 40), 2.25, u'z', 255u,
+        size_t{9});
+    ASSERT_EQ(ReportCapture::reports().size(), 1u);
+    EXPECT_EQ(ReportCapture::reports()[0].text, u"[] -7|ab  |sj|-1099511627776|  2.2|z|ff|9");
 }
 
 TEST_F(ScriptHooks, CompileErrorsGoToTheDebugLevel)

@@ -3,16 +3,18 @@
 #include "game/script/script_object.h"
 #include "game/script/script_vec3.h"
 
+#include <limits>
+
 namespace {
 
 using scripttest::integerOf;
 using scripttest::ReportCapture;
 
-int target = 0;
+const ScriptHandle target(ScriptHandleKind::spriteImage, 5, 9);
 
-int* testPointer(HSQUIRRELVM)
+ScriptHandle testPointer(HSQUIRRELVM)
 {
-    return &target;
+    return target;
 }
 
 class ScriptObjectTest : public scripttest::ScriptFixture {
@@ -51,7 +53,7 @@ TEST_F(ScriptObjectTest, NumberReadersConvertNumbersAndGiveZeroForTheRest)
 
 TEST_F(ScriptObjectTest, UserPointersAndInstances)
 {
-    EXPECT_EQ(values.getUserPointer(u"p"), &target);
+    EXPECT_EQ(values.getUserPointer(u"p"), target.toUserPointer());
     const auto* v = static_cast<const Vec3*>(values.get(u"v").getInstanceUp());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->x, 1.0f);
@@ -125,7 +127,10 @@ TEST_F(ScriptObjectTest, AssignNumbersAndNewTables)
 TEST(ScriptColor, ByteFromFloat)
 {
     const std::pair<SQFloat, uint8_t> cases[] = {
-        {-0.5f, 0}, {0.0f, 0}, {0.25f, 64}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {7.0f, 255}};
+        {-0.5f, 0}, {0.0f, 0}, {0.25f, 64}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {7.0f, 255},
+        // Scripts can compute NaN (0.0 / 0.0); it is no colour.
+        {std::numeric_limits<SQFloat>::quiet_NaN(), 0}, {-std::numeric_limits<SQFloat>::quiet_NaN(), 0},
+        {std::numeric_limits<SQFloat>::infinity(), 255}};
     for (const auto& [value, byte] : cases)
         EXPECT_EQ(ScriptObject::colorToByte(value), byte) << value;
 }

@@ -95,6 +95,31 @@ TEST_F(ScriptMachine, NoWorkOrNoFileIsSilent)
     EXPECT_TRUE(ReportCapture::reports().empty());
 }
 
+// A name cut to fit the 127 units of a script path would name another file:
+// it is reported with the whole name instead.
+TEST_F(ScriptMachine, PathsTooLongForAScriptPathAreReportedNotCut)
+{
+    const std::u16string directory = scripttest::compiledDirectory();
+    const std::u16string longName(128, u'n');
+    const auto cannotOpen = [](const std::u16string& name) {
+        return u"Error: [File::create] \"" + name + u"\"を開けません。";
+    };
+    EXPECT_THROW(machine->load((directory + longName).c_str(), &owner, &actor, false), LExceptGame);
+    EXPECT_EQ(ReportCapture::lastError(), cannotOpen(directory + longName + u".cnut"));
+    EXPECT_THROW(machine->loadFromDirectory(longName.c_str(), directory.c_str(), &owner, &actor), LExceptGame);
+    EXPECT_EQ(ReportCapture::lastError(), cannotOpen(directory + longName));
+
+    load("relay", false);
+    EXPECT_THROW(call(u"call1", u"sysRun", longName.c_str()), LExceptGame);
+    EXPECT_EQ(ReportCapture::lastError(), cannotOpen(directory + longName));
+    // A name that just fits is looked for, and its absence is silent.
+    ReportCapture::reports().clear();
+    ASSERT_LT(directory.size() + 5, SCRIPT_PATH_CAPACITY - 1);
+    const std::u16string fits(SCRIPT_PATH_CAPACITY - 1 - directory.size() - 5, u'f');
+    EXPECT_TRUE(machine->load((directory + fits).c_str(), &owner, &actor, false).isNull());
+    EXPECT_TRUE(ReportCapture::reports().empty());
+}
+
 TEST_F(ScriptMachine, InitRunsOnlyWhenAsked)
 {
     EXPECT_TRUE(load("idle", false).isNull());

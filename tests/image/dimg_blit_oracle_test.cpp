@@ -81,6 +81,39 @@ TEST(DimgBlitOracle, EveryCellStraight)
     }
 }
 
+// Plain images whose rows lie back to back are converted as one long row:
+// the vector kernels then run across row ends, which must not show.
+TEST(DimgBlitOracle, EveryCellStraightOnGapFreeImages)
+{
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Operation& operation : kOperations) {
+        for (int dstKind = 0; dstKind < 8; ++dstKind) {
+            for (int srcKind = 0; srcKind < 8; ++srcKind) {
+                for (std::uint32_t width : {4u, 37u}) {
+                    constexpr std::uint32_t kHeight = 5;
+                    dbtl::DImage src;
+                    dbtl::DImage dst;
+                    const auto srcPitch = static_cast<std::uint32_t>(width * oracle::Bytes(srcKind));
+                    const auto dstPitch = static_cast<std::uint32_t>(width * oracle::Bytes(dstKind));
+                    ASSERT_TRUE(src.Create(width, kHeight, srcPitch, static_cast<std::uint32_t>(srcKind)));
+                    ASSERT_TRUE(dst.Create(width, kHeight, dstPitch, static_cast<std::uint32_t>(dstKind)));
+                    std::generate_n(src.LockBuffer(), srcPitch * kHeight, [&] { return byte(random); });
+                    std::generate_n(dst.LockBuffer(), dstPitch * kHeight, [&] { return byte(random); });
+                    std::vector<std::uint8_t> expected(dst.LockBuffer(), dst.LockBuffer() + dstPitch * kHeight);
+                    for (std::uint32_t i = 0; i < width * kHeight; ++i) {
+                        oracle::Convert(operation.op, dstKind, srcKind, expected.data() + i * oracle::Bytes(dstKind),
+                                        src.LockBuffer() + i * oracle::Bytes(srcKind), kAlphaValue);
+                    }
+                    operation.function(dst, src, width, kHeight, width, kHeight, kAlphaValue);
+                    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dst.LockBuffer()))
+                        << operation.name << " " << dstKind << " <- " << srcKind << ", width " << width;
+                }
+            }
+        }
+    }
+}
+
 TEST(DimgBlitOracle, EveryCellStretched)
 {
     std::mt19937 random(12);

@@ -116,6 +116,44 @@ TEST(SoundMixer, VoicesAreSummedAndClippedNeverWrapped)
     b->Release();
 }
 
+// Stereo 16-bit voices at the mixing rate take a path of their own: each
+// sample scaled exactly as (sample * gain) >> 16, every sum clipped, over
+// runs long enough for whole vectors and a remainder.
+TEST(SoundMixer, SameRateStereoVoicesScaleEverySampleExactly)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 2 * 37; ++i)
+        samples.push_back(static_cast<int16_t>(i % 5 == 0 ? (i % 2 ? -32768 : 32767) : (i * 1789) % 65536 - 32768));
+    for (const int32_t volume : {0, -1, -600, -2000, -9999}) {
+        HeadlessDevice d;
+        IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(2, 22050, 16), HeadlessDevice::Mono16(samples));
+        ASSERT_EQ(buffer->SetVolume(volume), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+        const int32_t gain = dsound::GainOfVolume(volume);
+        std::vector<int16_t> expected;
+        for (const int16_t sample : samples)
+            expected.push_back(static_cast<int16_t>((sample * gain) >> 16));
+        EXPECT_EQ(d.Pump(37), expected) << volume;
+        buffer->Release();
+    }
+
+    HeadlessDevice d;
+    const std::vector<int16_t> loud(2 * 16, 30000);
+    const std::vector<int16_t> quiet(2 * 16, -30000);
+    IDirectSoundBuffer* a = d.Buffer(dsound::PcmFormat(2, 22050, 16), HeadlessDevice::Mono16(loud));
+    IDirectSoundBuffer* b = d.Buffer(dsound::PcmFormat(2, 22050, 16), HeadlessDevice::Mono16(loud));
+    ASSERT_EQ(a->Play(0, 0, 0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(d.Pump(16), std::vector<int16_t>(2 * 16, 32767));
+    IDirectSoundBuffer* c = d.Buffer(dsound::PcmFormat(2, 22050, 16), HeadlessDevice::Mono16(quiet));
+    IDirectSoundBuffer* e = d.Buffer(dsound::PcmFormat(2, 22050, 16), HeadlessDevice::Mono16(quiet));
+    ASSERT_EQ(c->Play(0, 0, 0), DS_OK);
+    ASSERT_EQ(e->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(d.Pump(16), std::vector<int16_t>(2 * 16, -32768));
+    for (IDirectSoundBuffer* buffer : {a, b, c, e})
+        buffer->Release();
+}
+
 TEST(SoundMixer, FrequencyChangesTheRateAndZeroRestoresTheFormatsRate)
 {
     HeadlessDevice d;

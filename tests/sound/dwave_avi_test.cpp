@@ -11,30 +11,10 @@ using riff::Bytes;
 using riff::Chunk;
 using riff::List;
 
-Bytes StreamHeader(const char* type)
-{
-    Bytes header(56, 0);
-    std::memcpy(header.data(), type, 4);
-    return header;
-}
-
-Bytes VideoStreamList()
-{
-    return List("strl", {Chunk("strh", StreamHeader("vids")), Chunk("strf", Bytes(40, 1))});
-}
-
-Bytes AudioStreamList(const Bytes& format)
-{
-    return List("strl", {Chunk("strh", StreamHeader("auds")), Chunk("strf", format)});
-}
-
-Bytes HeaderList(std::initializer_list<Bytes> streams)
-{
-    Bytes avih = Chunk("avih", Bytes(56, 0));
-    Bytes body = riff::Concat(streams);
-    body.insert(body.begin(), avih.begin(), avih.end());
-    return List("hdrl", {body});
-}
+using riff::AviAudioStreamList;
+using riff::AviHeaderList;
+using riff::AviStreamHeader;
+using riff::AviVideoStreamList;
 
 bool Open(dbtl::DWave& wave, const Bytes& file)
 {
@@ -54,7 +34,7 @@ const Bytes kSecond = riff::Ramp(3, 90);
 Bytes MovieWithVideoAndAudio()
 {
     return riff::Riff(
-        "AVI ", {HeaderList({VideoStreamList(), AudioStreamList(riff::Format(kMono16))}),
+        "AVI ", {AviHeaderList({AviVideoStreamList(), AviAudioStreamList(riff::Format(kMono16))}),
                  List("INFO", {Chunk("ISFT", riff::Ramp(5))}),
                  List("movi", {Chunk("00dc", riff::Ramp(5)), Chunk("01wb", kFirst),
                                List("rec ", {Chunk("01wb", kInRecord), Chunk("00dc", riff::Ramp(2))}),
@@ -92,7 +72,7 @@ TEST(DWaveAvi, CompressedAudioIsConverted)
     WAVEFORMATEX alaw = dsound::PcmFormat(1, 8000, 8);
     alaw.wFormatTag = 6;
     const Bytes file = riff::Riff(
-        "AVI ", {HeaderList({AudioStreamList(riff::Format(alaw, 18))}),
+        "AVI ", {AviHeaderList({AviAudioStreamList(riff::Format(alaw, 18))}),
                  List("movi", {Chunk("00wb", Bytes{0xD5, 0x55, 0x2A}), Chunk("00wb", Bytes{0xAA})})});
     dbtl::DWave wave;
     ASSERT_TRUE(Open(wave, file));
@@ -110,9 +90,9 @@ TEST(DWaveAvi, CompressedAudioIsConverted)
 
 TEST(DWaveAvi, BrokenMoviesAreRefused)
 {
-    const Bytes audio = AudioStreamList(riff::Format(kMono16));
+    const Bytes audio = AviAudioStreamList(riff::Format(kMono16));
     const Bytes movie = List("movi", {Chunk("00wb", riff::Ramp(4))});
-    Bytes shortHeader = StreamHeader("auds");
+    Bytes shortHeader = AviStreamHeader("auds");
     shortHeader.resize(54);
     struct Case {
         const char* what;
@@ -120,23 +100,29 @@ TEST(DWaveAvi, BrokenMoviesAreRefused)
     };
     const Case cases[] = {
         {"no header list", riff::Riff("AVI ", {movie})},
-        {"no audio stream", riff::Riff("AVI ", {HeaderList({VideoStreamList()}), movie})},
-        {"no movie list", riff::Riff("AVI ", {HeaderList({audio})})},
+        {"no audio stream", riff::Riff("AVI ", {AviHeaderList({AviVideoStreamList()}), movie})},
+        {"no movie list", riff::Riff("AVI ", {AviHeaderList({audio})})},
         {"stream header too short",
-         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", shortHeader), Chunk("strf", riff::Format(kMono16))})}),
+         riff::Riff("AVI ", {AviHeaderList({List("strl", {Chunk("strh", shortHeader), Chunk("strf", riff::Format(kMono16))})}),
                              movie})},
         {"stream format too short",
-         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds")), Chunk("strf", Bytes(12, 0))})}),
+         riff::Riff("AVI ", {AviHeaderList({List("strl", {Chunk("strh", AviStreamHeader("auds")), Chunk("strf", Bytes(12, 0))})}),
                              movie})},
         {"stream format larger than its list",
-         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds")),
+         riff::Riff("AVI ", {AviHeaderList({List("strl", {Chunk("strh", AviStreamHeader("auds")),
                                                         Chunk("strf", riff::Format(kMono16), 0x7FFFFFF0)})}),
                              movie})},
         {"format in a later list",
-         riff::Riff("AVI ", {HeaderList({List("strl", {Chunk("strh", StreamHeader("auds"))}),
+         riff::Riff("AVI ", {AviHeaderList({List("strl", {Chunk("strh", AviStreamHeader("auds"))}),
                                          List("strl", {Chunk("strf", riff::Format(kMono16))})}),
                              movie})},
-        {"not AVI", riff::Riff("AVIX", {HeaderList({audio}), movie})},
+        {"not AVI", riff::Riff("AVIX", {AviHeaderList({audio}), movie})},
+        // A list claiming more than the file holds ends the walk: what
+        // follows it is no longer known to be a list of the file.
+        {"list running past the end",
+         riff::Riff("AVI ", {AviHeaderList({audio}), Chunk("LIST", {'J', 'U', 'N', 'K'}, 0x1000), movie})},
+        {"stream lists found only after the header list",
+         riff::Riff("AVI ", {AviHeaderList({AviVideoStreamList()}), audio, movie})},
     };
     for (const Case& c : cases) {
         dbtl::DWave wave;
@@ -147,7 +133,7 @@ TEST(DWaveAvi, BrokenMoviesAreRefused)
 
 TEST(DWaveAvi, AMovieWithoutAudioChunksOpensEmpty)
 {
-    const Bytes file = riff::Riff("AVI ", {HeaderList({AudioStreamList(riff::Format(kMono16))}),
+    const Bytes file = riff::Riff("AVI ", {AviHeaderList({AviAudioStreamList(riff::Format(kMono16))}),
                                            List("movi", {Chunk("00dc", riff::Ramp(6))})});
     dbtl::DWave wave;
     ASSERT_TRUE(Open(wave, file));

@@ -88,6 +88,34 @@ inline Bytes Ramp(size_t n, uint8_t start = 0)
     return out;
 }
 
+// The parts of an AVI file's header list: a stream header of the type
+// ("vids", "auds") with nothing else set, a stream list of a header and a
+// format, and the header list of the main header and the stream lists.
+inline Bytes AviStreamHeader(const char* type)
+{
+    Bytes header(56, 0);
+    std::memcpy(header.data(), type, 4);
+    return header;
+}
+
+inline Bytes AviVideoStreamList()
+{
+    return List("strl", {Chunk("strh", AviStreamHeader("vids")), Chunk("strf", Bytes(40, 1))});
+}
+
+inline Bytes AviAudioStreamList(const Bytes& format)
+{
+    return List("strl", {Chunk("strh", AviStreamHeader("auds")), Chunk("strf", format)});
+}
+
+inline Bytes AviHeaderList(std::initializer_list<Bytes> streams)
+{
+    Bytes avih = Chunk("avih", Bytes(56, 0));
+    Bytes body = Concat(streams);
+    body.insert(body.begin(), avih.begin(), avih.end());
+    return List("hdrl", {body});
+}
+
 // An open read-only stream over the bytes, named as given.
 inline bool OpenMemory(dbtl::DData& stream, const Bytes& bytes, const char* name = "test.wav")
 {

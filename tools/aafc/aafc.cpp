@@ -63,6 +63,8 @@ void copyInto(KOVRA_FILE* out, const Entry& entry, const std::string& archiveNam
             break;
         writeBytes(out, chunk.data(), got, "cannot write " + archiveName);
     }
+    if (in.bad())
+        throw Error("cannot read " + entry.source.string());
     if (copied != entry.size)
         throw Error(entry.source.string() + " changed size while it was being stored");
 }

@@ -2,29 +2,23 @@
 #include "base/kov/kovbase.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovutf8.h"
+#include "tests/base/fuzz/memory_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
+    static MemoryFile* const archive = [] {
         kovBaseInit();
-        return "/tmp/kov_archive_fuzz_" + std::to_string(getpid()) + ".dat";
+        return new MemoryFile;
     }();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!archive->assign(data, size))
         return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
-    const std::u16string name = kovUtf8ToUtf16(path);
+    const std::u16string name = kovUtf8ToUtf16(archive->path());
     std::vector<KOVRA_ARCHIVE_ENTRY> entries;
     if (kovArchiveReadIndex(name.c_str(), &entries) == KOV_OK && kovArchiveMount(name.c_str()) == KOV_OK) {
         std::vector<uint8_t> buffer(4096);

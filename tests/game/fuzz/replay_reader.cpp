@@ -7,14 +7,12 @@
 #include "game/controller/controller_replay.h"
 #include "game/file/file.h"
 #include "game/replay/replay_reader.h"
+#include "tests/base/fuzz/memory_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,17 +28,15 @@ void throwOnFatal(int32_t level)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::u16string name = [] {
+    static MemoryFile* const replay = [] {
         kovBaseInit();
         kovReportSetSink([](int32_t, const char16_t*) {});
         kovReportSetHook(throwOnFatal);
-        return kovUtf8ToUtf16("/tmp/replay_reader_fuzz_" + std::to_string(getpid()) + ".bin");
+        return new MemoryFile;
     }();
-    FILE* out = std::fopen(kovUtf16ToUtf8(name).c_str(), "wb");
-    if (!out)
+    static const std::u16string name = kovUtf8ToUtf16(replay->path());
+    if (!replay->assign(data, size))
         return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     try {
         File file;

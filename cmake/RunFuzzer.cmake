@@ -1,0 +1,49 @@
+# Runs one libFuzzer target for a while, starting from its seed corpus; the
+# body of a fuzz.<stem> test (see faceoff_tests).
+#   -DFUZZER=<program> -DSEEDS=<seed directory> [-DDICTIONARY=<file>] -DSECONDS=<n>
+# New inputs go to a scratch corpus beside the program, emptied first, so that
+# every run starts from the seeds alone. The target gets a temporary directory
+# of its own, which must be empty again when it ends. A crash leaves its input
+# beside the program (<program>.crash-...).
+
+get_filename_component(name ${FUZZER} NAME)
+if(NOT SEEDS OR NOT IS_DIRECTORY ${SEEDS})
+  message(FATAL_ERROR "${name} has no seed corpus: declare one with faceoff_fuzz_seeds")
+endif()
+file(GLOB seeds ${SEEDS}/*)
+list(LENGTH seeds seed_count)
+if(seed_count EQUAL 0)
+  message(FATAL_ERROR "${name}: the seed corpus ${SEEDS} is empty")
+endif()
+
+set(corpus ${FUZZER}.corpus)
+set(temporary ${FUZZER}.tmp)
+file(REMOVE_RECURSE ${corpus} ${temporary})
+file(MAKE_DIRECTORY ${corpus} ${temporary})
+set(options -max_total_time=${SECONDS} -close_fd_mask=3 -artifact_prefix=${FUZZER}.)
+if(DICTIONARY)
+  list(APPEND options -dict=${DICTIONARY})
+endif()
+set(ENV{TMPDIR} ${temporary})
+execute_process(COMMAND ${FUZZER} ${options} ${corpus} ${SEEDS}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+
+file(GLOB leftovers ${temporary}/*)
+file(REMOVE_RECURSE ${corpus} ${temporary})
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${name} failed (${result}):\n${output}")
+endif()
+if(leftovers)
+  message(FATAL_ERROR "${name} left files in its temporary directory: ${leftovers}")
+endif()
+# libFuzzer names the inputs it read first; the run must have started from
+# every seed.
+if(NOT output MATCHES "INFO: seed corpus: files: ([0-9]+)")
+  message(FATAL_ERROR "${name} did not read its seed corpus:\n${output}")
+endif()
+set(read ${CMAKE_MATCH_1})
+if(read LESS seed_count)
+  message(FATAL_ERROR "${name} read ${read} of its ${seed_count} seeds:\n${output}")
+endif()
+string(REGEX MATCH "#[0-9]+[ \t]+DONE[^\n]*" done "${output}")
+message(STATUS "${name}: started from ${seed_count} seeds; ${done}")
