@@ -1,3 +1,6 @@
+// The rules of virtual paths: resolving against a base, mapping to the
+// operating system's paths, and building names from parts.
+
 #include "base/kov/kovpath.h"
 
 #include "base/kov/kovfilestate.h"
@@ -6,20 +9,10 @@
 #include "base/kov/kovutf8.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <vector>
 
-#include <dirent.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-std::optional<std::u16string> appSubdirectory;
 
 size_t emit(const std::u16string& text, char16_t* output, size_t n)
 {
@@ -33,67 +26,20 @@ std::u16string orEmpty(const char16_t* text)
     return text ? std::u16string(text) : std::u16string();
 }
 
-std::string absoluteEnv(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::string homeDirectory()
-{
-    std::string home = absoluteEnv("HOME");
-    if (home.empty()) {
-        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-            home = entry->pw_dir;
-    }
-    return home;
-}
-
-std::string rootDirectory(std::u16string_view token)
-{
-    auto is = [&](const char16_t* name, size_t length) {
-        return token.size() == length && kovStrEqualNoCaseN(token.data(), name, static_cast<ptrdiff_t>(length));
-    };
-    if (is(u"<tmp>", 5)) {
-        const std::string tmp = absoluteEnv("TMPDIR");
-        return tmp.empty() ? "/tmp" : tmp;
-    }
-    if (is(u"<localappdata>", 14)) {
-        const std::string data = absoluteEnv("XDG_DATA_HOME");
-        return data.empty() ? homeDirectory() + "/.local/share" : data;
-    }
-    if (is(u"<userappdata>", 13)) {
-        const std::string config = absoluteEnv("XDG_CONFIG_HOME");
-        return config.empty() ? homeDirectory() + "/.config" : config;
-    }
-    return kovModuleDirectory();
-}
-
 std::u16string toOs(std::u16string_view path)
 {
     std::u16string out;
     if (path.size() >= 3 && path[0] == u'/' && path[1] == u'/' && path[2] == u'<') {
         const size_t close = path.find(u'>');
         std::u16string_view rest;
-        std::string dir;
         if (close == std::u16string_view::npos) {
-            dir = rootDirectory(u"");
+            out = _kovFolderOfRoot(u"");
             rest = path.substr(2);
         } else {
-            dir = rootDirectory(path.substr(2, close - 1));
+            out = _kovFolderOfRoot(path.substr(2, close - 1));
             rest = path.substr(close + 1);
             if (!rest.empty() && (rest[0] == u'/' || rest[0] == u'\\'))
                 rest.remove_prefix(1);
-        }
-        if (!dir.empty() && dir.back() == '/')
-            dir.pop_back();
-        out = kovUtf8ToUtf16(dir);
-        if (appSubdirectory) {
-            std::u16string sub = *appSubdirectory;
-            while (!sub.empty() && sub.back() == u'/')
-                sub.pop_back();
-            out += u'/';
-            out += sub;
         }
         out += u'/';
         out += rest;
@@ -104,45 +50,6 @@ std::u16string toOs(std::u16string_view path)
     }
     std::replace(out.begin(), out.end(), u'\\', u'/');
     return out;
-}
-
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::u16string folded(std::string_view name)
-{
-    std::u16string text = kovUtf8ToUtf16(name);
-    kovStrToLower(text.data());
-    return text;
-}
-
-// The entry of `dir` equal to `name` without regard to case (the smallest
-// such name when there are several), or empty.
-std::string matchInDirectory(const std::string& dir, const std::string& name)
-{
-    DIR* handle = opendir(dir.empty() ? "/" : dir.c_str());
-    if (!handle)
-        return {};
-    const std::u16string wanted = folded(name);
-    std::string best;
-    while (const dirent* entry = readdir(handle)) {
-        const std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (folded(candidate) == wanted && (best.empty() || candidate < best))
-            best = candidate;
-    }
-    closedir(handle);
-    return best;
 }
 
 } // namespace
@@ -194,40 +101,6 @@ std::string _kovPathToOsUtf8(std::u16string_view path)
 {
     std::lock_guard hold(_kovFileMutex());
     return kovUtf16ToUtf8(toOs(path));
-}
-
-std::string _kovPathFindOnDisk(const std::string& osPath, bool leafMayBeMissing)
-{
-    if (exists(osPath))
-        return osPath;
-    if (osPath.empty() || osPath[0] != '/')
-        return leafMayBeMissing && osPath.find('/') == std::string::npos ? osPath : std::string();
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= osPath.size()) {
-        size_t next = osPath.find('/', pos);
-        if (next == std::string::npos)
-            next = osPath.size();
-        if (next > pos)
-            parts.push_back(osPath.substr(pos, next - pos));
-        pos = next + 1;
-    }
-    std::string current;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const bool leaf = i + 1 == parts.size();
-        std::string candidate = current + "/" + parts[i];
-        if (!exists(candidate)) {
-            const std::string match = matchInDirectory(current, parts[i]);
-            if (!match.empty())
-                candidate = current + "/" + match;
-            else if (!(leaf && leafMayBeMissing))
-                return {};
-        }
-        current = std::move(candidate);
-    }
-    if (current.empty() || osPath.back() == '/')
-        current += '/';
-    return current;
 }
 
 size_t kovPathResolve(const char16_t* base, char16_t* output, size_t n, const char16_t* path)
@@ -284,45 +157,4 @@ size_t kovPathChangeExt(size_t n, char16_t* output, const char16_t* path, const 
         result += ext;
     }
     return emit(result, output, n);
-}
-
-void kovFileSetAppDir(const char16_t* dir)
-{
-    std::lock_guard hold(_kovFileMutex());
-    if (!dir) {
-        appSubdirectory.reset();
-        return;
-    }
-    appSubdirectory = dir;
-    if (appSubdirectory->empty() || appSubdirectory->back() != u'/')
-        *appSubdirectory += u'/';
-}
-
-KOVRA_RESULT kovDirCreate(const char16_t* path)
-{
-    std::lock_guard hold(_kovFileMutex());
-    const std::string target = kovUtf16ToUtf8(toOs(_kovPathResolve(nullptr, path)));
-    std::string current;
-    size_t pos = 0;
-    while (pos < target.size()) {
-        size_t next = target.find('/', pos);
-        if (next == std::string::npos)
-            next = target.size();
-        if (next > pos) {
-            const std::string part = target.substr(pos, next - pos);
-            std::string candidate = current + "/" + part;
-            if (!exists(candidate)) {
-                const std::string match = matchInDirectory(current, part);
-                if (!match.empty())
-                    candidate = current + "/" + match;
-                else if (mkdir(candidate.c_str(), 0755) != 0 && errno != EEXIST)
-                    return KOV_E_NOT_WRITABLE;
-            }
-            if (!isDirectory(candidate))
-                return KOV_E_NOT_WRITABLE;
-            current = std::move(candidate);
-        }
-        pos = next + 1;
-    }
-    return KOV_OK;
 }

@@ -50,3 +50,10 @@ std::string _kovPathToOsUtf8(std::u16string_view path);
 // `leafMayBeMissing` a last component that matches nothing is kept as given.
 // Empty when the path cannot be found.
 std::string _kovPathFindOnDisk(const std::string& osPath, bool leafMayBeMissing);
+// `dir` + '/' + `name` when that exists, else + the entry of `dir` that
+// matches `name` without regard to letter case; empty when neither exists.
+std::string _kovDiskChild(const std::string& dir, const std::string& name);
+// The operating-system directory of a root token ("<tmp>" ...; any other
+// token is the executable's directory) followed by the application
+// subdirectory when one is set; no trailing '/'.
+std::u16string _kovFolderOfRoot(std::u16string_view token);

@@ -5,13 +5,17 @@
 // function's type. Included by script_object.h, after ScriptObject.
 //
 // Parameter kinds (script arguments take stack indexes 2, 3, ... in order):
-//   SQInteger, SQFloat, bool, const SQChar* (string), T* (user pointer),
-//   ScriptObject (any value) - one script argument each;
+//   SQInteger, SQFloat, bool, const SQChar* (string), ScriptHandle (a user
+//   pointer, script_handle.h), T* (the data of an instance of the class
+//   tagged for T, checked by its tag), ScriptObject (any value) - one script
+//   argument each;
 //   HSQUIRRELVM (the calling machine), NativeFrame (the raw call, for natives
 //   that read their own arguments) - no script argument.
 // Results: void (the script sees null), SQInteger, SQFloat, bool,
-// const SQChar* or std::u16string (copied), T* (a user pointer, also when
-// null), ScriptObject.
+// const SQChar* or std::u16string (copied), ScriptHandle (a user pointer,
+// also the null handle), ScriptObject. No address is ever handed to a script.
+
+#include "game/script/script_handle.h"
 
 #include <array>
 #include <cstring>
@@ -63,12 +67,21 @@ struct ScriptArg<ScriptObject> {
     static ScriptObject fetch(const NativeFrame& frame, SQInteger index) { return scriptGetArgObject(frame, index); }
 };
 
+template <>
+struct ScriptArg<ScriptHandle> {
+    static constexpr bool fromScript = true;
+    static ScriptHandle fetch(const NativeFrame& frame, SQInteger index)
+    {
+        return ScriptHandle::fromUserPointer(scriptGetArgUserPointer(frame, index));
+    }
+};
+
 template <typename T>
 struct ScriptArg<T*> {
     static constexpr bool fromScript = true;
     static T* fetch(const NativeFrame& frame, SQInteger index)
     {
-        return static_cast<T*>(scriptGetArgUserPointer(frame, index));
+        return static_cast<T*>(scriptGetArgTaggedInstanceUp(frame, index, scriptClassTag<std::remove_const_t<T>>()));
     }
 };
 
@@ -120,12 +133,9 @@ struct ScriptResult<ScriptObject> {
     static void push(HSQUIRRELVM vm, const ScriptObject& value) { scriptPushObject(vm, value); }
 };
 
-template <typename T>
-struct ScriptResult<T*> {
-    static void push(HSQUIRRELVM vm, T* value)
-    {
-        sq_pushuserpointer(vm, const_cast<void*>(static_cast<const void*>(value)));
-    }
+template <>
+struct ScriptResult<ScriptHandle> {
+    static void push(HSQUIRRELVM vm, ScriptHandle value) { sq_pushuserpointer(vm, value.toUserPointer()); }
 };
 
 template <typename P>

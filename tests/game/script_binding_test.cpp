@@ -1,6 +1,7 @@
 #include "script_test_support.h"
 
 #include "game/script/script_object.h"
+#include "game/script/script_vec3.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@ using scripttest::ReportCapture;
 using scripttest::stringOf;
 
 HSQUIRRELVM calledWith = nullptr;
-int marker = 0;
 
 SQInteger echoInteger(HSQUIRRELVM vm, SQInteger value)
 {
@@ -37,7 +37,7 @@ std::u16string echoString(HSQUIRRELVM, const SQChar* value)
     return value;
 }
 
-int* echoPointer(HSQUIRRELVM, int* value)
+ScriptHandle echoHandle(HSQUIRRELVM, ScriptHandle value)
 {
     return value;
 }
@@ -47,14 +47,21 @@ ScriptObject echoObject(HSQUIRRELVM, ScriptObject value)
     return value;
 }
 
-int* markerPointer(HSQUIRRELVM)
+const ScriptHandle marker(ScriptHandleKind::geometry, 3, 7);
+
+ScriptHandle markerHandle(HSQUIRRELVM)
 {
-    return &marker;
+    return marker;
 }
 
-void* nullPointer(HSQUIRRELVM)
+ScriptHandle nullHandle(HSQUIRRELVM)
 {
-    return nullptr;
+    return {};
+}
+
+SQFloat vectorX(const Vec3* value)
+{
+    return value->x;
 }
 
 void nothing(HSQUIRRELVM) {}
@@ -99,10 +106,11 @@ protected:
             .bindNative(u"echoFloat", echoFloat)
             .bindNative(u"echoBool", echoBool)
             .bindNative(u"echoString", echoString)
-            .bindNative(u"echoPointer", echoPointer)
+            .bindNative(u"echoHandle", echoHandle)
             .bindNative(u"echoObject", echoObject)
-            .bindNative(u"markerPointer", markerPointer)
-            .bindNative(u"nullPointer", nullPointer)
+            .bindNative(u"markerHandle", markerHandle)
+            .bindNative(u"nullHandle", nullHandle)
+            .bindNative(u"vectorX", vectorX)
             .bindNative(u"nothing", nothing)
             .bindNative(u"constantText", constantText)
             .bindNative(u"half", half)
@@ -129,16 +137,18 @@ TEST_F(ScriptBinding, ArgumentsArriveConvertedAndResultsComeBackByKind)
     EXPECT_EQ(stringOf(call(u"call4", u"describe", 4, 0.5, true, u"s")), u"s:T:4:5");
 }
 
-TEST_F(ScriptBinding, PointersAndObjectsPassThrough)
+TEST_F(ScriptBinding, HandlesInstancesAndObjectsPassThrough)
 {
     runScript("relay");
-    const ScriptObject pointer = call(u"call0", u"markerPointer");
-    ASSERT_EQ(pointer.type(), OT_USERPOINTER);
-    EXPECT_EQ(pointer.handle()._unVal.pUserPointer, &marker);
-    EXPECT_EQ(call(u"call1", u"echoPointer", pointer).handle()._unVal.pUserPointer, &marker);
+    const ScriptObject handle = call(u"call0", u"markerHandle");
+    ASSERT_EQ(handle.type(), OT_USERPOINTER);
+    EXPECT_EQ(ScriptHandle::fromUserPointer(handle.handle()._unVal.pUserPointer), marker);
+    EXPECT_EQ(ScriptHandle::fromUserPointer(call(u"call1", u"echoHandle", handle).handle()._unVal.pUserPointer),
+        marker);
+    EXPECT_EQ(floatOf(call(u"call1", u"vectorX", scriptNewVec3(machine->vm(), 1.5f, 2, 3))), 1.5f);
 
-    // A null pointer is still a user pointer, not null.
-    const ScriptObject none = call(u"call0", u"nullPointer");
+    // The null handle is still a user pointer, not null.
+    const ScriptObject none = call(u"call0", u"nullHandle");
     EXPECT_EQ(none.type(), OT_USERPOINTER);
     EXPECT_EQ(none.handle()._unVal.pUserPointer, nullptr);
 
@@ -174,8 +184,15 @@ TEST_F(ScriptBinding, WrongOrMissingArgumentsReportTheHighestIndexFirst)
             u"[] Script Error: get bool from stack(2)"},
         {"integer for string", u"call1", [](HSQUIRRELVM vm) { pushArgument(vm, u"echoString"), pushArgument(vm, 5); },
             u"[] Script Error: get string from stack(2)"},
-        {"integer for pointer", u"call1", [](HSQUIRRELVM vm) { pushArgument(vm, u"echoPointer"), pushArgument(vm, 5); },
+        {"integer for handle", u"call1", [](HSQUIRRELVM vm) { pushArgument(vm, u"echoHandle"), pushArgument(vm, 5); },
             u"[] Script Error: get user pointer from stack(2)"},
+        // Instance data is only taken from an instance of the class tagged
+        // for its type: a user pointer or a table is not cast to it.
+        {"handle for instance", u"call1",
+            [](HSQUIRRELVM vm) { pushArgument(vm, u"vectorX"), sq_pushuserpointer(vm, marker.toUserPointer()); },
+            u"[] Script Error: get instance up from stack(2)"},
+        {"table for instance", u"call1", [](HSQUIRRELVM vm) { pushArgument(vm, u"vectorX"), sq_newtable(vm); },
+            u"[] Script Error: get instance up from stack(2)"},
         // The slot after the last argument holds the bound function itself;
         // it is not taken for a missing object.
         {"missing object", u"call0", [](HSQUIRRELVM vm) { pushArgument(vm, u"echoObject"); },

@@ -8,11 +8,11 @@ namespace {
 using scripttest::integerOf;
 using scripttest::ReportCapture;
 
-int target = 0;
+const ScriptHandle target(ScriptHandleKind::spriteImage, 5, 9);
 
-int* testPointer(HSQUIRRELVM)
+ScriptHandle testPointer(HSQUIRRELVM)
 {
-    return &target;
+    return target;
 }
 
 class ScriptObjectTest : public scripttest::ScriptFixture {
@@ -51,7 +51,7 @@ TEST_F(ScriptObjectTest, NumberReadersConvertNumbersAndGiveZeroForTheRest)
 
 TEST_F(ScriptObjectTest, UserPointersAndInstances)
 {
-    EXPECT_EQ(values.getUserPointer(u"p"), &target);
+    EXPECT_EQ(values.getUserPointer(u"p"), target.toUserPointer());
     const auto* v = static_cast<const Vec3*>(values.get(u"v").getInstanceUp());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->x, 1.0f);

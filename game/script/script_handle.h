@@ -1,0 +1,103 @@
+#pragma once
+
+#include "squirrel/squirrel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What a script holds for an object of the game (an image, a rect, a font, a
+// geometry ...): never the object's address, which would not fit a script
+// integer and would still be dereferenced after the object is gone, but a
+// handle. A handle names the kind of object, a slot of the table that keeps
+// the objects of that kind, and the slot's generation, which changes each
+// time the slot is emptied. A handle of another kind, a stale one or a made-up
+// one is refused by the table before the native sees any object.
+//
+// Scripts see a handle as a user pointer whose value holds these three
+// numbers; the null handle is the user pointer with value null. A native
+// takes or returns one by naming ScriptHandle in its signature (see
+// script_dispatch.h); raw pointers cross the binding layer only as the data
+// of tagged class instances.
+
+// One value per kind of object that natives hand to scripts; 0 is no kind.
+enum class ScriptHandleKind : uint16_t {
+    none = 0,
+    spriteImage,
+    spriteFont,
+    spriteRenderer,
+    spriteRect,
+    geometry,
+    animation,
+};
+
+class ScriptHandle {
+public:
+    // The largest slot index and generation a handle can carry.
+    static constexpr uint32_t maxIndex = (1u << 24) - 1;
+    static constexpr uint32_t maxGeneration = (1u << 24) - 1;
+
+    constexpr ScriptHandle() = default;
+    ScriptHandle(ScriptHandleKind kind, uint32_t index, uint32_t generation);
+
+    static ScriptHandle fromUserPointer(SQUserPointer value);
+    SQUserPointer toUserPointer() const;
+
+    bool isNull() const { return bits_ == 0; }
+    ScriptHandleKind kind() const { return static_cast<ScriptHandleKind>(bits_ >> 48); }
+    uint32_t index() const { return static_cast<uint32_t>(bits_ & maxIndex); }
+    uint32_t generation() const { return static_cast<uint32_t>((bits_ >> 24) & maxGeneration); }
+
+    friend bool operator==(ScriptHandle, ScriptHandle) = default;
+
+private:
+    uint64_t bits_ = 0;
+};
+
+// The slots behind a ScriptHandleTable, without the object type.
+class ScriptHandleSlots {
+public:
+    explicit ScriptHandleSlots(ScriptHandleKind kind) : kind_(kind) {}
+
+    // A handle to a new slot holding `object`; the null handle, after a
+    // level-0 report, when every slot a handle can name is taken.
+    ScriptHandle add(void* object);
+    // The object of a live handle of this kind; otherwise a level-0 report
+    // ("index out of range" with the handle's slot index) and null.
+    void* find(ScriptHandle handle) const;
+    // Empties a live handle's slot and answers its object; null otherwise,
+    // without a report.
+    void* remove(ScriptHandle handle);
+
+private:
+    struct Slot {
+        void* object = nullptr;
+        uint32_t generation = 1;
+    };
+    bool isLive(ScriptHandle handle) const;
+
+    ScriptHandleKind kind_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+};
+
+// The objects of one kind that scripts hold handles to. The table does not
+// own them: whoever owns an object adds it when a script is to see it and
+// removes it before the object goes.
+template <typename T>
+class ScriptHandleTable {
+public:
+    explicit ScriptHandleTable(ScriptHandleKind kind) : slots_(kind) {}
+
+    ScriptHandle add(T& object) { return slots_.add(&object); }
+    T* find(ScriptHandle handle) const { return static_cast<T*>(slots_.find(handle)); }
+    T* remove(ScriptHandle handle) { return static_cast<T*>(slots_.remove(handle)); }
+
+private:
+    ScriptHandleSlots slots_;
+};
+
+// For natives that take a plain index into a table of their own (attacks,
+// bullet types and motions): whether 0 <= index < count; otherwise a level-0
+// report with the one text every such native shares.
+bool scriptIndexInRange(SQInteger index, size_t count);
