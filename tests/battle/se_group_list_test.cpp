@@ -36,7 +36,8 @@ TEST(AbSeGroupList, StageAndPlayerGroups)
 TEST(AbSeGroupList, LongNamesAreCutNotOverrun)
 {
     const std::u16string longName(300, u'x');
-    const std::vector<char16_t> list = ab::makeSeGroupList(u"se/", (u"stage/" + longName + u"/").c_str(), nullptr, true);
+    const std::u16string stage = u"stage/" + longName + u"/";
+    const std::vector<char16_t> list = ab::makeSeGroupList(u"se/", stage.c_str(), nullptr, true);
     EXPECT_EQ(Readable(list), u"se/systemCommon:1 se/system" + longName.substr(0, 127) + u":1 se/stage"
                                   + longName.substr(0, 127) + u":1 |");
 }
