@@ -144,16 +144,15 @@ bool ScriptObject::has(const SQChar* name) const
     return !get(name).isNull();
 }
 
-SQInteger ScriptObject::getInteger(const SQChar* name) const
+SQInteger ScriptObject::asInteger() const
 {
-    const ScriptObject value = get(name);
-    switch (value.type()) {
+    switch (type()) {
     case OT_INTEGER:
-        return value.object_._unVal.nInteger;
+        return object_._unVal.nInteger;
     case OT_FLOAT: {
         StackTopGuard restore(vm_);
         SQInteger truncated = 0;
-        sq_pushobject(vm_, value.object_);
+        sq_pushobject(vm_, object_);
         sq_getinteger(vm_, -1, &truncated);
         return truncated;
     }
@@ -162,17 +161,107 @@ SQInteger ScriptObject::getInteger(const SQChar* name) const
     }
 }
 
-SQFloat ScriptObject::getFloat(const SQChar* name) const
+SQFloat ScriptObject::asFloat() const
 {
-    const ScriptObject value = get(name);
-    switch (value.type()) {
+    switch (type()) {
     case OT_FLOAT:
-        return value.object_._unVal.fFloat;
+        return object_._unVal.fFloat;
     case OT_INTEGER:
-        return static_cast<SQFloat>(value.object_._unVal.nInteger);
+        return static_cast<SQFloat>(object_._unVal.nInteger);
     default:
         return 0.0f;
     }
+}
+
+std::u16string ScriptObject::asString() const
+{
+    if (type() != OT_STRING)
+        return std::u16string();
+    StackTopGuard restore(vm_);
+    const SQChar* text = u"";
+    sq_pushobject(vm_, object_);
+    sq_getstring(vm_, -1, &text);
+    return std::u16string(text, static_cast<size_t>(sq_getsize(vm_, -1)));
+}
+
+SQInteger ScriptObject::getInteger(const SQChar* name) const
+{
+    return get(name).asInteger();
+}
+
+SQFloat ScriptObject::getFloat(const SQChar* name) const
+{
+    return get(name).asFloat();
+}
+
+bool ScriptObject::getBool(const SQChar* name) const
+{
+    const ScriptObject value = get(name);
+    return value.type() == OT_BOOL && value.object_._unVal.nInteger != 0;
+}
+
+std::u16string ScriptObject::getString(const SQChar* name) const
+{
+    return get(name).asString();
+}
+
+SQInteger ScriptObject::getSize() const
+{
+    SQInteger size = -1;
+    if (vm_) {
+        StackTopGuard restore(vm_);
+        sq_pushobject(vm_, object_);
+        size = sq_getsize(vm_, -1);
+    }
+    if (size < 0)
+        scriptReportError(u"[%ls] Script Error: can't get object size");
+    return size;
+}
+
+bool ScriptObject::pushAt(SQInteger index) const
+{
+    if (!vm_)
+        return false;
+    const SQInteger top = sq_gettop(vm_);
+    sq_pushobject(vm_, object_);
+    sq_pushinteger(vm_, index);
+    if (SQ_FAILED(sq_get(vm_, -2))) {
+        sq_settop(vm_, top);
+        return false;
+    }
+    sq_remove(vm_, -2);
+    return true;
+}
+
+ScriptObject ScriptObject::getAt(SQInteger index) const
+{
+    if (!vm_)
+        return ScriptObject();
+    StackTopGuard restore(vm_);
+    return pushAt(index) ? fromStackTop(vm_) : ScriptObject();
+}
+
+ScriptObject ScriptObject::getAtChecked(SQInteger index) const
+{
+    ScriptObject value = getAt(index);
+    if (value.isNull())
+        scriptReportError(u"[%ls] Script Error: can't find object(%d)", static_cast<int32_t>(index));
+    return value;
+}
+
+SQInteger ScriptObject::getIntegerAt(SQInteger index) const
+{
+    return getAt(index).asInteger();
+}
+
+SQFloat ScriptObject::getFloatAt(SQInteger index) const
+{
+    return getAt(index).asFloat();
+}
+
+std::u16string ScriptObject::getStringAt(SQInteger index) const
+{
+    return getAt(index).asString();
 }
 
 void ScriptObject::setInteger(const SQChar* name, SQInteger value) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A held reference to one script value: the machine it belongs to, its type
 // word and its value word. Holding a reference-counted value keeps it alive
@@ -50,6 +51,29 @@ public:
     SQInteger getInteger(const SQChar* name) const;
     // Float slot unchanged, integer slot converted; otherwise 0.0.
     SQFloat getFloat(const SQChar* name) const;
+    // A bool slot's value; false for any other value or a missing slot.
+    bool getBool(const SQChar* name) const;
+    // A string slot's characters; "" for any other value or a missing slot.
+    std::u16string getString(const SQChar* name) const;
+
+    // Readers by index (array elements, or table slots with integer keys).
+    // Each leaves the stack as it was, except pushAt when it succeeds.
+    // The entry count of a table, the length of a string, the size of an
+    // array, the byte size of a userdata; a value without a size is
+    // reported.
+    SQInteger getSize() const;
+    // Pushes element `index` and answers true; false with the stack as it
+    // was when there is none.
+    bool pushAt(SQInteger index) const;
+    // The element; a detached null when there is none.
+    ScriptObject getAt(SQInteger index) const;
+    // getAt, with a missing or null element reported.
+    ScriptObject getAtChecked(SQInteger index) const;
+    // As getInteger, getFloat and getString, for an element.
+    SQInteger getIntegerAt(SQInteger index) const;
+    SQFloat getFloatAt(SQInteger index) const;
+    std::u16string getStringAt(SQInteger index) const;
+
     // Creates or overwrites the slot (raw set); a failure is reported.
     void setInteger(const SQChar* name, SQInteger value) const;
     // A missing slot or one that is not a user pointer is reported.
@@ -85,6 +109,10 @@ private:
     void hold();
     void drop();
     void assignTop();
+    // The held value as a number (0 unless it is one) or as a text ("").
+    SQInteger asInteger() const;
+    SQFloat asFloat() const;
+    std::u16string asString() const;
     ScriptObject& bindClosure(const SQChar* name, SQFUNCTION dispatcher, const void* function, size_t size);
 
     HSQUIRRELVM vm_ = nullptr;

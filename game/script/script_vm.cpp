@@ -101,6 +101,12 @@ ScriptObject ScriptVM::getRootTable() const
     return ScriptObject::rootTable(vm_);
 }
 
+void ScriptVM::bindEnvironment(void* environment, KOVRA_RAND* random)
+{
+    context_.environment = environment;
+    context_.random = random;
+}
+
 bool ScriptVM::isSuspended() const
 {
     return sq_getvmstate(vm_) == SQ_VMSTATE_SUSPENDED;

@@ -8,17 +8,22 @@
 
 class ScriptVM;
 class ScriptVMManager;
+struct KOVRA_RAND;
 
 // What the natives of a machine reach through the VM's foreign pointer: the
 // machine, the two opaque pointers its creator passed when it loaded the
 // script (an engine, an actor, a settings record: each environment knows
 // which), and the interned directory of the running script, against which
-// script-relative names resolve.
+// script-relative names resolve. The registration of an environment may bind
+// the machine to what its natives share beyond the owner and the actor, and
+// chooses the generator its random natives draw from.
 struct ScriptContext {
     ScriptVM* machine = nullptr;
     void* owner = nullptr;
     void* actor = nullptr;
     const SQChar* directory = nullptr;
+    void* environment = nullptr;
+    KOVRA_RAND* random = nullptr;
 };
 
 // Script paths as the machines keep them: at most SCRIPT_PATH_CAPACITY - 1
@@ -73,6 +78,10 @@ public:
     const ScriptObject& vec3Class() const { return vec3Class_; }
 
     ScriptObject getRootTable() const;
+
+    // Set by an environment's registration (see ScriptContext); kept across
+    // loads.
+    void bindEnvironment(void* environment, KOVRA_RAND* random);
 
     // Reads "<path>.cnut" into `closure` and answers the file's interned
     // directory; a missing file answers null and reports nothing, a name too
