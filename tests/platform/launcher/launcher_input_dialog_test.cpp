@@ -276,6 +276,31 @@ TEST_F(ControllerDialog, RequiredButtonsLeftWithoutACodeTakeAnOptionalOnes)
     EXPECT_EQ(codes(0), sixteen({1, 2, 34, 4, 5, 6, 0, 0}));
 }
 
+TEST_F(ControllerDialog, WithoutInputTypesNoButtonAnywhere)
+{
+    desc.inputTypes = nullptr;
+    desc.inputTypeCount = 0;
+    dinput8::FakePad& pad = addPad();
+    openSetup(0);
+    user().then([] { return !msw::findWindow(WC_EDIT, nullptr, 2) && !msw::findWindow(WC_COMBOBOX, nullptr); },
+        "see no grid").click(WC_BUTTON, u"OK");
+    user().click(WC_BUTTON, u"設定", 1).click(WC_BUTTON, u"設定");
+    tick();
+    step([&] { pad.state.rgbButtons[0] = 0x80; });
+    tick();
+    user().click(WC_BUTTON, u"OK").click(WC_BUTTON, u"OK");
+    runToStart();
+    EXPECT_EQ(input.keyboardType, 0u);
+    EXPECT_EQ(keys(), sixteen({}));
+    EXPECT_EQ(input.padFlags[0], 1u);
+    EXPECT_EQ(codes(0), sixteen({}));
+    const Texts summaries = reportsAt(KOV_REPORT_INFORMATION);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_NE(summaries[0].find(u"-----\r\nController Setting\r\n  Keyboard: \r\n    Type: Invalid\r\n  Controller1: \r\n"
+                                u"    Type: Invalid\r\n  Controller2: \r\n    Invalid.\r\n\r\n"),
+        std::u16string::npos);
+}
+
 TEST_F(ControllerDialog, FromTheTabThroughBothSubDialogsToTheStart)
 {
     dinput8::FakePad& pad = addPad(2, 1, 8);
