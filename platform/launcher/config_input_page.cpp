@@ -81,14 +81,15 @@ bool _inputCommand(KOVRA_MSW_CONFIG& config, HWND control)
 {
     if (!config.desc->input || !control)
         return false;
-    uint32_t index = KOV_MSW_CONFIG_KEYBOARD;
-    if (control != config.input.keyboardButton) {
-        for (index = 0; index < config.desc->padCount && control != config.input.pads[index].button; ++index) {
+    for (uint32_t index = 0; index <= KOV_MSW_CONFIG_KEYBOARD; ++index) {
+        const bool keyboard = index == KOV_MSW_CONFIG_KEYBOARD;
+        if (!keyboard && index >= config.desc->padCount)
+            continue;
+        if (control == (keyboard ? config.input.keyboardButton : config.input.pads[index].button)) {
+            _inputSetupRun(index, config);
+            _inputShow(config);
+            break;
         }
-        if (index == config.desc->padCount)
-            return false;
     }
-    _inputSetupRun(index, config);
-    _inputShow(config);
     return false;
 }
