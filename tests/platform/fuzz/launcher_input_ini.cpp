@@ -12,12 +12,14 @@
 #include "platform/msw/synthetic_backend.h"
 #include "platform/win/msw_dll.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,8 +42,18 @@ std::string savedText(const KOVRA_MSW_INPUT_SETTING& settings)
     KovMswConfigBatch batch;
     batch.set(u"default", u"1");
     _inputSaveSetting(config, batch);
+    // A key set twice keeps its first place and its last value, as in the
+    // file the launcher writes.
+    std::vector<KOVRA_INI_ENTRY> keys;
+    for (const KOVRA_INI_ENTRY& entry : batch.entries()) {
+        auto same = std::find_if(keys.begin(), keys.end(), [&](const KOVRA_INI_ENTRY& kept) { return kept.key == entry.key; });
+        if (same == keys.end())
+            keys.push_back(entry);
+        else
+            same->value = entry.value;
+    }
     std::u16string text = u"[Config]\r\n";
-    for (const KOVRA_INI_ENTRY& entry : batch.entries())
+    for (const KOVRA_INI_ENTRY& entry : keys)
         text += entry.key + u"=" + entry.value + u"\r\n";
     return std::string(text.begin(), text.end());
 }
