@@ -54,6 +54,7 @@ constexpr int32_t DIENUM_CONTINUE = 1;
 // Device properties and how a property header names its object.
 using DIPROPERTY = uint32_t;
 constexpr DIPROPERTY DIPROP_RANGE = 4;
+constexpr DIPROPERTY DIPROP_KEYNAME = 20;
 constexpr uint32_t DIPH_DEVICE = 0;
 constexpr uint32_t DIPH_BYOFFSET = 1;
 
@@ -69,7 +70,76 @@ struct DIPROPRANGE {
     int32_t lMin;
     int32_t lMax;
 };
-static_assert(sizeof(DIPROPHEADER) == 16 && sizeof(DIPROPRANGE) == 24);
+// The name of a key (by its key code as the offset).
+struct DIPROPSTRING {
+    DIPROPHEADER diph;
+    char16_t wsz[260];
+};
+static_assert(sizeof(DIPROPHEADER) == 16 && sizeof(DIPROPRANGE) == 24 && sizeof(DIPROPSTRING) == 536);
+
+// What a device is and has.
+constexpr uint32_t DIDC_ATTACHED = 0x1;
+constexpr uint32_t DIDC_POLLEDDEVICE = 0x2;
+
+struct DIDEVCAPS {
+    uint32_t dwSize;
+    uint32_t dwFlags;
+    uint32_t dwDevType;
+    uint32_t dwAxes; // sliders included
+    uint32_t dwButtons;
+    uint32_t dwPOVs;
+    uint32_t dwFFSamplePeriod;
+    uint32_t dwFFMinTimeResolution;
+    uint32_t dwFirmwareRevision;
+    uint32_t dwHardwareRevision;
+    uint32_t dwFFDriverVersion;
+};
+static_assert(sizeof(DIDEVCAPS) == 44);
+
+// Object types: the low byte says what an object is (an enumeration filter
+// of DIDFT_ALL lists all, any other lists the objects sharing a bit with
+// it), bits 8-23 its instance number.
+constexpr uint32_t DIDFT_ALL = 0x00;
+constexpr uint32_t DIDFT_RELAXIS = 0x01;
+constexpr uint32_t DIDFT_ABSAXIS = 0x02;
+constexpr uint32_t DIDFT_AXIS = 0x03;
+constexpr uint32_t DIDFT_PSHBUTTON = 0x04;
+constexpr uint32_t DIDFT_TGLBUTTON = 0x08;
+constexpr uint32_t DIDFT_BUTTON = 0x0C;
+constexpr uint32_t DIDFT_POV = 0x10;
+constexpr uint32_t DIDFT_TYPEMASK = 0xFF;
+constexpr uint32_t DIDFT_MAKEINSTANCE(uint32_t n)
+{
+    return (n & 0xFFFF) << 8;
+}
+constexpr uint32_t DIDFT_GETINSTANCE(uint32_t type)
+{
+    return (type >> 8) & 0xFFFF;
+}
+
+// One object (axis, slider, hat, button or key) of a device: its kind by
+// type GUID and its byte offset in the device's data format.
+struct DIDEVICEOBJECTINSTANCEW {
+    uint32_t dwSize;
+    GUID guidType;
+    uint32_t dwOfs;
+    uint32_t dwType;
+    uint32_t dwFlags;
+    char16_t tszName[260];
+    uint32_t dwFFMaxForce;
+    uint32_t dwFFForceResolution;
+    uint16_t wCollectionNumber;
+    uint16_t wDesignatorIndex;
+    uint16_t wUsagePage;
+    uint16_t wUsage;
+    uint32_t dwDimension;
+    uint16_t wExponent;
+    uint16_t wReportId;
+};
+static_assert(sizeof(DIDEVICEOBJECTINSTANCEW) == 576);
+
+// Called for each object; DIENUM_STOP ends the enumeration.
+using LPDIENUMDEVICEOBJECTSCALLBACKW = int32_t (*)(const DIDEVICEOBJECTINSTANCEW* object, void* context);
 
 // A POV hat that is centred (or absent) reads as this.
 constexpr uint32_t DIJOYSTATE_POV_CENTRED = 0xFFFFFFFFu;
@@ -109,17 +179,38 @@ struct DIDEVICEINSTANCEW {
 
 extern const GUID GUID_SysKeyboard;
 extern const GUID IID_IDirectInput8W;
+// Object types.
+extern const GUID GUID_XAxis;
+extern const GUID GUID_YAxis;
+extern const GUID GUID_ZAxis;
+extern const GUID GUID_RxAxis;
+extern const GUID GUID_RyAxis;
+extern const GUID GUID_RzAxis;
+extern const GUID GUID_Slider;
+extern const GUID GUID_Button;
+extern const GUID GUID_Key;
+extern const GUID GUID_POV;
 
 class IDirectInputDevice8W {
 public:
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
+    // `caps->dwSize` must be sizeof(DIDEVCAPS).
+    virtual HRESULT GetCapabilities(DIDEVCAPS* caps) = 0;
+    // Lists the objects of the kinds `flags` names: a pad's axes (X, Y, Z,
+    // Rx, Ry, Rz), sliders, hats and buttons, a keyboard's keys, each in
+    // offset order.
+    virtual HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback, void* context, uint32_t flags) = 0;
+    // DIPROP_RANGE of a pad's axis or slider, DIPROP_KEYNAME of a keyboard's
+    // key, both by offset (DIPH_BYOFFSET) once the data format is set.
     virtual HRESULT GetProperty(DIPROPERTY property, DIPROPHEADER* header) = 0;
     virtual HRESULT Acquire() = 0;
     virtual HRESULT Unacquire() = 0;
     // `size` must be the data size of the device's data format.
     virtual HRESULT GetDeviceState(uint32_t size, void* data) = 0;
     virtual HRESULT SetDataFormat(const DIDATAFORMAT* format) = 0;
+    // Refused (DIERR_ACQUIRED) while the device is acquired: the level binds
+    // the device to a window, which is settled before it is acquired.
     virtual HRESULT SetCooperativeLevel(HWND window, uint32_t flags) = 0;
     // Reads a game controller; a keyboard needs no polling (DI_NOEFFECT).
     virtual HRESULT Poll() = 0;

@@ -7,8 +7,8 @@
 namespace dinput8 {
 
 InputDevice::InputDevice(std::shared_ptr<InputDriver> driver, std::unique_ptr<Controller> controller,
-    std::string label)
-    : driver_(std::move(driver)), controller_(std::move(controller)), label_(std::move(label))
+    std::string label, uint32_t deviceType)
+    : driver_(std::move(driver)), controller_(std::move(controller)), label_(std::move(label)), deviceType_(deviceType)
 {
 }
 
@@ -33,9 +33,11 @@ HRESULT InputDevice::GetProperty(DIPROPERTY property, DIPROPHEADER* header)
         + (header ? std::to_string(header->dwObj) : std::string("null")) + ")";
     if (!header)
         return logged(DIERR_INVALIDPARAM, call);
-    if (property != DIPROP_RANGE)
-        return logged(DIERR_UNSUPPORTED, call);
-    return logged(range(header), call);
+    if (property == DIPROP_RANGE)
+        return logged(range(header), call);
+    if (property == DIPROP_KEYNAME)
+        return logged(keyName(header), call);
+    return logged(DIERR_UNSUPPORTED, call);
 }
 
 HRESULT InputDevice::Acquire()
@@ -89,6 +91,8 @@ HRESULT InputDevice::SetCooperativeLevel(HWND window, uint32_t flags)
         || (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND) || (flags & ~(sharing | ground)) != 0
         || (ground == DISCL_FOREGROUND && !window))
         return logged(DIERR_INVALIDPARAM, call);
+    if (acquired_)
+        return logged(DIERR_ACQUIRED, call);
     // Nobody may take the whole keyboard while in the background.
     if (isKeyboard() && sharing == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
         return logged(DIERR_UNSUPPORTED, call);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dinput8 {
 
@@ -15,10 +16,13 @@ namespace dinput8 {
 // and loses the acquisition with the focus.
 class InputDevice final : public IDirectInputDevice8W {
 public:
-    InputDevice(std::shared_ptr<InputDriver> driver, std::unique_ptr<Controller> controller, std::string label);
+    InputDevice(std::shared_ptr<InputDriver> driver, std::unique_ptr<Controller> controller, std::string label,
+        uint32_t deviceType);
 
     uint32_t AddRef() override;
     uint32_t Release() override;
+    HRESULT GetCapabilities(DIDEVCAPS* caps) override;
+    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW callback, void* context, uint32_t flags) override;
     HRESULT GetProperty(DIPROPERTY property, DIPROPHEADER* header) override;
     HRESULT Acquire() override;
     HRESULT Unacquire() override;
@@ -37,11 +41,15 @@ private:
     HRESULT checkAcquired();
     HRESULT readState(uint32_t size, void* data);
     HRESULT range(DIPROPHEADER* header);
+    HRESULT keyName(DIPROPHEADER* header);
+    // The device's objects in offset order.
+    std::vector<DIDEVICEOBJECTINSTANCEW> objects();
     HRESULT logged(HRESULT hr, const std::string& call);
 
     std::shared_ptr<InputDriver> driver_;
     std::unique_ptr<Controller> controller_;
     std::string label_;
+    uint32_t deviceType_;
     uint32_t refs_ = 1;
     const DIDATAFORMAT* format_ = nullptr;
     HWND window_ = nullptr;

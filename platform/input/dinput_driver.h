@@ -28,9 +28,14 @@ public:
     // The state as of the last update; absent axes read 0, absent hats
     // DIJOYSTATE_POV_CENTRED, absent buttons 0.
     virtual void state(DIJOYSTATE& out) = 0;
-    // The range of the axis at a DIJOYSTATE byte offset (0, 4, ... 20);
-    // false when the device has no such axis.
+    // The range of the axis at a DIJOYSTATE byte offset (0, 4, ... 20 the
+    // axes X to Rz, 24 and 28 the sliders); false when the device has no
+    // such axis.
     virtual bool axisRange(uint32_t offset, int32_t& min, int32_t& max) = 0;
+    // The hats (at most 4) and buttons (at most 32) the device has, the
+    // first ones of the state.
+    virtual uint32_t hatCount() = 0;
+    virtual uint32_t buttonCount() = 0;
 };
 
 // What the DirectInput layer stands on: the SDL2 driver by default, or a

@@ -12,4 +12,10 @@ namespace dinput8 {
 // no code.
 uint8_t keyCodeFromScancode(SDL_Scancode scancode);
 
+// Whether some key has this code.
+bool keyboardHasKey(uint32_t code);
+// The key's name as SDL gives it for the key's place; null for a code no key
+// has and for the few keys SDL leaves unnamed.
+const char* keyNameFromCode(uint32_t code);
+
 } // namespace dinput8

@@ -14,7 +14,8 @@ namespace {
 // SDL's axes run from -32768 to 32767; the layer reports them from 0 as
 // DirectInput's default range does.
 constexpr int32_t kAxisMax = 65535;
-constexpr int kAxisCount = 6;
+// X, Y, Z, Rx, Ry, Rz, then the two sliders.
+constexpr int kAxisCount = 8;
 constexpr int kHatCount = 4;
 constexpr int kButtonCount = 32;
 
@@ -36,15 +37,16 @@ public:
     void state(DIJOYSTATE& out) override
     {
         out = DIJOYSTATE{};
-        int32_t* axes[kAxisCount] = {&out.lX, &out.lY, &out.lZ, &out.lRx, &out.lRy, &out.lRz};
+        int32_t* axes[kAxisCount] = {
+            &out.lX, &out.lY, &out.lZ, &out.lRx, &out.lRy, &out.lRz, &out.rglSlider[0], &out.rglSlider[1]};
         const int axisCount = std::min(SDL_JoystickNumAxes(joystick_), kAxisCount);
         for (int axis = 0; axis < axisCount; ++axis)
             *axes[axis] = int32_t{SDL_JoystickGetAxis(joystick_, axis)} + 32768;
-        const int hatCount = SDL_JoystickNumHats(joystick_);
+        const int hats = SDL_JoystickNumHats(joystick_);
         for (int hat = 0; hat < kHatCount; ++hat)
-            out.rgdwPOV[hat] = hat < hatCount ? povFromHat(SDL_JoystickGetHat(joystick_, hat)) : DIJOYSTATE_POV_CENTRED;
-        const int buttonCount = std::min(SDL_JoystickNumButtons(joystick_), kButtonCount);
-        for (int button = 0; button < buttonCount; ++button)
+            out.rgdwPOV[hat] = hat < hats ? povFromHat(SDL_JoystickGetHat(joystick_, hat)) : DIJOYSTATE_POV_CENTRED;
+        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kButtonCount);
+        for (int button = 0; button < buttons; ++button)
             out.rgbButtons[button] = SDL_JoystickGetButton(joystick_, button) ? 0x80 : 0;
     }
 
@@ -56,6 +58,16 @@ public:
         min = 0;
         max = kAxisMax;
         return true;
+    }
+
+    uint32_t hatCount() override
+    {
+        return static_cast<uint32_t>(std::clamp(SDL_JoystickNumHats(joystick_), 0, kHatCount));
+    }
+
+    uint32_t buttonCount() override
+    {
+        return static_cast<uint32_t>(std::clamp(SDL_JoystickNumButtons(joystick_), 0, kButtonCount));
     }
 
 private:

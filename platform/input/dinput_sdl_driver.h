@@ -24,8 +24,8 @@ GUID instanceGuid(const SDL_JoystickGUID& guid, uint32_t ordinal);
 // Input from SDL2. Key events and the keyboard focus arrive through an event
 // watch, so the window pump that runs SDL's event loop feeds the keyboard
 // state; game controllers are SDL joysticks: axes 0-5 become X, Y, Z, Rx,
-// Ry, Rz (range 0-65535), hats the POV values, the first 32 buttons the
-// buttons. Window handles are SDL windows (platform/win/sdl_window.h).
+// Ry, Rz and axes 6-7 the sliders (range 0-65535), hats the POV values, the
+// first 32 buttons the buttons. Window handles are SDL windows (platform/win/sdl_window.h).
 class SdlInputDriver final : public InputDriver {
 public:
     SdlInputDriver();

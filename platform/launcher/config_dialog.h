@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The launcher dialog's own parts, shared by its source files.
 
@@ -45,6 +47,41 @@ struct KOVRA_MSW_CONFIG_VIDEO_PAGE {
     }
 };
 
+// One attached game pad of the controller page: its device and what it has,
+// by pad code.
+struct KOVRA_MSW_CONFIG_PAD {
+    DIDEVICEINSTANCEW instance;
+    IDirectInputDevice8W* device;
+    uint32_t inputCount; // axis codes + hat codes + buttons
+    uint32_t axisCount;
+    bool axisPresent[12]; // pad codes 1-12
+    // Per axis code: a quarter of the range in from each end (0 and 0 when
+    // the range is unknown).
+    int32_t lowThresholds[12];
+    int32_t highThresholds[12];
+    uint32_t hatCount;
+    bool hatPresent[16]; // pad codes 13-28
+    uint32_t buttonCount;
+    bool buttonPresent[32]; // pad codes 29-60
+    // The last state read while choosing a device; taken once a read
+    // succeeded.
+    DIJOYSTATE snapshot;
+    bool snapshotTaken;
+};
+
+// The controller page's controls.
+struct KOVRA_MSW_CONFIG_INPUT_PAGE {
+    HWND keyboardLabel;
+    HWND keyboardButton;
+    HWND keyboardDescription;
+    struct PadRow {
+        HWND label;
+        HWND device;
+        HWND button;
+    };
+    PadRow pads[KOV_MSW_CONFIG_PADS];
+};
+
 // One running dialog, on the stack of kovMswConfigRun.
 struct KOVRA_MSW_CONFIG {
     KOVRA_RESULT result;
@@ -61,6 +98,10 @@ struct KOVRA_MSW_CONFIG {
     int32_t videoTab; // -1 without a video page
     KOVRA_MSW_CONFIG_VIDEO_PAGE video;
     int32_t inputTab; // -1 without a controller page
+    IDirectInputDevice8W* keyboard; // null without DirectInput
+    // The game pads attached when the dialog was made, in enumeration order.
+    std::vector<std::unique_ptr<KOVRA_MSW_CONFIG_PAD>> pads;
+    KOVRA_MSW_CONFIG_INPUT_PAGE input;
 };
 
 LRESULT _kovMswConfigWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

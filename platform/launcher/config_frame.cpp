@@ -53,13 +53,16 @@ void create(KOVRA_MSW_CONFIG& config, HWND window)
         WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY, page.left + m, page.top + m,
         page.right - page.left - 2 * m, page.bottom - page.top - 2 * m, config.tab, config.instance);
     _videoCreate(config, page.left, page.top, page.right - page.left);
+    _inputCreate(config, page.left, page.top, page.right - page.left);
 
     const std::u16string ini = _kovMswConfigIniPath();
-    if (_kovMswConfigGetInt(u"default", 0, ini) != 0)
+    if (_kovMswConfigGetInt(u"default", 0, ini) != 0) {
         _videoLoadSetting(ini, config);
-    else
+        _inputLoadSetting(ini, config);
+    } else {
         _videoDefaultSetting(config);
-    _inputDefaultSetting(config);
+        _inputDefaultSetting(config);
+    }
 
     if (!config.show)
         PostMessageW(window, WM_COMMAND, 0, reinterpret_cast<LPARAM>(config.start));
@@ -78,12 +81,15 @@ void showSelectedPage(KOVRA_MSW_CONFIG& config)
         for (HWND control : config.video.all())
             ShowWindow(control, SW_HIDE);
     }
+    _inputHide(config);
     const auto selected = static_cast<int32_t>(SendMessageW(config.tab, TCM_GETCURSEL, 0, 0));
     if (selected == config.infoTab) {
         ShowWindow(config.infoEdit, SW_SHOW);
         SetWindowTextW(config.infoEdit, _kovMswConfigMakeInfo(config, nullptr).c_str());
     } else if (selected == config.videoTab) {
         _videoShow(config);
+    } else if (selected == config.inputTab) {
+        _inputShow(config);
     }
 }
 
@@ -94,6 +100,7 @@ void start(KOVRA_MSW_CONFIG& config)
     KovMswConfigBatch batch;
     batch.set(u"default", u"1");
     _videoSaveSetting(config, batch);
+    _inputSaveSetting(config, batch);
     if (!batch.write(_kovMswConfigIniPath()))
         kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。", "kovMswConfigRun");
     kovReportText(KOV_REPORT_INFORMATION, _kovMswConfigMakeInfo(config, u"Configuration Lists.\r\n").c_str());
@@ -129,6 +136,7 @@ LRESULT _kovMswConfigFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
         ShowWindow(window, SW_HIDE);
         PostQuitMessage(0);
+        _inputRelease(config);
         return 0;
     default:
         break;
@@ -139,7 +147,10 @@ LRESULT _kovMswConfigFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 LRESULT _kovMswConfigTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto& config = *reinterpret_cast<KOVRA_MSW_CONFIG*>(GetWindowLongPtrW(window, GWL_USERDATA));
-    if (message == WM_COMMAND && _videoCommand(config, HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
-        return 0;
+    if (message == WM_COMMAND) {
+        const auto control = reinterpret_cast<HWND>(lParam);
+        if (_videoCommand(config, HIWORD(wParam), control) || _inputCommand(config, control))
+            return 0;
+    }
     return CallWindowProcW(config.tabPrevious, window, message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 #include "platform/launcher/config_dialog.h"
 
+#include "platform/launcher/config_input.h"
 #include "platform/launcher/config_platform.h"
 #include "platform/launcher/config_video.h"
 
@@ -10,5 +11,6 @@ std::u16string _kovMswConfigMakeInfo(const KOVRA_MSW_CONFIG& config, const char1
         text += config.desc->logHeader;
     text += _kovMswConfigPlatformInfo(_kovMswConfigPlatformFacts());
     text += _videoMakeInfo(config);
+    text += _inputMakeInfo(config);
     return text;
 }

@@ -1,6 +1,7 @@
 #include "platform/launcher/config_dialog.h"
 
 #include "base/kov/kovreport.h"
+#include "platform/launcher/config_input.h"
 #include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
 #include "platform/win/msw_result.h"
@@ -67,5 +68,7 @@ KOVRA_RESULT kovMswConfigRun(const KOVRA_MSW_CONFIG_DESC* desc, int32_t show)
         DispatchMessageW(&message);
     }
     DestroyWindow(window);
+    // A loop that ended without the dialog's close leaves the devices held.
+    _inputRelease(config);
     return config.result;
 }

@@ -35,6 +35,9 @@ public:
         return true;
     }
 
+    uint32_t hatCount() override { return std::min(pad_->hats, 4u); }
+    uint32_t buttonCount() override { return std::min(pad_->buttons, 32u); }
+
 private:
     std::shared_ptr<FakePad> pad_;
     DIJOYSTATE state_{};
@@ -51,7 +54,7 @@ FakePad& FakeInputDriver::addPad()
     pad->info.deviceType = DI8DEVTYPE_GAMEPAD;
     const std::string name = "pad" + std::to_string(n);
     pad->info.name.assign(name.begin(), name.end());
-    pad->ranges.fill({true, 0, 65535});
+    std::fill(pad->ranges.begin(), pad->ranges.begin() + 6, FakePad::Range{true, 0, 65535});
     std::fill(std::begin(pad->state.rgdwPOV), std::end(pad->state.rgdwPOV), DIJOYSTATE_POV_CENTRED);
     pads.push_back(pad);
     return *pad;

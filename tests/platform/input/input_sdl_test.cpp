@@ -79,16 +79,16 @@ protected:
         }
     }
 
-    // A virtual pad with six axes, one hat and 40 buttons, held open by the
-    // test so it can move it.
-    SDL_Joystick* attachPad()
+    // A virtual pad with six axes, one hat and 40 buttons (unless told
+    // otherwise), held open by the test so it can move it.
+    SDL_Joystick* attachPad(int axes = 6, int hats = 1)
     {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
+        desc.naxes = static_cast<Uint16>(axes);
         desc.nbuttons = 40;
-        desc.nhats = 1;
+        desc.nhats = static_cast<Uint16>(hats);
         desc.vendor_id = 0x1209;
         desc.product_id = 0x0001;
         desc.name = "Test Pad";
@@ -235,6 +235,49 @@ TEST_F(InputSdl, VirtualPadStateReachesThePadRecord)
     ASSERT_EQ(SDL_JoystickDetachVirtual(1), 0);
     EXPECT_EQ(values(pad), std::vector<float>(7, 0.0f));
     kovMswInputRelease(pad);
+}
+
+TEST_F(InputSdl, AVirtualPadTellsItsObjectsWithSlidersAfterTheAxes)
+{
+    SDL_Joystick* joystick = attachPad(9, 5);
+    const std::vector<DIDEVICEINSTANCEW> found = pads();
+    ASSERT_EQ(found.size(), 1u);
+    IDirectInputDevice8W* device = _kovMswInputCreatePadDevice(found[0].guidInstance, window);
+    ASSERT_NE(device, nullptr);
+
+    DIDEVCAPS caps{};
+    caps.dwSize = sizeof caps;
+    ASSERT_EQ(device->GetCapabilities(&caps), DI_OK);
+    EXPECT_EQ(caps.dwFlags, DIDC_ATTACHED | DIDC_POLLEDDEVICE);
+    EXPECT_EQ(caps.dwDevType, DI8DEVTYPE_GAMEPAD);
+    EXPECT_EQ(caps.dwAxes, 8u) << "the ninth axis has no place in the state";
+    EXPECT_EQ(caps.dwPOVs, 4u);
+    EXPECT_EQ(caps.dwButtons, 32u);
+
+    std::vector<std::pair<GUID, uint32_t>> objects;
+    ASSERT_EQ(device->EnumObjects(
+                  [](const DIDEVICEOBJECTINSTANCEW* object, void* out) {
+                      static_cast<std::vector<std::pair<GUID, uint32_t>>*>(out)->push_back(
+                          {object->guidType, object->dwOfs});
+                      return DIENUM_CONTINUE;
+                  },
+                  &objects, DIDFT_AXIS | DIDFT_POV),
+        DI_OK);
+    const std::vector<std::pair<GUID, uint32_t>> expected = {{GUID_XAxis, 0}, {GUID_YAxis, 4}, {GUID_ZAxis, 8},
+        {GUID_RxAxis, 12}, {GUID_RyAxis, 16}, {GUID_RzAxis, 20}, {GUID_Slider, 24}, {GUID_Slider, 28},
+        {GUID_POV, 32}, {GUID_POV, 36}, {GUID_POV, 40}, {GUID_POV, 44}};
+    EXPECT_EQ(objects, expected);
+
+    DIPROPRANGE range{{sizeof range, sizeof range.diph, 28, DIPH_BYOFFSET}, 0, 0};
+    ASSERT_EQ(device->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+    EXPECT_EQ(range.lMax, 65535);
+    focus(true);
+    SDL_JoystickSetVirtualAxis(joystick, 7, 32767);
+    DIJOYSTATE state{};
+    ASSERT_TRUE(_kovMswInputReadState(device, &state, sizeof state));
+    EXPECT_EQ(state.rglSlider[0], 32768);
+    EXPECT_EQ(state.rglSlider[1], 65535);
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 } // namespace

@@ -126,6 +126,16 @@ protected:
         kovtest::writeFile(std::string(iniPath.begin(), iniPath.end()), kovtest::Bytes(text.begin(), text.end()));
     }
 
+    // The controller keys a start saves for the desc's defaults: the
+    // keyboard on type 0's default keys, both pads out of use.
+    static std::string defaultInputKeys()
+    {
+        return "inputKeyType=0\r\ninputKey0=44\r\ninputKey1=45\r\ninputKey2=1\r\ninputKey3=0\r\ninputKey4=0\r\n"
+               "inputKey5=0\r\ninputKey6=0\r\ninputKey7=0\r\ninputKey8=0\r\ninputKey9=0\r\ninputKey10=0\r\n"
+               "inputKey11=0\r\ninputKey12=0\r\ninputKey13=0\r\ninputKey14=0\r\ninputKey15=0\r\n"
+               "inputPad0Instance=\r\ninputPad1Instance=\r\n";
+    }
+
     static std::vector<Report>& reports()
     {
         static std::vector<Report> list;

@@ -23,7 +23,8 @@ TEST_F(Launcher, ShowFlagZeroStartsAtOnceWithTheDefaultsOfAFirstRun)
     EXPECT_FALSE(watching->everShown);
     EXPECT_EQ(iniText(), "[Config]\r\ndefault=1\r\nvideoGuid=" + guidText(system->adapters[0].identifier.DeviceIdentifier)
             + "\r\nvideoNo=0\r\nvideoColor=0\r\nvideoWidth=1024\r\nvideoHeight=768\r\nvideoCompress=0\r\n"
-              "videoNoFlip=0\r\nvideoCompatible=0\r\n");
+              "videoNoFlip=0\r\nvideoCompatible=0\r\n"
+            + defaultInputKeys());
     EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID);
     EXPECT_EQ(video.adapter, 0u);
     EXPECT_EQ(video.mode.colorKind, 0);
@@ -50,7 +51,8 @@ TEST_F(Launcher, SavedSettingsAreKeptAndOtherSectionsSurviveTheSave)
     EXPECT_EQ(iniText(), "[debug]\r\nlevel=debug\r\n[config]\r\ndefault=1\r\nvideoGuid="
             + guidText(system->adapters[0].identifier.DeviceIdentifier)
             + "\r\nvideoColor=2\r\nvideoWidth=800\r\nvideoHeight=600\r\nvideoNoFlip=1\r\nextra=kept\r\nvideoNo=0\r\n"
-              "videoCompress=0\r\nvideoCompatible=0\r\n");
+              "videoCompress=0\r\nvideoCompatible=0\r\n"
+            + defaultInputKeys());
     EXPECT_EQ(reportsAt(KOV_REPORT_WARNING), Texts{});
 }
 

@@ -17,7 +17,9 @@ std::u16string loggedVideoPart(const Texts& summaries)
     if (summaries.size() != 1)
         return u"(" + std::u16string(1, static_cast<char16_t>(u'0' + summaries.size())) + u" summaries)";
     const size_t at = summaries[0].find(u"-----\r\nVideo Setting\r\n");
-    return at == std::u16string::npos ? u"(none)" : summaries[0].substr(at);
+    if (at == std::u16string::npos)
+        return u"(none)";
+    return summaries[0].substr(at, summaries[0].find(u"-----\r\nController Setting\r\n") - at);
 }
 
 TEST_F(Launcher, VideoPartTellsTheChoiceAndTheAdaptersAbilities)

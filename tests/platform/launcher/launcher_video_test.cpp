@@ -189,7 +189,7 @@ TEST_F(Launcher, InvalidSettingsSaveOnlyAnEmptyGuid)
         EXPECT_EQ(run(0), KOV_OK);
         EXPECT_EQ(video.flags & KOV_MSW_VIDEO_VALID, 0u);
         EXPECT_EQ(reportsAt(KOV_REPORT_WARNING), c.warnings);
-        EXPECT_EQ(iniText(), "[Config]\r\ndefault=1\r\nvideoGuid=\r\nvideoColor=2\r\nvideoWidth=640\r\n");
+        EXPECT_EQ(iniText(), "[Config]\r\ndefault=1\r\nvideoGuid=\r\nvideoColor=2\r\nvideoWidth=640\r\n" + defaultInputKeys());
     }
 }
 
