@@ -13,7 +13,9 @@
 
 class L3DRenderer;
 
-// Draws a triangle list: `indexCount` indices into `vertices`.
+// Draws a triangle list: `indexCount` indices into `vertices`. Drawing them
+// from memory leaves the device without stream 0 and indices, so a callback
+// that does so clears the device's cached stream source and index buffer.
 using L3DZsdCallback = void (*)(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices,
                                 std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
                                 void* user);
