@@ -20,6 +20,8 @@ dbtl::rcptr<L3DTexture>& L3DRenderer::GetTexture(dbtl::rcptr<L3DTexture>& out, c
                                                   bool mipmap)
 {
     char key[L3D_NAME_SIZE];
+    if (!name)
+        name = "";
     std::snprintf(key, sizeof key, "%u/%s", static_cast<unsigned>(pack), name);
     for (auto position = textures.GetHeadPosition(); position != textures.GetEndPosition();
          position = textures.GetNextPosition(position)) {

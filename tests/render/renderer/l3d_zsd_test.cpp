@@ -283,6 +283,16 @@ TEST_F(L3DZsdTest, AnIndexPastTheVerticesIsRefusedAndTheQueueStaysWhole)
     EXPECT_EQ(drawn[1].indices, (std::vector<uint16_t>{0, 1, 2}));
 }
 
+TEST_F(L3DZsdTest, ReleasingTheRendererForgetsWhatWasQueued)
+{
+    queue({0, 0, 1}, marked(3, 0), {0, 1, 2}, &users[0]);
+    renderer.Release();
+    EXPECT_EQ(renderer.zsd.groupCount, 0u);
+    EXPECT_EQ(renderer.zsd.freeGroupCount, 256u);
+    renderer.DrawZSD();
+    EXPECT_TRUE(drawn.empty());
+}
+
 TEST_F(L3DZsdTest, PoolsGrowByWholeBlocksAndAreReused)
 {
     const std::vector<L3D_RENDERER_VERTEX> vertices = marked(3, 0);
