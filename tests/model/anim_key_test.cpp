@@ -1,6 +1,7 @@
 // Runtime keys of a track, their evaluation and the quaternion helpers.
 #include "model/anim/l3d_anim_key.h"
 #include "model/anim/l3d_anim_quat.h"
+#include "anim_test_support.h"
 
 #include "base/lerr/lexcept_game.h"
 #include "tests/base/error_capture.h"
@@ -14,31 +15,11 @@
 
 namespace {
 
-struct KeySpec {
-    std::uint32_t frame;
-    std::uint32_t flags;
-    LVec3 position;
-    LQuat rotation;
-    LVec3 scale;
-};
-
 constexpr LQuat kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
 LQuat AboutZ(float angle)
 {
     return LQuat{0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)};
-}
-
-dbtl::rcptr<L3D_ANIMDATA_MOT> Track(const std::vector<KeySpec>& specs)
-{
-    dbtl::rcptr<L3D_ANIMDATA_MOT> track;
-    track.Create();
-    for (const KeySpec& spec : specs) {
-        dbtl::rcptr<L3D_ANIMDATA_KEY> key;
-        key.Create(L3D_ANIMDATA_KEY{spec.frame, spec.flags, spec.position, spec.rotation, spec.scale});
-        track->keys.AddTail(key);
-    }
-    return track;
 }
 
 KeySpec At(std::uint32_t frame, float x, std::uint32_t flags = 0)
