@@ -85,7 +85,7 @@ bool l3dAnimBuildKeys(L3D_ANIMINST_KEYS& out, L3D_ANIMDATA_MOT& track, std::uint
     const std::uint32_t fileKeys = keys.GetCount();
     if (fileKeys == 0)
         return false;
-    scratch._Grow(static_cast<std::size_t>(fileKeys) + 3);
+    scratch.Reserve(static_cast<std::size_t>(fileKeys) + 3);
 
     // The rest key and the two entries after the last key live only here.
     L3D_ANIMDATA_KEY rest{0, 0, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}};
