@@ -1,5 +1,6 @@
 // Playback position within a track and the placement history.
 #include "model/anim/l3d_anim_cursor.h"
+#include "model/anim/l3d_mat_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,22 @@ TEST(AnimCursor, PlacementRestartsAndFollows)
     EXPECT_FLOAT_EQ(placement.previousPosition.x, 1.0f);
     EXPECT_FLOAT_EQ(placement.previousRotation.w, 1.0f);
     EXPECT_FLOAT_EQ(placement.rotation.y, 1.0f);
+}
+
+TEST(AnimCursor, WorldMatrixOfAPlacementScalesTurnsThenMoves)
+{
+    L3D_PLACEMENT placement{};
+    placement.position = LVec3{10, 20, 30};
+    placement.previousPosition = LVec3{99, 99, 99};
+    placement.rotation = LQuat{0.0f, 0.0f, 0.70710677f, 0.70710677f}; // a quarter about z
+    placement.scale = LVec3{2, 3, 4};
+    LMat world;
+    l3dMatFromPlacement(world, placement);
+    LVec3 p;
+    l3dVec3TransformCoord(p, LVec3{1, 1, 1}, world);
+    EXPECT_NEAR(p.x, 10 - 3, 1e-5f);
+    EXPECT_NEAR(p.y, 20 + 2, 1e-5f);
+    EXPECT_NEAR(p.z, 30 + 4, 1e-5f);
 }
 
 } // namespace
