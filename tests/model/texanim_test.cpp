@@ -1,6 +1,7 @@
-// Texture animation: scroll periods and offsets, the wave over the sine
+// Texture sets and texture animation: scroll periods and offsets, the wave over the sine
 // table, the height-scaled wave.
 #include "model/anim/l3d_texanim.h"
+#include "model/anim/l3d_texset.h"
 
 #include "base/dbtl/dmath.h"
 
@@ -108,6 +109,30 @@ TEST_F(TexAnim, AWaveScaledByHeightSparesTheOrigin)
     params.heightOriginU = 1.0f;
     ExpectNear(OffsetsU(2, 1), {0, 0});
     ExpectNear(OffsetsU(2, 0), {0, 0.1f});
+}
+
+TEST_F(TexAnim, TextureSetsMapAreaOntoAreaFromTheSource)
+{
+    L3D_OBJDATA_TEXAREA a;
+    a.width = 0.5f;
+    a.height = 0.5f;
+    L3D_OBJDATA_TEXAREA b = a;
+    b.originU = 0.5f;
+    b.originV = 0.5f;
+    source[0].u = 0.25f;
+    source[0].v = 0.1f;
+    const L3D_TEXSET_MAPPING mapping = l3dTexSetMapping(a, b);
+    for (int twice = 0; twice < 2; ++twice) {
+        l3dTexSetApply(mapping, source.data(), copy.data(), 2);
+        EXPECT_FLOAT_EQ(copy[0].u, 0.75f);
+        EXPECT_FLOAT_EQ(copy[0].v, 0.6f);
+    }
+    // A flat area scales by 1.
+    a.width = 0.0f;
+    a.height = 0.0f;
+    const L3D_TEXSET_MAPPING flat = l3dTexSetMapping(a, b);
+    EXPECT_FLOAT_EQ(flat.scaleU, 1.0f);
+    EXPECT_FLOAT_EQ(flat.scaleV, 1.0f);
 }
 
 } // namespace
