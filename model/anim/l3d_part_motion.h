@@ -34,6 +34,7 @@ struct L3D_PARTINST_MOTION {
 // A bone of a part instance and its children.
 struct L3D_PARTINST_BONE {
     dbtl::rcptr<L3D_PARTDATA_BONE> bone;
+    std::uint32_t matrixIndex = 0; // the bone's position in the part's bone table + 1
     L3D_PARTINST_MOTION motion;
     std::uint32_t childCount = 0;
     dbtl::rcptr<L3D_PARTINST_BONE> children;
