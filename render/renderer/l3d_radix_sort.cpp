@@ -43,16 +43,25 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
     radix.order[1].Reserve(count);
     std::uint32_t* current = &radix.order[0][0];
     std::uint32_t* other = &radix.order[1][0];
-    for (std::uint32_t i = 0; i < count; ++i)
-        current[i] = i;
 
     std::uint32_t histograms[4][256] = {};
     std::uint32_t walked = 0;
     AddToHistograms(histograms, Bits(keys[0]));
     for (walked = 1; walked < count && !(keys[walked] < keys[walked - 1]); ++walked)
         AddToHistograms(histograms, Bits(keys[walked]));
-    if (walked == count)
+    // The order stays the identity until the first pass, which then reads
+    // the keys in turn instead of through the order.
+    bool identity = true;
+    const auto index = [&](std::uint32_t i) { return identity ? i : current[i]; };
+    const auto finish = [&]() {
+        if (identity) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                current[i] = i;
+        }
         return current;
+    };
+    if (walked == count)
+        return finish();
     for (std::uint32_t i = walked; i < count; ++i)
         AddToHistograms(histograms, Bits(keys[i]));
 
@@ -68,10 +77,16 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
             offsets[b] = sum;
             sum += histogram[b];
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t index = current[i];
-            other[offsets[Bits(keys[index]) >> shift & 0xFF]++] = index;
+        if (identity) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                other[offsets[Bits(keys[i]) >> shift & 0xFF]++] = i;
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t at = current[i];
+                other[offsets[Bits(keys[at]) >> shift & 0xFF]++] = at;
+            }
         }
+        identity = false;
         std::swap(current, other);
     }
 
@@ -81,12 +96,11 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
     const std::uint32_t* top = histograms[3];
     const std::uint32_t firstTop = first >> 24;
     if (top[firstTop] == count) {
-        if (firstTop >= 128) {
-            for (std::uint32_t i = 0; i < count; ++i)
-                other[i] = current[count - 1 - i];
-            std::swap(current, other);
-        }
-        return current;
+        if (firstTop < 128)
+            return finish();
+        for (std::uint32_t i = 0; i < count; ++i)
+            other[i] = index(count - 1 - i);
+        return other;
     }
     std::uint32_t offsets[256];
     std::uint32_t sum = 0;
@@ -99,12 +113,12 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
         sum += top[b];
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t index = current[i];
-        const std::uint32_t byte = Bits(keys[index]) >> 24;
+        const std::uint32_t at = index(i);
+        const std::uint32_t byte = Bits(keys[at]) >> 24;
         if (byte < 128)
-            other[offsets[byte]++] = index;
+            other[offsets[byte]++] = at;
         else
-            other[--offsets[byte]] = index;
+            other[--offsets[byte]] = at;
     }
     return other;
 }

@@ -251,7 +251,8 @@ TEST_F(L3DObjectDrawTest, EachKindTakesItsPassByTheTextureUnits)
     setAnyOption(group, 0);
     group.flags = L3D_MATGROUP_WRAP;
     drawPart(part);
-    const d3d9::DeviceState& state = newDraws().at(0).state;
+    const d3d9::FakeDraw draw = newDraws().at(0);
+    const d3d9::DeviceState& state = draw.state;
     EXPECT_EQ(state.samplerStates[0][D3DSAMP_ADDRESSU], D3DTADDRESS_WRAP);
     EXPECT_EQ(state.samplerStates[0][D3DSAMP_ADDRESSV], D3DTADDRESS_WRAP);
     EXPECT_EQ(state.textures[0], nullptr);
