@@ -1,0 +1,254 @@
+// The motion step of 64 objects of 40 bones (four chains of ten) with linear
+// or cubic tracks, beside the same per-bone work written plainly with glm
+// (interpolation, scale x rotation x translation, the parent product and the
+// pivot), in the same run. Each iteration times both; the counters give the
+// fastest time of each, their ratio (ours / peer) and the allocations the
+// warm steps made.
+#include "model/anim/l3d_part_motion.h"
+#include "tests/model/anim_test_support.h"
+
+#include <benchmark/benchmark.h>
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+// The replaced operator new takes its memory from malloc, so free is the
+// matching release, whatever the compiler infers from the names.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+constexpr int kObjects = 64;
+constexpr int kChains = 4;
+constexpr int kChainLength = 10;
+constexpr int kBones = kChains * kChainLength;
+constexpr std::uint32_t kEnd = 60;
+constexpr std::uint32_t kKeys = 5;
+
+double Seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+LQuat AboutAxis(float angle, int axis)
+{
+    const float s = std::sin(angle / 2);
+    return LQuat{axis == 0 ? s : 0.0f, axis == 1 ? s : 0.0f, axis == 2 ? s : 0.0f, std::cos(angle / 2)};
+}
+
+dbtl::rcptr<L3D_ANIMDATA_MOT> BoneTrack(int bone, bool cubic)
+{
+    std::vector<KeySpec> keys;
+    for (std::uint32_t k = 0; k < kKeys; ++k) {
+        const float f = static_cast<float>(k + bone);
+        keys.push_back({k * (kEnd / kKeys), cubic ? L3D_ANIMKEY_CUBIC : 0u, {f * 0.1f, 1.0f, 0.0f},
+                        AboutAxis(0.3f * f, bone % 3), {1.0f, 1.0f + 0.01f * f, 1.0f}});
+    }
+    return Track(keys);
+}
+
+// One object as the engine holds it: the part's own state and four chains.
+struct Object {
+    std::vector<LMat> matrices = std::vector<LMat>(kBones + 1);
+    L3D_PARTINST_MOTION own;
+    dbtl::rcptr<L3D_PARTINST_BONE> roots;
+    std::vector<L3D_ANIMINST_MOT> slots = std::vector<L3D_ANIMINST_MOT>(kBones);
+    std::vector<LVec3> pivots = std::vector<LVec3>(kBones);
+};
+
+void BuildObject(Object& object, bool cubic, dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128>& scratch)
+{
+    object.own.matrix = &object.matrices[0];
+    object.own.flags = L3D_MOTION_REST_PENDING;
+    object.roots.Alloc(kChains);
+    int bone = 0;
+    for (int c = 0; c < kChains; ++c) {
+        L3D_PARTINST_BONE* record = &object.roots[c];
+        for (int d = 0; d < kChainLength; ++d, ++bone) {
+            object.pivots[bone] = LVec3{0.0f, static_cast<float>(d), 0.0f};
+            record->motion.pivot = object.pivots[bone];
+            record->motion.matrix = &object.matrices[bone + 1];
+            L3D_ANIMINST_MOT& slot = object.slots[bone];
+            slot.keys.pivot = &object.pivots[bone];
+            l3dAnimBuildKeys(slot.keys, *BoneTrack(bone, cubic), kEnd, 0, scratch);
+            record->motion.motion = &slot;
+            record->motion.flags = L3D_MOTION_REST_PENDING;
+            if (d + 1 < kChainLength) {
+                record->childCount = 1;
+                record->children.Alloc(1);
+                record = &record->children[0];
+            }
+        }
+    }
+    l3dMotionSetRestPose(object.own, object.roots.Get(), kChains);
+}
+
+// The peer: the same keys and per-bone work in glm types.
+struct PlainKey {
+    std::uint32_t duration;
+    glm::vec3 p[4]; // linear: base, delta; cubic: t^3, t^2, t, 1
+    glm::vec3 s[4];
+    glm::quat q[4]; // linear: start, end; cubic: start, end, control start, control end
+};
+
+struct PlainBone {
+    std::vector<PlainKey> keys;
+    std::uint32_t loopKey = 0;
+    std::uint32_t key = 0;
+    std::uint32_t remaining = 0;
+    glm::vec3 pivot{0};
+    glm::mat4 world{1};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 position{0};
+    glm::vec3 previous{0};
+};
+
+glm::quat Glm(const LQuat& q)
+{
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+
+std::vector<PlainBone> PlainObject(const Object& object)
+{
+    std::vector<PlainBone> bones(kBones);
+    for (int b = 0; b < kBones; ++b) {
+        const L3D_ANIMINST_KEYS& keys = object.slots[b].keys;
+        PlainBone& bone = bones[b];
+        bone.pivot = glm::vec3(object.pivots[b].x, object.pivots[b].y, object.pivots[b].z);
+        bone.loopKey = keys.loopKey;
+        for (std::uint32_t k = 0; k < keys.keyCount; ++k) {
+            const L3D_ANIMINST_KEY& key = keys.keys[k];
+            PlainKey plain{key.duration, {}, {}, {}};
+            for (int i = 0; i < 4; ++i) {
+                plain.p[i] = glm::vec3(key.position[i * 3], key.position[i * 3 + 1], key.position[i * 3 + 2]);
+                plain.s[i] = glm::vec3(key.scale[i * 3], key.scale[i * 3 + 1], key.scale[i * 3 + 2]);
+            }
+            // Ours holds the start control, the end control, the end and
+            // the start of a cubic key.
+            static constexpr int kCubicOrder[4] = {3, 2, 0, 1};
+            const bool isCubic = (key.flags & L3D_ANIMKEY_CUBIC) != 0;
+            for (int i = 0; i < 4; ++i)
+                plain.q[i] = Glm(key.rotation[isCubic ? kCubicOrder[i] : i]);
+            bone.keys.push_back(plain);
+        }
+        bone.remaining = bone.keys[0].duration;
+    }
+    return bones;
+}
+
+void PlainStep(std::vector<PlainBone>& bones, const glm::mat4& parentWorld, bool cubic)
+{
+    for (int b = 0; b < kBones; ++b) {
+        PlainBone& bone = bones[b];
+        std::uint32_t frames = 1;
+        while (bone.remaining < frames) {
+            frames -= bone.remaining;
+            if (++bone.key >= bone.keys.size())
+                bone.key = bone.loopKey;
+            bone.remaining = bone.keys[bone.key].duration;
+        }
+        bone.remaining -= frames;
+        const PlainKey& key = bone.keys[bone.key];
+        const float t = 1.0f - (static_cast<float>(bone.remaining) + 1.0f) / static_cast<float>(key.duration);
+        glm::vec3 position;
+        glm::vec3 scale;
+        glm::quat rotation;
+        if (cubic) {
+            position = ((key.p[0] * t + key.p[1]) * t + key.p[2]) * t + key.p[3];
+            scale = ((key.s[0] * t + key.s[1]) * t + key.s[2]) * t + key.s[3];
+            rotation = glm::squad(key.q[0], key.q[1], key.q[2], key.q[3], t);
+        } else {
+            position = key.p[0] + key.p[1] * t;
+            scale = key.s[0] + key.s[1] * t;
+            rotation = glm::slerp(key.q[0], key.q[1], t);
+        }
+        const glm::mat4 local = glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) *
+                                glm::scale(glm::mat4(1), scale) * glm::translate(glm::mat4(1), -bone.pivot);
+        const bool root = b % kChainLength == 0;
+        const glm::mat4& parent = root ? parentWorld : bones[b - 1].world;
+        bone.world = parent * local;
+        bone.rotation = (root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation) * rotation;
+        bone.previous = bone.position;
+        bone.position = glm::vec3(bone.world * glm::vec4(bone.pivot, 1.0f));
+    }
+}
+
+void StepAgainstGlm(benchmark::State& state)
+{
+    const bool cubic = state.range(0) != 0;
+    dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> scratch;
+    std::vector<Object> objects(kObjects);
+    std::vector<std::vector<PlainBone>> plain;
+    for (Object& object : objects) {
+        BuildObject(object, cubic, scratch);
+        plain.push_back(PlainObject(object));
+    }
+    const LMat world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    L3D_PLACEMENT placement{};
+    placement.rotation = LQuat{0, 0, 0, 1};
+    const glm::mat4 plainWorld(1);
+
+    double ours = std::numeric_limits<double>::max();
+    double peer = std::numeric_limits<double>::max();
+    std::uint64_t warmAllocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = allocations.load();
+        const double start = Seconds();
+        for (Object& object : objects)
+            l3dMotionForward(object.own, 1, world, placement, object.roots.Get(), kChains, true);
+        const double middle = Seconds();
+        warmAllocations += allocations.load() - before;
+        for (std::vector<PlainBone>& bones : plain)
+            PlainStep(bones, plainWorld, cubic);
+        benchmark::DoNotOptimize(plain.data());
+        const double end = Seconds();
+        ours = std::min(ours, middle - start);
+        peer = std::min(peer, end - middle);
+    }
+    state.counters["step_us"] = ours * 1e6;
+    state.counters["glm_us"] = peer * 1e6;
+    state.counters["time_ratio"] = ours / peer;
+    state.counters["allocations"] = static_cast<double>(warmAllocations);
+}
+
+BENCHMARK(StepAgainstGlm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
