@@ -16,6 +16,8 @@
 #include "base/lerr/lerr.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
+#include "platform/d3d/gl/gl_pixel_stage.h"
+#include "platform/d3d/gl/gl_shaders.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
 #include "render/device/l3dbuffer.h"
@@ -33,8 +35,11 @@
 // BM_RendererFrame draws it through the renderer; BM_OpenGlFrame, the peer,
 // does the same draws with OpenGL calls of its own: the same GLSL, one
 // glDrawElements per group, the alpha groups and triangles ordered with
-// std::sort and merged into the same batches. Each frame ends with glFinish;
-// "cpu_ms" is the main thread's processor time per frame up to glFinish.
+// std::sort and merged into the same batches; its pixel stage is either its
+// own (texture times colour, argument 0) or the graphics layer's emulation of
+// the fixed-function stages (argument 1), which the renderer's draws run
+// through. Each frame ends with glFinish; "cpu_ms" is the main thread's
+// processor time per frame up to glFinish.
 namespace {
 
 constexpr uint32_t kWidth = 640;
@@ -342,7 +347,8 @@ void BM_RendererFrame(benchmark::State& state)
 }
 
 // The peer's frame around the renderer's vertex shaders: the attributes and
-// registers they read, and the outputs they write.
+// registers they read, and the outputs they write, passed on under the names
+// the graphics layer's pixel stage reads.
 constexpr const char* kPeerPrologue = R"(#version 330 core
 uniform vec4 c[256];
 layout(location = 0) in vec4 vPosition;
@@ -351,12 +357,18 @@ layout(location = 2) in vec4 vBlendIndices;
 layout(location = 3) in vec4 vNormal;
 layout(location = 4) in vec4 vDiffuse;
 layout(location = 6) in vec4 vTexCoord0;
-out vec4 diffuse;
-out vec2 uv;
+out vec4 d3d_diffuse;
+out vec4 d3d_texCoord0;
+out vec4 d3d_texCoord1;
+out vec4 d3d_texCoord2;
+out vec4 d3d_texCoord3;
+out float d3d_fog;
 vec4 oPos;
 vec4 oD0;
 vec4 oT0;
-float oFog;
+vec4 oT1;
+vec4 oT2;
+float oFog = 1.0;
 #define main shaderMain
 )";
 
@@ -366,35 +378,41 @@ void main()
 {
     shaderMain();
     gl_Position = vec4(oPos.x, oPos.y, oPos.z * 2.0 - oPos.w, oPos.w);
-    diffuse = clamp(oD0, 0.0, 1.0);
-    uv = oT0.xy;
+    d3d_diffuse = clamp(oD0, 0.0, 1.0);
+    d3d_texCoord0 = oT0;
+    d3d_texCoord1 = oT1;
+    d3d_texCoord2 = oT2;
+    d3d_texCoord3 = vec4(0.0);
+    d3d_fog = oFog;
 }
 )";
 
+// The peer's own pixel stage: the texture times the colour.
 constexpr const char* kPeerFragment = R"(#version 330 core
-in vec4 diffuse;
-in vec2 uv;
-uniform sampler2D image;
+in vec4 d3d_diffuse;
+in vec4 d3d_texCoord0;
+uniform sampler2D d3d_sampler0;
 out vec4 colour;
 void main()
 {
-    colour = texture(image, uv) * diffuse;
+    colour = texture(d3d_sampler0, d3d_texCoord0.xy) * d3d_diffuse;
 }
 )";
 
-GLuint program(const std::string& vertexText)
+// The program of a type's GLSL with the peer's pixel stage or, with
+// `layerStages` of 0 or more, the graphics layer's fixed-function one for
+// that many stages.
+GLuint program(const tools::RendererShaderSources& sources, uint32_t type, uint32_t weights, int layerStages)
 {
-    const GLuint id = glCreateProgram();
-    const char* sources[2] = {vertexText.c_str(), kPeerFragment};
-    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    for (int i = 0; i < 2; ++i) {
-        const GLuint shader = glCreateShader(stages[i]);
-        glShaderSource(shader, 1, &sources[i], nullptr);
-        glCompileShader(shader);
-        glAttachShader(id, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(id);
+    std::string log;
+    const GLuint vertex = d3d9::compileGlShader(
+        GL_VERTEX_SHADER, kPeerPrologue + tools::RendererShaderGlsl(sources, type, weights) + kPeerEpilogue, log);
+    const GLuint fragment = d3d9::compileGlShader(
+        GL_FRAGMENT_SHADER, layerStages < 0 ? std::string(kPeerFragment) : d3d9::pixelStageSource(unsigned(layerStages)),
+        log);
+    const GLuint id = d3d9::linkGlProgram(vertex, fragment, log);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
     return id;
 }
 
@@ -454,10 +472,19 @@ void BM_OpenGlFrame(benchmark::State& state)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
-    const GLuint skinned =
-        program(kPeerPrologue + tools::RendererShaderGlsl(sources, L3D_SHADER_NORMAL, 2) + kPeerEpilogue);
-    const GLuint nolight =
-        program(kPeerPrologue + tools::RendererShaderGlsl(sources, L3D_SHADER_NOLIGHT, 0) + kPeerEpilogue);
+    // Arg 1: the layer's pixel stage, one stage for the textured groups and
+    // none for the blended ones, with its block as the default states make it.
+    const bool layerPixelStage = state.range(0) != 0;
+    const GLuint skinned = program(sources, L3D_SHADER_NORMAL, 2, layerPixelStage ? 1 : -1);
+    const GLuint nolight = program(sources, L3D_SHADER_NOLIGHT, 0, layerPixelStage ? 0 : -1);
+    GLuint pixelStage = 0;
+    glGenBuffers(1, &pixelStage);
+    d3d9::DeviceState defaults;
+    d3d9::setDefaultStates(defaults, true);
+    const d3d9::PixelStageBlock block = d3d9::makePixelStageBlock(defaults, {true, false, false, false});
+    glBindBuffer(GL_UNIFORM_BUFFER, pixelStage);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, d3d9::kPixelStageBinding, pixelStage);
     const GLint skinnedConstants = glGetUniformLocation(skinned, "c");
     const GLint nolightConstants = glGetUniformLocation(nolight, "c");
 
@@ -598,6 +625,7 @@ void BM_OpenGlFrame(benchmark::State& state)
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     state.counters["covered"] = coveredShare(pixels.data(), kWidth * 4);
 
+    glDeleteBuffers(1, &pixelStage);
     glDeleteBuffers(kGroups + 3, buffers);
     glDeleteVertexArrays(kGroups + 1, arrays);
     glDeleteProgram(skinned);
@@ -608,6 +636,6 @@ void BM_OpenGlFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_RendererFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenGlFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGlFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
