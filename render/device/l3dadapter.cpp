@@ -1,6 +1,7 @@
 #include "render/device/l3dadapter.h"
 
 #include "base/lerr/lerr.h"
+#include "render/renderer/l3d_radix_sort.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void l3dInit(IDirect3D9* given)
 void l3dTerm()
 {
     adapterTable().Reset();
+    l3dRadixSortTerm();
     if (direct3D) {
         direct3D->Release();
         direct3D = nullptr;

@@ -29,7 +29,8 @@ struct L3D_ADAPTERTABLE {
 // Direct3DCreate9 object when null, and fills the adapter table. No Direct3D
 // or no usable adapter is fatal.
 void l3dInit(IDirect3D9* direct3d);
-// Releases the adapter table, then the IDirect3D9.
+// Releases the adapter table and the depth sort's arrays, then the
+// IDirect3D9.
 void l3dTerm();
 
 // Null before l3dInit and after l3dTerm.

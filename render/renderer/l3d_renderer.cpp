@@ -75,6 +75,9 @@ void L3DRenderer::Release()
     }
     _ClearNnids();
     systemName = nullptr;
+    // What is still queued belongs to instances that are gone.
+    _EmptyZSD();
+    textures.RemoveAll();
     for (auto& byWeights : shaders) {
         for (dbtl::rcptr<L3DVShader>& shader : byWeights)
             shader.Release();

@@ -6,14 +6,17 @@
 #include "base/dbtl/rcptr.h"
 #include "base/kov/drandom.h"
 #include "render/math/l3dmath.h"
+#include "render/renderer/l3d_renderer_part.h"
 #include "render/renderer/l3d_renderer_seams.h"
 #include "render/renderer/l3d_renderer_shaderopt.h"
+#include "render/renderer/l3d_renderer_zsd.h"
 #include "render/renderer/l3d_resmanager.h"
 #include "render/shaders/l3d_shader_layout.h"
 
 #include <cstdint>
 
 class L3DDevice;
+class L3DTexture;
 class L3DVShader;
 struct L3D_ANIMDATA_KEY;
 
@@ -22,6 +25,32 @@ struct L3D_ANIMDATA_KEY;
 constexpr std::uint32_t L3D_RENDERER_INVVIEWPROJ_VALID = 0x1;
 constexpr std::uint32_t L3D_RENDERER_INVPROJ_VALID = 0x2;
 constexpr std::uint32_t L3D_RENDERER_OUTLINESCALE_VALID = 0x4;
+
+// Vertices to skin in software: `weights` blend weights per vertex (0 to 4).
+struct L3D_RENDERER_VERTEXSET {
+    const L3D_RENDERER_VERTEX* vertices;
+    std::uint32_t vertexCount;
+    std::uint32_t weights;
+};
+
+// The matrices that a vertex's bone bytes 1, 2, ... name.
+struct L3D_RENDERER_PALETTE {
+    std::uint32_t count;
+    const std::uint32_t* matrices;
+};
+
+// A blended material group waiting in the depth-sorted queue.
+struct L3D_RENDERER_ALPHASHADER {
+    L3DRendererPart* part;
+    std::uint32_t group;
+    // Bit 0: bind no texture on unit 0.
+    std::uint32_t flag;
+};
+
+struct _L3D_RENDERER_ALPHASHADER_ALLOC {
+    static constexpr std::uint32_t kRecords = 128;
+    L3D_RENDERER_ALPHASHADER records[kRecords];
+};
 
 // The 3D renderer of one engine run: the 50 vertex shaders of the shader
 // container, the camera, light and fog that the shaders read, the name
@@ -46,9 +75,54 @@ public:
     // member is fatal.
     void Create(const dbtl::rcptr<L3DDevice>& device, const dbtl::rcptr<dbtl::DsndManager>& sound,
                 dbtl::DData& shaders);
-    // Releases the managers, every listed instance, the names and the
-    // shaders, then the sound manager and the device.
+    // Releases the managers, every listed instance, the names, the queued
+    // groups, the textures it loaded and the shaders, then the sound manager
+    // and the device.
     void Release();
+
+    // Makes a model instance from model data through the registered maker
+    // and lists it; without a maker it is fatal.
+    void CreateObjectInstance(dbtl::rcptr<L3DObjectInstance>& out, const dbtl::rcptr<L3DObjectData>& data,
+                              const L3D_OBJINST_LOADCONTEXT& context);
+    // The texture of file `name` in pack `pack`, kept under the name
+    // "<pack>/<name>": the one loaded before, or a new one. The renderer
+    // keeps a reference to each until it is released, so every caller gets
+    // a counted share.
+    dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);
+
+    // Draws the instance's parts in order; parts that use the default
+    // material take the two colours (light and ambient).
+    void DrawObjectInstance(const float colorA[4], const float colorB[4], L3DRendererInstance& instance);
+    // One part: its opaque groups, then outlines, then queues its blended
+    // groups. A palette that names a matrix the part does not have, or that
+    // does not fit the device's constants, is fatal.
+    void _DrawAnimMotionInstance(L3DRendererPart& part);
+    // Prepares pass `pass` of a group: states, shader, textures and
+    // constants. False when the group has no such pass.
+    bool _SetShaderPass(std::uint32_t pass, L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group,
+                        std::uint32_t flag);
+    // Skins the positions of `set` into the skinned-position buffer, through
+    // matrices[0] x view for bone byte 0 and matrices[palette entry] x view
+    // for byte b (entry b - 1); a byte past the palette means matrix 0. Gives
+    // the buffer: `set.vertexCount` vertices of which only positions are
+    // written. No matrices, a palette entry past them or more than four
+    // weights is fatal.
+    const L3D_RENDERER_VERTEX* ProcessVertexPoses(const L3D_RENDERER_VERTEXSET& set,
+                                                  const L3D_RENDERER_PALETTE& palette, const LMat* matrices,
+                                                  std::uint32_t matrixCount, const LMat& viewMatrix);
+
+    // Queues a group with its elements, copying what they point at; unless
+    // an element says its indices are ordered, its triangles are put far to
+    // near. An index past an element's vertices is fatal.
+    void RegistZSD(const L3D_RENDERER_ZSD_GROUP& group);
+    // Queues a group of one element.
+    void RegistZSDElement(const LVec3& position, std::uint32_t vertexCount, const L3D_RENDERER_VERTEX* vertices,
+                          const L3D_RENDERER_VERTEX* sortPositions, std::uint32_t indexCount,
+                          const std::uint16_t* indices, L3DZsdCallback callback, void* user, std::uint32_t flags);
+    // Draws the queued groups far to near, merging runs of elements with the
+    // same callback and user data into one call, each batch with the fog of
+    // the group that began it; then restores the fog and empties the queue.
+    void DrawZSD();
 
     // Stops every playing voice, then ends every running effect.
     void StopAll();
@@ -121,6 +195,59 @@ public:
     // Filled by the animation code; emptied by Release.
     dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> keyScratch;
 
+    // Every texture GetTexture handed out.
+    dbtl::DList<L3DTexture> textures;
+
+    // The transposed matrices of the part being drawn.
+    dbtl::DBuffer<LMat, 16> boneBuffer;
+    // The material groups of the part being drawn.
+    dbtl::DBuffer<L3D_RENDERER_MATGROUP, 16> partGroups;
+    // ProcessVertexPoses: its matrices and its result.
+    dbtl::DBuffer<LMat, 16> skinMatrices;
+    dbtl::DBuffer<L3D_RENDERER_VERTEX, 256> skinnedPositions;
+
+    // Records of the blended groups queued in this frame: the first
+    // `alphaUsedCount` of `alphaRecords` are in use.
+    dbtl::DList<_L3D_RENDERER_ALPHASHADER_ALLOC> alphaBlocks;
+    dbtl::DBuffer<L3D_RENDERER_ALPHASHADER*, 128> alphaRecords;
+    std::uint32_t alphaRecordCount = 0;
+    std::uint32_t alphaUsedCount = 0;
+
+    L3D_RENDERER_ZSDQUEUE zsd;
+
+    // Draws a queued blended group (the queue's callback for them).
+    void _DrawAlphaRecord(const L3D_RENDERER_ALPHASHADER& record, const L3D_RENDERER_VERTEX* vertices,
+                          std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount);
+
 private:
     void _CreateShaders(dbtl::DData& stream);
+
+    // The transposes of the part's matrices into the bone buffer.
+    void _LoadBoneBuffer(const LMat* matrices, std::uint32_t count);
+    // Fatal unless every palette entry names one of the part's matrices.
+    void _CheckPalette(const L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group, std::uint32_t matrixCount);
+    // Fatal unless a skinned type with base register `base` leaves room for
+    // the group's palette in the device's constants.
+    void _CheckPaletteRoom(const L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group, std::int32_t base);
+    // c[base] to c[base + 2 + 3 x palette size] from the bone buffer.
+    void _SetBoneConstants(const L3D_RENDERER_MATGROUP& group, std::int32_t base);
+    void _DrawMatGroup(const L3D_RENDERER_MATGROUP& group);
+    void _DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group);
+    void _QueueAlphaGroup(L3DRendererPart& part, std::uint32_t index, const L3D_RENDERER_MATGROUP& group,
+                          const LMat* matrices, std::uint32_t matrixCount);
+    L3D_RENDERER_ALPHASHADER* _NewAlphaRecord();
+    // The group's option, or the default one when it has none.
+    const L3D_RENDERER_SHADEROPT& _OptionOf(const L3D_RENDERER_MATGROUP& group) const;
+    // Values derived from the camera, each computed once per camera.
+    const LMat& _InverseViewProj();
+    LVec3 _EyeDirection();
+    void _OutlineScale();
+
+    void _PushFreeGroups();
+    void _PushFreeElements();
+    // Copies an element's indices into `element`, far triangles first
+    // unless they come ordered.
+    void _SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source);
+    // Every queued record back to its pool.
+    void _EmptyZSD();
 };

@@ -4,6 +4,7 @@ namespace {
 
 L3DEffectManagerMaker effectManagerMaker = nullptr;
 L3DSeManagerMaker seManagerMaker = nullptr;
+L3DObjectInstanceMaker objectInstanceMaker = nullptr;
 
 } // namespace
 
@@ -25,4 +26,14 @@ L3DEffectManagerMaker l3dGetEffectManagerMaker()
 L3DSeManagerMaker l3dGetSeManagerMaker()
 {
     return seManagerMaker;
+}
+
+void l3dRegisterObjectInstanceMaker(L3DObjectInstanceMaker maker)
+{
+    objectInstanceMaker = maker;
+}
+
+L3DObjectInstanceMaker l3dGetObjectInstanceMaker()
+{
+    return objectInstanceMaker;
 }

@@ -3,6 +3,8 @@
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
 
+#include <cstdint>
+
 // What the renderer needs of the managers and instances it owns. They are
 // built above the renderer (effects and instances by the model library, the
 // sound-effect manager by the sound library through it), so the renderer
@@ -11,6 +13,10 @@
 // renderer's own tests), the renderer makes no such manager.
 
 class L3DRenderer;
+class L3DRendererPart;
+class L3DObjectData;
+class L3DObjectInstance;
+struct L3D_OBJINST_LOADCONTEXT;
 
 namespace dbtl {
 class DsndManager;
@@ -38,6 +44,9 @@ public:
     // Releases everything the instance holds; the game's references then
     // point at an emptied instance.
     virtual void _Release() = 0;
+    // The instance's parts, drawn in this order.
+    virtual std::uint32_t _GetPartCount() const = 0;
+    virtual L3DRendererPart& _GetPart(std::uint32_t index) = 0;
 };
 
 // Makes the effect manager of a renderer being created; the manager keeps
@@ -47,8 +56,17 @@ using L3DEffectManagerMaker = void (*)(dbtl::rcptr<L3DRendererEffects>& out, L3D
 using L3DSeManagerMaker = void (*)(dbtl::rcptr<L3DRendererSounds>& out, const dbtl::rcptr<dbtl::DsndManager>& sound,
                                    float frameRate);
 
+// Makes a model instance in `out` (one reference) and builds it from the
+// model data for the renderer, which it keeps without counting; gives the
+// new instance's renderer side, which the renderer lists.
+using L3DObjectInstanceMaker = L3DRendererInstance* (*)(dbtl::rcptr<L3DObjectInstance>& out, L3DRenderer& renderer,
+                                                        const dbtl::rcptr<L3DObjectData>& data,
+                                                        const L3D_OBJINST_LOADCONTEXT& context);
+
 // Null unregisters.
 void l3dRegisterEffectManagerMaker(L3DEffectManagerMaker maker);
 void l3dRegisterSeManagerMaker(L3DSeManagerMaker maker);
 L3DEffectManagerMaker l3dGetEffectManagerMaker();
 L3DSeManagerMaker l3dGetSeManagerMaker();
+void l3dRegisterObjectInstanceMaker(L3DObjectInstanceMaker maker);
+L3DObjectInstanceMaker l3dGetObjectInstanceMaker();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ public:
         seamCalls.push_back(name + " released");
         renderer->_RemoveObjectInstance(this);
     }
+    uint32_t _GetPartCount() const override { return 0; }
+    L3DRendererPart& _GetPart(uint32_t) override { std::abort(); }
     L3DRenderer* renderer;
     std::string name;
 };
