@@ -5,6 +5,7 @@
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
 #include "model/effect/l3d_effect_manager.h"
+#include "render/device/l3ddevice.h"
 #include "render/renderer/l3d_renderer.h"
 #include "tools/effect/effect_json.h"
 #include "tools/effect/effect_renderer.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr char kUsage[] = "usage: effect def DESC.json -o OUT\n"
                           "       effect data DESC.json -o OUT\n"
-                          "       effect info --def DEF FILE\n";
+                          "       effect info --def DEF FILE\n"
+                          "       effect run --def DEF FILE --root N --frames F [--seed S]\n";
 
 int Write(const std::vector<std::string>& arguments, std::ostream& err)
 {
@@ -134,7 +136,10 @@ void Print(const L3DEffectManager& manager, const L3D_EFFECT_DATA& data, std::os
     }
 }
 
-int Info(const std::string& definition, const std::string& file, std::ostream& out, std::ostream& err)
+// Reads both files through the engine's effect manager on a headless
+// renderer and hands them to `body`; the reader's fatal message fails.
+template <class Body>
+int WithEffects(const std::string& definition, const std::string& file, std::ostream& err, Body body)
 {
     for (const std::string& path : {definition, file}) {
         std::string bytes;
@@ -158,13 +163,111 @@ int Info(const std::string& definition, const std::string& file, std::ostream& o
         manager->SetProp(packNumber, pack->Add(definition).c_str());
         const dbtl::rcptr<L3D_EFFECT_DATA> data =
             manager->LoadData(renderer.systemName, packNumber, pack->Add(file).c_str());
-        Print(*manager, *data, out);
+        result = body(renderer, *manager, *data);
     } catch (const LExceptGame&) {
         err << "effect: " << capture.Message() << "\n";
         result = 1;
     }
     lfmTerm();
     return result;
+}
+
+int Info(const std::string& definition, const std::string& file, std::ostream& out, std::ostream& err)
+{
+    return WithEffects(definition, file, err, [&](L3DRenderer&, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+        Print(manager, data, out);
+        return 0;
+    });
+}
+
+struct RunOptions {
+    std::string definition;
+    std::string file;
+    std::uint32_t root = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t seed = 1;
+};
+
+bool ParseNumber(const std::string& text, std::uint32_t& value)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long parsed = std::stoull(text);
+    if (parsed > 0xFFFFFFFFull)
+        return false;
+    value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+bool ParseRun(const std::vector<std::string>& arguments, RunOptions& options)
+{
+    bool haveRoot = false;
+    bool haveFrames = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == "--def" && hasValue)
+            options.definition = arguments[++i];
+        else if (a == "--root" && hasValue)
+            haveRoot = ParseNumber(arguments[++i], options.root);
+        else if (a == "--frames" && hasValue)
+            haveFrames = ParseNumber(arguments[++i], options.frames);
+        else if (a == "--seed" && hasValue) {
+            if (!ParseNumber(arguments[++i], options.seed))
+                return false;
+        } else if (options.file.empty() && !a.empty() && a[0] != '-')
+            options.file = a;
+        else
+            return false;
+    }
+    return haveRoot && haveFrames && !options.definition.empty() && !options.file.empty();
+}
+
+// The camera of a run: ten units back, looking along +z.
+LMat RunView()
+{
+    return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 10, 1}}};
+}
+
+// A perspective of a quarter turn across, depth 1 to 100 mapped to 0 to 1.
+LMat RunProjection()
+{
+    constexpr float kFar = 100;
+    constexpr float kNear = 1;
+    constexpr float q = kFar / (kFar - kNear);
+    return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
+}
+
+// Plays the root from the origin and prints, per frame after its step, the
+// live parts and what the draw queued.
+int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
+{
+    return WithEffects(options.definition, options.file, err,
+                       [&](L3DRenderer& renderer, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+                           renderer.random.Seed(options.seed);
+                           renderer.SetViewProj(RunView(), RunProjection());
+                           manager.Play(&data, options.root, 0, L3D_EFFECT_LIFE_UNLIMITED, LVec3{0, 0, 0},
+                                        LQuat{0, 0, 0, 1}, LVec3{1, 1, 1}, nullptr, nullptr, nullptr, nullptr);
+                           IDirect3DDevice9* device = renderer.device->device;
+                           for (std::uint32_t frame = 1; frame <= options.frames; ++frame) {
+                               manager.Task();
+                               manager.Draw();
+                               std::uint32_t elements = 0;
+                               std::uint32_t vertices = 0;
+                               for (auto* group = renderer.zsd.head; group; group = group->next) {
+                                   for (auto* element = group->first; element; element = element->next) {
+                                       ++elements;
+                                       vertices += element->vertexCount;
+                                   }
+                               }
+                               out << "frame " << frame << " parts " << manager.livePartCount << " elements "
+                                   << elements << " vertices " << vertices << "\n";
+                               device->BeginScene();
+                               renderer.DrawZSD();
+                               device->EndScene();
+                           }
+                           return 0;
+                       });
 }
 
 } // namespace
@@ -176,6 +279,9 @@ int RunEffectCommand(const std::vector<std::string>& arguments, std::ostream& ou
         return Write(arguments, err);
     if (command == "info" && arguments.size() == 4 && arguments[1] == "--def")
         return Info(arguments[2], arguments[3], out, err);
+    RunOptions options;
+    if (command == "run" && ParseRun(arguments, options))
+        return Run(options, out, err);
     err << kUsage;
     return 2;
 }

@@ -12,6 +12,10 @@ namespace tools {
 //   effect info --def DEF FILE       reads both through the engine's effect
 //       manager on a headless renderer and prints the tables' sizes and
 //       every root, part and event, or the reader's fatal message
+//   effect run --def DEF FILE --root N --frames F [--seed S]
+//       plays root N from the origin on a headless renderer (the effects'
+//       generator seeded with S, 1 by default) and prints per frame, after
+//       the step, the live parts and the elements and vertices drawn
 // Returns the exit code: 0 done, 1 failed, 2 bad usage.
 int RunEffectCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
