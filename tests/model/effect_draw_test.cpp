@@ -5,31 +5,20 @@
 #include "render/device/l3dshader.h"
 #include "render/device/l3dtexture.h"
 #include "render/renderer/l3d_renderer.h"
+#include "tests/model/effect_scene.h"
 #include "tests/render/device/l3d_fake_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <vector>
 
 namespace {
 
-LMat identity() { return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
-
-LMat translation(float x, float y, float z)
-{
-    LMat m = identity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
 LMat turnY(float angle)
 {
-    LMat m = identity();
+    LMat m = effectIdentity();
     m.m[0][0] = std::cos(angle);
     m.m[0][2] = -std::sin(angle);
     m.m[2][0] = std::sin(angle);
@@ -39,7 +28,7 @@ LMat turnY(float angle)
 
 LMat turnZ(float angle)
 {
-    LMat m = identity();
+    LMat m = effectIdentity();
     m.m[0][0] = std::cos(angle);
     m.m[0][1] = std::sin(angle);
     m.m[1][0] = -std::sin(angle);
@@ -64,7 +53,7 @@ LVec3 through(const LVec3& v, const LMat& m)
 // A perspective-like projection: x by 2, y by 3, w = z.
 const LMat kProjection{{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}}};
 // The camera five units back: the world moves by +5 along z.
-const LMat kView = translation(0, 0, 5);
+const LMat kView = effectTranslation(0, 0, 5);
 
 #define EXPECT_VEC3(actual, ex, ey, ez)                                                                               \
     do {                                                                                                               \
@@ -87,94 +76,29 @@ protected:
         ASSERT_EQ(device->device->BeginScene(), D3D_OK);
         manager.Create(*renderer);
         for (auto& texture : textures) device->CreateTexture(texture, "", 4, 4, false, false);
-        manager.textureCount = 2;
-        manager.textures.Alloc(2);
-        for (std::uint32_t t = 0; t < 2; ++t) {
-            manager.textures[t].texture = textures[t];
-            for (std::uint32_t b = 0; b < L3D_EFFECT_BLEND_COUNT; ++b)
-                manager.textures[t].states[b] = L3D_EFFECT_DRAWSTATE{b, textures[t]->texture};
-        }
+        scene.setTextures({textures[0], textures[1]});
     }
 
     void TearDown() override
     {
-        manager.activeHead = nullptr;
+        scene.forget();
         manager._Release();
         for (auto& texture : textures) texture.Release();
         renderer.reset();
         L3DFakeTest::TearDown();
     }
 
-    // Image `index` of the table, grown as needed: the whole texture, pivot
-    // at the centre, texture 0, blend kind 0.
-    L3D_EFFECT_IMAGE& image(std::uint32_t index)
+    L3D_EFFECT_IMAGE& image(std::uint32_t index) { return scene.image(index); }
+    void addModel(const std::vector<L3D_EFFECT_MODELVERTEX>& vertices, const std::vector<std::uint16_t>& indices)
     {
-        while (imageTable.size() <= index) {
-            L3D_EFFECT_IMAGE fresh{};
-            fresh.texRight = fresh.texBottom = 1;
-            fresh.pivotX = fresh.pivotY = 0.5f;
-            imageTable.push_back(fresh);
-        }
-        return imageTable[index];
+        scene.addModel(vertices, indices);
     }
-
-    void addModel(std::vector<L3D_EFFECT_MODELVERTEX> vertices, std::vector<std::uint16_t> indices)
-    {
-        L3D_EFFECT_MODEL model;
-        model.vertexCount = std::uint32_t(vertices.size());
-        model.vertices.Alloc(vertices.size());
-        std::memcpy(model.vertices.Get(), vertices.data(), vertices.size() * sizeof(vertices[0]));
-        model.indexCount = std::uint32_t(indices.size());
-        model.indices.Alloc(indices.size());
-        std::memcpy(model.indices.Get(), indices.data(), indices.size() * 2);
-        modelTable.push_back(model);
-    }
-
-    // Hands the tables to the manager.
-    void install()
-    {
-        manager.imageCount = std::uint32_t(imageTable.size());
-        manager.images.Alloc(imageTable.size());
-        std::memcpy(manager.images.Get(), imageTable.data(), imageTable.size() * sizeof(L3D_EFFECT_IMAGE));
-        manager.modelCount = std::uint32_t(modelTable.size());
-        manager.models.Alloc(modelTable.size());
-        for (std::size_t i = 0; i < modelTable.size(); ++i) manager.models[i] = modelTable[i];
-    }
-
-    static void resetPart(L3D_EFFECT_WORKPART& part, const LMat& world)
-    {
-        std::memset(static_cast<void*>(&part), 0, sizeof part);
-        part.worldMatrix = world;
-        part.scaleMatrix = part.rotationMatrix = identity();
-        for (float& c : part.drawColor) c = 1;
-    }
-
-    // A playing effect whose root part sits at `world`; it becomes the
-    // newest.
-    L3D_EFFECT_WORKROOT& addRoot(const LMat& world = identity())
-    {
-        L3D_EFFECT_WORKROOT& root = roots.emplace_back();
-        std::memset(static_cast<void*>(&root), 0, sizeof root);
-        resetPart(root.rootPart, world);
-        root.scaleMatrix = identity();
-        root.next = manager.activeHead;
-        manager.activeHead = &root;
-        return root;
-    }
-
-    // A part at the end of the root's draw list.
+    void install() { scene.install(); }
+    L3D_EFFECT_WORKROOT& addRoot(const LMat& world = effectIdentity()) { return scene.addRoot(world); }
     L3D_EFFECT_WORKPART& addPart(L3D_EFFECT_WORKROOT& root, std::int32_t imageIndex, std::int32_t model,
-                                 const LMat& world = identity())
+                                 const LMat& world = effectIdentity())
     {
-        L3D_EFFECT_WORKPART& part = parts.emplace_back();
-        resetPart(part, world);
-        part.root = &root;
-        part.image = imageIndex;
-        part.model = model;
-        L3D_EFFECT_WORKPART** link = &root.drawHead;
-        while (*link) link = &(*link)->drawNext;
-        *link = &part;
-        return part;
+        return scene.addPart(root, imageIndex, model, world);
     }
 
     // The elements of the newest queued group.
@@ -200,10 +124,7 @@ protected:
     std::unique_ptr<L3DRenderer> renderer = std::make_unique<L3DRenderer>();
     L3DEffectManager manager;
     dbtl::rcptr<L3DTexture> textures[2];
-    std::vector<L3D_EFFECT_IMAGE> imageTable;
-    std::vector<L3D_EFFECT_MODEL> modelTable;
-    std::deque<L3D_EFFECT_WORKROOT> roots;
-    std::deque<L3D_EFFECT_WORKPART> parts;
+    EffectScene scene{manager};
 };
 
 TEST(L3DEffectColor, PacksEachChannelClampedAndRounded)
@@ -237,9 +158,9 @@ TEST_F(EffectDrawTest, RegistersOneGroupPerDrawnEffectAtItsRootInDrawOrder)
     EXPECT_EQ(renderer->zsd.groupCount, 0u);
     EXPECT_EQ(manager.zsdPartCount, 64u);
 
-    manager.activeHead = nullptr;
-    L3D_EFFECT_WORKROOT& root = addRoot(translation(1, 2, 3));
-    addPart(root, 1, -1, translation(7, 0, 0));
+    scene.forget();
+    L3D_EFFECT_WORKROOT& root = addRoot(effectTranslation(1, 2, 3));
+    addPart(root, 1, -1, effectTranslation(7, 0, 0));
     addPart(root, 0, L3D_EFFECT_MODEL_TRAIL);
     addPart(root, 2, -2);
     manager.Draw();
@@ -269,9 +190,9 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
 {
     image(0);
     install();
-    L3D_EFFECT_WORKROOT& small = addRoot(translation(0, 0, 1));
+    L3D_EFFECT_WORKROOT& small = addRoot(effectTranslation(0, 0, 1));
     addPart(small, 0, -1);
-    addPart(small, 0, -1, translation(3, 0, 0));
+    addPart(small, 0, -1, effectTranslation(3, 0, 0));
     L3D_EFFECT_WORKROOT& large = addRoot();
     for (int i = 0; i < 65; ++i) addPart(large, 0, -1);
     manager.Draw();
@@ -298,7 +219,7 @@ TEST_F(EffectDrawTest, ModelsTakeTheirColourAndTextureRectangleInViewSpace)
              {0, 1, 2});
     install();
     L3D_EFFECT_WORKROOT& root = addRoot();
-    L3D_EFFECT_WORKPART& part = addPart(root, 0, 0, product(turnZ(float(M_PI) / 2), translation(0, 0, 1)));
+    L3D_EFFECT_WORKPART& part = addPart(root, 0, 0, product(turnZ(float(M_PI) / 2), effectTranslation(0, 0, 1)));
     part.drawColor[0] = 1.0f;
     part.drawColor[1] = 0.5f;
     part.drawColor[2] = 1.7f;
@@ -420,10 +341,10 @@ TEST_F(EffectDrawTest, BillboardFacesTheCameraAsItTurns)
     L3D_EFFECT_WORKROOT& root = addRoot();
     root.scaleMatrix.m[0][0] = 2;  // the effect's scale acts on it
     // The parent's turn about z does not turn it; its move moves it.
-    L3D_EFFECT_WORKPART& part = addPart(root, 0, -4, product(turnZ(0.7f), translation(1, 2, 3)));
+    L3D_EFFECT_WORKPART& part = addPart(root, 0, -4, product(turnZ(0.7f), effectTranslation(1, 2, 3)));
     for (float angle : {0.0f, 0.6f, 2.0f}) {
         SCOPED_TRACE(angle);
-        const LMat view = product(turnY(angle), translation(0, 0, 5));
+        const LMat view = product(turnY(angle), effectTranslation(0, 0, 5));
         renderer->SetViewProj(view, kProjection);
         manager.Draw();
         const LVec3 centre = through(LVec3{1, 2, 3}, view);
@@ -449,7 +370,7 @@ TEST_F(EffectDrawTest, TrailRunsFromTheOldestSampleToTheLiveEnds)
     endA.position = LVec3{9, 0, 0};
     endB.position = LVec3{9, 1, 0};
     L3D_EFFECT_WORKROOT& root = addRoot();
-    L3D_EFFECT_WORKPART& part = addPart(root, 0, L3D_EFFECT_MODEL_TRAIL, translation(50, 50, 50));
+    L3D_EFFECT_WORKPART& part = addPart(root, 0, L3D_EFFECT_MODEL_TRAIL, effectTranslation(50, 50, 50));
     part.tracker = &tracker;
 
     // One sample: nothing unless the live ends are set.
@@ -515,10 +436,10 @@ TEST_F(EffectDrawTest, CallbackSetsTheBlendOfEachKind)
     l3dMatTranspose(projectionT, kProjection);
     for (std::uint32_t k = 0; k < 7; ++k) {
         SCOPED_TRACE(testing::Message() << "image " << k);
-        const std::uint32_t blend = imageTable[k].blend;
-        manager.activeHead = nullptr;
+        const std::uint32_t blend = scene.images()[k].blend;
+        scene.forget();
         L3D_EFFECT_WORKROOT& root = addRoot();
-        addPart(root, std::int32_t(k), -1, translation(0, 0, 1));
+        addPart(root, std::int32_t(k), -1, effectTranslation(0, 0, 1));
         addPart(root, std::int32_t(k), -4);  // same pair: one draw
         manager.Draw();
         device->SetStateRender(D3DRS_CULLMODE, D3DCULL_CCW);
