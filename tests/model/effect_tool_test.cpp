@@ -6,6 +6,9 @@
 #include "tools/effect/effect_writer.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
+#include "image/dbtl/dimage.h"
+#include "image/load/dimg_load.h"
+#include "platform/d3d/gl/egl_screen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -172,6 +175,44 @@ TEST_F(EffectToolTest, RunPrintsThePartsAndWhatEachFrameDraws)
         EXPECT_EQ(Run(bad), 2);
         EXPECT_THAT(err.str(), HasSubstr("effect run --def DEF FILE"));
     }
+}
+
+// A white cross of one unit, ten units ahead, is a square of 12.8 pixels
+// about the centre of the 256-pixel picture.
+TEST_F(EffectToolTest, RunDrawsTheLastFrameAsAPicture)
+{
+    const std::string& reason = d3d9::headlessGlUnavailableReason();
+    if (!reason.empty()) GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+    Write("def.json", R"({"images": [{}]})");
+    Write("data.json", R"({"roots": [{"root": {"events": [{"frame": 0, "type": "SPAWN", "params": [0]},
+                                                      {"frame": 9, "type": "END"}]},
+        "parts": [{"events": [{"frame": 0, "type": "IMAGE", "params": [0, -2, 0]}, {"frame": 9, "type": "END"}]}]}]})");
+    ASSERT_EQ(Run({"def", Path("def.json"), "-o", Path("effdef.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"data", Path("data.json"), "-o", Path("effdata.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames", "2", "--bmp",
+                   Path("frame.bmp")}),
+              0)
+        << err.str();
+    dbtl::DData stream;
+    ASSERT_TRUE(stream.Open(Path("frame.bmp").c_str(), dbtl::DData::kRead));
+    dbtl::DImage picture;
+    ASSERT_TRUE(DimgLoad(stream, picture));
+    ASSERT_EQ(picture.GetWidth(), 256u);
+    ASSERT_EQ(picture.GetHeight(), 256u);
+    const auto rgb = [&](std::int32_t x, std::int32_t y) {
+        const std::uint8_t* p = picture.GetPixelPtr(x, y);
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    };
+    EXPECT_EQ(rgb(128, 128), 0xFFFFFFu);
+    EXPECT_EQ(rgb(123, 133), 0xFFFFFFu);
+    EXPECT_EQ(rgb(115, 128), 0u);
+    EXPECT_EQ(rgb(128, 141), 0u);
+    EXPECT_EQ(rgb(0, 0), 0u);
+
+    EXPECT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames", "1", "--bmp",
+                   Path("missing/frame.bmp")}),
+              1);
+    EXPECT_THAT(err.str(), HasSubstr("cannot write"));
 }
 
 } // namespace

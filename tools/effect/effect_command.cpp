@@ -16,16 +16,20 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace tools {
 
 namespace {
 
+// Width and height of the pictures of `effect run --bmp`.
+constexpr std::uint32_t kPictureSize = 256;
+
 constexpr char kUsage[] = "usage: effect def DESC.json -o OUT\n"
                           "       effect data DESC.json -o OUT\n"
                           "       effect info --def DEF FILE\n"
-                          "       effect run --def DEF FILE --root N --frames F [--seed S]\n";
+                          "       effect run --def DEF FILE --root N --frames F [--seed S] [--bmp OUT]\n";
 
 int Write(const std::vector<std::string>& arguments, std::ostream& err)
 {
@@ -139,7 +143,7 @@ void Print(const L3DEffectManager& manager, const L3D_EFFECT_DATA& data, std::os
 // Reads both files through the engine's effect manager on a headless
 // renderer and hands them to `body`; the reader's fatal message fails.
 template <class Body>
-int WithEffects(const std::string& definition, const std::string& file, std::ostream& err, Body body)
+int WithEffects(const std::string& definition, const std::string& file, bool openGl, std::ostream& err, Body body)
 {
     for (const std::string& path : {definition, file}) {
         std::string bytes;
@@ -157,8 +161,10 @@ int WithEffects(const std::string& definition, const std::string& file, std::ost
     const int packNumber = lfmRegistPack("");
     int result = 0;
     try {
-        effect::HeadlessRenderer headless;
-        L3DRenderer& renderer = headless.Get();
+        const std::unique_ptr<effect::HeadlessRenderer> headless =
+            openGl ? std::make_unique<effect::HeadlessRenderer>(kPictureSize, kPictureSize, FACEOFF_RENDERER_SHADER_DIR)
+                   : std::make_unique<effect::HeadlessRenderer>();
+        L3DRenderer& renderer = headless->Get();
         L3DEffectManager* manager = l3dGetEffectManager(renderer);
         manager->SetProp(packNumber, pack->Add(definition).c_str());
         const dbtl::rcptr<L3D_EFFECT_DATA> data =
@@ -174,7 +180,7 @@ int WithEffects(const std::string& definition, const std::string& file, std::ost
 
 int Info(const std::string& definition, const std::string& file, std::ostream& out, std::ostream& err)
 {
-    return WithEffects(definition, file, err, [&](L3DRenderer&, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+    return WithEffects(definition, file, false, err, [&](L3DRenderer&, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
         Print(manager, data, out);
         return 0;
     });
@@ -186,6 +192,7 @@ struct RunOptions {
     std::uint32_t root = 0;
     std::uint32_t frames = 0;
     std::uint32_t seed = 1;
+    std::string picture;
 };
 
 bool ParseNumber(const std::string& text, std::uint32_t& value)
@@ -212,6 +219,8 @@ bool ParseRun(const std::vector<std::string>& arguments, RunOptions& options)
             haveRoot = ParseNumber(arguments[++i], options.root);
         else if (a == "--frames" && hasValue)
             haveFrames = ParseNumber(arguments[++i], options.frames);
+        else if (a == "--bmp" && hasValue)
+            options.picture = arguments[++i];
         else if (a == "--seed" && hasValue) {
             if (!ParseNumber(arguments[++i], options.seed))
                 return false;
@@ -238,11 +247,24 @@ LMat RunProjection()
     return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
 }
 
+// The back buffer as a BMP file.
+bool SavePicture(L3DDevice& device, const std::string& path, std::ostream& err)
+{
+    dbtl::DData stream;
+    if (!stream.Open(path.c_str(), dbtl::DData::kWrite | dbtl::DData::kCreateAlways) ||
+        !device.SaveScreenShot(stream)) {
+        err << "effect: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Plays the root from the origin and prints, per frame after its step, the
-// live parts and what the draw queued.
+// live parts and what the draw queued; with a picture, the frames are drawn
+// on black and the last one is saved.
 int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
 {
-    return WithEffects(options.definition, options.file, err,
+    return WithEffects(options.definition, options.file, !options.picture.empty(), err,
                        [&](L3DRenderer& renderer, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
                            renderer.random.Seed(options.seed);
                            renderer.SetViewProj(RunView(), RunProjection());
@@ -262,10 +284,13 @@ int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
                                }
                                out << "frame " << frame << " parts " << manager.livePartCount << " elements "
                                    << elements << " vertices " << vertices << "\n";
+                               device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
                                device->BeginScene();
                                renderer.DrawZSD();
                                device->EndScene();
                            }
+                           if (!options.picture.empty() && !SavePicture(*renderer.device, options.picture, err))
+                               return 1;
                            return 0;
                        });
 }
