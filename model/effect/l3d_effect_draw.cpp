@@ -98,6 +98,10 @@ void L3DEffectManager::Draw()
     for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
         zsdUsed_ = 0;
         for (const L3D_EFFECT_WORKPART* part = root->drawHead; part; part = part->drawNext) {
+            // Loaded files name only images of the table; a part that still
+            // names none (a sequence before its first image) draws nothing.
+            if (static_cast<std::uint32_t>(part->image) >= imageCount)
+                continue;
             const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
             LMat partView;
             l3dMatMultiply(part->worldMatrix, view, partView);

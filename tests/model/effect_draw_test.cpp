@@ -154,6 +154,8 @@ TEST_F(EffectDrawTest, RegistersOneGroupPerDrawnEffectAtItsRootInDrawOrder)
     addRoot();  // nothing in its draw list
     L3D_EFFECT_WORKROOT& trailOnly = addRoot();
     addPart(trailOnly, 0, L3D_EFFECT_MODEL_TRAIL);  // no tracker: gives its record back
+    addPart(trailOnly, -1, -1);                     // no image: draws nothing
+    addPart(trailOnly, 3, -1);
     manager.Draw();
     EXPECT_EQ(renderer->zsd.groupCount, 0u);
     EXPECT_EQ(manager.zsdPartCount, 64u);
