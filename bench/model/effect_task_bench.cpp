@@ -1,9 +1,15 @@
 // One Task of the effect manager over 500 playing effects of 8 parts each
 // (moves, spins, colour ramps, image sequences) beside the same per-part
-// matrix work written plainly with glm over 4,000 parts, in the same run.
-// Each iteration times both; the counters give the fastest time of each,
-// their ratio (ours / peer) and the allocations the warm Tasks made.
+// matrix work written plainly with glm over 4,000 parts, in the same run;
+// and one Draw of such effects drawn as quads or billboards into the
+// renderer's queue beside the same corner transforms and colour packing
+// written plainly with glm. Each iteration times both; the counters give the
+// fastest time of each, their ratio (ours / peer) and the allocations the
+// warm steps made.
 #include "tests/model/fuzz/effect_fuzz_support.h"
+#include "render/device/l3ddevice.h"
+#include "render/renderer/l3d_renderer.h"
+#include "tools/effect/effect_renderer.h"
 #include "tools/effect/effect_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -64,11 +70,11 @@ double Seconds()
 
 // Every part moves, spins, ramps its colour and runs an image sequence; the
 // root part spawns the other seven.
-std::string BusyEffects()
+std::string BusyEffects(std::int32_t model = 0)
 {
     using tools::effect::Event;
     const std::vector<Event> busy = {
-        {0, 4, {0, 7, 300, 0, 0}},
+        {0, 4, {0, 7, 300, static_cast<double>(model), 0}},
         {0, 8, {1, 1, 1, 1}},
         {0, 9, {-0.0001, 0, 0, -0.0001}},
         {0, 14, {0.01, 0.02, 0}},
@@ -153,5 +159,115 @@ void TaskAgainstGlm(benchmark::State& state)
 }
 
 BENCHMARK(TaskAgainstGlm)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The vertex the plain peer writes, as large as the renderer's.
+struct PlainVertex {
+    glm::vec3 position;
+    float unused[8];
+    std::uint32_t color;
+    float u;
+    float v;
+};
+static_assert(sizeof(PlainVertex) == 56);
+
+std::uint32_t PlainByte(float c)
+{
+    return c >= 1.0f ? 255u : c > 0.0f ? static_cast<std::uint32_t>(c * 255.0f + 0.5f) : 0u;
+}
+
+// Four corners of each part through its world matrix times the view, each
+// with the packed colour: what the draw does for a quad, without the queue.
+void PlainDraw(const std::vector<PlainPart>& parts, const glm::mat4& view, std::vector<PlainVertex>& out)
+{
+    const glm::vec4 corners[4] = {{-0.5f, 0.5f, 0, 1}, {-0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 0, 1}, {0.5f, -0.5f, 0, 1}};
+    std::size_t n = 0;
+    for (const PlainPart& part : parts) {
+        const glm::mat4 m = view * part.world;
+        const std::uint32_t color = PlainByte(part.color.a) << 24 | PlainByte(part.color.r) << 16 |
+                                    PlainByte(part.color.g) << 8 | PlainByte(part.color.b);
+        for (const glm::vec4& corner : corners) {
+            const glm::vec4 p = m * corner;
+            PlainVertex& vertex = out[n++];
+            vertex.position = glm::vec3(p) / p.w;
+            vertex.color = color;
+            vertex.u = corner.x + 0.5f;
+            vertex.v = 0.5f - corner.y;
+        }
+    }
+}
+
+// The files served to the headless renderer's effect manager.
+class MemoryFiles : public LFmOverride {
+public:
+    bool IsDataExist(const char* name) override { return pack.IsDataExist(name); }
+    bool OpenData(const char* path, dbtl::DData& stream, unsigned mode) override
+    {
+        return pack.OpenData(path, stream, mode);
+    }
+    effect_fuzz::MemoryPack pack;
+};
+
+// state.range(0): the parts' model, -1 quads or -4 billboards.
+void DrawAgainstGlm(benchmark::State& state)
+{
+    lErrSetMessageBoxHook(&effect_fuzz::Quiet);
+    lLogSetThreshold(0);
+    lfmTerm();
+    dbtl::rcptr<MemoryFiles> files;
+    files.Create();
+    files->pack.files["effdef.dat"] = effect_fuzz::Definition();
+    files->pack.files["effdata.dat"] = BusyEffects(static_cast<std::int32_t>(state.range(0)));
+    lfmRegistOverride(files);
+    const int pack = lfmRegistPack("");
+    {
+        tools::effect::HeadlessRenderer headless;
+        L3DRenderer& renderer = headless.Get();
+        L3DEffectManager& manager = *l3dGetEffectManager(renderer);
+        manager.SetProp(pack, "effdef");
+        const dbtl::rcptr<L3D_EFFECT_DATA> data = manager.LoadData(renderer.systemName, pack, "effdata");
+        for (int r = 0; r < kRoots; ++r)
+            manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, LVec3{static_cast<float>(r), 0, 0},
+                         LQuat{0, 0, 0, 1}, LVec3{1, 1, 1}, nullptr, nullptr, nullptr, nullptr);
+        const LMat view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-250, 0, 300, 1}}};
+        renderer.SetViewProj(view, view);
+        manager.Task();
+        manager.Draw();
+        renderer.device->device->BeginScene();
+        renderer.DrawZSD();
+        std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
+        std::vector<PlainVertex> vertices(plain.size() * 4);
+        const glm::mat4 plainView = glm::translate(glm::mat4(1), glm::vec3(-250, 0, 300));
+
+        double ours = std::numeric_limits<double>::max();
+        double peer = std::numeric_limits<double>::max();
+        double frame = std::numeric_limits<double>::max();
+        std::uint64_t warmAllocations = 0;
+        for (auto _ : state) {
+            const std::uint64_t before = allocations.load();
+            const double start = Seconds();
+            manager.Task();
+            const double stepped = Seconds();
+            manager.Draw();
+            const double drawn = Seconds();
+            warmAllocations += allocations.load() - before;
+            PlainDraw(plain, plainView, vertices);
+            benchmark::DoNotOptimize(vertices.data());
+            const double end = Seconds();
+            renderer.DrawZSD();
+            ours = std::min(ours, drawn - stepped);
+            peer = std::min(peer, end - drawn);
+            frame = std::min(frame, drawn - start);
+        }
+        renderer.device->device->EndScene();
+        state.counters["draw_us"] = ours * 1e6;
+        state.counters["glm_us"] = peer * 1e6;
+        state.counters["time_ratio"] = ours / peer;
+        state.counters["task_draw_us"] = frame * 1e6;
+        state.counters["allocations"] = static_cast<double>(warmAllocations);
+    }
+    lfmTerm();
+}
+
+BENCHMARK(DrawAgainstGlm)->Arg(-1)->Arg(-4)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

@@ -42,6 +42,9 @@ void L3DEffectManager::_Release()
     keys.FreeStorage();
     keyCount = 0;
     dataList.RemoveAll();
+    zsdParts.FreeStorage();
+    zsdBlocks.RemoveAll();
+    zsdPartCount = 0;
     renderer = nullptr;
 }
 

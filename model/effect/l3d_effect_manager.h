@@ -7,6 +7,7 @@
 #include "base/dbtl/dpath.h"
 #include "base/dbtl/rcptr.h"
 #include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_draw.h"
 #include "model/effect/l3d_effect_pool.h"
 #include "model/effect/l3d_effect_work.h"
 #include "render/renderer/l3d_renderer_seams.h"
@@ -66,6 +67,14 @@ public:
     // Every playing root waits `frames` steps of Task.
     void HoldAll(std::uint32_t frames);
     void Task();
+    // Queues every playing effect's draw list in the renderer's depth-sorted
+    // queue, one group per effect at its root part, in view space of the
+    // renderer's camera. Once the records have grown nothing is allocated.
+    void Draw();
+    // The queue's callback for the effects' elements: blending by the
+    // image's kind, the vertices as they are in view space.
+    static void _DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, std::uint32_t vertexCount,
+                              const std::uint16_t* indices, std::uint32_t indexCount, void* user);
 
     void _InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT* root, const L3D_EFFECT_PARTDEF* def,
                    std::int32_t basePriority);
@@ -105,6 +114,12 @@ public:
     // Work parts taken from the pool and not yet freed.
     std::uint32_t livePartCount = 0;
 
+    // The draw's element records, made in blocks, each listed in the order
+    // made.
+    std::uint32_t zsdPartCount = 0;
+    dbtl::DBuffer<_L3D_EFFECT_ZSDPART*, 64> zsdParts;
+    dbtl::DList<_L3D_EFFECT_ZSDPART_ALLOC> zsdBlocks;
+
 private:
     void _LoadProp(std::int32_t pack, const char* name);
     void _LoadData(L3D_EFFECT_DATA& data);
@@ -143,6 +158,15 @@ private:
     // a + r w for each of n interleaved pairs (a, w) from slot `first`.
     void _RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out);
 
+    _L3D_EFFECT_ZSDPART& _TakeZsdPart();
+    L3D_EFFECT_DRAWSTATE* _DrawStateOf(const L3D_EFFECT_IMAGE& image);
+    void _DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model, const L3D_EFFECT_IMAGE& image,
+                    const L3D_EFFECT_WORKPART& part, const LMat& m);
+
+    std::uint32_t zsdUsed_ = 0;
+    // The pairs of images whose texture is not in the table.
+    L3D_EFFECT_DRAWSTATE untexturedStates_[L3D_EFFECT_BLEND_COUNT] = {
+        {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr}};
     std::uint32_t spawnDepth_ = 0;
     bool spawnCapWarned_ = false;
 };

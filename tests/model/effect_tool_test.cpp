@@ -6,6 +6,9 @@
 #include "tools/effect/effect_writer.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
+#include "image/dbtl/dimage.h"
+#include "image/load/dimg_load.h"
+#include "platform/d3d/gl/egl_screen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -132,6 +135,84 @@ TEST_F(EffectToolTest, ARendererMakesItsEffectManagerAndEndsItsEffects)
         EXPECT_FALSE(data->loaded) << "the renderer's end unloads the effect files it kept";
     }
     lfmTerm();
+}
+
+// Part 0 shows a cross (12 vertices) for two frames; part 1, spawned a frame
+// later, shows the model's triangle, then a cross of three (27 vertices)
+// until its end at its frame 3, as the root ends at its frame 4.
+TEST_F(EffectToolTest, RunPrintsThePartsAndWhatEachFrameDraws)
+{
+    Write("def.json", R"({"textures": [0], "images": [{}, {"blend": 1}],
+                          "models": [{"vertices": [{}, {}, {}], "indices": [0, 1, 2]}]})");
+    Write("data.json", R"({"roots": [{
+        "root": {"events": [{"frame": 0, "type": "SPAWN", "params": [0]}, {"frame": 1, "type": "SPAWN", "params": [1]},
+                            {"frame": 4, "type": "END"}]},
+        "parts": [{"events": [{"frame": 0, "type": "IMAGE", "params": [0, -2, 0]}, {"frame": 2, "type": "END"}]},
+                  {"events": [{"frame": 0, "type": "IMAGE", "params": [1, 0, 0]},
+                              {"frame": 1, "type": "IMAGE", "params": [1, -3, 0]}, {"frame": 3, "type": "END"}]}]}]})");
+    ASSERT_EQ(Run({"def", Path("def.json"), "-o", Path("effdef.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"data", Path("data.json"), "-o", Path("effdata.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames", "6", "--seed",
+                   "5"}),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), "frame 1 parts 1 elements 1 vertices 12\n"
+                         "frame 2 parts 2 elements 2 vertices 15\n"
+                         "frame 3 parts 1 elements 1 vertices 27\n"
+                         "frame 4 parts 1 elements 1 vertices 27\n"
+                         "frame 5 parts 0 elements 0 vertices 0\n"
+                         "frame 6 parts 0 elements 0 vertices 0\n");
+
+    EXPECT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "1", "--frames", "1"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("effect: [L3DEffectManager::Play] "));
+    EXPECT_THAT(err.str(), HasSubstr("(1/1)"));
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--frames", "1"},
+          std::vector<std::string>{"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames",
+                                   "-1"},
+          std::vector<std::string>{"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames",
+                                   "1", "--seed", "99999999999"}}) {
+        EXPECT_EQ(Run(bad), 2);
+        EXPECT_THAT(err.str(), HasSubstr("effect run --def DEF FILE"));
+    }
+}
+
+// A white cross of one unit, ten units ahead, is a square of 12.8 pixels
+// about the centre of the 256-pixel picture.
+TEST_F(EffectToolTest, RunDrawsTheLastFrameAsAPicture)
+{
+    const std::string& reason = d3d9::headlessGlUnavailableReason();
+    if (!reason.empty()) GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+    Write("def.json", R"({"images": [{}]})");
+    Write("data.json", R"({"roots": [{"root": {"events": [{"frame": 0, "type": "SPAWN", "params": [0]},
+                                                      {"frame": 9, "type": "END"}]},
+        "parts": [{"events": [{"frame": 0, "type": "IMAGE", "params": [0, -2, 0]}, {"frame": 9, "type": "END"}]}]}]})");
+    ASSERT_EQ(Run({"def", Path("def.json"), "-o", Path("effdef.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"data", Path("data.json"), "-o", Path("effdata.dat")}), 0) << err.str();
+    ASSERT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames", "2", "--bmp",
+                   Path("frame.bmp")}),
+              0)
+        << err.str();
+    dbtl::DData stream;
+    ASSERT_TRUE(stream.Open(Path("frame.bmp").c_str(), dbtl::DData::kRead));
+    dbtl::DImage picture;
+    ASSERT_TRUE(DimgLoad(stream, picture));
+    ASSERT_EQ(picture.GetWidth(), 256u);
+    ASSERT_EQ(picture.GetHeight(), 256u);
+    const auto rgb = [&](std::int32_t x, std::int32_t y) {
+        const std::uint8_t* p = picture.GetPixelPtr(x, y);
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    };
+    EXPECT_EQ(rgb(128, 128), 0xFFFFFFu);
+    EXPECT_EQ(rgb(123, 133), 0xFFFFFFu);
+    EXPECT_EQ(rgb(115, 128), 0u);
+    EXPECT_EQ(rgb(128, 141), 0u);
+    EXPECT_EQ(rgb(0, 0), 0u);
+
+    EXPECT_EQ(Run({"run", "--def", Path("effdef.dat"), Path("effdata.dat"), "--root", "0", "--frames", "1", "--bmp",
+                   Path("missing/frame.bmp")}),
+              1);
+    EXPECT_THAT(err.str(), HasSubstr("cannot write"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as an effect file over a fixed definition and plays
 // every root of it for 300 frames, with an owner that follows, trail ends,
-// a hold and a release of the owner on the way.
+// a hold and a release of the owner on the way; every 30th frame is drawn
+// into the renderer's queue, which keeps it until the renderer ends.
 #include "tests/model/fuzz/effect_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     L3D_PLACEMENT trailEnd{};
     try {
         L3DEffectManager& manager = world.manager;
+        const LMat view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 10, 1}}};
+        world.renderer.SetViewProj(view, view);
         manager.SetProp(world.packNumber, "effdef");
         const dbtl::rcptr<L3D_EFFECT_DATA> data = manager.LoadData(world.renderer.systemName, world.packNumber, "effdata");
         for (std::uint32_t r = 0; r < data->rootCount; ++r)
@@ -26,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             if (frame == 200)
                 manager.ReleaseKey(&owner);
             manager.Task();
+            if (frame % 30 == 0)
+                manager.Draw();
         }
     } catch (const LExceptGame&) {
     }

@@ -1,0 +1,169 @@
+#include "model/effect/l3d_effect_draw.h"
+
+#include "base/lerr/lerr.h"
+#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_math.h"
+#include "render/device/l3ddevice.h"
+#include "render/renderer/l3d_renderer.h"
+
+namespace {
+
+constexpr std::uint32_t kVertexStride = sizeof(L3D_RENDERER_VERTEX);
+
+std::uint32_t ColorByte(float c)
+{
+    if (!(c > 0.0f))
+        return 0;
+    if (c >= 1.0f)
+        return 255;
+    return static_cast<std::uint32_t>(c * 255.0f + 0.5f);
+}
+
+struct BlendStates {
+    std::uint32_t source;
+    std::uint32_t destination;
+    bool alphaTest;
+};
+
+constexpr BlendStates kBlends[L3D_EFFECT_BLEND_COUNT] = {
+    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},     {D3DBLEND_SRCALPHA, D3DBLEND_ONE, true},
+    {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, false},         {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, false},
+    {D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCALPHA, false}, {D3DBLEND_DESTCOLOR, D3DBLEND_ONE, false},
+};
+
+[[noreturn]] void FailBlend(std::uint32_t blend)
+{
+    lErrFatal("[L3DEffectManager::Draw] 未対応のblend(%d)", static_cast<int>(blend));
+}
+
+} // namespace
+
+std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha)
+{
+    return ColorByte(alpha) << 24 | ColorByte(red) << 16 | ColorByte(green) << 8 | ColorByte(blue);
+}
+
+_L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
+{
+    if (zsdUsed_ == zsdPartCount) {
+        dbtl::rcptr<_L3D_EFFECT_ZSDPART_ALLOC> block;
+        block.Create();
+        zsdParts._Grow(std::size_t{zsdPartCount} + _L3D_EFFECT_ZSDPART_ALLOC::kRecords);
+        for (_L3D_EFFECT_ZSDPART& record : block->records) {
+            record.element.callback = &L3DEffectManager::_DrawCallback;
+            zsdParts[zsdPartCount++] = &record;
+        }
+        zsdBlocks.AddTail(block);
+    }
+    return *zsdParts[zsdUsed_++];
+}
+
+// An image whose texture is not in the table draws untextured with its own
+// blend kind; an unknown blend kind is fatal before anything is indexed.
+L3D_EFFECT_DRAWSTATE* L3DEffectManager::_DrawStateOf(const L3D_EFFECT_IMAGE& image)
+{
+    if (image.blend >= L3D_EFFECT_BLEND_COUNT)
+        FailBlend(image.blend);
+    if (image.texture < textureCount)
+        return &textures[image.texture].states[image.blend];
+    return &untexturedStates_[image.blend];
+}
+
+void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model,
+                                  const L3D_EFFECT_IMAGE& image, const L3D_EFFECT_WORKPART& part, const LMat& m)
+{
+    record.element.vertexCount = model.vertexCount;
+    record.element.indexCount = model.indexCount;
+    record.element.indices = model.indices.Get();
+    record.storage.Reserve(model.vertexCount);
+    const float width = image.texRight - image.texLeft;
+    const float height = image.texBottom - image.texTop;
+    for (std::uint32_t i = 0; i < model.vertexCount; ++i) {
+        const L3D_EFFECT_MODELVERTEX& source = model.vertices[i];
+        L3D_RENDERER_VERTEX& vertex = record.storage[i];
+        l3dVec3TransformCoord(vertex.position, LVec3{source.position[0], source.position[1], source.position[2]},
+                              m);
+        vertex.color = l3dEffectPackColor(source.color[0] * part.drawColor[0], source.color[1] * part.drawColor[1],
+                                          source.color[2] * part.drawColor[2], source.color[3] * part.drawColor[3]);
+        vertex.u = image.texLeft + width * source.u;
+        vertex.v = image.texTop + height * source.v;
+    }
+}
+
+void L3DEffectManager::Draw()
+{
+    if (!activeHead)
+        return;
+    const LMat& view = renderer->view;
+    for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
+        zsdUsed_ = 0;
+        for (const L3D_EFFECT_WORKPART* part = root->drawHead; part; part = part->drawNext) {
+            // Loaded files name only images of the table; a part that still
+            // names none (a sequence before its first image) draws nothing.
+            if (static_cast<std::uint32_t>(part->image) >= imageCount)
+                continue;
+            const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
+            LMat partView;
+            l3dMatMultiply(part->worldMatrix, view, partView);
+            _L3D_EFFECT_ZSDPART& record = _TakeZsdPart();
+            record.element.user = _DrawStateOf(image);
+            record.element.flags = image.blend == 1 ? 3 : 1;
+            if (part->model >= 0 && static_cast<std::uint32_t>(part->model) < modelCount) {
+                _DrawModel(record, models[static_cast<std::uint32_t>(part->model)], image, *part, partView);
+            } else if (part->model < 0 && part->model >= L3D_EFFECT_MODEL_TRAIL) {
+                const L3D_EFFECT_SHAPE_INPUT input{
+                    image, *part, *root, partView, view,
+                    l3dEffectPackColor(part->drawColor[0], part->drawColor[1], part->drawColor[2], part->drawColor[3])};
+                if (!l3dEffectDrawShape(record, part->model, input)) {
+                    --zsdUsed_;
+                    continue;
+                }
+            } else {
+                lErrFatal("[L3DEffectManager::Draw] 未対応のモデル(%d)", part->model);
+            }
+            record.element.vertices = record.storage.Storage().Get();
+            record.element.sortPositions = record.element.vertices;
+        }
+        if (zsdUsed_ == 0)
+            continue;
+        for (std::uint32_t i = 0; i + 1 < zsdUsed_; ++i)
+            zsdParts[i]->element.next = &zsdParts[i + 1]->element;
+        zsdParts[zsdUsed_ - 1]->element.next = nullptr;
+        LMat rootView;
+        l3dMatMultiply(root->rootPart.worldMatrix, view, rootView);
+        L3D_RENDERER_ZSD_GROUP group{};
+        l3dVec3TransformCoord(group.position, LVec3{0, 0, 0}, rootView);
+        group.first = &zsdParts[0]->element;
+        renderer->RegistZSD(group);
+    }
+}
+
+void L3DEffectManager::_DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices,
+                                     std::uint32_t vertexCount, const std::uint16_t* indices,
+                                     std::uint32_t indexCount, void* user)
+{
+    const L3D_EFFECT_DRAWSTATE& state = *static_cast<const L3D_EFFECT_DRAWSTATE*>(user);
+    if (state.blend >= L3D_EFFECT_BLEND_COUNT)
+        FailBlend(state.blend);
+    L3DDevice& device = *renderer.device;
+    device.ResetState();
+    device.SetStateRender(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetStateRender(D3DRS_ZWRITEENABLE, 0);
+    device.SetStateRender(D3DRS_ALPHABLENDENABLE, 1);
+    const LMat identity = l3dEffectIdentity();
+    renderer.BeginNoLight(identity, identity, renderer.projection);
+    const BlendStates& blend = kBlends[state.blend];
+    device.SetStateRender(D3DRS_SRCBLEND, blend.source);
+    device.SetStateRender(D3DRS_DESTBLEND, blend.destination);
+    if (blend.alphaTest) {
+        device.SetStateRender(D3DRS_ALPHATESTENABLE, 1);
+        device.SetStateRender(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device.SetStateRender(D3DRS_ALPHAREF, 0);
+    }
+    device.SetStateTexture(0, state.texture);
+    device.FlushState();
+    device.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, vertexCount, indexCount / 3, indices,
+                                          D3DFMT_INDEX16, vertices, kVertexStride);
+    device.state.streamSource = nullptr;
+    device.state.indices = nullptr;
+}

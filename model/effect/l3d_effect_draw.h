@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/dbtl/dbuffer.h"
+#include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_work.h"
+#include "render/renderer/l3d_renderer_zsd.h"
+
+#include <array>
+#include <cstdint>
+
+// One pooled element of the effects' draw: what the depth-sorted queue
+// reads, and the vertices it points at, which only grow.
+struct _L3D_EFFECT_ZSDPART {
+    L3D_RENDERER_ZSD_ELEMENT element{};
+    dbtl::DBuffer<L3D_RENDERER_VERTEX, 256> storage;
+};
+
+struct _L3D_EFFECT_ZSDPART_ALLOC {
+    static constexpr std::uint32_t kRecords = 64;
+    _L3D_EFFECT_ZSDPART records[kRecords];
+};
+
+// Each channel to a byte: 1 and above give 255, 0 and below (and NaN) 0,
+// the rest is rounded to nearest; packed as alpha, red, green, blue.
+std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha);
+
+// What a shape of the effects draws from.
+struct L3D_EFFECT_SHAPE_INPUT {
+    const L3D_EFFECT_IMAGE& image;
+    const L3D_EFFECT_WORKPART& part;
+    const L3D_EFFECT_WORKROOT& root;
+    const LMat& partView; // the part's world matrix times the view
+    const LMat& view;
+    std::uint32_t color;
+};
+
+// Fills the record with built-in shape `model` (-1 to -5) in view space:
+// vertices, their count and a fixed index table. False when the shape draws
+// nothing (a trail too short), the record then holding nothing of it.
+bool l3dEffectDrawShape(_L3D_EFFECT_ZSDPART& record, std::int32_t model, const L3D_EFFECT_SHAPE_INPUT& input);
+
+// The fixed index tables, exposed for the tests.
+extern const std::uint16_t l3dEffectQuadIndices[6];
+extern const std::uint16_t l3dEffectCrossIndices[24];
+extern const std::array<std::uint16_t, 72> l3dEffectCross3Indices;
+extern const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices;

@@ -1,0 +1,183 @@
+#include "model/effect/l3d_effect_draw.h"
+#include "model/effect/l3d_effect_math.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::uint32_t kQuadVertices = 4;
+constexpr std::uint32_t kCrossVertices = 12;
+constexpr std::uint32_t kCross3Vertices = 27;
+
+constexpr std::array<std::uint16_t, 72> MakeCross3Indices()
+{
+    constexpr std::uint16_t grid[24] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 1, 6, 3, 3, 6, 7, 3, 7, 5, 5, 7, 8};
+    std::array<std::uint16_t, 72> table{};
+    for (std::uint16_t b = 0; b < 3; ++b) {
+        for (std::uint16_t i = 0; i < 24; ++i)
+            table[b * 24 + i] = static_cast<std::uint16_t>(grid[i] + b * 9);
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> MakeTrailIndices()
+{
+    std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> table{};
+    for (std::uint16_t i = 0; i < L3D_EFFECT_SAMPLE_COUNT; ++i) {
+        const std::uint16_t b = static_cast<std::uint16_t>(2 * i);
+        const std::uint16_t triangles[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                            static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 1),
+                                            static_cast<std::uint16_t>(b + 3)};
+        std::copy(triangles, triangles + 6, table.begin() + 6 * i);
+    }
+    return table;
+}
+
+
+// The unit square's columns and rows with their texture coordinates.
+struct UnitSquare {
+    float x[3];
+    float y[3];
+    float u[3];
+    float v[3];
+
+    explicit UnitSquare(const L3D_EFFECT_IMAGE& image)
+        : x{-image.pivotX, 0.5f - image.pivotX, 1 - image.pivotX},
+          y{image.pivotY, image.pivotY - 0.5f, image.pivotY - 1},
+          u{image.texLeft, (image.texLeft + image.texRight) * 0.5f, image.texRight},
+          v{image.texTop, (image.texTop + image.texBottom) * 0.5f, image.texBottom}
+    {
+    }
+};
+
+void Put(L3D_RENDERER_VERTEX& vertex, const LVec3& local, const LMat& m, float u, float v, std::uint32_t color)
+{
+    l3dVec3TransformCoord(vertex.position, local, m);
+    vertex.color = color;
+    vertex.u = u;
+    vertex.v = v;
+}
+
+void Use(_L3D_EFFECT_ZSDPART& record, std::uint32_t vertexCount, const std::uint16_t* indices,
+         std::uint32_t indexCount)
+{
+    record.storage.Reserve(vertexCount);
+    record.element.vertexCount = vertexCount;
+    record.element.indices = indices;
+    record.element.indexCount = indexCount;
+}
+
+void DrawQuad(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+{
+    Use(record, kQuadVertices, l3dEffectQuadIndices, 6);
+    Put(record.storage[0], LVec3{q.x[0], q.y[0], 0}, m, q.u[0], q.v[0], color);
+    Put(record.storage[1], LVec3{q.x[0], q.y[2], 0}, m, q.u[0], q.v[2], color);
+    Put(record.storage[2], LVec3{q.x[2], q.y[0], 0}, m, q.u[2], q.v[0], color);
+    Put(record.storage[3], LVec3{q.x[2], q.y[2], 0}, m, q.u[2], q.v[2], color);
+}
+
+void DrawCross(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+{
+    Use(record, kCrossVertices, l3dEffectCrossIndices, 24);
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::uint32_t r = k * 2;
+            const std::uint32_t i = 2 * c + k;
+            Put(record.storage[i], LVec3{q.x[c], q.y[r], 0}, m, q.u[c], q.v[r], color);
+            Put(record.storage[6 + i], LVec3{0, q.y[r], q.x[c]}, m, q.u[c], q.v[r], color);
+        }
+    }
+}
+
+void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+{
+    Use(record, kCross3Vertices, l3dEffectCross3Indices.data(), 72);
+    constexpr std::uint32_t columns[9] = {0, 0, 1, 1, 2, 2, 0, 1, 2};
+    constexpr std::uint32_t rows[9] = {0, 1, 0, 1, 0, 1, 2, 2, 2};
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        const float h = q.x[columns[i]];
+        const float v = q.y[rows[i]];
+        const float u = q.u[columns[i]];
+        const float t = q.v[rows[i]];
+        Put(record.storage[i], LVec3{h, v, 0}, m, u, t, color);
+        Put(record.storage[9 + i], LVec3{0, v, h}, m, u, t, color);
+        Put(record.storage[18 + i], LVec3{v, 0, h}, m, u, t, color);
+    }
+}
+
+// The quad turned to face the camera at the part's position, with only the
+// effect's scale and the part's own scale and rotation acting on it.
+void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_EFFECT_SHAPE_INPUT& in)
+{
+    LVec3 position;
+    l3dVec3TransformCoord(position, LVec3{0, 0, 0}, in.part.worldMatrix);
+    LMat facing = l3dEffectIdentity();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            facing.m[r][c] = in.view.m[c][r];
+    }
+    LMat b;
+    LMat step;
+    l3dMatMultiply(in.root.scaleMatrix, in.part.scaleMatrix, b);
+    l3dMatMultiply(b, in.part.rotationMatrix, step);
+    l3dMatMultiply(step, facing, b);
+    l3dMatMultiply(b, l3dEffectTranslation(position), step);
+    l3dMatMultiply(step, in.view, b);
+    DrawQuad(record, q, b, in.color);
+}
+
+bool DrawTrail(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
+{
+    const L3D_EFFECT_TRACKER* tracker = in.part.tracker;
+    if (!tracker)
+        return false;
+    const bool live = in.root.trailA && in.root.trailB;
+    const std::uint32_t n = std::min(tracker->count, L3D_EFFECT_SAMPLE_COUNT);
+    const std::uint32_t segments = live ? n : (n == 0 ? 0 : n - 1);
+    if (segments == 0)
+        return false;
+    Use(record, 2 * segments + 2, l3dEffectTrailIndices.data(), 6 * segments);
+    const L3D_EFFECT_IMAGE& image = in.image;
+    const float width = image.texRight - image.texLeft;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const L3D_EFFECT_SAMPLE& sample = tracker->samples[i];
+        const float u = image.texLeft + (static_cast<float>(sample.life) * tracker->invLife) * width;
+        Put(record.storage[2 * i], sample.a, in.view, u, image.texTop, in.color);
+        Put(record.storage[2 * i + 1], sample.b, in.view, u, image.texBottom, in.color);
+    }
+    if (live) {
+        Put(record.storage[2 * n], in.root.trailA->position, in.view, image.texRight, image.texTop, in.color);
+        Put(record.storage[2 * n + 1], in.root.trailB->position, in.view, image.texRight, image.texBottom, in.color);
+    }
+    return true;
+}
+
+} // namespace
+
+const std::uint16_t l3dEffectQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+const std::uint16_t l3dEffectCrossIndices[24] = {0, 1, 2, 2, 1, 3, 2, 3,  4,  4,  3,  5,
+                                                 6, 7, 8, 8, 7, 9, 8, 9, 10, 10, 9, 11};
+const std::array<std::uint16_t, 72> l3dEffectCross3Indices = MakeCross3Indices();
+const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices = MakeTrailIndices();
+
+bool l3dEffectDrawShape(_L3D_EFFECT_ZSDPART& record, std::int32_t model, const L3D_EFFECT_SHAPE_INPUT& input)
+{
+    const UnitSquare square(input.image);
+    switch (model) {
+    case -1:
+        DrawQuad(record, square, input.partView, input.color);
+        return true;
+    case -2:
+        DrawCross(record, square, input.partView, input.color);
+        return true;
+    case -3:
+        DrawCross3(record, square, input.partView, input.color);
+        return true;
+    case -4:
+        DrawBillboard(record, square, input);
+        return true;
+    default:
+        return DrawTrail(record, input);
+    }
+}
