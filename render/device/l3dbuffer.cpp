@@ -22,12 +22,18 @@ void L3DBufferRecord<D3DBuffer>::SetData(const void* data, std::uint32_t n)
 }
 
 template <class D3DBuffer>
-void L3DBufferRecord<D3DBuffer>::_Detach()
+void L3DBufferRecord<D3DBuffer>::_ReleaseBuffer()
 {
     if (buffer) {
         buffer->Release();
         buffer = nullptr;
     }
+}
+
+template <class D3DBuffer>
+void L3DBufferRecord<D3DBuffer>::_Detach()
+{
+    _ReleaseBuffer();
     device = nullptr;
 }
 
@@ -48,4 +54,28 @@ L3DIBuffer::~L3DIBuffer()
     _Detach();
     if (owner)
         owner->_RemoveIBuffer(this);
+}
+
+void L3DVBuffer::_Reset()
+{
+    if (kind != L3D_BUFFER_DYNAMIC || !device)
+        return;
+    _ReleaseBuffer();
+    if (FAILED(device->device->CreateVertexBuffer(size, device->_BufferUsage() | D3DUSAGE_DYNAMIC, fvf,
+                                                  D3DPOOL_DEFAULT, &buffer, nullptr))) {
+        buffer = nullptr;
+        lErrFatal("[L3DVBuffer::_Reset] ビデオメモリが不足しています");
+    }
+}
+
+void L3DIBuffer::_Reset()
+{
+    if (kind != L3D_BUFFER_DYNAMIC || !device)
+        return;
+    _ReleaseBuffer();
+    if (FAILED(device->device->CreateIndexBuffer(size, device->_BufferUsage() | D3DUSAGE_DYNAMIC, D3DFMT_INDEX16,
+                                                 D3DPOOL_DEFAULT, &buffer, nullptr))) {
+        buffer = nullptr;
+        lErrFatal("[L3DIBuffer::_Reset] ビデオメモリが不足しています");
+    }
 }

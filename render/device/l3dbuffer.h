@@ -28,6 +28,8 @@ public:
 
     // Releases the Direct3D buffer and forgets the device.
     void _Detach();
+    // Releases the Direct3D buffer and keeps the device.
+    void _ReleaseBuffer();
 
     L3DDevice* device = nullptr;
     D3DBuffer* buffer = nullptr;
@@ -42,6 +44,10 @@ class L3DVBuffer : public L3DBufferRecord<IDirect3DVertexBuffer9> {
 public:
     ~L3DVBuffer();
 
+    // After a device reset: a dynamic buffer is made again (contents
+    // undefined), which is fatal when it cannot be; managed ones keep theirs.
+    void _Reset();
+
     std::uint32_t fvf = 0;
 };
 
@@ -49,4 +55,7 @@ public:
 class L3DIBuffer : public L3DBufferRecord<IDirect3DIndexBuffer9> {
 public:
     ~L3DIBuffer();
+
+    // As L3DVBuffer::_Reset.
+    void _Reset();
 };

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace dbtl {
+class DImage;
+}
+
 class L3DTexture;
 class L3DVBuffer;
 class L3DIBuffer;
@@ -73,6 +77,54 @@ public:
     // wants none, so the cache never sends an object that is gone.
     void _ForgetTexture(IDirect3DBaseTexture9* texture);
 
+    // The live texture of that name (compared without regard to ASCII case),
+    // or empty; an empty or null name never matches. The pointer does not
+    // count, as the device's list does not.
+    dbtl::rcptr<L3DTexture> _FindTexture(const char* name);
+    // The size the device can make a texture of `width` x `height`.
+    void _AdjustTextureSize(std::uint32_t& width, std::uint32_t& height) const;
+    // Textures are handed out with one reference; a name that a live texture
+    // has (empty names excepted) and every failure are fatal. Without
+    // mipmap support `mip` is ignored.
+    dbtl::rcptr<L3DTexture>& CreateTexture(dbtl::rcptr<L3DTexture>& out, const char* name, std::uint32_t width,
+                                           std::uint32_t height, bool alpha, bool mip);
+    // An unnamed single-level alpha texture for the sprite layer to draw into.
+    dbtl::rcptr<L3DTexture>& CreateAlphaTexture(dbtl::rcptr<L3DTexture>& out, std::uint32_t width,
+                                                std::uint32_t height);
+    // A square DXT3 (alpha) or DXT1 texture whose levels are read from the
+    // stream's position on.
+    dbtl::rcptr<L3DTexture>& CreateTextureDXTn(dbtl::rcptr<L3DTexture>& out, const char* name, dbtl::DData& stream,
+                                               std::uint32_t size, bool alpha, bool mip);
+    // Level 0 resampled from the image, each further level reduced from the
+    // one above it.
+    dbtl::rcptr<L3DTexture>& _CreateTextureFromImage(dbtl::rcptr<L3DTexture>& out, const char* name,
+                                                     dbtl::DImage& image, bool alpha, bool mip);
+    // The texture of a pack's file: a texture data file (compressed or raw as
+    // the device supports), else an image with its optional "_a" alpha image.
+    dbtl::rcptr<L3DTexture>& CreateTexturePack(dbtl::rcptr<L3DTexture>& out, const char* name, int pack,
+                                               const char* file, bool mip);
+
+    // Called before each drawn frame: true when drawing may go on. Follows
+    // a resized window or a changed desktop (windowedCheck) and resets a
+    // device that allows it, restoring what the reset loses; otherwise
+    // false with `lost` set.
+    bool Reset(bool windowedCheck);
+    // Default-pool resources around a reset.
+    void _LostTextures();
+    void _ResetTextures();
+    void _LostVBuffers();
+    void _ResetVBuffers();
+    void _LostIBuffers();
+    void _ResetIBuffers();
+    // A single-level default-pool texture in the back-buffer format, or null.
+    IDirect3DTexture9* _CreateDefaultTexture(std::uint32_t width, std::uint32_t height);
+    // The whole client area, depth 0 to 1.
+    void SetDefaultViewport();
+    // Writes the back buffer to the stream as a 24-bit BMP. False, having
+    // written nothing, when it cannot be read or has no image pixel kind;
+    // never throws.
+    bool SaveScreenShot(dbtl::DData& stream);
+
     // Managed buffers of `size` bytes, written with `data` by the public
     // forms.
     void _CreateVBuffer(dbtl::rcptr<L3DVBuffer>& out, std::uint32_t size);
@@ -95,6 +147,9 @@ public:
     void _ReleasePShaders();
 
     void _CreateTextureManager();
+    // D3DUSAGE of the buffers this device makes (D3DUSAGE_DYNAMIC is added
+    // for the default pool).
+    std::uint32_t _BufferUsage() const;
 
     // Null before Create and after Release.
     IDirect3DDevice9* device;
@@ -135,6 +190,6 @@ private:
     void _LogCreation(const D3DADAPTER_IDENTIFIER9& identity, std::uint32_t chosenBits,
                       std::uint32_t displayBits) const;
 
-    // D3DUSAGE of the buffers this device makes.
-    std::uint32_t _BufferUsage() const;
+    // The window's client size, each side at least 1.
+    void _ClientSize(std::uint32_t& width, std::uint32_t& height) const;
 };

@@ -12,16 +12,15 @@ namespace {
 constexpr std::uint32_t kMixedBehaviour = D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
 constexpr std::uint32_t kSoftwareBehaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED;
 
-// The window's client size, each side at least 1.
-void clientSize(HWND window, std::uint32_t& width, std::uint32_t& height)
+} // namespace
+
+void L3DDevice::_ClientSize(std::uint32_t& width, std::uint32_t& height) const
 {
     RECT rect{};
     GetClientRect(window, &rect);
     width = static_cast<std::uint32_t>(std::max(rect.right - rect.left, 1));
     height = static_cast<std::uint32_t>(std::max(rect.bottom - rect.top, 1));
 }
-
-} // namespace
 
 void L3DDevice::Create(HWND focusWindow, std::uint32_t adapterIndex, std::uint32_t wantedBits, std::uint32_t width,
                        std::uint32_t height, std::uint32_t flags)
@@ -123,7 +122,7 @@ std::uint32_t L3DDevice::_PrepareFullScreen(std::uint32_t wantedBits, std::uint3
 void L3DDevice::_PrepareWindow()
 {
     D3DPRESENT_PARAMETERS& win = windowParameters;
-    clientSize(window, win.BackBufferWidth, win.BackBufferHeight);
+    _ClientSize(win.BackBufferWidth, win.BackBufferHeight);
     if (l3dFindDisplayFormat(adapter, win.BackBufferFormat, 0, 0, 0))
         capabilities |= L3D_DEVCAPS_WINDOW;
     if (capabilities & L3D_DEVCAPS_WINDOW) {

@@ -33,3 +33,13 @@ void l3dListDetachAll(dbtl::DList<T>& list)
     }
     list.RemoveAll();
 }
+
+// Calls `action` with every listed record, in list order.
+template <class T, class Action>
+void l3dListForEach(dbtl::DList<T>& list, Action action)
+{
+    for (auto position = list.GetHeadPosition(); position != list.GetEndPosition();
+         position = list.GetNextPosition(position)) {
+        action(*list.GetAt(position));
+    }
+}

@@ -8,6 +8,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
+#include "platform/d3d/d3d9.h"
 #include "platform/d3d/shader_tokens.h"
 #include "tests/base/error_capture.h"
 #include "tools/pack/pack_field_writer.h"
