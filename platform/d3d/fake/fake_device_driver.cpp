@@ -121,7 +121,7 @@ HRESULT FakeDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
     const HRESULT hr = system_->answer(FakeCall::Draw);
     if (FAILED(hr)) return hr;
     FakeDraw draw{call.primitiveType, call.primitiveCount, call.baseVertex, call.minIndex, call.vertexCount,
-                  call.userVertices != nullptr, 0, {}, {}};
+                  call.userVertices != nullptr, 0, {}, {}, state};
     const uint8_t* indices = nullptr;
     D3DFORMAT indexFormat = call.userIndexFormat;
     if (draw.userPointers) {

@@ -13,6 +13,7 @@
 #include "platform/d3d/d3d9_caps.h"
 #include "platform/d3d/d3d9_device_types.h"
 #include "platform/d3d/d3d9_results.h"
+#include "platform/d3d/device_state.h"
 #include "platform/d3d/object9.h"
 #include "platform/win/client_rect.h"
 
@@ -107,6 +108,9 @@ struct FakeDraw {
     // minIndex .. minIndex + vertexCount - 1.
     std::vector<uint32_t> indices;
     std::vector<uint8_t> vertices;
+    // The device's states, bindings and shader constants at the draw. The
+    // object pointers are for comparison only: the draw holds no reference.
+    DeviceState state;
 };
 
 // The world the fake back end answers from, shared between a test and the

@@ -62,6 +62,9 @@ protected:
 TEST_F(DrawTest, UserPointerDrawsReachTheBackEndWithTheirData)
 {
     const uint16_t indices[] = {2, 3, 4, 4, 3, 5};
+    const float constant[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    ASSERT_EQ(device->SetVertexShaderConstantF(7, constant, 1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_FOGENABLE, 1), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 2, 4, 2, indices, D3DFMT_INDEX16, vertices, 56),
               D3D_OK);
@@ -75,6 +78,11 @@ TEST_F(DrawTest, UserPointerDrawsReachTheBackEndWithTheirData)
     float firstX = 0.0f;
     std::memcpy(&firstX, draw.vertices.data(), 4);
     EXPECT_EQ(firstX, 2.0f);
+    // The state as it was at the draw, not as it is now.
+    ASSERT_EQ(device->SetRenderState(D3DRS_FOGENABLE, 0), D3D_OK);
+    EXPECT_EQ(draw.state.renderStates[D3DRS_FOGENABLE], 1u);
+    EXPECT_EQ(draw.state.vertexShaderConstants[7][3], 4.0f);
+    EXPECT_EQ(draw.state.fvf, 0x815Eu);
 }
 
 TEST_F(DrawTest, DrawsThatWouldReadOutsideTheirDataAreRefused)

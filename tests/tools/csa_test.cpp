@@ -1,0 +1,84 @@
+#include "base/dbtl/ddata.h"
+#include "base/dbtl/dmfile.h"
+#include "base/pack/lfm_codec.h"
+#include "platform/d3d/d3d9.h"
+#include "platform/d3d/shader_tokens.h"
+#include "tools/csa/csa_command.h"
+#include "tools/csa/csa_writer.h"
+#include "tools/file_input.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CsaCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "csa-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        fs::create_directory(root / "shaders");
+        Write("common.glsl", "// shared\n");
+        for (const char* type : l3dShaderTypeNames)
+            Write(std::string(type) + ".glsl", std::string("void main() {} // ") + type + "\n");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root / "shaders" / name, std::ios::binary) << text;
+    }
+
+    int Run(const std::vector<std::string>& arguments)
+    {
+        err.str("");
+        return tools::RunCsaCommand(arguments, err);
+    }
+
+    fs::path root;
+    std::ostringstream err;
+};
+
+TEST_F(CsaCommand, BuildsEveryTypeForEveryWeightCountAsScrambledShaderTokens)
+{
+    const std::string output = (root / "renderer.csa").string();
+    ASSERT_EQ(Run({output, (root / "shaders").string()}), 0) << err.str();
+
+    dbtl::DMFile container;
+    ASSERT_TRUE(container.OpenPath(output.c_str()));
+    const auto members = container.ListEntries();
+    ASSERT_EQ(members.size(), 50u);
+    EXPECT_EQ(members[0].first, "normal_b0");
+    EXPECT_EQ(members[49].first, "nolight_b4");
+
+    dbtl::DData member;
+    ASSERT_TRUE(container.OpenData(member, "texlight_b3"));
+    std::vector<uint32_t> tokens(static_cast<size_t>(member.GetSize() / 4));
+    ASSERT_EQ(lfmReadData(tokens.data(), member.GetSize(), member), member.GetSize());
+    EXPECT_EQ(tokens[0], D3DVS_VERSION(1, 1));
+    ASSERT_EQ(d3d9::measureShader(d3d9::ShaderKind::Vertex, tokens.data(), tokens.size() * 4), tokens.size());
+    EXPECT_EQ(d3d9::glslSource(tokens),
+              "#define L3D_WEIGHTS 3\n#define L3D_BONE_BASE 7\n#define L3D_LAST_BONE_REGISTER 253\n"
+              "#line 1 2\n// shared\n\n#line 1 3\nvoid main() {} // texlight\n");
+}
+
+TEST_F(CsaCommand, BadUseOrAMissingSourceFailsWithoutAnOutput)
+{
+    const std::string output = (root / "renderer.csa").string();
+    EXPECT_EQ(Run({output}), 2);
+    fs::remove(root / "shaders" / "edge.glsl");
+    EXPECT_EQ(Run({output, (root / "shaders").string()}), 1);
+    EXPECT_NE(err.str().find("edge.glsl"), std::string::npos) << err.str();
+    EXPECT_EQ(Run({output, (root / "nowhere").string()}), 1);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+} // namespace
