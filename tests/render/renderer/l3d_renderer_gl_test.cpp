@@ -234,7 +234,7 @@ TEST_F(L3DRendererGlTest, FogMixesByTheFactorFromDepth)
     draw(left);
     // With weights c0 = (1, scale, offset, bone scale).
     useShader(L3D_SHADER_NOLIGHT, 1);
-    constants(0, {1, 0.5f, 0.0f, 765.01f});
+    constants(0, {1, 0.5f, 0.0f, L3D_SHADER_BONE_SCALE});
     identityTransform(1);
     bone(5, 0, 0);
     draw(right, false);
@@ -271,7 +271,7 @@ TEST_F(L3DRendererGlTest, SkinnedVerticesFollowTheBonesOfTheirBytesWithUnnormali
         SCOPED_TRACE(testing::Message() << c.weights << " weights, bytes " << int(c.bones[0]) << int(c.bones[1])
                                         << int(c.bones[2]) << int(c.bones[3]));
         useShader(L3D_SHADER_NOLIGHT, c.weights);
-        constants(0, {1, 0, 1, 765.01f});
+        constants(0, {1, 0, 1, L3D_SHADER_BONE_SCALE});
         identityTransform(1);
         for (uint32_t b = 0; b < 5; ++b) bone(5 + 3 * b, kBoneOffsets[b][0], kBoneOffsets[b][1]);
         L3D_RENDERER_VERTEX like = vertexLike(0xFFFFFFFF);
