@@ -123,6 +123,8 @@ IDirect3DTexture9* L3DDevice::_CreateDefaultTexture(std::uint32_t width, std::ui
 
 void L3DDevice::SetDefaultViewport()
 {
+    if (!device)
+        return;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     _ClientSize(width, height);

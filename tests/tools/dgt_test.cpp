@@ -193,8 +193,8 @@ TEST_F(DgtWriterTest, FilesRoundTripThroughTheEngineReader)
         read(file, size, readAlpha, compress, raw);
         EXPECT_EQ(size, 32u);
         EXPECT_EQ(readAlpha, alpha);
-        EXPECT_EQ(file.compare(file.find(alpha ? "DTCA" : "DTCC"), 8, std::string(alpha ? "DTCA" : "DTCC") + std::string(" \0\0\0", 4)),
-                  0);
+        const std::string spec = std::string(alpha ? "DTCA" : "DTCC") + std::string(" \0\0\0", 4);
+        EXPECT_EQ(file.compare(file.find(spec.substr(0, 4)), 8, spec), 0);
 
         // Level 0 is the picture resampled; each further level is reduced
         // from the one above it.
@@ -309,7 +309,8 @@ TEST_F(DgtCommand, MakeChoosesTheSizeAndTheAlphaFromThePicture)
 {
     writePng("plain.png", 30, 20, false, kOpaque);
     writePng("opaque.png", 16, 16, true, kOpaque);
-    writePng("holey.png", 16, 16, true, [](uint32_t x, uint32_t y) { return Rgba{1, 2, 3, x == y ? uint8_t{0} : uint8_t{255}}; });
+    writePng("holey.png", 16, 16, true,
+             [](uint32_t x, uint32_t y) { return Rgba{1, 2, 3, x == y ? uint8_t{0} : uint8_t{255}}; });
     writePng("masked.png", 8, 8, false, kOpaque);
     writePng("masked_a.png", 8, 8, false, kOpaque);
     struct Case {

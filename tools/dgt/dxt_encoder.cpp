@@ -227,7 +227,8 @@ std::string EncodeDxtLevel(const dbtl::DImage& level, bool alpha)
             for (std::uint32_t i = 0; i < kPixels; ++i) {
                 const std::uint32_t x = std::min(left + i % 4, width - 1);
                 const std::uint32_t y = std::min(top + i / 4, height - 1);
-                const std::uint8_t* pixel = level.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                const std::uint8_t* pixel =
+                    level.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
                 std::copy(pixel, pixel + 4, pixels[i].begin());
             }
             if (alpha) {

@@ -256,7 +256,8 @@ TEST_F(L3DTextureTest, ImageLevelsAreEachReducedFromTheOneAbove)
         for (uint32_t y = 0; y < (8u >> i); ++y) {
             for (uint32_t x = 0; x < (8u >> i); ++x) {
                 const uint8_t* want = expected[i].GetPixelPtr(static_cast<int32_t>(x), static_cast<int32_t>(y));
-                EXPECT_EQ(texel(texture->texture, i, x, y), (std::array<uint8_t, 4>{want[0], want[1], want[2], want[3]}))
+                const std::array<uint8_t, 4> wanted{want[0], want[1], want[2], want[3]};
+                EXPECT_EQ(texel(texture->texture, i, x, y), wanted)
                     << "level " << i << " at " << x << "," << y;
             }
         }
@@ -267,7 +268,9 @@ TEST_F(L3DTextureTest, ImageLevelsAreEachReducedFromTheOneAbove)
 TEST_F(L3DTextureTest, AnImageWithoutATextureDataFileTakesTheImagePath)
 {
     createWindowed();
-    const auto green = [](uint32_t x, uint32_t) { return std::array<uint8_t, 4>{10, static_cast<uint8_t>(x * 60), 30, 255}; };
+    const auto green = [](uint32_t x, uint32_t) {
+        return std::array<uint8_t, 4>{10, static_cast<uint8_t>(x * 60), 30, 255};
+    };
     put("plain.png", pngOf(4, 4, false, pattern));
     put("masked.png", pngOf(4, 4, false, pattern));
     put("masked_a.png", pngOf(4, 4, false, green));

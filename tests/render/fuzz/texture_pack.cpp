@@ -1,0 +1,144 @@
+// Reads arbitrary bytes as a pack's texture file "tex.dgt" and makes a texture
+// of it on a fake device: the first byte picks a device with compressed
+// textures (odd) or without, the rest is the file. Texture data files from
+// our own writer seed empty corpora. Fatal errors end a run as they end the
+// engine's, with LExceptGame.
+#include "base/dbtl/ddata.h"
+#include "base/lerr/lerr.h"
+#include "base/pack/lfm.h"
+#include "image/dimg_kind.h"
+#include "platform/d3d/fake/fake_system.h"
+#include "platform/win/client_rect.h"
+#include "render/device/l3dadapter.h"
+#include "render/device/l3ddevice.h"
+#include "render/device/l3dtexture.h"
+#include "tools/dgt/dgt_writer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Quiet(const char*, const char*) {}
+
+HWND fuzzWindow()
+{
+    static int window;
+    return reinterpret_cast<HWND>(&window);
+}
+
+// The pack "res" holds the same bytes as "tex.dgt", which the texture
+// search finds first, and as "tex.png", which the image path finds when the
+// bytes are not a texture data file.
+class OneFilePack : public LFmOverride {
+public:
+    bool IsDataExist(const char* name) override
+    {
+        return std::strcmp(name, "res/tex.dgt") == 0 || std::strcmp(name, "res/tex.png") == 0;
+    }
+    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
+    {
+        stream.Close();
+        if (!IsDataExist(path))
+            return false;
+        dbtl::rcptr<unsigned char> block;
+        block.Alloc(bytes.size() + 1);
+        std::memcpy(block.Get(), bytes.data(), bytes.size());
+        return stream.OpenMemory(path, block, static_cast<std::int64_t>(bytes.size()), dbtl::DData::kRead);
+    }
+    std::string bytes;
+};
+
+struct World {
+    dbtl::rcptr<OneFilePack> pack;
+    int number = 0;
+    L3DDevice compressed;
+    L3DDevice raw;
+};
+
+World& world()
+{
+    static World* const made = [] {
+        lErrSetMessageBoxHook(&Quiet);
+        lErrSetMode(0);
+        lLogSetThreshold(0);
+        auto system = std::make_shared<d3d9::FakeSystem>();
+        system->adapters.push_back(d3d9::FakeAdapter::typical());
+        win::setClientSizeProvider(system);
+        IDirect3D9* d3d = d3d9::createFakeDirect3D(system);
+        l3dInit(d3d);
+        d3d->Release();
+        auto* w = new World;
+        w->pack.Create();
+        lfmRegistOverride(w->pack);
+        w->number = lfmRegistPack("res");
+        w->compressed.Create(fuzzWindow(), 0, 0, 0, 0,
+                             L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP);
+        w->raw.Create(fuzzWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP);
+        // Small textures keep every run fast; the engine treats larger ones
+        // alike.
+        for (L3DDevice* device : {&w->compressed, &w->raw})
+            device->caps.MaxTextureWidth = device->caps.MaxTextureHeight = 256;
+        return w;
+    }();
+    return *made;
+}
+
+std::string seedFile(std::uint32_t size, bool alpha)
+{
+    dbtl::DImage picture;
+    picture.Create(size, size, DIMG_RGBA8888);
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            std::uint8_t* pixel = picture.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            pixel[0] = static_cast<std::uint8_t>(x * 29);
+            pixel[1] = static_cast<std::uint8_t>(y * 13);
+            pixel[2] = static_cast<std::uint8_t>(x ^ y);
+            pixel[3] = static_cast<std::uint8_t>(x * y);
+        }
+    }
+    std::string file;
+    std::string error;
+    tools::BuildDgt(picture, size, alpha, file, error);
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    namespace fs = std::filesystem;
+    for (int i = 1; i < *argc; ++i) {
+        std::error_code ignored;
+        const fs::path directory = (*argv)[i];
+        if ((*argv)[i][0] == '-' || !fs::is_directory(directory, ignored) || !fs::is_empty(directory, ignored))
+            continue;
+        int n = 0;
+        for (const char device : {'\1', '\0'}) {
+            for (const auto& [size, alpha] : {std::pair{8u, false}, {16u, true}, {12u, true}})
+                std::ofstream(directory / ("seed" + std::to_string(n++)), std::ios::binary)
+                    << device << seedFile(size, alpha);
+        }
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    World& w = world();
+    w.pack->bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    L3DDevice& device = (data[0] & 1) ? w.compressed : w.raw;
+    try {
+        dbtl::rcptr<L3DTexture> texture;
+        device.CreateTexturePack(texture, "", w.number, "tex", (data[0] & 2) != 0);
+    } catch (const LExceptGame&) {
+    }
+    return 0;
+}
