@@ -15,6 +15,8 @@
 #include "base/pack/lfm.h"
 #include "platform/msw/platform_startup.h"
 #include "platform/net/msw_net.h"
+#include "platform/win/msw_dll.h"
+#include "render/device/l3dadapter.h"
 
 Config* gConfig = nullptr;
 int packNumber = 0;
@@ -71,6 +73,7 @@ bool appInit()
     lfmTerm();
     packNumber = lfmRegistPack("");
     lfmRegistOverride(override);
+    l3dInit(kovMswD3D9);
 
     gConfig = new Config();
     if (gConfig->init() != 0)

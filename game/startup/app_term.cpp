@@ -9,6 +9,7 @@
 #include "base/kov/kovtimer.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "render/device/l3dadapter.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void appTerm()
     });
     runStep(lErrShowDeferred);
     runStep(lfmTerm);
+    runStep(l3dTerm);
     runStep(lErrShowDeferred);
     runStep(lErrTerm);
     runStep([] { dbtl::DDebug::Global().Close(); });

@@ -7,6 +7,7 @@
 
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
+#include "render/renderer/l3d_renderer.h"
 
 System* gSystem = nullptr;
 
@@ -23,8 +24,9 @@ System::~System()
         tracker.reset();
     net_.reset();
     input_.reset();
+    renderer_.Release();
     sound_.Release();
-    device_.release();
+    device_.Release();
     if (window_) {
         kovMswWindowDestroy(window_);
         window_ = nullptr;
@@ -39,6 +41,7 @@ void System::run()
         current_ = std::move(next_);
         current_->run();
         current_.reset();
+        resetRenderer();
     }
 }
 

@@ -7,7 +7,6 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
-#include "platform/win/msw_dll.h"
 
 #include <array>
 
@@ -26,8 +25,10 @@ void System::init(Config* config)
 {
     config_ = config;
     createWindow();
-    device_.create(kovMswD3D9, window_->hwnd, config_->video);
+    createDevice();
     sound_.Create(window_->hwnd);
+    seVolume_.fill(1.0f);
+    resetRenderer();
     createInput();
     createTrackers();
     readParameterFile();

@@ -1,0 +1,91 @@
+#include "game/system/system.h"
+
+#include "game/config/config.h"
+#include "game/report/game_report.h"
+#include "game/startup/app_main.h"
+
+#include "base/dbtl/ddata.h"
+#include "base/pack/lfm.h"
+#include "platform/msw/kovmsw_config.h"
+#include "platform/msw/main_window.h"
+#include "render/device/l3dadapter.h"
+#include "render/renderer/l3d_renderer.h"
+
+namespace {
+
+constexpr uint32_t FULL_SCREEN_32_BITS = 32;
+constexpr uint32_t FULL_SCREEN_16_BITS = 16;
+
+[[noreturn]] void conversionFailed(const char16_t* format)
+{
+    gameFatal(format, "System::init");
+}
+
+// The entry of the engine's adapter table for a Direct3D adapter ordinal:
+// adapters are matched by their device identifier, and of several with one
+// identifier the k-th in the table stands for the k-th in Direct3D's order.
+uint32_t adapterTableIndex(uint32_t ordinal)
+{
+    IDirect3D9* direct3d = l3dGetDirect3D();
+    D3DADAPTER_IDENTIFIER9 wanted{};
+    if (!direct3d || FAILED(direct3d->GetAdapterIdentifier(ordinal, 0, &wanted)))
+        conversionFailed(u"Error: [%s] 内部エラー(MSW->ZQ 3D変換 0)");
+    uint32_t sameBefore = 0;
+    for (uint32_t other = 0; other < ordinal; ++other) {
+        D3DADAPTER_IDENTIFIER9 identifier{};
+        if (SUCCEEDED(direct3d->GetAdapterIdentifier(other, 0, &identifier))
+            && identifier.DeviceIdentifier == wanted.DeviceIdentifier)
+            ++sameBefore;
+    }
+    const L3D_ADAPTERTABLE* table = l3dGetAdapterTable().Get();
+    for (uint32_t index = 0; table && index < table->count; ++index) {
+        if (table->adapters.Get()[index].identifier.DeviceIdentifier != wanted.DeviceIdentifier)
+            continue;
+        if (sameBefore == 0)
+            return index;
+        --sameBefore;
+    }
+    conversionFailed(u"Error: [%s] 内部エラー(MSW->ZQ 3D変換 0)");
+}
+
+} // namespace
+
+void System::createDevice()
+{
+    const KOVRA_MSW_VIDEO_SETTING& video = config_->video;
+    const uint32_t adapter = adapterTableIndex(video.adapter);
+    uint32_t bits = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t flags = L3D_CREATE_ALLOW_MIPMAP;
+    switch (video.colorKind) {
+    case KOV_MSW_VIDEO_FULL32:
+        bits = FULL_SCREEN_32_BITS;
+        width = video.width;
+        height = video.height;
+        break;
+    case KOV_MSW_VIDEO_FULL16:
+        bits = FULL_SCREEN_16_BITS;
+        width = video.width;
+        height = video.height;
+        break;
+    case KOV_MSW_VIDEO_WINDOW:
+        flags |= L3D_CREATE_PREFER_WINDOW;
+        break;
+    default:
+        conversionFailed(u"Error: [%s] 内部エラー(MSW->ZQ 3D変換 1)");
+    }
+    if (video.flags & KOV_MSW_VIDEO_COMPRESS)
+        flags |= L3D_CREATE_ALLOW_DXT;
+    device_.Create(window_->hwnd, adapter, bits, width, height, flags);
+}
+
+void System::resetRenderer()
+{
+    renderer_.Release();
+    renderer_.Create();
+    dbtl::DData shaders;
+    lfmOpenPackData(packNumber, shaders, "sys/renderer.csa");
+    renderer_->Create(dbtl::rcptr<L3DDevice>::Unowned(&device_), dbtl::rcptr<dbtl::DsndManager>::Unowned(&sound_),
+                      shaders);
+}
