@@ -245,7 +245,8 @@ void ScriptObject::assignFloat(SQFloat value)
 
 uint8_t ScriptObject::colorToByte(SQFloat value)
 {
-    if (value <= 0.0f)
+    // Written so that NaN, which compares false, gives 0.
+    if (!(value > 0.0f))
         return 0;
     if (value >= 1.0f)
         return 255;

@@ -64,7 +64,7 @@ public:
     void assignFloat(SQFloat value);
 
     // A colour component from a script float: 0 at or below 0, 255 at or
-    // above 1, else x * 255 + 0.5 truncated.
+    // above 1, else x * 255 + 0.5 truncated; NaN gives 0.
     static uint8_t colorToByte(SQFloat value);
 
     // Registers `function` under `name` in the held table (or class) as a

@@ -71,6 +71,8 @@ public:
     void requestQuit() { flags_ |= FLAG_QUIT; }
 
     Config* config() const { return config_; }
+    // The configuration; init sets it.
+    void setConfig(Config* config) { config_ = config; }
     ScriptVMManager& manager() { return *manager_; }
     KOVRA_MSW_WINDOW* window() const { return window_; }
     L3DDevice& device() { return device_; }

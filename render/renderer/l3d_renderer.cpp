@@ -75,6 +75,7 @@ void L3DRenderer::Release()
     }
     _ClearNnids();
     systemName = nullptr;
+    textures.RemoveAll();
     for (auto& byWeights : shaders) {
         for (dbtl::rcptr<L3DVShader>& shader : byWeights)
             shader.Release();

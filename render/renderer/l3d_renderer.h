@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class L3DDevice;
+class L3DTexture;
 class L3DVShader;
 struct L3D_ANIMDATA_KEY;
 
@@ -52,6 +53,12 @@ public:
 
     // Stops every playing voice, then ends every running effect.
     void StopAll();
+
+    // The texture of file `name` in pack `pack`, kept under the name
+    // "<pack>/<name>": the one loaded before, or a new one. The renderer
+    // keeps a reference to each until it is released, so every caller gets
+    // a counted share.
+    dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);
 
     void SetViewProj(const LMat& viewMatrix, const LMat& projectionMatrix);
     // Stores the unit vector of `direction`; a zero or non-finite vector
@@ -120,6 +127,9 @@ public:
     dbtl::DList<L3DRendererInstance> instances;
     // Filled by the animation code; emptied by Release.
     dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> keyScratch;
+
+    // Every texture GetTexture handed out.
+    dbtl::DList<L3DTexture> textures;
 
 private:
     void _CreateShaders(dbtl::DData& stream);

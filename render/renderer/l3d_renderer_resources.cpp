@@ -1,0 +1,26 @@
+#include "render/renderer/l3d_renderer.h"
+
+#include "base/dbtl/dstring.h"
+#include "render/device/l3ddevice.h"
+#include "render/device/l3dtexture.h"
+#include "render/renderer/l3d_copy_name.h"
+
+#include <cstdio>
+
+dbtl::rcptr<L3DTexture>& L3DRenderer::GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack,
+                                                  bool mipmap)
+{
+    char key[L3D_NAME_SIZE];
+    std::snprintf(key, sizeof key, "%u/%s", static_cast<unsigned>(pack), name);
+    for (auto position = textures.GetHeadPosition(); position != textures.GetEndPosition();
+         position = textures.GetNextPosition(position)) {
+        const dbtl::rcptr<L3DTexture> texture = textures.GetAt(position);
+        if (dbtl::DString::CompareNoCase(texture->name, key) == 0) {
+            out = texture;
+            return out;
+        }
+    }
+    device->CreateTexturePack(out, key, pack, name, mipmap);
+    textures.AddTail(out);
+    return out;
+}
