@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace spritetest {
 
@@ -91,36 +92,20 @@ protected:
 
     IDirect3DDevice9* device() const { return system->device().device; }
 
-    // One frame of the sprite layer over a cleared back buffer.
+    // One frame of the sprite layer over a cleared back buffer; on OpenGL
+    // the back buffer is read back for pixel().
     void drawFrame(uint32_t background = 0xFF000000)
     {
         device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
         device()->BeginScene();
         sprites.draw();
         device()->EndScene();
+        if (backend_ == Backend::Gl)
+            readBack();
     }
 
-    // The colour of one back-buffer pixel (X8R8G8B8).
-    uint32_t pixel(uint32_t x, uint32_t y) const
-    {
-        IDirect3DSurface9* backBuffer = nullptr;
-        EXPECT_EQ(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        backBuffer->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device()->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        uint32_t value = 0;
-        std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * 4, 4);
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
-        return value & 0x00FFFFFF;
-    }
+    // The colour of one back-buffer pixel of the last frame (X8R8G8B8).
+    uint32_t pixel(uint32_t x, uint32_t y) const { return pixels_[y * kScreen + x] & 0x00FFFFFF; }
 
     std::shared_ptr<d3d9::FakeSystem> fake = std::make_shared<d3d9::FakeSystem>();
     std::shared_ptr<d3d9::HeadlessScreen> screen;
@@ -131,7 +116,32 @@ protected:
     bool ready = false;
 
 private:
+    void readBack()
+    {
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        backBuffer->GetDesc(&desc);
+        ASSERT_EQ(desc.Width, kScreen);
+        ASSERT_EQ(desc.Height, kScreen);
+        IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                        &copy, nullptr),
+                  D3D_OK);
+        EXPECT_EQ(device()->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        pixels_.resize(kScreen * kScreen);
+        for (uint32_t y = 0; y < kScreen; ++y)
+            std::memcpy(&pixels_[y * kScreen], static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch),
+                        kScreen * 4);
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+    }
+
     Backend backend_;
+    std::vector<uint32_t> pixels_;
 };
 
 } // namespace spritetest
