@@ -1,0 +1,120 @@
+#include "game/simple/simple_engine.h"
+
+#include "game/controller/controller_input.h"
+#include "game/engine/engine_natives.h"
+#include "game/input/input_engine.h"
+#include "game/script/script_report.h"
+#include "game/script/script_vm.h"
+#include "game/sprite/sprite_manager.h"
+#include "game/sprite/sprite_script.h"
+
+#include "base/kov/kovrand.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace simple {
+
+namespace {
+
+constexpr int32_t kInputCount = 16;
+// 2^-32, exact in a float.
+constexpr float kUnitScale = 2.3283064365386963e-10f;
+
+Engine& screenOf(HSQUIRRELVM vm)
+{
+    return static_cast<Engine&>(engineOfScript(vm));
+}
+
+void engineReload() {}
+
+void engineSetFps(HSQUIRRELVM vm, SQInteger fps)
+{
+    screenOf(vm).setFps(std::max<SQInteger>(fps, 1));
+}
+
+SQFloat engineGetRandomValue(HSQUIRRELVM vm)
+{
+    return static_cast<float>(kovRandNext(screenOf(vm).random())) * kUnitScale;
+}
+
+SQInteger engineGetRandomRange(HSQUIRRELVM vm, SQInteger a, SQInteger b)
+{
+    const int64_t low = std::min(a, b);
+    const auto span = static_cast<uint64_t>(std::llabs(int64_t{b} - a)) + 1;
+    const uint64_t next = kovRandNext(screenOf(vm).random());
+    return static_cast<SQInteger>(low + static_cast<int64_t>((next * span) >> 32));
+}
+
+SpriteImage* spriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
+{
+    Engine& engine = screenOf(vm);
+    return name ? engine.sprites()->createImage(name, engine.directory()) : nullptr;
+}
+
+SpriteImage* spriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
+{
+    return screenOf(vm).sprites()->createDynamicImage(std::max<SQInteger>(width, 0), std::max<SQInteger>(height, 0));
+}
+
+SpriteFont* spriteCreateFont(HSQUIRRELVM vm, SQInteger size)
+{
+    return screenOf(vm).sprites()->createFont(size);
+}
+
+SpriteRenderer* spriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
+{
+    return screenOf(vm).sprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
+}
+
+// Controller n (a negative n is 0); null above the last or when absent.
+ControllerInput* controllerOf(HSQUIRRELVM vm, SQInteger n)
+{
+    if (n < 0)
+        n = 0;
+    if (n >= static_cast<SQInteger>(Engine::CONTROLLER_COUNT))
+        return nullptr;
+    return screenOf(vm).controller(static_cast<uint32_t>(n));
+}
+
+bool ctrlIsExist(HSQUIRRELVM vm, SQInteger n)
+{
+    return controllerOf(vm, n) != nullptr;
+}
+
+bool ctrlGetStatus(HSQUIRRELVM vm, SQInteger n, SQInteger input)
+{
+    const ControllerInput* controller = controllerOf(vm, n);
+    return controller && input >= 0 && input < kInputCount && controller->getStatus(input);
+}
+
+bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger n, SQInteger input)
+{
+    const ControllerInput* controller = controllerOf(vm, n);
+    return controller && input >= 0 && input < kInputCount && controller->getEvent(input);
+}
+
+} // namespace
+
+void registerEnvironment(ScriptVM& machine)
+{
+    bindSpriteFunctions(machine);
+    ScriptObject root = machine.getRootTable();
+    bindGlobalFunctions(root);
+    root.bindNative(u"engineRequestExit", &engineRequestExit)
+        .bindNative(u"engineReload", &engineReload)
+        .bindNative(u"engineResetFrameController", &engineResetFrameController)
+        .bindNative(u"engineSetFps", &engineSetFps)
+        .bindNative(u"engineGetRandomValue", &engineGetRandomValue)
+        .bindNative(u"engineGetRandomRange", &engineGetRandomRange)
+        .bindNative(u"spriteCreateImage", &spriteCreateImage)
+        .bindNative(u"spriteCreateDynamicImage", &spriteCreateDynamicImage)
+        .bindNative(u"spriteCreateFont", &spriteCreateFont)
+        .bindNative(u"spriteCreateRenderer", &spriteCreateRenderer)
+        .bindNative(u"inputCustomize", &engineInputCustomize)
+        .bindNative(u"ctrlIsExist", &ctrlIsExist)
+        .bindNative(u"ctrlGetStatus", &ctrlGetStatus)
+        .bindNative(u"ctrlGetEvent", &ctrlGetEvent);
+}
+
+} // namespace simple
