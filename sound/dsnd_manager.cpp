@@ -59,6 +59,9 @@ bool DsndManager::Release()
 {
     if (!device_)
         return false;
+    while (streams_.GetCount() != 0)
+        streams_.GetHead()->Release();
+    streams_._Destroy();
     while (sounds_.GetCount() != 0) {
         const rcptr<DsndData> data = sounds_.GetHead();
         data->Release();
@@ -72,6 +75,34 @@ bool DsndManager::Release()
     device_ = nullptr;
     flags_ &= ~(k3DControl | kDeferLocation | kCreated);
     return true;
+}
+
+rcptr<DsndStream> DsndManager::CreateStream(const rcptr<DsndList>& playlist)
+{
+    rcptr<DsndStream> stream;
+    if (!device_)
+        return stream;
+    stream.Create();
+    if (!stream->Create(playlist, this)) {
+        stream.Release();
+        return stream;
+    }
+    stream->_listPosition = streams_.AddTail(rcptr<DsndStream>::Unowned(stream.Get()));
+    return stream;
+}
+
+rcptr<DsndStream> DsndManager::CreateStreamFromFile(DData& file)
+{
+    rcptr<DsndList> playlist;
+    playlist.Create();
+    playlist->Add(file, 0);
+    return CreateStream(playlist);
+}
+
+void DsndManager::_RemoveStream(const DList<DsndStream>::Position& position)
+{
+    if (position)
+        streams_.RemoveAt(position);
 }
 
 } // namespace dbtl

@@ -5,6 +5,8 @@
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
 #include "platform/sound/dsound.h"
+#include "sound/dsnd_list.h"
+#include "sound/dsnd_stream.h"
 #include "sound/dsnd_volume.h"
 
 #include <cstdint>
@@ -35,9 +37,10 @@ public:
     // format. False when a device is already held or any step fails (then
     // nothing is held).
     bool Create(HWND window);
-    // Releases every sound data with its voices (their holders keep empty
-    // shells), then the primary buffer and the device. False without a
-    // device.
+    // Releases every stream (each ends its worker first; the objects stay
+    // with their owners, empty), then every sound data with its voices (their
+    // holders keep empty shells), then the primary buffer and the device.
+    // False without a device.
     bool Release();
 
     // A new voice of the sound of that name, loading it from the file first
@@ -54,6 +57,14 @@ public:
     rcptr<DsndData> RemoveData(DsndData* data);
     std::uint32_t GetDataCount() const { return sounds_.GetCount(); }
 
+    // A new stream on the playlist, kept in the stream list until released;
+    // empty without a device or when the stream cannot be made.
+    rcptr<DsndStream> CreateStream(const rcptr<DsndList>& playlist);
+    // The same for a one-entry playlist of the file, played once.
+    rcptr<DsndStream> CreateStreamFromFile(DData& file);
+    // Called by DsndStream::Release.
+    void _RemoveStream(const DList<DsndStream>::Position& position);
+
     IDirectSound* GetDevice() const { return device_; }
     IDirectSoundBuffer* GetPrimaryBuffer() const { return primary_; }
     std::uint32_t GetFlags() const { return flags_; }
@@ -68,6 +79,8 @@ private:
     IDirectSoundBuffer* primary_ = nullptr;
     // At most one sound data per name, each while it has voices.
     DList<DsndData> sounds_;
+    // The live streams, held without a count: their owners hold them.
+    DList<DsndStream> streams_;
 };
 
 } // namespace dbtl

@@ -38,6 +38,23 @@ public:
 
     bool HasEvent() const { return state_ != nullptr; }
 
+    // The most events one WaitAny takes.
+    static constexpr std::uint32_t kMaximumWaitObjects = 64;
+
+    // Waits until one of `count` events is signalled or `milliseconds` have
+    // passed since `since`, a reading of the framework clock (kovTimerNow);
+    // kInfinite waits without a limit. Gives kWaitObject0 + the index of the
+    // first signalled event (an auto-reset event loses its signal to it),
+    // kWaitTimeout, or kWaitFailed for no events, more than
+    // kMaximumWaitObjects or one that was never created. The events must
+    // outlive the wait.
+    static std::uint32_t WaitAny(DEvent* const* events, std::uint32_t count, std::uint32_t milliseconds,
+                                 std::uint32_t since);
+    // Timed waits of WaitAny read the framework clock. A clock put in its
+    // place (kovTimerSetClock) calls this whenever it moves, so that they
+    // read it again.
+    static void ClockMoved();
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -132,44 +132,11 @@ bool writeLines(const char16_t* path, const std::vector<std::u16string>& lines)
     return true;
 }
 
-} // namespace
-
-size_t kovIniGetString(const char16_t* section, const char16_t* key, const char16_t* defaultValue, char16_t* out,
-    size_t capacity, const char16_t* path)
+// The lines with one key set (added when missing), a null value removing
+// the key and a null key removing the section.
+std::vector<std::u16string> withEntry(const std::vector<std::u16string>& lines, const char16_t* section,
+    const char16_t* key, const char16_t* value)
 {
-    if (capacity == 0)
-        return 0;
-    std::lock_guard hold(iniMutex);
-    const std::optional<std::u16string> value = findValue(section, key, path);
-    const std::u16string text = value ? *value : trim(defaultValue ? defaultValue : u"");
-    return static_cast<size_t>(kovStrCopy(text.c_str(), out, capacity) - text.c_str());
-}
-
-int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defaultValue, const char16_t* path)
-{
-    std::optional<std::u16string> value;
-    {
-        std::lock_guard hold(iniMutex);
-        value = findValue(section, key, path);
-    }
-    if (!value || value->empty())
-        return defaultValue;
-    const char16_t* p = value->c_str();
-    while (isBlank(*p))
-        ++p;
-    const bool negative = *p == u'-';
-    if (*p == u'-' || *p == u'+')
-        ++p;
-    uint32_t magnitude = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p)
-        magnitude = magnitude * 10 + static_cast<uint32_t>(*p - u'0');
-    return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-}
-
-bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
-{
-    std::lock_guard hold(iniMutex);
-    std::vector<std::u16string> lines = readLines(path);
     std::vector<std::u16string> result;
     bool inSection = false;
     bool sectionSeen = false;
@@ -210,5 +177,54 @@ bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_
             result.push_back(entry);
         }
     }
-    return writeLines(path, result);
+    return result;
+}
+
+} // namespace
+
+size_t kovIniGetString(const char16_t* section, const char16_t* key, const char16_t* defaultValue, char16_t* out,
+    size_t capacity, const char16_t* path)
+{
+    if (capacity == 0)
+        return 0;
+    std::lock_guard hold(iniMutex);
+    const std::optional<std::u16string> value = findValue(section, key, path);
+    const std::u16string text = value ? *value : trim(defaultValue ? defaultValue : u"");
+    return static_cast<size_t>(kovStrCopy(text.c_str(), out, capacity) - text.c_str());
+}
+
+int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defaultValue, const char16_t* path)
+{
+    std::optional<std::u16string> value;
+    {
+        std::lock_guard hold(iniMutex);
+        value = findValue(section, key, path);
+    }
+    if (!value || value->empty())
+        return defaultValue;
+    const char16_t* p = value->c_str();
+    while (isBlank(*p))
+        ++p;
+    const bool negative = *p == u'-';
+    if (*p == u'-' || *p == u'+')
+        ++p;
+    uint32_t magnitude = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p)
+        magnitude = magnitude * 10 + static_cast<uint32_t>(*p - u'0');
+    return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
+{
+    std::lock_guard hold(iniMutex);
+    return writeLines(path, withEntry(readLines(path), section, key, value));
+}
+
+bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
+{
+    std::lock_guard hold(iniMutex);
+    std::vector<std::u16string> lines = readLines(path);
+    for (const KOVRA_INI_ENTRY& entry : entries)
+        lines = withEntry(lines, section, entry.key.c_str(), entry.value.c_str());
+    return writeLines(path, lines);
 }

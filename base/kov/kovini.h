@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 // Settings files in the ini layout ("[section]" lines, "key=value" lines,
 // ';' comments), read and written with profile-string semantics: section
@@ -23,3 +25,15 @@ int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defau
 // removes the key, a null key removes the whole section. False when the
 // file cannot be written.
 bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path);
+
+// One key and its value for kovIniSetStrings.
+struct KOVRA_INI_ENTRY {
+    std::u16string key;
+    std::u16string value;
+};
+
+// Sets every key of one section, in order (a later entry of the same key
+// wins), with a single replacement of the file: a crash leaves either the
+// old file or the new one, never a part of the keys. Other sections and keys
+// are kept. False when the file cannot be written.
+bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path);

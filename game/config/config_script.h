@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/msw/kovmsw_config.h"
+#include "platform/launcher/kovmsw_config.h"
 
 #include "squirrel/squirrel.h"
 

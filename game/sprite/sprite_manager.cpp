@@ -103,8 +103,8 @@ SpriteRenderer* SpriteManager::createRenderer(uint32_t levelCount, int32_t width
         return nullptr;
     }
     const KOVRA_MSW_VIDEO_SETTING& video = system_->config()->video;
-    auto* renderer = new SpriteRenderer(*this, levelCount, width, height, static_cast<float>(video.width),
-                                        static_cast<float>(video.height));
+    auto* renderer = new SpriteRenderer(*this, levelCount, width, height, static_cast<float>(video.mode.width),
+                                        static_cast<float>(video.mode.height));
     kovListAddTail(&renderers_, &renderer->link_);
     return renderer;
 }

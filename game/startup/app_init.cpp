@@ -13,6 +13,7 @@
 #include "base/kov/kovtimer.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "platform/kovimage/kovimage.h"
 #include "platform/msw/platform_startup.h"
 #include "platform/net/msw_net.h"
 #include "platform/win/msw_dll.h"
@@ -37,7 +38,7 @@ void appLoadResources(Config& config)
 {
     _loadResource(u"res");
     const KOVRA_MSW_VIDEO_SETTING& video = config.video;
-    if ((video.flags & KOV_MSW_VIDEO_VALID) != 0 && video.width >= LARGE_RESOURCE_WIDTH)
+    if ((video.flags & KOV_MSW_VIDEO_VALID) != 0 && video.mode.width >= LARGE_RESOURCE_WIDTH)
         _loadResource(u"resL");
     else if (_loadResource(u"resS"))
         config.resourceScale = 2;
@@ -53,6 +54,7 @@ bool appInit()
     _loadResource(u"system");
     runBaseScript();
     gameSetFloatControl();
+    kovImageInit();
     kovMswSetPlatform(kovMswSdlPlatform());
     _kovMswInit();
     kovLogLevel = KOV_REPORT_INFORMATION;
@@ -72,6 +74,7 @@ bool appInit()
     override.Create<LFmKovra>();
     lfmTerm();
     packNumber = lfmRegistPack("");
+    lfmCurrentPack = packNumber;
     lfmRegistOverride(override);
     l3dInit(kovMswD3D9);
 

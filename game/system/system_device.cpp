@@ -6,7 +6,6 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/pack/lfm.h"
-#include "platform/msw/kovmsw_config.h"
 #include "platform/msw/main_window.h"
 #include "render/device/l3dadapter.h"
 #include "render/renderer/l3d_renderer.h"
@@ -58,16 +57,16 @@ void System::createDevice()
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t flags = L3D_CREATE_ALLOW_MIPMAP;
-    switch (video.colorKind) {
-    case KOV_MSW_VIDEO_FULL32:
+    switch (video.mode.colorKind) {
+    case KOV_MSW_VIDEO_FULLSCREEN_32:
         bits = FULL_SCREEN_32_BITS;
-        width = video.width;
-        height = video.height;
+        width = video.mode.width;
+        height = video.mode.height;
         break;
-    case KOV_MSW_VIDEO_FULL16:
+    case KOV_MSW_VIDEO_FULLSCREEN_16:
         bits = FULL_SCREEN_16_BITS;
-        width = video.width;
-        height = video.height;
+        width = video.mode.width;
+        height = video.mode.height;
         break;
     case KOV_MSW_VIDEO_WINDOW:
         flags |= L3D_CREATE_PREFER_WINDOW;
@@ -75,7 +74,7 @@ void System::createDevice()
     default:
         conversionFailed(u"Error: [%s] 内部エラー(MSW->ZQ 3D変換 1)");
     }
-    if (video.flags & KOV_MSW_VIDEO_COMPRESS)
+    if (video.flags & KOV_MSW_VIDEO_TEXTURE_COMPRESSION)
         flags |= L3D_CREATE_ALLOW_DXT;
     device_.Create(window_->hwnd, adapter, bits, width, height, flags);
 }

@@ -43,6 +43,10 @@ public:
 
     // The SDL window behind a top-level window, or null.
     virtual SDL_Window* sdlWindow(HWND window) = 0;
+
+    // Whether somebody can see a shown window and answer it. A dialog that
+    // would wait for an answer nobody can give runs without being shown.
+    virtual bool interactive() = 0;
 };
 
 inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;

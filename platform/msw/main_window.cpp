@@ -216,9 +216,9 @@ KOVRA_MSW_WINDOW* kovMswWindowCreate(const KOVRA_MSW_WINDOW_DESC* desc)
     int32_t height = DEFAULT_HEIGHT;
     window->windowed = 1;
     if (video && (video->flags & KOV_MSW_VIDEO_VALID) != 0) {
-        width = static_cast<int32_t>(video->width);
-        height = static_cast<int32_t>(video->height);
-        window->windowed = video->colorKind == KOV_MSW_VIDEO_WINDOW ? 1 : 0;
+        width = static_cast<int32_t>(video->mode.width);
+        height = static_cast<int32_t>(video->mode.height);
+        window->windowed = video->mode.colorKind == KOV_MSW_VIDEO_WINDOW ? 1 : 0;
     }
     const DWORD style = window->windowed ? WINDOWED_STYLE : FULL_SCREEN_STYLE;
     RECT outer{0, 0, width, height};

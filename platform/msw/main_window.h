@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/input/input_devices.h"
-#include "platform/msw/kovmsw_config.h"
+#include "platform/launcher/kovmsw_config.h"
 #include "platform/win/wintypes.h"
 
 #include <cstdint>

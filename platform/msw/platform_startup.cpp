@@ -4,6 +4,7 @@
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/sdl_screen.h"
+#include "platform/launcher/kovmsw_config.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/sdl_message_box.h"
@@ -82,6 +83,7 @@ void platformInit()
     d3d9::setDriverFactory(makeDriver);
     _kovMswDllLoad();
     _kovMswWindowInit();
+    _kovMswConfigInit();
     _kovMswVideoTextureInit();
     _kovMswVideoWipeInit();
     _kovMswVideoBufcacheInit();
@@ -92,6 +94,7 @@ void platformTerm()
 {
     _kovMswNetTerm();
     _kovMswVideoTerm();
+    _kovMswConfigTerm();
     _kovMswWindowTerm();
     _kovMswDllFree();
     d3d9::setDriverFactory({});

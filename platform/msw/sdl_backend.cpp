@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace msw {
 
@@ -213,6 +214,14 @@ SDL_Window* SdlBackend::sdlWindow(HWND window)
 {
     const auto native = natives_.find(window);
     return native == natives_.end() ? nullptr : native->second.window;
+}
+
+bool SdlBackend::interactive()
+{
+    if (!ready_ || !painter_)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 void SdlBackend::paintAll()

@@ -54,6 +54,8 @@ public:
     bool wait(uint32_t timeout) override;
     void wake() override;
     SDL_Window* sdlWindow(HWND window) override;
+    // With a painter for the dialogs, on a video driver that shows windows.
+    bool interactive() override;
 
 private:
     struct Native {

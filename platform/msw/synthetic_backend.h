@@ -40,6 +40,8 @@ public:
     bool wait(uint32_t timeout) override;
     void wake() override {}
     SDL_Window* sdlWindow(HWND) override { return nullptr; }
+    // Only while a test plays the user through the idle hook.
+    bool interactive() override { return static_cast<bool>(idle_); }
 
 private:
     int32_t fontUnit_;

@@ -23,6 +23,11 @@ std::vector<int16_t> HeadlessOutput::Pump(uint32_t frames)
     return out;
 }
 
+void HeadlessOutput::LoseBuffers(bool restorable)
+{
+    mixer_->LoseBuffers(restorable);
+}
+
 std::unique_ptr<AudioOutput> HeadlessSoundDriver::Open(const std::shared_ptr<Mixer>& mixer)
 {
     if (unavailable_)

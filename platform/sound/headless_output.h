@@ -20,6 +20,9 @@ public:
 
     // Mixes `frames` frames and gives them interleaved (left, right).
     std::vector<int16_t> Pump(uint32_t frames);
+    // Every buffer made so far refuses Lock until restored; with
+    // `restorable` false it refuses Restore too.
+    void LoseBuffers(bool restorable);
 
 private:
     std::shared_ptr<Mixer> mixer_;

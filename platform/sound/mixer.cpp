@@ -145,6 +145,15 @@ void Mixer::Remove(Voice* voice)
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 
+void Mixer::LoseBuffers(bool restorable)
+{
+    std::lock_guard hold(mutex_);
+    for (Voice* voice : voices_) {
+        voice->lost = true;
+        voice->restorable = restorable;
+    }
+}
+
 void Mixer::Mix(int16_t* output, uint32_t frames)
 {
     std::lock_guard hold(mutex_);

@@ -42,6 +42,10 @@ struct Voice {
     int32_t gain = 1 << 16;
     bool playing = false;
     bool looping = false;
+    // A lost buffer refuses Lock until Restore brings it back; an
+    // unrestorable one refuses Restore too.
+    bool lost = false;
+    bool restorable = true;
     std::vector<Notification> notifications;
 
     uint32_t PlayCursor() const;
@@ -71,6 +75,9 @@ public:
 
     // Writes `frames` interleaved stereo frames, clipped to 16 bits.
     void Mix(int16_t* output, uint32_t frames);
+
+    // Loses the memory of every buffer, as a device taken away does.
+    void LoseBuffers(bool restorable);
 
 private:
     std::mutex mutex_;

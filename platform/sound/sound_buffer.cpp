@@ -70,21 +70,23 @@ uint32_t SoundBuffer::Release()
     return left;
 }
 
+uint32_t SoundBuffer::WriteCursor() const
+{
+    const uint32_t play = voice_.PlayCursor();
+    if (!voice_.playing)
+        return play;
+    const uint32_t leadFrames = (voice_.frequency + kWriteLeadPerSecond - 1) / kWriteLeadPerSecond;
+    const uint64_t lead = static_cast<uint64_t>(leadFrames) * memory_->format.nBlockAlign;
+    return static_cast<uint32_t>((play + lead) % memory_->size);
+}
+
 HRESULT SoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor)
 {
     std::lock_guard hold(mixer_->Lock());
-    const uint32_t play = voice_.PlayCursor();
     if (playCursor)
-        *playCursor = play;
-    if (writeCursor) {
-        uint32_t write = play;
-        if (voice_.playing) {
-            const uint32_t leadFrames = (voice_.frequency + kWriteLeadPerSecond - 1) / kWriteLeadPerSecond;
-            const uint64_t lead = static_cast<uint64_t>(leadFrames) * memory_->format.nBlockAlign;
-            write = static_cast<uint32_t>((play + lead) % memory_->size);
-        }
-        *writeCursor = write;
-    }
+        *playCursor = voice_.PlayCursor();
+    if (writeCursor)
+        *writeCursor = WriteCursor();
     return DS_OK;
 }
 
@@ -131,11 +133,16 @@ HRESULT SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint32_
 {
     if (!first || !firstBytes)
         return DSERR_INVALIDPARAM;
+    // Taking the mixer's lock orders the writer's bytes after whatever the
+    // mixer read of them before.
+    std::lock_guard hold(mixer_->Lock());
+    if (voice_.lost)
+        return DSERR_BUFFERLOST;
     const uint32_t size = memory_->size;
     if (flags & DSBLOCK_ENTIREBUFFER)
         bytes = size;
     if (flags & DSBLOCK_FROMWRITECURSOR)
-        GetCurrentPosition(nullptr, &offset);
+        offset = WriteCursor();
     if (bytes == 0 || bytes > size || offset >= size)
         return DSERR_INVALIDPARAM;
     const uint32_t head = std::min(bytes, size - offset);
@@ -161,6 +168,8 @@ HRESULT SoundBuffer::Unlock(void* first, uint32_t firstBytes, void* second, uint
         return DSERR_INVALIDPARAM;
     if (second && !InsideMemory(second, secondBytes))
         return DSERR_INVALIDPARAM;
+    // The mixer's lock publishes the bytes written to the mixing thread.
+    std::lock_guard hold(mixer_->Lock());
     return DS_OK;
 }
 
@@ -232,7 +241,10 @@ HRESULT SoundBuffer::Stop()
 
 HRESULT SoundBuffer::Restore()
 {
-    // The mixer's memory is never taken away, so a buffer is never lost.
+    std::lock_guard hold(mixer_->Lock());
+    if (voice_.lost && !voice_.restorable)
+        return DSERR_BUFFERLOST;
+    voice_.lost = false;
     return DS_OK;
 }
 

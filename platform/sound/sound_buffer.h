@@ -47,6 +47,8 @@ private:
     ~SoundBuffer();
 
     bool InsideMemory(const void* pointer, uint32_t bytes) const;
+    // Under the mixer's lock.
+    uint32_t WriteCursor() const;
 
     std::atomic<uint32_t> references_{1};
     std::shared_ptr<Mixer> mixer_;

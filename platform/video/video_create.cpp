@@ -8,8 +8,8 @@
 #include "platform/video/video_declarations.h"
 #include "platform/video/video_log.h"
 #include "platform/video/video_probe.h"
-#include "platform/video/video_registry.h"
 #include "platform/msw/msw.h"
+#include "platform/video/video_registry.h"
 #include "platform/win/msw_dll.h"
 
 namespace {

@@ -91,4 +91,23 @@ TEST_F(KovIni, SetAddsReplacesAndRemoves)
     EXPECT_FALSE(kovIniSetString(u"a", u"b", u"c", kovtest::widen(temp / "no/such/dir.ini").c_str()));
 }
 
+TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
+{
+    const KOVRA_INI_ENTRY entries[] = {{u"default", u"1"}, {u"WIDTH", u"640"}, {u"videoGuid", u""}, {u"videoGuid", u"a_b"}};
+    ASSERT_TRUE(kovIniSetStrings(u"Config", entries, path.c_str()));
+    EXPECT_EQ(get(u"config", u"default"), u"1");
+    EXPECT_EQ(get(u"config", u"width"), u"640");
+    EXPECT_EQ(get(u"config", u"videoguid"), u"a_b");
+    EXPECT_EQ(get(u"config", u"name"), u"  quoted  ");
+    EXPECT_EQ(get(u"debug", u"level"), u"WARNING");
+
+    // When the new file cannot be made, the old one stays whole: none of the
+    // batch is applied.
+    std::filesystem::create_directory(temp / "game.ini.tmp");
+    const KOVRA_INI_ENTRY more[] = {{u"default", u"0"}, {u"width", u"800"}};
+    EXPECT_FALSE(kovIniSetStrings(u"Config", more, path.c_str()));
+    EXPECT_EQ(get(u"config", u"default"), u"1");
+    EXPECT_EQ(get(u"config", u"width"), u"640");
+}
+
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(LoadResource, TheResourceSetFollowsTheScreenWidth)
              Case{0, 1280, u"small", 2}}) {
         Config config;
         config.video.flags = c.flags;
-        config.video.width = c.width;
+        config.video.mode.width = c.width;
         reports().clear();
         appLoadResources(config);
         EXPECT_EQ(config.resourceScale, c.scale) << c.width;

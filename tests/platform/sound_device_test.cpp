@@ -210,6 +210,26 @@ TEST(SoundDevice, LockGivesTwoPiecesWhenTheRangeWraps)
     buffer->Release();
 }
 
+TEST(SoundDevice, LostBuffersRefuseLockUntilRestored)
+{
+    for (bool restorable : {true, false}) {
+        HeadlessDevice d;
+        IDirectSoundBuffer* buffer = d.Buffer(dsound::PcmFormat(1, 22050, 16), std::vector<uint8_t>(16));
+        ASSERT_TRUE(buffer);
+        d.driver->Output()->LoseBuffers(restorable);
+        void* first = nullptr;
+        uint32_t firstBytes = 0;
+        EXPECT_EQ(buffer->Lock(0, 4, &first, &firstBytes, nullptr, nullptr, 0), DSERR_BUFFERLOST);
+        EXPECT_EQ(buffer->Restore(), restorable ? DS_OK : DSERR_BUFFERLOST);
+        EXPECT_EQ(buffer->Lock(0, 4, &first, &firstBytes, nullptr, nullptr, 0), restorable ? DS_OK : DSERR_BUFFERLOST);
+        // A buffer made afterwards is whole.
+        IDirectSoundBuffer* later = d.Buffer(dsound::PcmFormat(1, 22050, 16), std::vector<uint8_t>(16));
+        EXPECT_EQ(later->Lock(0, 4, &first, &firstBytes, nullptr, nullptr, 0), DS_OK);
+        later->Release();
+        buffer->Release();
+    }
+}
+
 TEST(SoundDevice, ControlsMustBeAskedFor)
 {
     HeadlessDevice d;

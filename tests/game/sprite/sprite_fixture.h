@@ -17,7 +17,7 @@
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
-#include "platform/msw/kovmsw_config.h"
+#include "platform/launcher/kovmsw_config.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
 #include "render/renderer/l3d_renderer.h"
@@ -67,7 +67,7 @@ protected:
         pack->files["sys/renderer.csa"] = builtRendererCsa();
         lfmRegistOverride(pack);
         packNumber = lfmRegistPack("");
-        config.video = KOVRA_MSW_VIDEO_SETTING{KOV_MSW_VIDEO_VALID, 0, KOV_MSW_VIDEO_WINDOW, kScreen, kScreen, 0};
+        config.video = KOVRA_MSW_VIDEO_SETTING{KOV_MSW_VIDEO_VALID, 0, {KOV_MSW_VIDEO_WINDOW, kScreen, kScreen, 0}};
         system = std::make_unique<System>();
         system->setConfig(&config);
         system->device().Create(testWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP);

@@ -137,3 +137,14 @@ TEST_F(MswSynthetic, TabControlGivesItsDisplayAreaAndSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MswSynthetic, SomebodyAnswersOnlyWhileAScriptPlaysTheUser)
+{
+    EXPECT_TRUE(backend->interactive());
+    script.reset();
+    EXPECT_FALSE(backend->interactive());
+}
+
+} // namespace

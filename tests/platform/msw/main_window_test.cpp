@@ -71,7 +71,7 @@ protected:
 TEST_F(MainWindow, WithoutValidSettingsItIsAWindowOf320By240Centred)
 {
     for (const bool withSettings : {false, true}) {
-        video = KOVRA_MSW_VIDEO_SETTING{0, 0, KOV_MSW_VIDEO_FULL32, 1024, 768, 0};
+        video = KOVRA_MSW_VIDEO_SETTING{0, 0, KOV_MSW_VIDEO_FULLSCREEN_32, 1024, 768, 0};
         const KOVRA_MSW_WINDOW_DESC desc{KOV_MSW_WINDOW_NO_VIDEO, 0, u"t", withSettings ? &video : nullptr, nullptr};
         KOVRA_MSW_WINDOW* made = kovMswWindowCreate(&desc);
         ASSERT_NE(made, nullptr);
@@ -105,7 +105,7 @@ TEST_F(MainWindow, ColourKindTwoIsACaptionedWindowOfTheClientSize)
 
 TEST_F(MainWindow, FullScreenKindsAreTopmostPopupsWithoutACloseButton)
 {
-    for (const uint32_t kind : {KOV_MSW_VIDEO_FULL32, KOV_MSW_VIDEO_FULL16}) {
+    for (const uint32_t kind : {KOV_MSW_VIDEO_FULLSCREEN_32, KOV_MSW_VIDEO_FULLSCREEN_16}) {
         create(KOV_MSW_VIDEO_VALID, kind, 800, 600);
         EXPECT_EQ(window->windowed, 0);
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(window->hwnd, GWL_STYLE)) & WS_POPUP, WS_POPUP);

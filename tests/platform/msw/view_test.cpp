@@ -226,3 +226,14 @@ TEST_F(MswView, KeyPressedWhileFocusedReachesTheInputLayer)
 }
 
 } // namespace
+
+namespace {
+
+// SDL's dummy video shows nothing, painter or not: nobody can answer there.
+TEST_F(MswView, DummyVideoHasNobodyToAnswer)
+{
+    EXPECT_FALSE(backend->interactive());
+    EXPECT_FALSE(msw::SdlBackend().interactive());
+}
+
+} // namespace

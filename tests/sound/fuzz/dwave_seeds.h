@@ -80,9 +80,9 @@ inline std::vector<std::string> All()
     };
 }
 
-// Writes the seeds into every corpus directory of the command line that is
-// still empty.
-inline void WriteIntoEmptyCorpora(int argc, char** argv)
+// Writes the seeds (by default those above) into every corpus directory of
+// the command line that is still empty.
+inline void WriteIntoEmptyCorpora(int argc, char** argv, std::vector<std::string> (*make)() = All)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> seeds;
@@ -92,7 +92,7 @@ inline void WriteIntoEmptyCorpora(int argc, char** argv)
         if (argv[i][0] == '-' || !fs::is_directory(directory, ignored) || !fs::is_empty(directory, ignored))
             continue;
         if (seeds.empty())
-            seeds = All();
+            seeds = make();
         for (std::size_t s = 0; s < seeds.size(); ++s)
             std::ofstream(directory / ("seed" + std::to_string(s)), std::ios::binary) << seeds[s];
     }
