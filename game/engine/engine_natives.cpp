@@ -12,6 +12,7 @@
 #include "game/system/system.h"
 
 #include "base/kov/kovtimer.h"
+#include "sound/bgm_player.h"
 
 #include <string>
 #include <vector>
@@ -241,4 +242,16 @@ void engineInputCustomize(HSQUIRRELVM vm, const SQChar* name)
 {
     if (InputEngine* input = systemOf(vm).input(); input && name)
         input->customize(name);
+}
+
+void engineBgmStop(HSQUIRRELVM vm)
+{
+    if (BgmPlayer* music = systemOf(vm).music())
+        music->stop();
+}
+
+void engineBgmFadeout(HSQUIRRELVM vm, SQInteger milliseconds)
+{
+    if (BgmPlayer* music = systemOf(vm).music())
+        music->fadeOut(milliseconds);
 }

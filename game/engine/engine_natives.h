@@ -21,3 +21,6 @@ void bindGlobalFunctions(const ScriptObject& root);
 void engineRequestExit(HSQUIRRELVM vm);
 void engineResetFrameController(HSQUIRRELVM vm);
 void engineInputCustomize(HSQUIRRELVM vm, const SQChar* name);
+// The music player's stop and fade-out (a negative length counts as 1).
+void engineBgmStop(HSQUIRRELVM vm);
+void engineBgmFadeout(HSQUIRRELVM vm, SQInteger milliseconds);

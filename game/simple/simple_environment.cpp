@@ -7,8 +7,10 @@
 #include "game/script/script_vm.h"
 #include "game/sprite/sprite_manager.h"
 #include "game/sprite/sprite_script.h"
+#include "game/system/system.h"
 
 #include "base/kov/kovrand.h"
+#include "sound/bgm_player.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +96,26 @@ bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger n, SQInteger input)
     return controller && input >= 0 && input < kInputCount && controller->getEvent(input);
 }
 
+void bgmPlay(HSQUIRRELVM vm, const SQChar* intro, const SQChar* loopPart, bool loop)
+{
+    Engine& engine = screenOf(vm);
+    if (BgmPlayer* music = engine.system()->music())
+        music->play(engine.directory(), intro, loopPart, loop);
+}
+
+void bgmSetVolume(HSQUIRRELVM vm, SQFloat volume)
+{
+    if (BgmPlayer* music = screenOf(vm).system()->music())
+        music->setVolume(volume);
+}
+
+void bgmPlaySound(HSQUIRRELVM vm, SQInteger type, const SQChar* name)
+{
+    Engine& engine = screenOf(vm);
+    if (BgmPlayer* music = engine.system()->music())
+        music->playSound(static_cast<uint32_t>(type), engine.directory(), name);
+}
+
 } // namespace
 
 void registerEnvironment(ScriptVM& machine)
@@ -114,7 +136,12 @@ void registerEnvironment(ScriptVM& machine)
         .bindNative(u"inputCustomize", &engineInputCustomize)
         .bindNative(u"ctrlIsExist", &ctrlIsExist)
         .bindNative(u"ctrlGetStatus", &ctrlGetStatus)
-        .bindNative(u"ctrlGetEvent", &ctrlGetEvent);
+        .bindNative(u"ctrlGetEvent", &ctrlGetEvent)
+        .bindNative(u"bgmPlay", &bgmPlay)
+        .bindNative(u"bgmStop", &engineBgmStop)
+        .bindNative(u"bgmSetVolume", &bgmSetVolume)
+        .bindNative(u"bgmFadeout", &engineBgmFadeout)
+        .bindNative(u"bgmPlaySound", &bgmPlaySound);
 }
 
 } // namespace simple

@@ -8,6 +8,7 @@
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
 #include "render/renderer/l3d_renderer.h"
+#include "sound/bgm_player.h"
 
 System* gSystem = nullptr;
 
@@ -19,6 +20,7 @@ System::~System()
     current_.reset();
     integers_.clear();
     strings_.clear();
+    music_.reset();
     kovMswMainWindow = nullptr;
     for (std::unique_ptr<KOVRA_INPUT>& tracker : trackers_)
         tracker.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Engine;
+class BgmPlayer;
 class InputEngine;
 class L3DRenderer;
 class Net;
@@ -57,9 +58,12 @@ public:
     // Saves the parameter file when init got that far; a failure is a
     // level-0 report and keeps the previous file.
     void shutdown();
-    // Replaces the renderer by a new one on the device, set up from
-    // "sys/renderer.csa" of the resource pack, so that nothing of an engine's
-    // renderer outlives it.
+    // Reads a key of the ini section "debug" (an empty text when missing),
+    // cut to capacity - 1 units.
+    std::u16string readDebugSetting(const char16_t* key, size_t capacity) const;
+    // Stops the music, then replaces the renderer by a new one on the
+    // device, set up from "sys/renderer.csa" of the resource pack, so that
+    // nothing of an engine's renderer outlives it.
     void resetRenderer();
 
     // The engine to run after the current one; the System takes it.
@@ -85,6 +89,8 @@ public:
     void setSeVolume(uint32_t type, float volume) { seVolume_[type] = volume; }
     InputEngine* input() const { return input_.get(); }
     Net* net() const { return net_.get(); }
+    // Null before init.
+    BgmPlayer* music() const { return music_.get(); }
     // A network peer for the frame loop; the System takes it.
     void setNet(std::unique_ptr<Net> net);
     KOVRA_INPUT* tracker(uint32_t player) const { return trackers_[player].get(); }
@@ -107,6 +113,8 @@ private:
     // The configured adapter, display mode and creation flags.
     void createDevice();
     void createInput();
+    // Muted when the ini key "bgmMute" of "debug" is "true" in any case.
+    void createMusic();
     void createTrackers();
     void readParameterFile();
 
@@ -120,6 +128,7 @@ private:
     std::unique_ptr<InputEngine> input_;
     std::unique_ptr<Net> net_;
     std::array<std::unique_ptr<KOVRA_INPUT>, PLAYER_COUNT> trackers_;
+    std::unique_ptr<BgmPlayer> music_;
     std::vector<int32_t> integers_;
     std::vector<std::u16string> strings_;
     std::array<float, SE_TYPE_COUNT> seVolume_{1.0f, 1.0f, 1.0f};

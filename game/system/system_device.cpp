@@ -9,6 +9,7 @@
 #include "platform/msw/main_window.h"
 #include "render/device/l3dadapter.h"
 #include "render/renderer/l3d_renderer.h"
+#include "sound/bgm_player.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void System::createDevice()
 
 void System::resetRenderer()
 {
+    if (music_)
+        music_->stopAll();
     renderer_.Release();
     renderer_.Create();
     dbtl::DData shaders;

@@ -5,14 +5,19 @@
 #include "game/report/game_report.h"
 
 #include "base/kov/kovfile.h"
+#include "base/kov/kovini.h"
+#include "base/kov/kovstr.h"
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
+#include "sound/bgm_player.h"
 
 #include <array>
 
 namespace {
 
 constexpr uint16_t WINDOW_ICON = 105;
+// Units of the "bgmMute" setting, its terminator included.
+constexpr size_t MUTE_SETTING_CAPACITY = 10;
 
 KOVRA_INPUT_DEVICE deviceOf(KOVRA_MSW_INPUT* record)
 {
@@ -31,6 +36,7 @@ void System::init(Config* config)
     resetRenderer();
     createInput();
     createTrackers();
+    createMusic();
     readParameterFile();
     flags_ |= FLAG_SAVE_PARAMETERS;
 }
@@ -70,6 +76,22 @@ void System::createTrackers()
         if (!trackers_[k])
             gameFatal(u"Error: [%s] 内部エラー(can't create input engine)", "System::init");
     }
+}
+
+std::u16string System::readDebugSetting(const char16_t* key, size_t capacity) const
+{
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> ini;
+    _kovMswConfigGetIniPath(ini.data());
+    std::u16string value(capacity, u'\0');
+    value.resize(kovIniGetString(u"debug", key, u"", value.data(), capacity, ini.data()));
+    return value;
+}
+
+void System::createMusic()
+{
+    std::u16string mute = readDebugSetting(u"bgmMute", MUTE_SETTING_CAPACITY);
+    kovStrToLower(mute.data());
+    music_ = std::make_unique<BgmPlayer>(sound_, seVolume_, mute == u"true");
 }
 
 void System::readParameterFile()
