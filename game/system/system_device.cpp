@@ -1,3 +1,5 @@
+#include "game/system/system_device.h"
+
 #include "game/system/system.h"
 
 #include "game/config/config.h"
@@ -21,10 +23,9 @@ constexpr uint32_t FULL_SCREEN_16_BITS = 16;
     gameFatal(format, "System::init");
 }
 
-// The entry of the engine's adapter table for a Direct3D adapter ordinal:
-// adapters are matched by their device identifier, and of several with one
-// identifier the k-th in the table stands for the k-th in Direct3D's order.
-uint32_t adapterTableIndex(uint32_t ordinal)
+} // namespace
+
+uint32_t systemAdapterIndex(uint32_t ordinal)
 {
     IDirect3D9* direct3d = l3dGetDirect3D();
     D3DADAPTER_IDENTIFIER9 wanted{};
@@ -48,12 +49,9 @@ uint32_t adapterTableIndex(uint32_t ordinal)
     conversionFailed(u"Error: [%s] 内部エラー(MSW->ZQ 3D変換 0)");
 }
 
-} // namespace
-
-void System::createDevice()
+void systemCreateDevice(L3DDevice& device, HWND window, const KOVRA_MSW_VIDEO_SETTING& video)
 {
-    const KOVRA_MSW_VIDEO_SETTING& video = config_->video;
-    const uint32_t adapter = adapterTableIndex(video.adapter);
+    const uint32_t adapter = systemAdapterIndex(video.adapter);
     uint32_t bits = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -77,7 +75,12 @@ void System::createDevice()
     }
     if (video.flags & KOV_MSW_VIDEO_TEXTURE_COMPRESSION)
         flags |= L3D_CREATE_ALLOW_DXT;
-    device_.Create(window_->hwnd, adapter, bits, width, height, flags);
+    device.Create(window, adapter, bits, width, height, flags);
+}
+
+void System::createDevice()
+{
+    systemCreateDevice(device_, window_->hwnd, config_->video);
 }
 
 void System::resetRenderer()
