@@ -214,6 +214,15 @@ LSeManager::_GROUPINFO* LSeManager::_FindLoaded(const char* path) const
     return nullptr;
 }
 
+void LSeManager::AddGroupLoad(LSeGroupHandle handle)
+{
+    _GROUPINFO* group = _Find(handle);
+    // A group without loads only waits for its last slots: it is not handed
+    // out again.
+    if (group && group->loads != 0)
+        ++group->loads;
+}
+
 void LSeManager::UnloadGroup(LSeGroupHandle handle)
 {
     _GROUPINFO* group = _Find(handle);

@@ -62,6 +62,10 @@ public:
     // or counts one more load of the group already loaded from there (which
     // keeps its type). Fatal for a bad type and for broken group files.
     LSeGroupHandle LoadGroup(const char* path, std::uint32_t type);
+    // Counts one more load of a loaded group for a holder that keeps the
+    // handle it was given (model instances, effect files); nothing for a
+    // handle that names no loaded group.
+    void AddGroupLoad(LSeGroupHandle group);
     // Gives back one load; the group goes once no load and no playing slot
     // is left.
     void UnloadGroup(LSeGroupHandle group);

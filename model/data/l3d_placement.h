@@ -16,4 +16,4 @@ struct L3D_PLACEMENT {
     LVec3 previousScale;
 };
 
-static_assert(sizeof(L3D_PLACEMENT) == 22 * sizeof(float), "a placement is 22 floats without padding");
+static_assert(sizeof(L3D_PLACEMENT) == 23 * sizeof(float), "a placement is 23 floats without padding");

@@ -148,9 +148,14 @@ TEST_F(LSeManagerTest, TheSamePathIsOneGroupWithItsFirstType)
     se->GetSlotBuffer(first, 0, 0)->GetVoice(0)->GetVolume(&volume);
     EXPECT_EQ(volume, -500);
 
+    se->AddGroupLoad(second);
+    EXPECT_EQ(se->GetGroupLoads(first), 3u);
+    se->UnloadGroup(first);
     se->UnloadGroup(first);
     EXPECT_EQ(se->GetGroupLoads(first), 1u);
     se->UnloadGroups(&second, 1);
+    se->AddGroupLoad(second);
+    EXPECT_EQ(se->GetGroupLoads(first), 0u) << "a group without loads is not handed out again";
     EXPECT_EQ(se->GetGroupEffectCount(first), 1u) << "its slot still plays";
     PumpLeft(200);
     se->Update();
@@ -306,6 +311,7 @@ TEST_F(LSeManagerTest, UnknownAndStaleHandlesDoNothing)
     for (const LSeGroupHandle handle : {stale, LSeGroupHandle{}, LSeGroupHandle{live.index, 0},
                                         LSeGroupHandle{99, live.generation}}) {
         se->Play(handle, 0, &ownerA, nullptr);
+        se->AddGroupLoad(handle);
         se->UnloadGroup(handle);
         EXPECT_EQ(se->GetGroupEffectCount(handle), 0u);
     }

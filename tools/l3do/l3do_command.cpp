@@ -4,6 +4,7 @@
 #include "base/lerr/lerr.h"
 #include "base/text/convert.h"
 #include "model/data/l3d_objectdata.h"
+#include "tools/fatal_capture.h"
 #include "tools/file_output.h"
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_json.h"
@@ -20,42 +21,6 @@ namespace {
 
 constexpr char kUsage[] = "usage: l3do build DESC.json -o OUT.dgo [--version N] [--compile]\n"
                           "       l3do info FILE\n";
-
-// The engine reports a fatal error before it throws; the command keeps the
-// text to print it with its own prefix.
-std::string& LastFatal()
-{
-    static std::string text;
-    return text;
-}
-
-void KeepFatal(const char* text, const char*)
-{
-    LastFatal() = text;
-}
-
-// Reports the engine's errors to KeepFatal while it lives.
-class FatalCapture {
-public:
-    FatalCapture() : mode_(lErrGetMode())
-    {
-        LastFatal().clear();
-        lErrSetMessageBoxHook(&KeepFatal);
-        lErrSetMode(L3D_ERRMODE_SHOW);
-    }
-    ~FatalCapture()
-    {
-        lErrSetMessageBoxHook(nullptr);
-        lErrSetMode(mode_);
-    }
-    FatalCapture(const FatalCapture&) = delete;
-    FatalCapture& operator=(const FatalCapture&) = delete;
-
-    std::string Message() const { return text::sjisToUtf8(LastFatal()); }
-
-private:
-    std::uint32_t mode_;
-};
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {

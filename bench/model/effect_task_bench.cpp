@@ -1,0 +1,157 @@
+// One Task of the effect manager over 500 playing effects of 8 parts each
+// (moves, spins, colour ramps, image sequences) beside the same per-part
+// matrix work written plainly with glm over 4,000 parts, in the same run.
+// Each iteration times both; the counters give the fastest time of each,
+// their ratio (ours / peer) and the allocations the warm Tasks made.
+#include "tests/model/fuzz/effect_fuzz_support.h"
+#include "tools/effect/effect_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+// The replaced operator new takes its memory from malloc, so free is the
+// matching release, whatever the compiler infers from the names.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+constexpr int kRoots = 500;
+constexpr int kPartsPerRoot = 8;
+
+// The thread's processor time, so that other work on a shared machine does
+// not skew the ratio.
+double Seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Every part moves, spins, ramps its colour and runs an image sequence; the
+// root part spawns the other seven.
+std::string BusyEffects()
+{
+    using tools::effect::Event;
+    const std::vector<Event> busy = {
+        {0, 4, {0, 7, 300, 0, 0}},
+        {0, 8, {1, 1, 1, 1}},
+        {0, 9, {-0.0001, 0, 0, -0.0001}},
+        {0, 14, {0.01, 0.02, 0}},
+        {0, 24, {0, 1, 1, 2}},
+        {0x7FFFFFFF, 0, {}},
+    };
+    tools::effect::Root root;
+    root.rootPart.events = busy;
+    for (int p = 0; p < kPartsPerRoot - 1; ++p)
+        root.rootPart.events.push_back({0, 2, {0}});
+    root.parts = {{PART_ATTACHED, busy}};
+    tools::effect::EffectFile file;
+    file.roots = {root};
+    return tools::effect::WriteEffects(file);
+}
+
+struct PlainPart {
+    glm::vec3 translation{0};
+    glm::vec3 translationStep{0.01f, 0.02f, 0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::quat spin = glm::angleAxis(glm::radians(2.0f), glm::normalize(glm::vec3(0, 1, 1)));
+    glm::vec3 scale{1};
+    glm::vec4 color{1};
+    glm::vec4 colorStep{-0.0001f, 0, 0, -0.0001f};
+    int image = 0;
+    int imageTimer = 0;
+    glm::mat4 parent{1};
+    glm::mat4 world{1};
+};
+
+void PlainStep(std::vector<PlainPart>& parts)
+{
+    for (PlainPart& part : parts) {
+        if (--part.imageTimer <= 0) {
+            part.imageTimer = 300;
+            part.image = std::min(part.image + 1, 7);
+        }
+        part.color = glm::clamp(part.color + part.colorStep, 0.0f, 1.0f);
+        part.translation += part.translationStep;
+        part.rotation = part.rotation * part.spin;
+        const glm::mat4 local = glm::translate(glm::mat4(1), part.translation) * glm::mat4_cast(part.rotation) *
+                                glm::scale(glm::mat4(1), part.scale);
+        part.world = part.parent * local;
+    }
+}
+
+void TaskAgainstGlm(benchmark::State& state)
+{
+    effect_fuzz::World world;
+    world.Put("effdef.dat", effect_fuzz::Definition());
+    world.Put("effdata.dat", BusyEffects());
+    L3DEffectManager& manager = world.manager;
+    manager.SetProp(world.packNumber, "effdef");
+    const dbtl::rcptr<L3D_EFFECT_DATA> data = manager.LoadData(world.renderer.systemName, world.packNumber, "effdata");
+    for (int r = 0; r < kRoots; ++r)
+        manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, LVec3{static_cast<float>(r), 0, 0},
+                     LQuat{0, 0, 0, 1}, LVec3{1, 1, 1}, nullptr, nullptr, nullptr, nullptr);
+    manager.Task();
+    if (manager.livePartCount != kRoots * (kPartsPerRoot - 1))
+        state.SkipWithError("the effects did not spawn their parts");
+    std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
+
+    double ours = std::numeric_limits<double>::max();
+    double peer = std::numeric_limits<double>::max();
+    std::uint64_t warmAllocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = allocations.load();
+        const double start = Seconds();
+        manager.Task();
+        const double middle = Seconds();
+        warmAllocations += allocations.load() - before;
+        PlainStep(plain);
+        benchmark::DoNotOptimize(plain.data());
+        const double end = Seconds();
+        ours = std::min(ours, middle - start);
+        peer = std::min(peer, end - middle);
+    }
+    state.counters["task_us"] = ours * 1e6;
+    state.counters["glm_us"] = peer * 1e6;
+    state.counters["time_ratio"] = ours / peer;
+    state.counters["allocations"] = static_cast<double>(warmAllocations);
+}
+
+BENCHMARK(TaskAgainstGlm)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/dbtl/dbuffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Records of one kind in blocks of N that are kept until Clear, handed out
+// from a stack: the last record freed is the first taken again. An empty
+// stack takes a new block and pushes its records first to last, so the
+// block's last record goes out first. Once the blocks suffice nothing is
+// allocated.
+template <class T, std::uint32_t N>
+class L3DEffectPool {
+public:
+    T* Take()
+    {
+        if (freeCount_ == 0)
+            _AddBlock();
+        return freeStack_[--freeCount_];
+    }
+
+    // The stack holds every record of the blocks, so it never grows here.
+    void Free(T* record) { freeStack_[freeCount_++] = record; }
+
+    void Clear()
+    {
+        freeCount_ = 0;
+        freeStack_.FreeStorage();
+        blocks_.clear();
+    }
+
+    std::uint32_t GetFreeCount() const { return freeCount_; }
+    std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(blocks_.size()); }
+    // Record i of block b, in block order.
+    const T* GetRecord(std::uint32_t b, std::uint32_t i) const { return &blocks_[b][i]; }
+
+private:
+    void _AddBlock()
+    {
+        freeStack_._Grow((blocks_.size() + 1) * N);
+        blocks_.push_back(std::make_unique<T[]>(N));
+        T* block = blocks_.back().get();
+        for (std::uint32_t i = 0; i < N; ++i)
+            freeStack_[freeCount_++] = &block[i];
+    }
+
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::uint32_t freeCount_ = 0;
+    dbtl::DBuffer<T*, N> freeStack_;
+};

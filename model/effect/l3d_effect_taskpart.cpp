@@ -1,0 +1,268 @@
+#include "base/lerr/lerr.h"
+#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_math.h"
+#include "model/random/l3d_random_range.h"
+#include "render/renderer/l3d_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Moves the part's next event to the first one at or after its frame.
+void SeekFrame(L3D_EFFECT_WORKPART* part)
+{
+    part->eventIndex = 0;
+    while (part->eventIndex < part->def->eventCount && part->def->events[part->eventIndex].frame < part->frame)
+        ++part->eventIndex;
+}
+
+void RebuildRotation(L3D_EFFECT_WORKPART* part)
+{
+    l3dMatRotationQuat(part->rotationMatrix, part->rotation);
+}
+
+void DropOldestSample(L3D_EFFECT_TRACKER* tracker)
+{
+    std::memmove(&tracker->samples[0], &tracker->samples[1], (tracker->count - 1) * sizeof(L3D_EFFECT_SAMPLE));
+    --tracker->count;
+}
+
+} // namespace
+
+bool L3DEffectManager::_TaskPart(L3D_EFFECT_WORKPART* part)
+{
+    if (part->jumpFrame >= 0) {
+        part->frame = part->jumpFrame;
+        part->jumpFrame = -1;
+        SeekFrame(part);
+    } else {
+        part->frame = l3dEffectWrapAdd(part->frame, 1);
+    }
+
+    StepState step;
+    const L3D_EFFECT_PARTDEF* def = part->def;
+    for (;;) {
+        if (step.ended || part->eventIndex >= def->eventCount) {
+            _ReleasePart(part);
+            return true;
+        }
+        const L3D_EFFECT_EVENT& event = def->events[part->eventIndex];
+        if (event.frame > part->frame)
+            break;
+        ++part->eventIndex;
+        _RunEvent(part, event, step);
+        if (step.leave)
+            break;
+    }
+
+    _StepChannels(part, step);
+    _StepPlacement(part);
+    if (step.changed)
+        _StepDrawColor(part);
+    if (part->tracker)
+        _StepTrail(part);
+    return false;
+}
+
+void L3DEffectManager::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std::int32_t target, StepState& step)
+{
+    L3D_EFFECT_WORKROOT* root = part->root;
+    const std::int32_t to = static_cast<std::int32_t>(frame);
+    if (target == -1) {
+        // A jump that keeps landing before itself runs at most once per
+        // event and once more in one step; the rest waits for the next.
+        if (step.jumps > part->def->eventCount) {
+            part->jumpFrame = to;
+            step.leave = true;
+            return;
+        }
+        ++step.jumps;
+        part->frame = to;
+        SeekFrame(part);
+        return;
+    }
+    if (target == -2) {
+        root->rootPart.jumpFrame = to;
+        return;
+    }
+    if (target < 0 || static_cast<std::uint32_t>(target) >= root->def->partCount)
+        lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(target),
+                  static_cast<int>(root->def->partCount));
+    const L3D_EFFECT_PARTDEF* jumping = &root->def->parts[static_cast<std::uint32_t>(target)];
+    for (L3D_EFFECT_WORKPART* child = root->partHead; child; child = child->next) {
+        if (child->def == jumping)
+            child->jumpFrame = to;
+    }
+}
+
+void L3DEffectManager::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)
+{
+    L3D_EFFECT_WORKROOT* root = part->root;
+    if (number >= root->def->partCount)
+        lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(number),
+                  static_cast<int>(root->def->partCount));
+    if (livePartCount >= kMaxLiveParts) {
+        if (!spawnCapWarned_)
+            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略", kMaxLiveParts);
+        spawnCapWarned_ = true;
+        return;
+    }
+    L3D_EFFECT_WORKPART* child = _CreatePart(root, &root->def->parts[number], part->priority);
+    if (part == &root->rootPart || spawnDepth_ >= kMaxSpawnDepth)
+        return;
+    struct Depth {
+        std::uint32_t& depth;
+        explicit Depth(std::uint32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(spawnDepth_);
+    _TaskPart(child);
+}
+
+void L3DEffectManager::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
+{
+    if (part->drawMode == L3D_EFFECT_DRAW_SEQUENCE) {
+        if (l3dEffectIntervalStep(part->imageTimer, part->imageInterval)) {
+            part->image = l3dEffectWrapAdd(part->image, 1);
+            // Also a sequence whose first image lies after its last holds
+            // the first one.
+            if (part->image >= part->imageLast)
+                part->drawMode = L3D_EFFECT_DRAW_FIXED;
+            step.changed = true;
+        }
+    } else if (part->drawMode == L3D_EFFECT_DRAW_RANDOM) {
+        if (l3dEffectIntervalStep(part->imageTimer, part->imageInterval)) {
+            part->image = l3dRandomRange(part->imageFirst, part->imageLast, renderer->random);
+            step.changed = true;
+        }
+    }
+
+    if (part->colorMode == 1) {
+        for (int c = 0; c < 4; ++c)
+            part->color[c] = std::clamp(part->color[c] + part->colorA[c], 0.0f, 1.0f);
+        step.changed = true;
+    } else if (part->colorMode == 2) {
+        if (l3dEffectIntervalStep(part->colorTimer, part->colorInterval)) {
+            for (int c = 0; c < 4; ++c)
+                part->color[c] = part->colorA[c] + _Random() * part->colorB[c];
+            step.changed = true;
+        }
+    }
+
+    bool moved = false;
+    if (part->translationMode == 1) {
+        part->translation.x += part->translationA.x;
+        part->translation.y += part->translationA.y;
+        part->translation.z += part->translationA.z;
+        moved = true;
+    } else if (part->translationMode == 2 &&
+               l3dEffectIntervalStep(part->translationTimer, part->translationInterval)) {
+        part->translation.x = part->translationA.x + _Random() * part->translationB.x;
+        part->translation.y = part->translationA.y + _Random() * part->translationB.y;
+        part->translation.z = part->translationA.z + _Random() * part->translationB.z;
+        moved = true;
+    }
+    if (moved)
+        part->translationMatrix = l3dEffectTranslation(part->translation);
+
+    bool scaled = false;
+    if (part->scaleMode == 1) {
+        part->scale.x += part->scaleA.x;
+        part->scale.y += part->scaleA.y;
+        part->scale.z += part->scaleA.z;
+        scaled = true;
+    } else if (part->scaleMode >= 2 && part->scaleMode <= L3D_EFFECT_SCALE_RANDOM1 &&
+               l3dEffectIntervalStep(part->scaleTimer, part->scaleInterval)) {
+        const float x = part->scaleA.x + _Random() * part->scaleB.x;
+        if (part->scaleMode == 2) {
+            const float y = part->scaleA.y + _Random() * part->scaleB.y;
+            part->scale = LVec3{x, y, part->scaleA.z + _Random() * part->scaleB.z};
+        } else if (part->scaleMode == L3D_EFFECT_SCALE_RANDOM2) {
+            part->scale = LVec3{x, x, part->scaleA.z + _Random() * part->scaleB.z};
+        } else {
+            part->scale = LVec3{x, x, x};
+        }
+        scaled = true;
+    }
+    if (scaled)
+        part->scaleMatrix = l3dEffectScaling(part->scale);
+
+    if (part->rotationMode == 1) {
+        l3dQuatMultiply(part->rotation, part->rotation, part->spin);
+        RebuildRotation(part);
+    } else if (part->rotationMode == 2 && l3dEffectIntervalStep(part->rotationTimer, part->rotationInterval)) {
+        const LQuat turn = _RandomTurn(part->axisA, part->axisB, part->angleA, part->angleB);
+        l3dQuatMultiply(part->rotation, part->rotation, turn);
+        RebuildRotation(part);
+    }
+}
+
+void L3DEffectManager::_StepPlacement(L3D_EFFECT_WORKPART* part)
+{
+    l3dMatMultiply(part->scaleMatrix, part->rotationMatrix, part->localMatrix);
+    l3dMatMultiply(part->localMatrix, part->translationMatrix, part->localMatrix);
+    part->localRotation = part->rotation;
+
+    L3D_EFFECT_WORKROOT* root = part->root;
+    if (part == &root->rootPart) {
+        if ((root->def->flags & EFFECT_FOLLOW) || part->frame == 0) {
+            LMat turn;
+            l3dMatRotationQuat(turn, root->followRotation);
+            l3dMatMultiply(root->placement, turn, part->parentMatrix);
+            l3dMatMultiply(part->parentMatrix, l3dEffectTranslation(root->followPosition), part->parentMatrix);
+            l3dQuatMultiply(part->parentRotation, root->followRotation, root->rotation);
+        }
+    } else if (part->def->flags & PART_ATTACHED) {
+        part->parentMatrix = root->rootPart.worldMatrix;
+        part->parentRotation = root->rootPart.worldRotation;
+    } else if (part->frame == 0) {
+        part->parentMatrix = root->rootPart.parentMatrix;
+        part->parentRotation = root->rootPart.parentRotation;
+    }
+
+    l3dMatMultiply(part->localMatrix, part->parentMatrix, part->worldMatrix);
+    l3dQuatMultiply(part->worldRotation, part->parentRotation, part->localRotation);
+    const float w = part->worldMatrix.m[3][3];
+    const LVec3 p{part->worldMatrix.m[3][0] / w, part->worldMatrix.m[3][1] / w, part->worldMatrix.m[3][2] / w};
+    L3D_PLACEMENT& placement = part->worldPlacement;
+    placement.previousPosition = part->frame != 0 ? placement.position : p;
+    placement.position = p;
+    placement.delta = LVec3{p.x - placement.previousPosition.x, p.y - placement.previousPosition.y,
+                            p.z - placement.previousPosition.z};
+    placement.previousRotation = part->frame != 0 ? placement.rotation : part->worldRotation;
+    placement.rotation = part->worldRotation;
+}
+
+void L3DEffectManager::_StepDrawColor(L3D_EFFECT_WORKPART* part)
+{
+    if (part->image < 0 || static_cast<std::uint32_t>(part->image) >= imageCount)
+        lErrFatal("[L3DEffectManager::_TaskPart] img番号が不正(%d/%d)", static_cast<int>(part->image),
+                  static_cast<int>(imageCount));
+    const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
+    for (int c = 0; c < 4; ++c)
+        part->drawColor[c] = image.color[c] * part->color[c];
+}
+
+void L3DEffectManager::_StepTrail(L3D_EFFECT_WORKPART* part)
+{
+    L3D_EFFECT_TRACKER* tracker = part->tracker;
+    if (part->drawMode == L3D_EFFECT_DRAW_NONE || part->model != L3D_EFFECT_MODEL_TRAIL) {
+        tracker->count = 0;
+        return;
+    }
+    const L3D_EFFECT_WORKROOT* root = part->root;
+    tracker->timer = l3dEffectWrapAdd(tracker->timer, -1);
+    if (tracker->timer <= 0 || tracker->count == 0) {
+        tracker->timer = tracker->interval;
+        if (root->trailA && root->trailB) {
+            if (tracker->count == L3D_EFFECT_SAMPLE_COUNT)
+                DropOldestSample(tracker);
+            tracker->samples[tracker->count++] =
+                L3D_EFFECT_SAMPLE{tracker->life, root->trailA->position, root->trailB->position};
+        }
+    }
+    for (std::uint32_t i = 0; i + 1 < tracker->count; ++i)
+        tracker->samples[i].life = l3dEffectWrapAdd(tracker->samples[i].life, -1);
+    if (tracker->count != 0 && tracker->samples[0].life < 0)
+        DropOldestSample(tracker);
+}

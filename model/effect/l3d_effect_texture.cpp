@@ -1,0 +1,20 @@
+#include "model/effect/l3d_effect_texture.h"
+
+namespace {
+
+L3DEffectTextureGetter textureGetter = nullptr;
+
+} // namespace
+
+void l3dSetEffectTextureGetter(L3DEffectTextureGetter getter)
+{
+    textureGetter = getter;
+}
+
+void l3dEffectGetTexture(dbtl::rcptr<L3DTexture>& out, L3DRenderer& renderer, const char* name, std::int32_t pack,
+                         std::uint32_t mipmap)
+{
+    out.Release();
+    if (textureGetter)
+        textureGetter(out, renderer, name, pack, mipmap);
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "model/data/l3d_placement.h"
+#include "model/effect/l3d_effect_data.h"
+#include "render/math/l3dmath.h"
+
+#include <cstdint>
+
+// The pooled records of playing effects. Nothing here is cleared when it
+// goes back to its pool: taking a record sets every field that is read.
+
+struct L3D_EFFECT_WORKROOT;
+struct L3D_EFFECT_TRACKER;
+
+// The image channel's modes (drawMode).
+constexpr std::uint32_t L3D_EFFECT_DRAW_NONE = 0;
+constexpr std::uint32_t L3D_EFFECT_DRAW_FIXED = 1;
+constexpr std::uint32_t L3D_EFFECT_DRAW_SEQUENCE = 2;
+constexpr std::uint32_t L3D_EFFECT_DRAW_RANDOM = 3;
+
+// The scale channel's modes beyond off (0), adding (1) and random (2): one
+// random value for x and y with its own z, one for all three.
+constexpr std::uint32_t L3D_EFFECT_SCALE_RANDOM2 = 3;
+constexpr std::uint32_t L3D_EFFECT_SCALE_RANDOM1 = 4;
+
+struct L3D_EFFECT_WORKPART {
+    L3D_EFFECT_WORKROOT* root; // null while free
+    L3D_EFFECT_WORKPART* prev;
+    L3D_EFFECT_WORKPART* next;
+    L3D_EFFECT_WORKPART* drawPrev;
+    L3D_EFFECT_WORKPART* drawNext;
+    const L3D_EFFECT_PARTDEF* def;
+    std::int32_t jumpFrame; // -1 none
+    std::int32_t frame;     // -1 before the first step
+    std::uint32_t eventIndex;
+
+    LMat localMatrix;
+    LQuat localRotation;
+    LMat parentMatrix;
+    LQuat parentRotation;
+    LMat worldMatrix;
+    LQuat worldRotation;
+    // The part's origin in the world; the source of the sounds it starts.
+    L3D_PLACEMENT worldPlacement;
+    L3D_EFFECT_TRACKER* tracker;
+
+    std::int32_t image; // -1 none
+    std::int32_t model;
+    std::int32_t priority;
+    std::uint32_t drawMode;
+    std::int32_t imageFirst;
+    std::int32_t imageLast;
+    std::int32_t imageInterval;
+    std::int32_t imageTimer;
+    std::int32_t basePriority;
+
+    float color[4];
+    float drawColor[4];
+    std::uint32_t colorMode;
+    float colorA[4];
+    float colorB[4];
+    std::int32_t colorInterval;
+    std::int32_t colorTimer;
+
+    LVec3 translation;
+    LMat translationMatrix;
+    std::uint32_t translationMode;
+    LVec3 translationA;
+    LVec3 translationB;
+    std::int32_t translationInterval;
+    std::int32_t translationTimer;
+
+    LVec3 scale;
+    LMat scaleMatrix;
+    std::uint32_t scaleMode;
+    LVec3 scaleA;
+    LVec3 scaleB;
+    std::int32_t scaleInterval;
+    std::int32_t scaleTimer;
+
+    LQuat rotation;
+    LMat rotationMatrix;
+    std::uint32_t rotationMode;
+    LQuat spin;
+    LVec3 axisA;
+    LVec3 axisB;
+    float angleA;
+    float angleB;
+    std::int32_t rotationInterval;
+    std::int32_t rotationTimer;
+};
+
+// Hold flags of a root: bit 0 makes Task skip the root while its hold
+// counter runs.
+constexpr std::uint32_t L3D_EFFECT_HOLD_SKIP = 0x1;
+// What the battle's quiescence sets on every playing root.
+constexpr std::uint32_t L3D_EFFECT_HOLD_ALL = 0x3;
+
+struct L3D_EFFECT_WORKROOT {
+    L3D_EFFECT_DATA* data;
+    // The owner's placement, kept only for a root with EFFECT_FOLLOW.
+    const L3D_PLACEMENT* follow;
+    LVec3 followPosition;
+    LQuat followRotation;
+    // Live trail ends; only their positions are read.
+    const L3D_PLACEMENT* trailA;
+    const L3D_PLACEMENT* trailB;
+    LMat placement;   // scale x rotation x translation of the start
+    LMat scaleMatrix; // the start scale alone
+    LQuat rotation;
+    std::uint32_t delay;
+    std::uint32_t life; // 0xFFFFFFFF: unlimited
+    const L3D_EFFECT_ROOTDEF* def;
+    L3D_EFFECT_WORKPART rootPart;
+    L3D_EFFECT_WORKPART* partHead; // children, newest first
+    L3D_EFFECT_WORKPART* drawHead; // ascending priority
+    L3D_EFFECT_WORKROOT* prev;
+    L3D_EFFECT_WORKROOT* next;
+    std::int32_t keyIndex; // -1 outside the key list
+    L3D_EFFECT_WORKROOT* keyPrev;
+    L3D_EFFECT_WORKROOT* keyNext;
+    std::uint32_t holdFlags;
+    std::uint32_t holdCounter;
+};
+
+constexpr std::uint32_t L3D_EFFECT_LIFE_UNLIMITED = 0xFFFFFFFF;
+
+struct L3D_EFFECT_SAMPLE {
+    std::int32_t life; // frames left
+    LVec3 a;
+    LVec3 b;
+};
+
+constexpr std::uint32_t L3D_EFFECT_SAMPLE_COUNT = 64;
+
+// The trail sampler of a part; samples[0] is the oldest.
+struct L3D_EFFECT_TRACKER {
+    std::int32_t timer;
+    std::int32_t life;
+    float invLife;
+    std::int32_t interval;
+    std::uint32_t count;
+    L3D_EFFECT_SAMPLE samples[L3D_EFFECT_SAMPLE_COUNT];
+};
+
+// One owner key and the first of its roots (the rest follow keyNext).
+struct L3D_EFFECT_KEY {
+    const void* owner;
+    L3D_EFFECT_WORKROOT* first;
+};

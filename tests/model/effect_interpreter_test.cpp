@@ -1,0 +1,456 @@
+#include "tests/model/effect_test_support.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace effect_test;
+
+namespace {
+
+constexpr float kSin45 = 0.70710677f;
+
+void ExpectQuat(const LQuat& q, float x, float y, float z, float w)
+{
+    EXPECT_NEAR(q.x, x, 1e-5f);
+    EXPECT_NEAR(q.y, y, 1e-5f);
+    EXPECT_NEAR(q.z, z, 1e-5f);
+    EXPECT_NEAR(q.w, w, 1e-5f);
+}
+
+void ExpectVec(const LVec3& v, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(v.x, x);
+    EXPECT_FLOAT_EQ(v.y, y);
+    EXPECT_FLOAT_EQ(v.z, z);
+}
+
+class EffectInterpreterTest : public EffectTest {
+protected:
+    // Plays a root whose root part runs `events` (and lives to frame 1000),
+    // then steps it n times.
+    L3D_EFFECT_WORKPART& Run(std::vector<Event> events, int steps, std::vector<Part> parts = {})
+    {
+        events.push_back(Ev(1000, 0));
+        L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P(std::move(events)), std::move(parts))}));
+        for (int i = 0; i < steps; ++i)
+            manager.Task();
+        return root->rootPart;
+    }
+};
+
+struct ChannelCase {
+    const char* what;
+    std::vector<Event> events;
+    int steps;
+    std::function<void(const L3D_EFFECT_WORKPART&)> check;
+};
+
+TEST_F(EffectInterpreterTest, EachEventLeavesItsChannelInItsState)
+{
+    const Event image = Ev(0, 3, {3, 1, 0});
+    const std::vector<ChannelCase> cases = {
+        {"IMAGE", {Ev(0, 3, {3, 1, 5})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.image, 3);
+             EXPECT_EQ(p.model, 1);
+             EXPECT_EQ(p.priority, 5);
+             EXPECT_EQ(p.drawMode, L3D_EFFECT_DRAW_FIXED);
+             EXPECT_EQ(p.drawColor[3], 0.5f);
+             EXPECT_EQ(p.root->drawHead, &p);
+         }},
+        {"IMAGE_RANDOM", {Ev(0, 5, {2, 6, 1, -5, 0})}, 3, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.drawMode, L3D_EFFECT_DRAW_RANDOM);
+             EXPECT_GE(p.image, 2);
+             EXPECT_LE(p.image, 6);
+             EXPECT_EQ(p.model, -5);
+         }},
+        {"IMAGE_PICK", {Ev(0, 6, {4, 4, 0, 2})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.image, 4);
+             EXPECT_EQ(p.priority, 2);
+             EXPECT_EQ(p.drawMode, L3D_EFFECT_DRAW_FIXED);
+         }},
+        {"IMAGE_STOP", {Ev(0, 4, {0, 7, 1, 0, 0}), Ev(2, 7)}, 6, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.image, 1);
+             EXPECT_EQ(p.drawMode, L3D_EFFECT_DRAW_FIXED);
+         }},
+        {"IMAGE_STOP without an image", {Ev(0, 7)}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.drawMode, L3D_EFFECT_DRAW_NONE); }},
+        {"COLOR", {image, Ev(0, 8, {0.5, 0.25, 1, 1})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.color[1], 0.25f);
+             EXPECT_EQ(p.drawColor[0], 0.5f);
+             EXPECT_EQ(p.drawColor[3], 0.5f);
+         }},
+        {"COLOR_RANDOM", {image, Ev(0, 10, {0.5, 0, 0.5, 0, 0.5, 0, 0.5, 0, 3})}, 2, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.colorMode, 2u);
+             EXPECT_EQ(p.colorTimer, 2);
+             EXPECT_EQ(p.color[2], 0.5f);
+             EXPECT_EQ(p.drawColor[3], 0.25f);
+         }},
+        {"COLOR_PICK", {image, Ev(0, 11, {0.25, 0, 0.25, 0, 0.25, 0, 0.25, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.drawColor[3], 0.125f); }},
+        {"COLOR_STOP", {image, Ev(0, 9, {-0.25, 0, 0, 0}), Ev(2, 12)}, 5, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.colorMode, 0u);
+             EXPECT_EQ(p.color[0], 0.5f);
+         }},
+        {"COLOR_ADD_PICK", {image, Ev(0, 29, {-0.25, 0, 0, 0, 0, 0, 0, 0})}, 2,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.drawColor[0], 0.5f); }},
+        {"MOVE", {Ev(0, 13, {1, 2, 3})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.worldPlacement.position, 1, 2, 3); }},
+        {"MOVE_ADD", {Ev(0, 14, {1, 0, -1})}, 3, [](const L3D_EFFECT_WORKPART& p) {
+             ExpectVec(p.translation, 3, 0, -3);
+             ExpectVec(p.worldPlacement.delta, 1, 0, -1);
+             ExpectVec(p.worldPlacement.previousPosition, 2, 0, -2);
+         }},
+        {"MOVE_RANDOM", {Ev(0, 15, {2, 0, 3, 0, 4, 0, 5})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             ExpectVec(p.translation, 2, 3, 4);
+             EXPECT_EQ(p.translationTimer, 5);
+             EXPECT_EQ(p.translationMatrix.m[3][2], 4.0f);
+         }},
+        {"MOVE_PICK", {Ev(0, 16, {1, 0, 2, 0, 3, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.worldPlacement.position, 1, 2, 3); }},
+        {"MOVE_STOP", {Ev(0, 14, {1, 0, 0}), Ev(2, 17)}, 5,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.translation, 2, 0, 0); }},
+        {"MOVE_ADD_PICK", {Ev(0, 30, {1, 0, 0, 0, 0, 0})}, 2,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.translation, 2, 0, 0); }},
+        {"SCALE", {Ev(0, 13, {1, 1, 1}), Ev(0, 18, {2, 3, 4})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             EXPECT_EQ(p.scaleMatrix.m[1][1], 3.0f);
+             ExpectVec(p.worldPlacement.position, 1, 1, 1); // scale applies before translation
+         }},
+        {"SCALE_ADD", {Ev(0, 19, {1, 1, 1})}, 2, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 3, 3, 3); }},
+        {"SCALE_RANDOM", {Ev(0, 20, {2, 0, 3, 0, 4, 0, 1})}, 2,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 3, 4); }},
+        {"SCALE_PICK", {Ev(0, 21, {2, 0, 3, 0, 4, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.scaleMatrix.m[2][2], 4.0f); }},
+        {"SCALE_STOP", {Ev(0, 19, {1, 1, 1}), Ev(1, 22)}, 3,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 2); }},
+        {"SCALE_ADD_PICK", {Ev(0, 31, {1, 0, 1, 0, 1, 0})}, 2,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 3, 3, 3); }},
+        {"SCALE2_RANDOM", {Ev(0, 33, {2, 0, 3, 0, 1})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 3); }},
+        {"SCALE2_PICK", {Ev(0, 34, {2, 0, 3, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.scaleMatrix.m[2][2], 3.0f); }},
+        {"SCALE2_ADD_PICK", {Ev(0, 35, {1, 0, 2, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 3); }},
+        {"SCALE1_RANDOM", {Ev(0, 36, {2, 0, 1})}, 1, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 2); }},
+        {"SCALE1_PICK", {Ev(0, 37, {2, 0})}, 1, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 2); }},
+        {"SCALE1_ADD_PICK", {Ev(0, 38, {1, 0})}, 2, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 3, 3, 3); }},
+        {"TURN", {Ev(0, 23, {0, 0, 1, 90}), Ev(0, 13, {1, 0, 0})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             ExpectQuat(p.rotation, 0, 0, kSin45, kSin45);
+             ExpectQuat(p.worldPlacement.rotation, 0, 0, kSin45, kSin45);
+             EXPECT_NEAR(p.worldPlacement.position.x, 1.0f, 1e-6f) << "rotation applies before translation";
+         }},
+        {"SPIN", {Ev(0, 24, {0, 0, 1, 90})}, 2, [](const L3D_EFFECT_WORKPART& p) {
+             ExpectQuat(p.rotation, 0, 0, 1, 0);
+             EXPECT_NEAR(p.rotationMatrix.m[0][0], -1.0f, 1e-6f);
+         }},
+        {"TURN_RANDOM", {Ev(0, 25, {0, 0, 0, 0, 1, 0, 90, 0, 1})}, 2,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectQuat(p.rotation, 0, 0, 1, 0); }},
+        {"TURN_PICK", {Ev(0, 26, {0, 0, 0, 0, 2, 0, 90, 0})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectQuat(p.rotation, 0, 0, kSin45, kSin45); }},
+        {"SPIN_STOP", {Ev(0, 24, {0, 0, 1, 90}), Ev(1, 27)}, 3,
+         [](const L3D_EFFECT_WORKPART& p) { ExpectQuat(p.rotation, 0, 0, kSin45, kSin45); }},
+        {"SPIN_PICK", {Ev(0, 32, {0, 0, 0, 0, 1, 0, 90, 0})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             ExpectQuat(p.spin, 0, 0, kSin45, kSin45);
+             ExpectQuat(p.rotation, 0, 0, kSin45, kSin45);
+         }},
+        {"TRAIL", {Ev(0, 39, {8, 3})}, 1, [](const L3D_EFFECT_WORKPART& p) {
+             ASSERT_NE(p.tracker, nullptr);
+             EXPECT_EQ(p.tracker->life, 8);
+             EXPECT_EQ(p.tracker->invLife, 0.125f);
+             EXPECT_EQ(p.tracker->interval, 3);
+             EXPECT_EQ(p.tracker->count, 0u) << "nothing is sampled while the part shows no trail";
+         }},
+        {"TRAIL of no life", {Ev(0, 39, {0, 1})}, 1,
+         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.tracker->invLife, 0.0f); }},
+    };
+    for (const ChannelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.check(Run(c.events, c.steps));
+        manager.KillAllRoots();
+    }
+}
+
+TEST_F(EffectInterpreterTest, APartLivesUntilItsLastEventHasRun)
+{
+    PlayOne(File({R(P({}))}));
+    manager.Task();
+    EXPECT_EQ(manager.activeHead, nullptr) << "a part without events ends in its first step";
+
+    L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P({Ev(30, 0), Ev(0, 3, {0, 0, 0})}))}));
+    for (int i = 0; i < 30; ++i)
+        manager.Task();
+    EXPECT_EQ(root->drawHead, &root->rootPart) << "drawn on frames 0 to 29";
+    manager.Task();
+    EXPECT_EQ(manager.activeHead, nullptr) << "released in the step of frame 30";
+
+    PlayOne(File({R(P({Ev(0, 3, {0, 0, 0}), Ev(4, 13, {1, 1, 1})}))}));
+    for (int i = 0; i < 5; ++i)
+        manager.Task();
+    EXPECT_EQ(manager.activeHead, nullptr) << "whatever the type of the last event";
+}
+
+TEST_F(EffectInterpreterTest, ImageSequences)
+{
+    struct Case {
+        double first, last, interval;
+        std::vector<std::int32_t> images; // after each step
+        std::uint32_t finalMode;
+    };
+    const Case cases[] = {
+        {2, 5, 3, {2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 5}, L3D_EFFECT_DRAW_FIXED},
+        {3, 3, 1, {3, 3}, L3D_EFFECT_DRAW_FIXED},
+        {1, 3, 0, {1, 2, 3, 3}, L3D_EFFECT_DRAW_FIXED},
+        // The first image after the last: shown and held.
+        {5, 2, 1, {5, 5, 5}, L3D_EFFECT_DRAW_FIXED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " every " << c.interval);
+        L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P({Ev(0, 4, {c.first, c.last, c.interval, 0, 0}), Ev(1000, 0)}))}));
+        std::vector<std::int32_t> seen;
+        for (std::size_t i = 0; i < c.images.size(); ++i) {
+            manager.Task();
+            seen.push_back(root->rootPart.image);
+        }
+        EXPECT_EQ(seen, c.images);
+        EXPECT_EQ(root->rootPart.drawMode, c.finalMode);
+        manager.KillAllRoots();
+    }
+}
+
+TEST_F(EffectInterpreterTest, ColourRampsClampAndAColourWithoutAnImageIsFatal)
+{
+    L3D_EFFECT_WORKPART& part = Run({Ev(0, 3, {7, 0, 0}), Ev(0, 8, {0.95, 1, 1, 1}), Ev(0, 9, {0.1, 0, 0, -0.5})}, 1);
+    EXPECT_EQ(part.color[0], 1.0f);
+    EXPECT_EQ(part.color[3], 0.5f);
+    manager.Task();
+    manager.Task();
+    EXPECT_EQ(part.color[3], 0.0f);
+    EXPECT_EQ(part.drawColor[0], 1.0f);
+    manager.KillAllRoots();
+
+    for (const Event& colour : {Ev(0, 8, {1, 1, 1, 1}), Ev(0, 11, {1, 0, 1, 0, 1, 0, 1, 0}), Ev(0, 9, {0, 0, 0, 0})}) {
+        SCOPED_TRACE(colour.type);
+        EXPECT_EQ(fatalText([&] { Run({colour}, 1); }), "[L3DEffectManager::_TaskPart] img番号が不正(-1/8)");
+        manager.KillAllRoots();
+    }
+}
+
+TEST_F(EffectInterpreterTest, JumpsLoopBoundedAndReachOtherParts)
+{
+    L3D_EFFECT_WORKPART& looping = Run({Ev(0, 13, {1, 0, 0}), Ev(5, 1, {0, -1})}, 100);
+    EXPECT_NE(manager.activeHead, nullptr) << "a jump back loops for ever";
+    EXPECT_EQ(looping.frame, 4) << "frames 0 to 4 over and over";
+    manager.KillAllRoots();
+
+    // A jump to its own frame runs once per event and once more, then waits
+    // for the next step, where it jumps again: six spawns a step.
+    const Part target = P({Ev(1000, 0)});
+    L3D_EFFECT_WORKPART& self = Run({Ev(0, 3, {0, 0, 0}), Ev(3, 2, {0}), Ev(3, 1, {3, -1})}, 6, {target});
+    EXPECT_EQ(self.frame, 3);
+    EXPECT_EQ(self.jumpFrame, 3);
+    EXPECT_EQ(ChildCount(self.root), 18u);
+    manager.KillAllRoots();
+
+    // A child sends the root part to frame 2; the root part then sends the
+    // children of part 1 to frame 50.
+    const Part jumper = P({Ev(1, 1, {2, -2}), Ev(1000, 0)});
+    L3D_EFFECT_WORKPART& root =
+        Run({Ev(1, 2, {0}), Ev(1, 2, {1}), Ev(1, 2, {1}), Ev(6, 1, {50, 1})}, 3, {jumper, target});
+    EXPECT_EQ(root.frame, 2);
+    EXPECT_EQ(root.jumpFrame, 2);
+    manager.Task();
+    EXPECT_EQ(root.frame, 2);
+    EXPECT_EQ(ChildCount(root.root), 3u) << "the events before the frame jumped to do not run again";
+    for (int i = 0; i < 4; ++i)
+        manager.Task();
+    int jumped = 0;
+    for (const L3D_EFFECT_WORKPART* child = root.root->partHead; child; child = child->next)
+        jumped += child->frame == 50 ? 1 : 0;
+    EXPECT_EQ(jumped, 2);
+    manager.KillAllRoots();
+
+    EXPECT_EQ(fatalText([&] { Run({Ev(0, 1, {0, 2})}, 1, {target}); }),
+              "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(2/1)");
+    manager.KillAllRoots();
+    EXPECT_EQ(fatalText([&] { Run({Ev(0, 1, {0, -3})}, 1); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(-3/0)");
+    manager.KillAllRoots();
+    EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {1})}, 1, {target}); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(1/1)");
+}
+
+TEST_F(EffectInterpreterTest, SpawnedPartsStepLaterFromTheRootAndAtOnceFromAChild)
+{
+    const Part child = P({Ev(0, 2, {1}), Ev(1000, 0)});
+    const Part grandchild = P({Ev(1000, 0)});
+    L3D_EFFECT_WORKPART& root = Run({Ev(0, 2, {0})}, 1, {child, grandchild});
+    ASSERT_EQ(ChildCount(root.root), 2u);
+    EXPECT_EQ(root.root->partHead->def, &data->roots[0].parts[1]);
+    EXPECT_EQ(root.root->partHead->frame, 0) << "the grandchild stepped inside its parent's step";
+    EXPECT_EQ(root.root->partHead->next->frame, 0) << "the child stepped later in the same Task";
+    manager.KillAllRoots();
+
+    // A part that spawns itself: sixteen levels step at once, the
+    // seventeenth waits for the next Task, so each Task adds seventeen.
+    const Part self = P({Ev(0, 2, {0}), Ev(3, 0)});
+    L3D_EFFECT_WORKPART& selfRoot = Run({Ev(0, 2, {0})}, 1, {self});
+    EXPECT_EQ(ChildCount(selfRoot.root), 18u);
+    EXPECT_EQ(selfRoot.root->partHead->frame, -1);
+    for (int i = 0; i < 20; ++i) {
+        manager.Task();
+        EXPECT_LE(ChildCount(selfRoot.root), 17u * 4 + 1);
+    }
+    manager.KillAllRoots();
+    EXPECT_EQ(manager.livePartCount, 0u);
+}
+
+TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
+{
+    const Part doubling = P({Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(10, 0)});
+    L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P({Ev(0, 2, {0}), Ev(4, 0)}), {doubling})}));
+    for (int i = 0; i < 4; ++i) {
+        manager.Task();
+        EXPECT_LE(manager.livePartCount, L3DEffectManager::kMaxLiveParts);
+    }
+    EXPECT_EQ(manager.livePartCount, L3DEffectManager::kMaxLiveParts);
+    EXPECT_EQ(ChildCount(root), L3DEffectManager::kMaxLiveParts);
+    manager.Task();
+    EXPECT_EQ(manager.activeHead, nullptr);
+    EXPECT_EQ(manager.livePartCount, 0u);
+    const std::string log = capture.LogText();
+    const std::string warning = "[L3DEffectManager::_TaskPart] パーツ数が上限(65536)に達したため生成を省略";
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
+}
+
+class TrailTest : public EffectInterpreterTest {
+protected:
+    void StartTrail(double life, double interval, double model = -5)
+    {
+        UseDefinition();
+        data = Load(File({R(P({Ev(0, 3, {0, model, 0}), Ev(0, 39, {life, interval}), Ev(100000, 0)}))}));
+        manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, &owner, nullptr, &a, &b);
+        root = manager.activeHead;
+    }
+
+    // One Task with trail end a at x = the frame about to be stepped.
+    L3D_EFFECT_TRACKER& Step()
+    {
+        a.position.x = static_cast<float>(root->rootPart.frame + 1);
+        manager.Task();
+        return *root->rootPart.tracker;
+    }
+
+    int owner = 0;
+    L3D_PLACEMENT a{};
+    L3D_PLACEMENT b{};
+    L3D_EFFECT_WORKROOT* root = nullptr;
+};
+
+TEST_F(TrailTest, SamplesEverySecondFrameLiveTwelveFramesAndSixAreHeld)
+{
+    StartTrail(10, 2);
+    for (int frame = 0; frame < 12; ++frame)
+        Step();
+    L3D_EFFECT_TRACKER& tracker = Step();
+    ASSERT_EQ(tracker.count, 6u);
+    EXPECT_EQ(tracker.samples[0].a.x, 2.0f) << "the sample of frame 0 went in frame 12";
+    EXPECT_EQ(tracker.samples[5].a.x, 12.0f);
+    EXPECT_EQ(tracker.samples[5].life, 10) << "the newest does not age";
+    EXPECT_EQ(tracker.samples[0].life, 1) << "a sample ages from the frame after a newer one came";
+
+    manager.ReleaseKey(&owner);
+    std::uint32_t count = tracker.count;
+    for (int frame = 0; frame < 30; ++frame) {
+        Step();
+        EXPECT_GE(tracker.count + 1, count) << "at most one sample goes per frame";
+        count = tracker.count;
+    }
+    EXPECT_EQ(tracker.count, 1u) << "without trail ends only the newest stays";
+}
+
+TEST_F(TrailTest, TheSixtyFifthSamplePushesOutTheOldest)
+{
+    StartTrail(1000, 1);
+    L3D_EFFECT_TRACKER* tracker = nullptr;
+    for (int frame = 0; frame <= 64; ++frame)
+        tracker = &Step();
+    ASSERT_EQ(tracker->count, 64u);
+    EXPECT_EQ(tracker->samples[0].a.x, 1.0f);
+    EXPECT_EQ(tracker->samples[63].a.x, 64.0f);
+}
+
+TEST_F(TrailTest, OnlyATrailModelSamples)
+{
+    StartTrail(10, 1, 0);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(Step().count, 0u);
+}
+
+TEST_F(EffectInterpreterTest, ARandomTurnOfNoAngleDrawsOneValue)
+{
+    UseDefinition();
+    data = Load(File({R(P({Ev(0, 26, {1, 1, 1, 1, 1, 1, 0, 0}), Ev(10, 0)}))}));
+    manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr,
+                 nullptr);
+    dbtl::DRandom expected = renderer.random;
+    manager.Task();
+    ExpectQuat(manager.activeHead->rootPart.rotation, 0, 0, 0, 1);
+    expected.Next();
+    EXPECT_EQ(renderer.random.Next(), expected.Next());
+}
+
+TEST_F(EffectInterpreterTest, ChildrenTakeTheEffectsPlacementAtTheirStartOrFollowTheRootPart)
+{
+    const Part loose = P({Ev(1000, 0)});
+    const Part attached = P({Ev(1000, 0)}, PART_ATTACHED);
+    UseDefinition();
+    data = Load(File({R(P({Ev(0, 14, {0, 1, 0}), Ev(40, 2, {0}), Ev(40, 2, {1}), Ev(1000, 0)}), {loose, attached},
+                        EFFECT_FOLLOW)}));
+    L3D_PLACEMENT owner{};
+    owner.rotation = kNoTurn;
+    manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, &owner, &owner, nullptr, nullptr);
+    L3D_EFFECT_WORKROOT* root = manager.activeHead;
+    for (int frame = 0; frame <= 50; ++frame) {
+        owner.position.x = static_cast<float>(frame);
+        manager.Task();
+    }
+    const L3D_EFFECT_WORKPART* attachedPart = root->partHead;
+    const L3D_EFFECT_WORKPART* loosePart = attachedPart->next;
+    ASSERT_EQ(loosePart->def->flags, 0u);
+    ExpectVec(loosePart->worldPlacement.position, 40, 0, 0);
+    ExpectVec(attachedPart->worldPlacement.position, 50, 51, 0);
+    ExpectVec(root->rootPart.worldPlacement.position, 50, 51, 0);
+}
+
+TEST_F(EffectInterpreterTest, ASoundIsOwnedByThePartThatStartedIt)
+{
+    Put("se/tone.wav", ToneWave(100000, 1000));
+    tools::PrpWriter writer;
+    std::string error;
+    tools::PrpSetting stop;
+    stop.flags = std::vector<std::string>{"stop"};
+    ASSERT_TRUE(writer.Add({0, "tone", stop}, error)) << error;
+    Put("se/g.prp", writer.Build());
+    const LSeGroupHandle group = Se().LoadGroup("se/g", 0);
+    UseDefinition();
+    data = Load(File({R(P({Ev(0, 28, {0, 0}), Ev(0, 28, {1, 0}), Ev(0, 28, {0, 9}), Ev(3, 0)}))}));
+    dbtl::DArray<LSeGroupHandle> groups;
+    groups.count = 1;
+    groups.items.Alloc(1);
+    groups.items[0] = group;
+    manager.SetSeGroups(data.Get(), groups);
+    manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr,
+                 nullptr);
+    L3D_EFFECT_WORKPART* part = &manager.activeHead->rootPart;
+    manager.Task();
+    EXPECT_EQ(Se().GetPlayingCount(), 1u) << "a group or sound number out of range plays nothing";
+    EXPECT_EQ(Se().GetBoundCount(part), 1u);
+    for (int i = 0; i < 3; ++i)
+        manager.Task();
+    EXPECT_EQ(manager.activeHead, nullptr);
+    EXPECT_EQ(Se().GetBoundCount(part), 0u);
+    EXPECT_EQ(Se().GetPlayingCount(), 0u) << "the part's end stops its voice";
+}
+
+} // namespace
