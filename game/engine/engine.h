@@ -67,6 +67,8 @@ private:
     void beginDraw();
     // Shows the back buffer; a missing, lost or failing device is reset.
     void present();
+    // One frame of the renderer's sound-effect and effect managers.
+    void stepManagers();
     void capture(uint32_t number);
 
     System* system_ = nullptr;

@@ -12,6 +12,8 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
+#include "model/effect/l3d_effect_manager.h"
+#include "model/se/l3d_se_manager.h"
 #include "render/renderer/l3d_renderer.h"
 
 #include <string>
@@ -70,6 +72,17 @@ void Engine::present()
     device.Reset(device.windowed != 0);
 }
 
+void Engine::stepManagers()
+{
+    const L3DRenderer* renderer = system_->renderer().Get();
+    if (!renderer)
+        return;
+    if (LSeManager* sounds = l3dGetSeManager(*renderer))
+        sounds->Update();
+    if (L3DEffectManager* effects = l3dGetEffectManager(*renderer))
+        effects->Task();
+}
+
 void Engine::run()
 {
     setupResources();
@@ -90,6 +103,8 @@ void Engine::run()
             lErrThrow();
         update();
         manager_->collectGarbageStep();
+        if (frameTaskEnable_)
+            stepManagers();
 
         const bool drawn = shouldDraw();
         if (drawn) {

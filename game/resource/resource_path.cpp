@@ -25,6 +25,15 @@ std::u16string resourceResolve(const char16_t* directory, const char16_t* name, 
     return std::u16string(buffer.data(), length);
 }
 
+std::u16string resourceChangeExt(const std::u16string& path, const char16_t* extension, const char* tag)
+{
+    std::array<char16_t, RESOURCE_PATH_CAPACITY> buffer{};
+    const size_t length = kovPathChangeExt(buffer.size(), buffer.data(), path.c_str(), extension);
+    if (length >= buffer.size())
+        tooLong(tag, path);
+    return std::u16string(buffer.data(), length);
+}
+
 std::string resourceNarrow(const std::u16string& path, const char* tag)
 {
     std::string narrow = text::utf16ToSjis(path);

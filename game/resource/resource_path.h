@@ -10,5 +10,7 @@ inline constexpr size_t RESOURCE_PATH_CAPACITY = 128;
 
 // `name` resolved against `directory`.
 std::u16string resourceResolve(const char16_t* directory, const char16_t* name, const char* tag);
+// The path with its last extension replaced by `extension`.
+std::u16string resourceChangeExt(const std::u16string& path, const char16_t* extension, const char* tag);
 // The path in code page 932.
 std::string resourceNarrow(const std::u16string& path, const char* tag);

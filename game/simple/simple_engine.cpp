@@ -1,12 +1,15 @@
 #include "game/simple/simple_engine.h"
 
 #include "game/controller/controller_input.h"
+#include "game/resource/load_se_group.h"
 #include "game/script/script_vm.h"
 #include "game/script/script_vm_manager.h"
 #include "game/sprite/sprite_manager.h"
 #include "game/system/system.h"
 
+#include "model/se/l3d_se_manager.h"
 #include "render/device/l3ddevice.h"
+#include "render/renderer/l3d_renderer.h"
 
 namespace simple {
 
@@ -20,6 +23,7 @@ Engine::~Engine()
     script_ = nullptr;
     for (std::unique_ptr<ControllerInput>& controller : controllers_)
         controller.reset();
+    replaceSeGroup({});
     sprites_.reset();
     preparedDirectory_ = nullptr;
 }
@@ -39,13 +43,23 @@ void Engine::start()
 {
     delete script_;
     script_ = nullptr;
+    replaceSeGroup({});
     sprites_.reset();
     sprites_ = std::make_unique<SpriteManager>();
     sprites_->create(system());
+    seGroup_ = loadSeGroup(*system(), u"seList", directory());
     script_ = new ScriptVM(*manager());
     registerEnvironment(*script_);
     ::Engine* self = this;
     script_->loadFromDirectory(u"main", directory(), self, self);
+}
+
+void Engine::replaceSeGroup(LSeGroupHandle group)
+{
+    const L3DRenderer* renderer = system()->renderer().Get();
+    if (LSeManager* sounds = renderer ? l3dGetSeManager(*renderer) : nullptr)
+        sounds->UnloadGroup(seGroup_);
+    seGroup_ = group;
 }
 
 void Engine::update()

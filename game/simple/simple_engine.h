@@ -2,6 +2,8 @@
 
 #include "game/engine/engine.h"
 
+#include "sound/lse_manager.h"
+
 #include <array>
 #include <memory>
 
@@ -28,18 +30,24 @@ public:
     // The sprites, between BeginScene and EndScene.
     void draw() override;
 
-    // A new script machine with the screen environment and new sprites in
-    // place of the old ones; runs "main" (a missing script is no error).
+    // A new script machine with the screen environment, new sprites and the
+    // group "seList" in place of the old ones; runs "main" (a missing script
+    // or group is no error).
     void start();
 
     SpriteManager* sprites() const { return sprites_.get(); }
     // Null for an absent device; n must be below CONTROLLER_COUNT.
     ControllerInput* controller(uint32_t n) const { return controllers_[n].get(); }
     ScriptVM* script() const { return script_; }
+    // The group of "seList", or the one a script switched to; may name none.
+    LSeGroupHandle seGroup() const { return seGroup_; }
+    // Gives back the current group and takes `group` (already counted).
+    void replaceSeGroup(LSeGroupHandle group);
 
 private:
     const SQChar* preparedDirectory_ = nullptr;
     std::unique_ptr<SpriteManager> sprites_;
+    LSeGroupHandle seGroup_;
     std::array<std::unique_ptr<ControllerInput>, CONTROLLER_COUNT> controllers_;
     // Owned; the manager of the base keeps it in its list.
     ScriptVM* script_ = nullptr;

@@ -3,6 +3,7 @@
 #include "game/controller/controller_input.h"
 #include "game/engine/engine_natives.h"
 #include "game/input/input_engine.h"
+#include "game/resource/load_se_group.h"
 #include "game/script/script_report.h"
 #include "game/script/script_vm.h"
 #include "game/sprite/sprite_manager.h"
@@ -10,6 +11,9 @@
 #include "game/system/system.h"
 
 #include "base/kov/kovrand.h"
+#include "base/lerr/lerr.h"
+#include "model/se/l3d_se_manager.h"
+#include "render/renderer/l3d_renderer.h"
 #include "sound/bgm_player.h"
 
 #include <algorithm>
@@ -33,6 +37,39 @@ void engineReload() {}
 void engineSetFps(HSQUIRRELVM vm, SQInteger fps)
 {
     screenOf(vm).setFps(std::max<SQInteger>(fps, 1));
+}
+
+LSeManager* seManagerOf(Engine& engine)
+{
+    const L3DRenderer* renderer = engine.system()->renderer().Get();
+    return renderer ? l3dGetSeManager(*renderer) : nullptr;
+}
+
+// Checked before anything is written, so a bad type changes no volume.
+void engineSetAudioVolume(HSQUIRRELVM vm, SQInteger type, SQFloat volume)
+{
+    if (type < 0 || type >= static_cast<SQInteger>(System::SE_TYPE_COUNT))
+        lErrFatal("[LSeManager::configureTypeSetting] 範囲外(%u)", static_cast<unsigned>(type));
+    Engine& engine = screenOf(vm);
+    engine.system()->setSeVolume(static_cast<uint32_t>(type), volume);
+    if (LSeManager* sounds = seManagerOf(engine))
+        sounds->configureTypeSetting(static_cast<uint32_t>(type), volume);
+}
+
+void engineSwitchSeGroup(HSQUIRRELVM vm, const SQChar* name)
+{
+    Engine& engine = screenOf(vm);
+    engine.replaceSeGroup({});
+    if (name && *name)
+        engine.replaceSeGroup(loadSeGroup(*engine.system(), name, engine.directory()));
+}
+
+void enginePlaySe(HSQUIRRELVM vm, SQInteger number)
+{
+    Engine& engine = screenOf(vm);
+    LSeManager* sounds = seManagerOf(engine);
+    if (number >= 0 && sounds)
+        sounds->Play(engine.seGroup(), static_cast<uint32_t>(number), nullptr, nullptr);
 }
 
 SQFloat engineGetRandomValue(HSQUIRRELVM vm)
@@ -127,6 +164,9 @@ void registerEnvironment(ScriptVM& machine)
         .bindNative(u"engineReload", &engineReload)
         .bindNative(u"engineResetFrameController", &engineResetFrameController)
         .bindNative(u"engineSetFps", &engineSetFps)
+        .bindNative(u"engineSetAudioVolume", &engineSetAudioVolume)
+        .bindNative(u"engineSwitchSeGroup", &engineSwitchSeGroup)
+        .bindNative(u"enginePlaySe", &enginePlaySe)
         .bindNative(u"engineGetRandomValue", &engineGetRandomValue)
         .bindNative(u"engineGetRandomRange", &engineGetRandomRange)
         .bindNative(u"spriteCreateImage", &spriteCreateImage)

@@ -17,6 +17,7 @@
 #include "platform/msw/platform_startup.h"
 #include "platform/net/msw_net.h"
 #include "platform/win/msw_dll.h"
+#include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
 
 Config* gConfig = nullptr;
@@ -77,6 +78,7 @@ bool appInit()
     lfmCurrentPack = packNumber;
     lfmRegistOverride(override);
     l3dInit(kovMswD3D9);
+    l3dRegisterModelMakers();
 
     gConfig = new Config();
     if (gConfig->init() != 0)

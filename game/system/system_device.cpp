@@ -9,6 +9,7 @@
 #include "base/dbtl/ddata.h"
 #include "base/pack/lfm.h"
 #include "platform/msw/main_window.h"
+#include "model/se/l3d_se_manager.h"
 #include "render/device/l3dadapter.h"
 #include "render/renderer/l3d_renderer.h"
 #include "sound/bgm_player.h"
@@ -93,4 +94,9 @@ void System::resetRenderer()
     lfmOpenPackData(packNumber, shaders, "sys/renderer.csa");
     renderer_->Create(dbtl::rcptr<L3DDevice>::Unowned(&device_), dbtl::rcptr<dbtl::DsndManager>::Unowned(&sound_),
                       shaders);
+    if (LSeManager* sounds = l3dGetSeManager(*renderer_)) {
+        sounds->_ReserveTypeSetting();
+        for (uint32_t type = 0; type < SE_TYPE_COUNT; ++type)
+            sounds->configureTypeSetting(type, seVolume_[type]);
+    }
 }
