@@ -4,12 +4,15 @@
 #include "tests/game/sprite/sprite_fixture.h"
 
 #include "game/engine/ab_engine_setup.h"
+#include "game/resource/load_se_group.h"
 #include "game/script/script_vm.h"
 #include "game/simple/simple_engine.h"
 
 #include "base/kov/kovrand.h"
 #include "base/kov/kovtimer.h"
 #include "base/kov/kovutf8.h"
+#include "model/se/l3d_se_manager.h"
+#include "tools/prp/prp_writer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -248,6 +251,86 @@ TEST_F(ScreenEngine, TheBattleMakerReceivesTheSetupTheScriptGave)
     EXPECT_EQ(received.inputHistoryReplay, u"");
     EXPECT_EQ(received.drawSave, u"shots/");
     EXPECT_EQ(received.drawSaveSpan, 3);
+}
+
+class ScreenSounds : public ScreenEngine {
+protected:
+    void SetUp() override
+    {
+        ScreenEngine::SetUp();
+        tools::PrpWriter group;
+        std::string error;
+        ASSERT_TRUE(group.Add({0, "missing", {}}, error)) << error;
+        const std::string directory = lowered(FACEOFF_TEST_SCRIPT_DIR "/screen/globals/");
+        put(directory + "seList.prp", group.Build());
+        put(directory + "other.prp", group.Build());
+        start("globals");
+        sounds = l3dGetSeManager(*system->renderer());
+        ASSERT_NE(sounds, nullptr);
+    }
+
+    static std::string lowered(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+
+    LSeManager* sounds = nullptr;
+};
+
+TEST_F(ScreenSounds, TheScreenHoldsItsSeListGroupAndSwitchesIt)
+{
+    const LSeGroupHandle seList = engine->seGroup();
+    EXPECT_EQ(sounds->GetGroupLoads(seList), 1u);
+    EXPECT_EQ(sounds->GetGroupEffectCount(seList), 1u);
+    call(u"enginePlaySe", -1);
+    EXPECT_EQ(sounds->GetPlayingCount(), 0u);
+
+    call(u"engineSwitchSeGroup", u"other");
+    EXPECT_EQ(sounds->GetGroupLoads(seList), 0u);
+    const LSeGroupHandle other = engine->seGroup();
+    EXPECT_EQ(sounds->GetGroupLoads(other), 1u);
+    // A group without its file is none, and nothing is reported.
+    reports().clear();
+    call(u"engineSwitchSeGroup", u"nothing");
+    EXPECT_EQ(sounds->GetGroupLoads(other), 0u);
+    EXPECT_EQ(engine->seGroup(), LSeGroupHandle{});
+    EXPECT_TRUE(reports().empty());
+    call(u"engineSwitchSeGroup", u"");
+    EXPECT_EQ(engine->seGroup(), LSeGroupHandle{});
+}
+
+TEST_F(ScreenSounds, AudioVolumesAreCheckedBeforeTheyAreWritten)
+{
+    call(u"engineSetAudioVolume", 2, 0.25);
+    EXPECT_EQ(system->seVolume(2), 0.25f);
+    for (const SQInteger type : {3, -1}) {
+        EXPECT_THROW(call(u"engineSetAudioVolume", type, 0.5), LExceptGame);
+        EXPECT_EQ(system->seVolume(0), 1.0f);
+        EXPECT_EQ(system->seVolume(2), 0.25f);
+    }
+}
+
+TEST_F(ScreenSounds, GroupListsLoadInListOrderAndAnEmptyListGivesNoGroups)
+{
+    std::vector<LSeGroupHandle> groups(3);
+    const char16_t none[] = {0};
+    loadSeGroupList(*system, none, groups);
+    EXPECT_TRUE(groups.empty());
+
+    const std::u16string directory = kovUtf8ToUtf16(lowered(FACEOFF_TEST_SCRIPT_DIR "/screen/globals/"));
+    std::u16string list = directory + u"other";
+    list += {u'\0', u'\2'};
+    list += directory + u"seList";
+    list += {u'\0', u'\0', u'\0'};
+    loadSeGroupList(*system, list.c_str(), groups);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(sounds->GetGroupLoads(groups[0]), 1u);
+    // The screen holds "seList" already: the list adds a load.
+    EXPECT_EQ(groups[1], engine->seGroup());
+    EXPECT_EQ(sounds->GetGroupLoads(groups[1]), 2u);
+    sounds->UnloadGroups(groups.data(), static_cast<uint32_t>(groups.size()));
 }
 
 class SpriteNatives : public ScreenEngine {

@@ -19,6 +19,7 @@
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/launcher/kovmsw_config.h"
 #include "platform/win/client_rect.h"
+#include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
 #include "render/renderer/l3d_renderer.h"
 
@@ -71,6 +72,7 @@ protected:
         system = std::make_unique<System>();
         system->setConfig(&config);
         system->device().Create(testWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP);
+        l3dRegisterModelMakers();
         system->resetRenderer();
         sprites.create(system.get());
         ready = true;
@@ -82,6 +84,7 @@ protected:
             return;
         sprites.destroy();
         system.reset();
+        l3dUnregisterModelMakers();
         lfmTerm();
         l3dTerm();
         win::setClientSizeProvider(nullptr);
