@@ -37,7 +37,7 @@ void SpriteManager::create(System* system)
     system_ = system;
     initList<SpriteImage>(images_, offsetof(SpriteImage, link));
     initList<SpriteFont>(fonts_, offsetof(SpriteFont, link));
-    initList<SpriteRenderer>(renderers_, offsetof(SpriteRenderer, link_));
+    initList<SpriteRenderer>(renderers_, offsetof(SpriteRenderer, managerLink));
     vertices_ = std::make_unique<L3D_RENDERER_VERTEX[]>(kBatchVertices);
     indices_ = std::make_unique<uint16_t[]>(kBatchIndices);
     blend_ = 0;
@@ -105,7 +105,7 @@ SpriteRenderer* SpriteManager::createRenderer(uint32_t levelCount, int32_t width
     const KOVRA_MSW_VIDEO_SETTING& video = system_->config()->video;
     auto* renderer = new SpriteRenderer(*this, levelCount, width, height, static_cast<float>(video.mode.width),
                                         static_cast<float>(video.mode.height));
-    kovListAddTail(&renderers_, &renderer->link_);
+    kovListAddTail(&renderers_, &renderer->managerLink);
     return renderer;
 }
 
@@ -121,5 +121,5 @@ void SpriteManager::remove(SpriteFont* font)
 
 void SpriteManager::remove(SpriteRenderer* renderer)
 {
-    kovListRemove(&renderers_, &renderer->link_);
+    kovListRemove(&renderers_, &renderer->managerLink);
 }

@@ -84,10 +84,12 @@ ScriptObject spriteGetRendererSize(HSQUIRRELVM vm, SpriteRenderer* renderer)
 // slot holding anything else is reported.
 SpriteRect* rectSlot(const ScriptObject& slots, const SQChar* name)
 {
-    if (!slots.has(name))
+    const ScriptObject value = slots.get(name);
+    if (value.isNull())
         return nullptr;
-    void* value = slots.getUserPointer(name);
-    auto* rect = static_cast<SpriteRect*>(spriteHandleFind(SpriteKind::Rect, reinterpret_cast<uintptr_t>(value)));
+    const auto handle = value.type() == OT_USERPOINTER ? reinterpret_cast<uintptr_t>(value.handle()._unVal.pUserPointer)
+                                                       : uintptr_t{0};
+    auto* rect = static_cast<SpriteRect*>(spriteHandleFind(SpriteKind::Rect, handle));
     if (!rect)
         scriptReportError(u"[%ls] Script Error: can't get user pointer");
     return rect;

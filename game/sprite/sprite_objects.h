@@ -135,7 +135,7 @@ public:
         int32_t next = -1;
     };
 
-    KOVRA_LIST_NODE link_{};
+    KOVRA_LIST_NODE managerLink{};
     SpriteManager* manager;
     SpriteHandle handle = 0;
     int32_t width;

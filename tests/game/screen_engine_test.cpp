@@ -470,6 +470,7 @@ TEST_F(SpriteNatives, BadHandlesAreTheUserPointerErrorWithTheirStackIndex)
         {"rect for an image", [&] { call(u"spriteCreateRect", renderer, renderer, table({})); },
          u"[] Script Error: get user pointer from stack(3)"},
         {"level at the count", [&] { rect(table({{u"level", 4}})); }, u"[] Script Error: index out of range(4)"},
+        {"number for a base rect", [&] { rect(table({{u"baseMap", 4}})); }, u"[] Script Error: can't get user pointer"},
         {"renderer of too many levels", [&] { call(u"spriteCreateRenderer", 5000, 8, 8); },
          u"[] Script Error: index out of range(5000)"},
         {"text into a file image",
