@@ -87,7 +87,7 @@ void SpriteManager::draw()
     device.SetStateRender(D3DRS_ALPHAREF, 0);
     Batch batch;
     for (KOVRA_LIST_NODE* node = renderers_.head.next; node != &renderers_.head; node = node->next)
-        drawRenderer(*static_cast<SpriteRenderer*>(kovListElement(&renderers_, node)), batch);
+        drawRenderer(*static_cast<SpriteRenderer::Link*>(kovListElement(&renderers_, node))->renderer, batch);
 }
 
 void SpriteManager::drawRenderer(SpriteRenderer& renderer, Batch& batch)

@@ -24,6 +24,11 @@ void initList(KOVRA_LIST& list, size_t nodeOffset)
     kovListInit(&list, nodeOffset, &deleteElement<T>, nullptr);
 }
 
+void deleteRenderer(void*, void* element)
+{
+    delete static_cast<SpriteRenderer::Link*>(element)->renderer;
+}
+
 } // namespace
 
 SpriteManager::~SpriteManager()
@@ -37,7 +42,7 @@ void SpriteManager::create(System* system)
     system_ = system;
     initList<SpriteImage>(images_, offsetof(SpriteImage, link));
     initList<SpriteFont>(fonts_, offsetof(SpriteFont, link));
-    initList<SpriteRenderer>(renderers_, offsetof(SpriteRenderer, managerLink));
+    kovListInit(&renderers_, offsetof(SpriteRenderer::Link, node), &deleteRenderer, nullptr);
     vertices_ = std::make_unique<L3D_RENDERER_VERTEX[]>(kBatchVertices);
     indices_ = std::make_unique<uint16_t[]>(kBatchIndices);
     blend_ = 0;
@@ -105,7 +110,7 @@ SpriteRenderer* SpriteManager::createRenderer(uint32_t levelCount, int32_t width
     const KOVRA_MSW_VIDEO_SETTING& video = system_->config()->video;
     auto* renderer = new SpriteRenderer(*this, levelCount, width, height, static_cast<float>(video.mode.width),
                                         static_cast<float>(video.mode.height));
-    kovListAddTail(&renderers_, &renderer->managerLink);
+    kovListAddTail(&renderers_, &renderer->managerLink.node);
     return renderer;
 }
 
@@ -121,5 +126,5 @@ void SpriteManager::remove(SpriteFont* font)
 
 void SpriteManager::remove(SpriteRenderer* renderer)
 {
-    kovListRemove(&renderers_, &renderer->managerLink);
+    kovListRemove(&renderers_, &renderer->managerLink.node);
 }

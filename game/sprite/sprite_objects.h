@@ -135,7 +135,12 @@ public:
         int32_t next = -1;
     };
 
-    KOVRA_LIST_NODE managerLink{};
+    // The renderer's node in its manager's list.
+    struct Link {
+        KOVRA_LIST_NODE node;
+        SpriteRenderer* renderer;
+    };
+    Link managerLink{{}, this};
     SpriteManager* manager;
     SpriteHandle handle = 0;
     int32_t width;
