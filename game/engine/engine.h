@@ -61,6 +61,14 @@ public:
 private:
     // Draws when the timer (or the peer) says so, always while capturing.
     bool shouldDraw() const;
+    // Before a drawn frame: a device that needs it is reset, the viewport is
+    // the whole back buffer and only the depth buffer is cleared, so what
+    // draw() leaves uncovered keeps the last frame.
+    void beginDraw();
+    // Shows the back buffer; a missing, lost or failing device is reset.
+    void present();
+    // One frame of the renderer's sound-effect and effect managers.
+    void stepManagers();
     void capture(uint32_t number);
 
     System* system_ = nullptr;

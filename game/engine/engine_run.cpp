@@ -12,6 +12,9 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
+#include "model/effect/l3d_effect_manager.h"
+#include "model/se/l3d_se_manager.h"
+#include "render/renderer/l3d_renderer.h"
 
 #include <string>
 
@@ -46,15 +49,45 @@ void Engine::capture(uint32_t number)
         captureFailed(name);
     dbtl::DData stream;
     lfmOpenData(path.c_str(), stream, dbtl::DData::kWrite | dbtl::DData::kCreateAlways);
-    const bool saved = system_->device().saveScreenShot(stream);
+    const bool saved = system_->device().SaveScreenShot(stream);
     stream.Close();
     if (!saved)
         captureFailed(name);
 }
 
+void Engine::beginDraw()
+{
+    L3DDevice& device = system_->device();
+    device.Reset(device.windowed != 0);
+    device.SetDefaultViewport();
+    if (device.device)
+        device.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+}
+
+void Engine::present()
+{
+    L3DDevice& device = system_->device();
+    if (device.device && !device.lost && SUCCEEDED(device.device->Present(nullptr, nullptr, nullptr, nullptr)))
+        return;
+    device.Reset(device.windowed != 0);
+}
+
+void Engine::stepManagers()
+{
+    const L3DRenderer* renderer = system_->renderer().Get();
+    if (!renderer)
+        return;
+    if (LSeManager* sounds = l3dGetSeManager(*renderer))
+        sounds->Update();
+    if (L3DEffectManager* effects = l3dGetEffectManager(*renderer))
+        effects->Task();
+}
+
 void Engine::run()
 {
     setupResources();
+    if (L3DRenderer* renderer = system_->renderer().Get())
+        renderer->StopAll();
     Net* net = system_->net();
     if (net)
         net->handshake();
@@ -70,10 +103,12 @@ void Engine::run()
             lErrThrow();
         update();
         manager_->collectGarbageStep();
+        if (frameTaskEnable_)
+            stepManagers();
 
         const bool drawn = shouldDraw();
         if (drawn) {
-            system_->device().beginFrame();
+            beginDraw();
             draw();
         }
         if (capturePrefix_) {
@@ -90,7 +125,7 @@ void Engine::run()
         }
         kovTimerStep(timer_);
         if (drawn)
-            system_->device().present();
+            present();
         if (!(net && net->isPeerPaced()))
             kovTimerWaitFrame(timer_);
         if (firstFrame) {

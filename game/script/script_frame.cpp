@@ -57,7 +57,7 @@ void* scriptGetArgUserPointer(const NativeFrame& frame, SQInteger index)
 {
     SQUserPointer value = nullptr;
     if (!frame.hasArgument(index) || SQ_FAILED(sq_getuserpointer(frame.vm, index, &value))) {
-        scriptReportError(u"[%ls] Script Error: get user pointer from stack(%d)", index);
+        scriptReportUserPointerError(index);
         return nullptr;
     }
     return value;

@@ -30,3 +30,10 @@ inline void scriptReportIndexOutOfRange(SQInteger index)
 {
     scriptReportError(u"[%ls] Script Error: index out of range(%d)", static_cast<int32_t>(index));
 }
+
+// An argument that is not a user pointer, or whose handle names nothing the
+// native can use: level 0, with the argument's stack index.
+inline void scriptReportUserPointerError(SQInteger index)
+{
+    scriptReportError(u"[%ls] Script Error: get user pointer from stack(%d)", static_cast<int32_t>(index));
+}

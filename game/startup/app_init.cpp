@@ -16,6 +16,9 @@
 #include "platform/kovimage/kovimage.h"
 #include "platform/msw/platform_startup.h"
 #include "platform/net/msw_net.h"
+#include "platform/win/msw_dll.h"
+#include "model/l3d_model_makers.h"
+#include "render/device/l3dadapter.h"
 
 Config* gConfig = nullptr;
 int packNumber = 0;
@@ -74,6 +77,8 @@ bool appInit()
     packNumber = lfmRegistPack("");
     lfmCurrentPack = packNumber;
     lfmRegistOverride(override);
+    l3dInit(kovMswD3D9);
+    l3dRegisterModelMakers();
 
     gConfig = new Config();
     if (gConfig->init() != 0)

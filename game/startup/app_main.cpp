@@ -1,6 +1,6 @@
 #include "game/startup/app_main.h"
 
-#include "game/engine/engine.h"
+#include "game/simple/simple_engine.h"
 #include "game/system/system.h"
 
 #include "base/kov/kovreport.h"
@@ -11,11 +11,10 @@
 
 namespace {
 
-// The first screen until the screen engine takes its place: an engine on
-// the start directory that draws nothing and runs until the window closes.
+// The first screen: the screen engine on the directory "start".
 Engine* makeStartEngine(System& system)
 {
-    auto* engine = new Engine();
+    auto* engine = new simple::Engine();
     engine->init(&system, u"start");
     return engine;
 }

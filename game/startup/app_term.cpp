@@ -9,6 +9,8 @@
 #include "base/kov/kovtimer.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "model/l3d_model_makers.h"
+#include "render/device/l3dadapter.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ void appTerm()
     });
     runStep(lErrShowDeferred);
     runStep(lfmTerm);
+    runStep(l3dUnregisterModelMakers);
+    runStep(l3dTerm);
     runStep(lErrShowDeferred);
     runStep(lErrTerm);
     runStep([] { dbtl::DDebug::Global().Close(); });

@@ -7,6 +7,8 @@
 
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
+#include "render/renderer/l3d_renderer.h"
+#include "sound/bgm_player.h"
 
 System* gSystem = nullptr;
 
@@ -18,13 +20,15 @@ System::~System()
     current_.reset();
     integers_.clear();
     strings_.clear();
+    music_.reset();
     kovMswMainWindow = nullptr;
     for (std::unique_ptr<KOVRA_INPUT>& tracker : trackers_)
         tracker.reset();
     net_.reset();
     input_.reset();
+    renderer_.Release();
     sound_.Release();
-    device_.release();
+    device_.Release();
     if (window_) {
         kovMswWindowDestroy(window_);
         window_ = nullptr;
@@ -39,6 +43,7 @@ void System::run()
         current_ = std::move(next_);
         current_->run();
         current_.reset();
+        resetRenderer();
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/staging/staging_device.h"
-
+#include "base/dbtl/rcptr.h"
 #include "platform/input/kovinput.h"
+#include "render/device/l3ddevice.h"
 #include "sound/dsnd_manager.h"
 
 #include <array>
@@ -12,16 +12,19 @@
 #include <vector>
 
 class Engine;
+class BgmPlayer;
 class InputEngine;
+class L3DRenderer;
 class Net;
 class ScriptVMManager;
 struct Config;
 struct KOVRA_MSW_WINDOW;
 
 // The one long-lived object of the game between start-up and shut-down: it
-// owns the main window, the 3D device, the sound manager, the input engine
-// with the players' button trackers, the network peer, the parameters that
-// survive between runs, and the current and next engine.
+// owns the main window, the 3D device, the sound manager, the renderer of
+// the running engine, the input engine with the players' button trackers,
+// the network peer, the parameters that survive between runs, and the
+// current and next engine.
 class System {
 public:
     static constexpr uint32_t PLAYER_COUNT = 4;
@@ -30,6 +33,8 @@ public:
     // Frames of the trackers' double-press and full-press windows.
     static constexpr uint32_t DOUBLE_PRESS_FRAMES = 20;
     static constexpr uint32_t FULL_PRESS_FRAMES = 10;
+    // Volume types of the sound effects.
+    static constexpr uint32_t SE_TYPE_COUNT = 3;
 
     System();
     // Releases everything in order; saving the parameters is shutdown()'s
@@ -38,11 +43,12 @@ public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    // The network set-up in lounge mode, then window, device, sound, input,
-    // the network peer, trackers and the parameter file; every failure is a
-    // level-0 report.
+    // The network set-up in lounge mode, then window, device, sound,
+    // renderer, input, the network peer, trackers, music and the parameter
+    // file; every failure is a level-0 report.
     void init(Config* config);
-    // Runs the pending engines one after the other until none is pending.
+    // Runs the pending engines one after the other until none is pending,
+    // with a new renderer after each.
     void run();
     // The per-frame step of the frame loop: window messages, input, the
     // network exchange or the close button, one script collection step.
@@ -53,6 +59,13 @@ public:
     // Saves the parameter file when init got that far; a failure is a
     // level-0 report and keeps the previous file.
     void shutdown();
+    // Reads a key of the ini section "debug" (an empty text when missing),
+    // cut to capacity - 1 units.
+    std::u16string readDebugSetting(const char16_t* key, size_t capacity) const;
+    // Stops the music, then replaces the renderer by a new one on the
+    // device, set up from "sys/renderer.csa" of the resource pack, so that
+    // nothing of an engine's renderer outlives it.
+    void resetRenderer();
 
     // The engine to run after the current one; the System takes it.
     void setNextEngine(Engine* engine);
@@ -68,10 +81,18 @@ public:
     void setConfig(Config* config) { config_ = config; }
     ScriptVMManager& manager() { return *manager_; }
     KOVRA_MSW_WINDOW* window() const { return window_; }
-    StagingDevice& device() { return device_; }
+    L3DDevice& device() { return device_; }
     dbtl::DsndManager& sound() { return sound_; }
+    // Empty before the first resetRenderer.
+    const dbtl::rcptr<L3DRenderer>& renderer() const { return renderer_; }
+    // The volumes of the sound-effect types, which every new renderer's
+    // sound-effect manager takes.
+    float seVolume(uint32_t type) const { return seVolume_[type]; }
+    void setSeVolume(uint32_t type, float volume) { seVolume_[type] = volume; }
     InputEngine* input() const { return input_.get(); }
     Net* net() const { return net_.get(); }
+    // Null before init.
+    BgmPlayer* music() const { return music_.get(); }
     // A network peer for the frame loop; the System takes it.
     void setNet(std::unique_ptr<Net> net);
     KOVRA_INPUT* tracker(uint32_t player) const { return trackers_[player].get(); }
@@ -91,7 +112,11 @@ public:
 
 private:
     void createWindow();
+    // The configured adapter, display mode and creation flags.
+    void createDevice();
     void createInput(bool networkPlay);
+    // Muted when the ini key "bgmMute" of "debug" is "true" in any case.
+    void createMusic();
     void createTrackers(uint32_t loungeMode);
     void readParameterFile();
 
@@ -99,13 +124,16 @@ private:
     uint32_t flags_ = 0;
     std::unique_ptr<ScriptVMManager> manager_;
     KOVRA_MSW_WINDOW* window_ = nullptr;
-    StagingDevice device_;
+    L3DDevice device_;
     dbtl::DsndManager sound_;
+    dbtl::rcptr<L3DRenderer> renderer_;
     std::unique_ptr<InputEngine> input_;
     std::unique_ptr<Net> net_;
     std::array<std::unique_ptr<KOVRA_INPUT>, PLAYER_COUNT> trackers_;
+    std::unique_ptr<BgmPlayer> music_;
     std::vector<int32_t> integers_;
     std::vector<std::u16string> strings_;
+    std::array<float, SE_TYPE_COUNT> seVolume_{1.0f, 1.0f, 1.0f};
     std::unique_ptr<Engine> current_;
     std::unique_ptr<Engine> next_;
 };

@@ -7,15 +7,19 @@
 #include "game/report/game_report.h"
 
 #include "base/kov/kovfile.h"
+#include "base/kov/kovini.h"
+#include "base/kov/kovstr.h"
 #include "base/kov/kovmsw.h"
 #include "platform/msw/main_window.h"
-#include "platform/win/msw_dll.h"
+#include "sound/bgm_player.h"
 
 #include <array>
 
 namespace {
 
 constexpr uint16_t WINDOW_ICON = 105;
+// Units of the "bgmMute" setting, its terminator included.
+constexpr size_t MUTE_SETTING_CAPACITY = 10;
 
 KOVRA_INPUT_DEVICE deviceOf(KOVRA_MSW_INPUT* record)
 {
@@ -30,10 +34,13 @@ void System::init(Config* config)
     // Before the window, so the set-up's dialogs stand on their own.
     const uint32_t loungeMode = netConfig(*this);
     createWindow();
-    device_.create(kovMswD3D9, window_->hwnd, config_->video);
+    createDevice();
     sound_.Create(window_->hwnd);
+    seVolume_.fill(1.0f);
+    resetRenderer();
     createInput(loungeMode != NET_MODE_NONE);
     createTrackers(loungeMode);
+    createMusic();
     readParameterFile();
     flags_ |= FLAG_SAVE_PARAMETERS;
 }
@@ -88,6 +95,22 @@ void System::createTrackers(uint32_t loungeMode)
         if (!trackers_[k])
             gameFatal(u"Error: [%s] 内部エラー(can't create input engine)", "System::init");
     }
+}
+
+std::u16string System::readDebugSetting(const char16_t* key, size_t capacity) const
+{
+    std::array<char16_t, KOV_MSW_PATH_CAPACITY> ini;
+    _kovMswConfigGetIniPath(ini.data());
+    std::u16string value(capacity, u'\0');
+    value.resize(kovIniGetString(u"debug", key, u"", value.data(), capacity, ini.data()));
+    return value;
+}
+
+void System::createMusic()
+{
+    std::u16string mute = readDebugSetting(u"bgmMute", MUTE_SETTING_CAPACITY);
+    kovStrToLower(mute.data());
+    music_ = std::make_unique<BgmPlayer>(sound_, seVolume_, mute == u"true");
 }
 
 void System::readParameterFile()

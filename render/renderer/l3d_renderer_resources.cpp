@@ -4,6 +4,7 @@
 #include "base/lerr/lerr.h"
 #include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
+#include "render/renderer/l3d_copy_name.h"
 
 #include <cstdio>
 

@@ -1,12 +1,15 @@
 // The start-up, the engine loop and the shut-down in this process, on the
 // headless platform, with first engines the tests make.
 #include "game/engine/engine.h"
+#include "game/simple/simple_engine.h"
 #include "game/startup/app_main.h"
 #include "game/system/system.h"
 
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
+
+#include "base/kov/kovutf8.h"
 
 #include "tests/base/kov_test_support.h"
 
@@ -50,6 +53,31 @@ Engine* makeEndingEngine(System& system)
     auto* engine = new EndingEngine();
     engine->init(&system, u"start");
     return engine;
+}
+
+// The screen engine on a directory of the compiled test screens.
+std::string screenName;
+
+Engine* makeScreen(System& system)
+{
+    auto* engine = new simple::Engine();
+    engine->init(&system, kovUtf8ToUtf16(FACEOFF_APP_SCREENS "/" + screenName).c_str());
+    return engine;
+}
+
+// A parameter file of integers only.
+kovtest::Bytes integerParameters(std::initializer_list<int32_t> values)
+{
+    kovtest::Bytes bytes;
+    const auto word = [&](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    word(static_cast<uint32_t>(values.size()));
+    for (int32_t value : values)
+        word(static_cast<uint32_t>(value));
+    word(0);
+    return bytes;
 }
 
 class AppMain : public ::testing::Test {
@@ -99,6 +127,21 @@ TEST_F(AppMain, RunningOutOfMemoryIsWarnedAndGivesOne)
     const std::u8string warning = u8"[Warn] Warning: [AppMain] メモリが不足しています。\r\n";
     EXPECT_NE(log().find(std::string(warning.begin(), warning.end())), std::string::npos);
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
+}
+
+TEST_F(AppMain, TheFirstScreenHasTheControllerOfPlayerZeroOnly)
+{
+    screenName = "controllers";
+    EXPECT_EQ(appMainWith(makeScreen), 0);
+    EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), integerParameters({1, 1, 0, 0}));
+}
+
+TEST_F(AppMain, AFatalNativeInsideWorkEndsWithOneAfterTheParametersAreSaved)
+{
+    screenName = "fatal";
+    EXPECT_EQ(appMainWith(makeScreen), 1);
+    EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), integerParameters({42}));
+    EXPECT_NE(log().find("[Err] [] Script Error: index out of range(1)"), std::string::npos) << log();
 }
 
 } // namespace

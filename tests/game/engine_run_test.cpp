@@ -12,7 +12,8 @@
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
-#include "platform/launcher/kovmsw_config.h"
+#include "platform/win/client_rect.h"
+#include "render/device/l3dadapter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -219,11 +220,12 @@ protected:
         fake->adapters.push_back(d3d9::FakeAdapter::typical());
         fake->windowWidth = 8;
         fake->windowHeight = 4;
+        win::setClientSizeProvider(fake);
         IDirect3D9* d3d = d3d9::createFakeDirect3D(fake);
-        static int window;
-        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, {KOV_MSW_VIDEO_WINDOW, 640, 480, 1}};
-        system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
+        l3dInit(d3d);
         d3d->Release();
+        static int window;
+        system.device().Create(reinterpret_cast<HWND>(&window), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
         dbtl::rcptr<LFmOverride> override;
         override.Create<LFmKovra>();
         lfmRegistOverride(override);
@@ -232,7 +234,9 @@ protected:
     void TearDown() override
     {
         lfmTerm();
-        system.device().release();
+        system.device().Release();
+        l3dTerm();
+        win::setClientSizeProvider(nullptr);
         EngineRun::TearDown();
     }
 
@@ -298,7 +302,7 @@ TEST_F(EngineCapture, ALostDeviceIsResetAndTheFrameGoesOn)
     engine.run();
     EXPECT_EQ(fake->log.count("Reset"), 1u);
     EXPECT_EQ(engine.drawnFrames, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(system.device().isLost());
+    EXPECT_EQ(system.device().lost, 0);
 }
 
 } // namespace
@@ -339,18 +343,26 @@ protected:
         d3d9::HeadlessScreenSettings settings;
         settings.clientWidth = 32;
         settings.clientHeight = 32;
-        IDirect3D9* d3d = d3d9::createGlDirect3D(std::make_shared<d3d9::HeadlessScreen>(settings));
+        screen = std::make_shared<d3d9::HeadlessScreen>(settings);
+        win::setClientSizeProvider(screen);
+        IDirect3D9* d3d = d3d9::createGlDirect3D(screen);
         ASSERT_NE(d3d, nullptr);
-        static int window;
-        const KOVRA_MSW_VIDEO_SETTING video{KOV_MSW_VIDEO_VALID, 0, {KOV_MSW_VIDEO_WINDOW, 640, 480, 1}};
-        system.device().create(d3d, reinterpret_cast<HWND>(&window), video);
+        l3dInit(d3d);
         d3d->Release();
+        static int window;
+        system.device().Create(reinterpret_cast<HWND>(&window), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
     }
     void TearDown() override
     {
-        system.device().release();
+        if (!screen)
+            return;
+        system.device().Release();
+        l3dTerm();
+        win::setClientSizeProvider(nullptr);
         EngineRun::TearDown();
     }
+
+    std::shared_ptr<d3d9::HeadlessScreen> screen;
 };
 
 TEST_F(EngineOnOpenGl, ARectDrawnInTheFirstFrameIsStillThereInTheThird)
@@ -358,7 +370,7 @@ TEST_F(EngineOnOpenGl, ARectDrawnInTheFirstFrameIsStillThereInTheThird)
     uint32_t inside = 0;
     uint32_t outside = 0;
     engine.onDraw = [&](TestEngine& self) {
-        IDirect3DDevice9* device = system.device().device();
+        IDirect3DDevice9* device = system.device().device;
         if (self.frames == 1) {
             const D3DRECT rect{4, 4, 12, 12};
             device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);

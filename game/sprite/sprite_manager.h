@@ -1,0 +1,71 @@
+#pragma once
+
+#include "game/sprite/sprite_objects.h"
+
+#include "base/kov/kovlist.h"
+#include "render/renderer/l3d_renderer_vertex.h"
+
+#include <cstdint>
+#include <memory>
+
+class System;
+
+// An engine's 2D layer: the images, fonts and renderers its scripts made,
+// drawn over the 3D scene at the end of the engine's draw. Rects are batched
+// by texture and blend kind into indexed triangle lists drawn from memory.
+class SpriteManager {
+public:
+    // Rects per batch: 4 vertices each, at most 127 vertices and 255
+    // indices a draw.
+    static constexpr uint32_t kBatchVertices = 128;
+    static constexpr uint32_t kBatchIndices = 256;
+
+    SpriteManager() = default;
+    ~SpriteManager();
+    SpriteManager(const SpriteManager&) = delete;
+    SpriteManager& operator=(const SpriteManager&) = delete;
+
+    // Binds the System, whose device, renderer and configuration the layer
+    // uses; empty lists, blend kind 0.
+    void create(System* system);
+    // Frees every renderer (with its rects), font and image and unbinds the
+    // System; nothing when not created.
+    void destroy();
+    System* system() const { return system_; }
+
+    // A texture of the directory without mipmaps, sized by the resource
+    // scale; 1 x 1 when the texture is missing.
+    SpriteImage* createImage(const char16_t* name, const char16_t* directory);
+    // A blank alpha canvas of the device's making; its size is the
+    // texture's.
+    SpriteImage* createDynamicImage(int32_t width, int32_t height);
+    // 8-bit alpha unless the device's alpha textures are A4R4G4B4.
+    SpriteFont* createFont(int32_t size);
+    // `levelCount` levels of at most SPRITE_LEVEL_LIMIT.
+    SpriteRenderer* createRenderer(uint32_t levelCount, int32_t width, int32_t height);
+
+    // Draws every renderer in creation order.
+    void draw();
+    // Sets the blend states of a kind (0-3; another kind leaves them as they
+    // are) unless it is current and `force` is false.
+    void setBlend(uint32_t kind, bool force);
+
+    // For the handles' owners.
+    void remove(SpriteImage* image);
+    void remove(SpriteFont* font);
+    void remove(SpriteRenderer* renderer);
+
+private:
+    struct Batch;
+
+    void drawRenderer(SpriteRenderer& renderer, Batch& batch);
+    void drawBatch(Batch& batch);
+
+    System* system_ = nullptr;
+    KOVRA_LIST images_{};
+    KOVRA_LIST fonts_{};
+    KOVRA_LIST renderers_{};
+    std::unique_ptr<L3D_RENDERER_VERTEX[]> vertices_;
+    std::unique_ptr<uint16_t[]> indices_;
+    uint32_t blend_ = 0;
+};
