@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer.DrawZSD();
 
     std::vector<float> keys(size / 4);
-    std::memcpy(keys.data(), data, keys.size() * 4);
+    if (!keys.empty())
+        std::memcpy(keys.data(), data, keys.size() * 4);
     const uint32_t* order = l3dRadixSort(uint32_t(keys.size()), keys.data());
     std::vector<bool> seen(keys.size());
     for (size_t i = 0; order && i < keys.size(); ++i) {
