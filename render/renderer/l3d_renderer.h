@@ -127,12 +127,6 @@ public:
     // Stops every playing voice, then ends every running effect.
     void StopAll();
 
-    // The texture of file `name` in pack `pack`, kept under the name
-    // "<pack>/<name>": the one loaded before, or a new one. The renderer
-    // keeps a reference to each until it is released, so every caller gets
-    // a counted share.
-    dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);
-
     void SetViewProj(const LMat& viewMatrix, const LMat& projectionMatrix);
     // Stores the unit vector of `direction`; a zero or non-finite vector
     // stores (0, 0, 0), which leaves only the ambient colour.
