@@ -47,7 +47,7 @@ bool l3dGetTextureData(dbtl::DData& source, dbtl::DData& destination, std::uint3
     if (!directory.Open(source))
         return false;
 
-    // The spec is read through its own member, wherever the file stores it.
+    // The "spec" member is read through its own entry, wherever the file stores it.
     dbtl::DData spec;
     if (!directory.OpenData(spec, L3D_TEXDATA_SPEC))
         badFile(source);

@@ -66,7 +66,7 @@ TEST_F(L3DTextureDataTest, MembersAreChosenByWhatTheDeviceWants)
     EXPECT_FALSE(alpha);
 }
 
-// The spec is read through its member: a file that stores it elsewhere reads
+// The "spec" member is read through its entry: a file that stores it elsewhere reads
 // the same, and bytes behind the directory are never taken for it.
 TEST_F(L3DTextureDataTest, TheSpecIsReadThroughItsOwnMember)
 {
