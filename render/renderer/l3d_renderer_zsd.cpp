@@ -217,7 +217,7 @@ void L3DRenderer::DrawZSD()
                 zsd.mergeIndices[batch.indexCount + i] = static_cast<std::uint16_t>(element->indices[i] + base);
             batch.vertexCount = static_cast<std::uint32_t>(total);
             batch.indexCount += element->indexCount;
-            batch.vertices = &zsd.mergeVertices[0];
+            batch.vertices = total != 0 ? &zsd.mergeVertices[0] : nullptr;
             batch.indices = batch.indexCount != 0 ? &zsd.mergeIndices[0] : nullptr;
         }
     }
