@@ -3,6 +3,7 @@
 // by our own writer, so that runs start near real containers. Fatal errors
 // end a run as they end the engine's, with LExceptGame.
 #include "base/dbtl/ddata.h"
+#include "tests/render/fuzz/fuzz_fake_device.h"
 #include "base/lerr/lerr.h"
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/win/client_rect.h"
@@ -17,33 +18,6 @@
 #include <string>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
-
-HWND fuzzWindow()
-{
-    static int window;
-    return reinterpret_cast<HWND>(&window);
-}
-
-L3DDevice& fakeDevice()
-{
-    static L3DDevice* const device = [] {
-        lErrSetMessageBoxHook(&Quiet);
-        lErrSetMode(0);
-        lLogSetThreshold(0);
-        auto system = std::make_shared<d3d9::FakeSystem>();
-        system->adapters.push_back(d3d9::FakeAdapter::typical());
-        win::setClientSizeProvider(system);
-        IDirect3D9* d3d = d3d9::createFakeDirect3D(system);
-        l3dInit(d3d);
-        d3d->Release();
-        auto* made = new L3DDevice;
-        made->Create(fuzzWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
-        return made;
-    }();
-    return *device;
-}
 
 const std::string& validContainer()
 {
@@ -63,7 +37,7 @@ const std::string& validContainer()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    L3DDevice& device = fakeDevice();
+    L3DDevice& device = fuzzFakeDevice();
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (size > 0 && (data[0] & 1)) {
         bytes = validContainer();
