@@ -14,6 +14,7 @@
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
+#include "tests/platform/d3d/d3d9_read_back.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,33 +306,6 @@ TEST_F(EngineCapture, ALostDeviceIsResetAndTheFrameGoesOn)
     EXPECT_EQ(system.device().lost, 0);
 }
 
-} // namespace
-
-namespace {
-
-// The colour of one back-buffer pixel (X8R8G8B8), read back through a
-// system-memory copy.
-uint32_t backBufferPixel(IDirect3DDevice9* device, uint32_t x, uint32_t y)
-{
-    IDirect3DSurface9* backBuffer = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                  nullptr),
-        D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, static_cast<const uint8_t*>(locked.pBits) + y * static_cast<uint32_t>(locked.Pitch) + x * 4, 4);
-    copy->UnlockRect();
-    copy->Release();
-    backBuffer->Release();
-    return pixel & 0x00FFFFFF;
-}
-
 class EngineOnOpenGl : public EngineRun {
 protected:
     void SetUp() override
@@ -375,8 +349,9 @@ TEST_F(EngineOnOpenGl, ARectDrawnInTheFirstFrameIsStillThereInTheThird)
             const D3DRECT rect{4, 4, 12, 12};
             device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
         } else if (self.frames == 3) {
-            inside = backBufferPixel(device, 6, 6);
-            outside = backBufferPixel(device, 20, 20);
+            const d3d9test::ReadBack frame = d3d9test::readBack(device);
+            inside = frame.rgb(6, 6);
+            outside = frame.rgb(20, 20);
         }
     };
     engine.run();

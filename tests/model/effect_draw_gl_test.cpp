@@ -1,16 +1,9 @@
 // Effects drawn through the queue on headless OpenGL with the built shader
 // container, probed for the blend kinds, the alpha test and where a quad
 // lands on screen.
-#include "platform/d3d/gl/egl_screen.h"
-#include "platform/d3d/gl/gl_driver.h"
-#include "platform/win/client_rect.h"
-#include "render/device/l3dadapter.h"
-#include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
-#include "render/renderer/l3d_renderer.h"
 #include "tests/model/effect_scene.h"
-#include "tests/render/device/l3d_test_support.h"
-#include "tests/render/renderer/l3d_renderer_test_support.h"
+#include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 
 #include <cstring>
 #include <memory>
@@ -20,27 +13,14 @@ namespace {
 constexpr std::uint32_t kSize = 32;
 constexpr std::uint32_t kGrey = 0x808080;
 
-class EffectDrawGlTest : public ::testing::Test {
+class EffectDrawGlTest : public L3DGlRendererFixture {
 protected:
+    EffectDrawGlTest() : L3DGlRendererFixture(kSize) {}
+
     void SetUp() override
     {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty()) GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        lErrSetMode(L3D_ERRMODE_SHOW);
-        d3d9::HeadlessScreenSettings settings;
-        settings.clientWidth = kSize;
-        settings.clientHeight = kSize;
-        screen = std::make_shared<d3d9::HeadlessScreen>(settings);
-        win::setClientSizeProvider(screen);
-        IDirect3D9* d3d = d3d9::createGlDirect3D(screen);
-        ASSERT_NE(d3d, nullptr);
-        l3dInit(d3d);
-        d3d->Release();
-        device.Create(testWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
-        dbtl::DData csa;
-        openMemory(csa, "sys/renderer.csa", builtRendererCsa());
-        renderer = std::make_unique<L3DRenderer>();
-        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(&device), {}, csa);
+        L3DGlRendererFixture::SetUp();
+        if (skippedOrFailed()) return;
         // Looking along +z; x and y as they are, depth z / 10.
         const LMat projection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, 0, 1}}};
         renderer->SetViewProj(effectIdentity(), projection);
@@ -57,10 +37,7 @@ protected:
         scene.forget();
         manager._Release();
         for (auto& texture : textures) texture.Release();
-        renderer.reset();
-        device.Release();
-        l3dTerm();
-        win::setClientSizeProvider(nullptr);
+        L3DGlRendererFixture::TearDown();
     }
 
     template <class Texel>
@@ -92,27 +69,7 @@ protected:
     }
 
     // The pixel at (x, y) of the screen's -1..1 square, 0xRRGGBB.
-    std::uint32_t pixelAt(float x, float y)
-    {
-        const auto column = static_cast<std::uint32_t>((x + 1.0f) * 0.5f * kSize);
-        const auto row = static_cast<std::uint32_t>((1.0f - y) * 0.5f * kSize);
-        IDirect3DDevice9* d3d = device.device;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        EXPECT_EQ(d3d->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(d3d->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::uint32_t value = 0;
-        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(row) * locked.Pitch + column * 4,
-                    4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return value & 0xFFFFFF;
-    }
+    std::uint32_t pixelAt(float x, float y) { return pixelAtClip(x, y); }
 
     static bool near(std::uint32_t actual, std::uint32_t expected)
     {
@@ -124,10 +81,6 @@ protected:
         return true;
     }
 
-    ErrorCapture capture;
-    std::shared_ptr<d3d9::HeadlessScreen> screen;
-    L3DDevice device;
-    std::unique_ptr<L3DRenderer> renderer;
     L3DEffectManager manager;
     EffectScene scene{manager};
     dbtl::rcptr<L3DTexture> textures[2];

@@ -11,6 +11,7 @@
 
 #include "tests/game/game_test_support.h"
 #include "tests/render/device/l3d_texture_support.h"
+#include "tests/platform/d3d/d3d9_read_back.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 
 #include "base/pack/lfm.h"
@@ -121,26 +122,10 @@ protected:
 private:
     void readBack()
     {
-        IDirect3DSurface9* backBuffer = nullptr;
-        ASSERT_EQ(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        backBuffer->GetDesc(&desc);
-        ASSERT_EQ(desc.Width, kScreen);
-        ASSERT_EQ(desc.Height, kScreen);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device()->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        pixels_.resize(kScreen * kScreen);
-        for (uint32_t y = 0; y < kScreen; ++y)
-            std::memcpy(&pixels_[y * kScreen], static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch),
-                        kScreen * 4);
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
+        d3d9test::ReadBack frame = d3d9test::readBack(device());
+        ASSERT_EQ(frame.width, kScreen);
+        ASSERT_EQ(frame.height, kScreen);
+        pixels_ = std::move(frame.pixels);
     }
 
     Backend backend_;

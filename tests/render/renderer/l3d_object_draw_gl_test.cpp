@@ -2,16 +2,9 @@
 // shader container: a lit, skinned, textured body with an outline and
 // blended groups in front of it, drawn for two instances apart and probed
 // for its colours, its rim, the blends and their far-to-near order.
-#include "platform/d3d/gl/egl_screen.h"
-#include "platform/d3d/gl/gl_driver.h"
-#include "platform/win/client_rect.h"
-#include "render/device/l3dadapter.h"
-#include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
-#include "render/renderer/l3d_renderer.h"
-#include "tests/render/device/l3d_test_support.h"
 #include "tests/render/renderer/l3d_part_fixture.h"
-#include "tests/render/renderer/l3d_renderer_test_support.h"
+#include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,38 +46,15 @@ void onFirstBone(TestGroup& group)
     }
 }
 
-class L3DObjectDrawGlTest : public ::testing::Test {
+class L3DObjectDrawGlTest : public L3DGlRendererFixture {
 protected:
-    void SetUp() override
-    {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty()) GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        lErrSetMode(L3D_ERRMODE_SHOW);
-        d3d9::HeadlessScreenSettings settings;
-        settings.clientWidth = kSize;
-        settings.clientHeight = kSize;
-        screen = std::make_shared<d3d9::HeadlessScreen>(settings);
-        win::setClientSizeProvider(screen);
-        IDirect3D9* d3d = d3d9::createGlDirect3D(screen);
-        ASSERT_NE(d3d, nullptr);
-        l3dInit(d3d);
-        d3d->Release();
-        device.Create(testWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
-        dbtl::DData csa;
-        openMemory(csa, "sys/renderer.csa", builtRendererCsa());
-        renderer = std::make_unique<L3DRenderer>();
-        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(&device), {}, csa);
-    }
+    L3DObjectDrawGlTest() : L3DGlRendererFixture(kSize) {}
 
     void TearDown() override
     {
-        if (!screen) return;
         parts.clear();
         texture.Release();
-        renderer.reset();
-        device.Release();
-        l3dTerm();
-        win::setClientSizeProvider(nullptr);
+        L3DGlRendererFixture::TearDown();
     }
 
     // A texture of one colour, 0xRRGGBB.
@@ -152,22 +122,7 @@ protected:
 
     Rgb pixelAt(float x, float y)
     {
-        const auto column = static_cast<uint32_t>((x + 1.0f) * 0.5f * kSize);
-        const auto row = static_cast<uint32_t>((1.0f - y) * 0.5f * kSize);
-        IDirect3DDevice9* d3d = device.device;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        EXPECT_EQ(d3d->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(d3d->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        uint32_t value = 0;
-        std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + size_t(row) * locked.Pitch + column * 4, 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
+        const uint32_t value = pixelAtClip(x, y);
         return Rgb{float(value >> 16 & 0xFF) / 255, float(value >> 8 & 0xFF) / 255, float(value & 0xFF) / 255};
     }
 
@@ -183,10 +138,6 @@ protected:
         return ::testing::AssertionFailure() << text;
     }
 
-    ErrorCapture capture;
-    std::shared_ptr<d3d9::HeadlessScreen> screen;
-    L3DDevice device;
-    std::unique_ptr<L3DRenderer> renderer;
     dbtl::rcptr<L3DTexture> texture;
     std::vector<std::unique_ptr<TestPart>> parts;
 };

@@ -3,15 +3,10 @@
 // layouts of l3d_shader_layout.h the shaders light, fog, skin and outline as
 // worked out here.
 #include "base/dbtl/dmfile.h"
-#include "platform/d3d/gl/egl_screen.h"
-#include "platform/d3d/gl/gl_driver.h"
-#include "platform/win/client_rect.h"
-#include "render/device/l3dadapter.h"
-#include "render/device/l3ddevice.h"
 #include "render/device/l3dshader.h"
 #include "render/renderer/l3d_renderer.h"
 #include "render/renderer/l3d_renderer_vertex.h"
-#include "tests/render/device/l3d_test_support.h"
+#include "tests/render/device/l3d_gl_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 
 #include <cmath>
@@ -59,34 +54,22 @@ L3D_RENDERER_VERTEX vertexLike(uint32_t diffuse, LVec3 normal = {0.0f, 0.0f, -1.
     return v;
 }
 
-class L3DRendererGlTest : public ::testing::Test {
+class L3DRendererGlTest : public L3DGlDeviceFixture {
 protected:
+    L3DRendererGlTest() : L3DGlDeviceFixture(kSize, L3D_CREATE_PREFER_WINDOW) {}
+
     void SetUp() override
     {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty()) GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        lErrSetMode(L3D_ERRMODE_SHOW);
-        d3d9::HeadlessScreenSettings settings;
-        settings.clientWidth = kSize;
-        settings.clientHeight = kSize;
-        screen = std::make_shared<d3d9::HeadlessScreen>(settings);
-        win::setClientSizeProvider(screen);
-        IDirect3D9* d3d = d3d9::createGlDirect3D(screen);
-        ASSERT_NE(d3d, nullptr);
-        l3dInit(d3d);
-        d3d->Release();
-        device.Create(testWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW);
+        L3DGlDeviceFixture::SetUp();
+        if (skippedOrFailed()) return;
         openMemory(csa, "sys/renderer.csa", builtRendererCsa());
         ASSERT_TRUE(container.Open(csa));
     }
 
     void TearDown() override
     {
-        if (!screen) return;
         shaders.clear();
-        device.Release();
-        l3dTerm();
-        win::setClientSizeProvider(nullptr);
+        L3DGlDeviceFixture::TearDown();
     }
 
     // Binds the member of the built container for a type and weight count.
@@ -140,30 +123,8 @@ protected:
     }
 
     // The pixel holding the clip point (x, y), as 0xRRGGBB.
-    uint32_t pixelAt(float x, float y)
-    {
-        const auto column = static_cast<uint32_t>((x + 1.0f) * 0.5f * kSize);
-        const auto row = static_cast<uint32_t>((1.0f - y) * 0.5f * kSize);
-        IDirect3DDevice9* d3d = device.device;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        EXPECT_EQ(d3d->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-                  D3D_OK);
-        EXPECT_EQ(d3d->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        uint32_t value = 0;
-        std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + size_t(row) * locked.Pitch + column * 4, 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return value & 0xFFFFFF;
-    }
+    uint32_t pixelAt(float x, float y) { return pixelAtClip(x, y); }
 
-    ErrorCapture capture;
-    std::shared_ptr<d3d9::HeadlessScreen> screen;
-    L3DDevice device;
     dbtl::DData csa;
     dbtl::DMFile container;
     std::vector<dbtl::rcptr<L3DVShader>> shaders;

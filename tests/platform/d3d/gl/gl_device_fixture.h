@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/d3d/d3d9.h"
+#include "tests/platform/d3d/d3d9_read_back.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
 #include "tests/platform/d3d/fake_device_fixture.h"
@@ -205,29 +206,9 @@ protected:
     // A8R8G8B8 words, through GetRenderTargetData.
     std::vector<uint32_t> readBack(IDirect3DSurface9* target = nullptr)
     {
-        IDirect3DSurface9* source = target;
-        if (!source) {
-            EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &source), D3D_OK);
-        }
-        D3DSURFACE_DESC desc{};
-        source->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(source, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
-        for (uint32_t y = 0; y < desc.Height; ++y) {
-            std::memcpy(&pixels[size_t(y) * desc.Width], static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch,
-                        size_t(desc.Width) * 4);
-        }
-        copy->UnlockRect();
-        copy->Release();
-        if (!target) source->Release();
-        width = desc.Width;
-        return pixels;
+        d3d9test::ReadBack frame = d3d9test::readBack(device, target);
+        width = frame.width;
+        return std::move(frame.pixels);
     }
 
     uint32_t at(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) const
