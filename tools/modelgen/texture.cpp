@@ -70,7 +70,7 @@ Picture SoftDot(std::uint32_t size, const Rgb& colour)
     Picture picture = Blank(size);
     for (std::uint32_t y = 0; y < size; ++y)
         for (std::uint32_t x = 0; x < size; ++x) {
-            const float falloff = 1 - Radius(size, x, y);
+            const float falloff = std::max(0.0f, 1 - Radius(size, x, y));
             picture.At(x, y) = Scaled(colour, falloff * falloff);
         }
     return picture;
