@@ -3,6 +3,7 @@
 #include "image/load/dimg_bitmap.h"
 #include "model/data/l3d_objectdata.h"
 #include "tests/base/error_capture.h"
+#include "tools/aafc/aafc.h"
 #include "tools/effect/effect_command.h"
 #include "tools/l3do/l3do_command.h"
 #include "tools/modelgen/effects.h"
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -340,6 +342,31 @@ TEST_F(ModelgenTest, BadCommandLinesFailWithAMessage)
         EXPECT_THAT(err.str(), HasSubstr(c.message)) << testing::PrintToString(c.arguments);
     }
     EXPECT_FALSE(fs::exists(model));
+}
+
+} // namespace
+
+namespace {
+
+// The tree the build generated packs into an archive that holds every file
+// under the path the game asks for.
+TEST(ModelgenBuildTree, PacksIntoAnArchive)
+{
+    const fs::path tree = FACEOFF_MODELGEN_TREE;
+    const std::vector<aafc::Entry> entries = aafc::collect(tree);
+    std::vector<std::u16string> names;
+    for (const aafc::Entry& entry : entries)
+        names.push_back(entry.name);
+    for (const std::u16string expected :
+         {u"battle/player0/main.dgo", u"battle/player0/main_cloth.bmp", u"battle/player0/main_weapon.bmp",
+          u"battle/stage/main.dgo", u"battle/stage/main_sky.bmp", u"battle/system/coin.dgo",
+          u"battle/system/effect/effdef.dat", u"battle/system/effect/effdef3.bmp", u"battle/system/effect/effdata.dat"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end());
+    const fs::path archive = fs::temp_directory_path() /
+                             ("modelgen_tree_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".dat");
+    aafc::write(archive, entries);
+    EXPECT_EQ(aafc::list(archive).size(), entries.size());
+    fs::remove(archive);
 }
 
 } // namespace
