@@ -333,6 +333,9 @@ TEST_F(ModelgenTest, BadCommandLinesFailWithAMessage)
         {{"prop", "cube", "-o", model}, 2, "cube"},
         {{"prop", "-o", model}, 2, "shape"},
         {{"stage", "-o", model, "--cells"}, 2, "--cells"},
+        // More vertices than 16-bit indices reach.
+        {{"stage", "-o", model, "--cells", "256"}, 2, "255"},
+        {{"stage", "-o", (directory / "").string()}, 2, "file name"},
         {{"effects"}, 2, "directory"},
         // A directory where the model should go.
         {{"stage", "-o", (directory / "taken.dgo").string()}, 1, "taken.dgo"},

@@ -143,7 +143,10 @@ std::string ModelName(const std::string& output)
 {
     if (output.empty())
         throw UsageError("an output file (-o) is needed");
-    return std::filesystem::path(output).stem().string();
+    const std::string name = std::filesystem::path(output).stem().string();
+    if (name.empty())
+        throw UsageError("the output needs a file name: \"" + output + "\"");
+    return name;
 }
 
 void WriteGenerated(const Generated& generated, const std::string& output)

@@ -1,6 +1,7 @@
 #include "tools/modelgen/stage.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace tools::modelgen {
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kPropPart = 4;
 constexpr std::uint32_t kStartFrames = 180;
+constexpr std::uint32_t kMostCells = 255;
 
 l3do::Event SkyAnimation()
 {
@@ -33,6 +35,9 @@ Generated BuildStage(const StageOptions& options)
 {
     if (!(options.size > 0) || !(options.wallHeight > 0) || options.cells == 0)
         throw std::invalid_argument("a stage needs a size, cells and a wall height above 0");
+    // A material group's vertices are drawn through 16-bit indices.
+    if (options.cells > kMostCells)
+        throw std::invalid_argument("a stage's floor has at most " + std::to_string(kMostCells) + " cells a side");
     Generated out;
     l3do::Model& model = out.model;
     model.name = options.name;
