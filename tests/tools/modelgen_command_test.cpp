@@ -204,6 +204,27 @@ TEST_F(ModelgenTest, FigureCarriesTheBattlesCollisionGroupsAndAHitWindow)
     EXPECT_TRUE(linear);
     EXPECT_TRUE(cubic);
 
+    // The stored runtime groups: every vertex of the body follows one bone
+    // or blends two at a joint; the weapon follows its part alone.
+    const auto body = data->parts.GetAt(data->parts.GetHeadPosition());
+    std::uint32_t blended = 0;
+    for (std::uint32_t g = 0; g < body->runtimeGroupCount; ++g) {
+        const L3D_PARTDATA_RUNTIMEGROUP& group = body->runtimeGroups[g];
+        EXPECT_EQ(group.maxBlend, 2u);
+        for (std::uint32_t v = 0; v < group.vertexCount; ++v) {
+            const L3D_RENDERER_VERTEX& vertex = group.vertices.Get()[v];
+            ASSERT_NE(vertex.bones[0], 0) << v;
+            EXPECT_EQ(vertex.bones[2], 0) << v;
+            const float sum = vertex.weights[0] + (vertex.bones[1] ? vertex.weights[1] : 0.0f);
+            EXPECT_NEAR(sum, 1.0f, 1e-6f) << v;
+            blended += vertex.bones[1] != 0;
+        }
+    }
+    EXPECT_GT(blended, 0u);
+    const auto weapon = data->parts.GetAt(data->parts.GetNextPosition(data->parts.GetHeadPosition()));
+    ASSERT_EQ(weapon->runtimeGroupCount, 1u);
+    EXPECT_EQ(weapon->runtimeGroups[0].maxBlend, 0u);
+
     const auto punch = data->anims.GetAt(data->anims.GetHeadPosition());
     std::uint32_t on = 0, off = 0, sound = 0, effect = 0;
     for (auto at = punch->events.GetHeadPosition(); at != punch->events.GetEndPosition(); at = punch->events.GetNextPosition(at)) {

@@ -4,7 +4,6 @@
 #include "tools/modelgen/skeleton.h"
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 
 namespace tools::modelgen {
