@@ -5,7 +5,8 @@
 // The order of `count` float keys, ascending: the index of the smallest key
 // first. Null when `count` is 0 or `keys` is null. A radix sort of the keys'
 // bit patterns, least significant byte first: input already in ascending
-// order returns at once, and a byte that all keys share costs no pass.
+// order returns at once, and a byte that all keys share costs no pass; a
+// few keys are sorted by insertion into the very same order.
 // Equal keys keep their input order, except negative ones, which come out in
 // reverse order; -0 sorts before +0. The array belongs to the sort and is
 // overwritten by its next call. Main thread only.
