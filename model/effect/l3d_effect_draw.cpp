@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint32_t kVertexStride = sizeof(L3D_RENDERER_VERTEX);
 
-std::uint32_t ColorByte(float c)
-{
-    if (!(c > 0.0f))
-        return 0;
-    if (c >= 1.0f)
-        return 255;
-    return static_cast<std::uint32_t>(c * 255.0f + 0.5f);
-}
 
 struct BlendStates {
     std::uint32_t source;
@@ -51,11 +43,6 @@ void Prefetch(const L3D_EFFECT_WORKPART* part)
 }
 
 } // namespace
-
-std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha)
-{
-    return ColorByte(alpha) << 24 | ColorByte(red) << 16 | ColorByte(green) << 8 | ColorByte(blue);
-}
 
 _L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
 {

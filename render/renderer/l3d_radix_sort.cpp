@@ -31,18 +31,13 @@ std::uint32_t Rank(std::uint32_t bits)
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-// Up to this many keys, an insertion sort beats clearing and filling four
-// histograms; the queue sorts a quad's two triangles thousands of times a
-// frame.
-constexpr std::uint32_t kFewKeys = 32;
-
-// The same order the radix passes give, for `count` <= kFewKeys keys that
-// are not already ascending: each key carries its index in the low half of
-// a 64-bit word, turned around for negative keys so that equal ones come out
-// reversed, as the last pass fills their buckets from the end.
-std::uint32_t* SortFew(std::uint32_t count, const float* keys, std::uint32_t* order)
+// The same order the radix passes give, for keys that are not already
+// ascending: each key carries its index in the low half of a 64-bit word,
+// turned around for negative keys so that equal ones come out reversed, as
+// the last pass fills their buckets from the end.
+void SortFew(std::uint32_t count, const float* keys, std::uint32_t* order)
 {
-    std::uint64_t words[kFewKeys];
+    std::uint64_t words[L3D_RADIX_FEW_KEYS];
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t rank = Rank(Bits(keys[i]));
         const std::uint32_t tie = rank & 0x80000000u ? i : ~i;
@@ -56,7 +51,6 @@ std::uint32_t* SortFew(std::uint32_t count, const float* keys, std::uint32_t* or
         const auto tie = static_cast<std::uint32_t>(words[i]);
         order[i] = words[i] >> 63 ? tie : ~tie;
     }
-    return order;
 }
 
 void AddToHistograms(std::uint32_t (&histograms)[4][256], std::uint32_t bits)
@@ -78,14 +72,8 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
     radix.order[1].Reserve(count);
     std::uint32_t* current = &radix.order[0][0];
     std::uint32_t* other = &radix.order[1][0];
-    if (count <= kFewKeys) {
-        std::uint32_t walked = 1;
-        while (walked < count && !(keys[walked] < keys[walked - 1]))
-            ++walked;
-        if (walked < count)
-            return SortFew(count, keys, current);
-        for (std::uint32_t i = 0; i < count; ++i)
-            current[i] = i;
+    if (count <= L3D_RADIX_FEW_KEYS) {
+        l3dRadixSortFew(count, keys, current);
         return current;
     }
 
@@ -166,6 +154,19 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
             other[--offsets[byte]] = at;
     }
     return other;
+}
+
+void l3dRadixSortFew(std::uint32_t count, const float* keys, std::uint32_t* order)
+{
+    std::uint32_t walked = 1;
+    while (walked < count && !(keys[walked] < keys[walked - 1]))
+        ++walked;
+    if (walked < count) {
+        SortFew(count, keys, order);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = i;
 }
 
 void l3dRadixSortTerm()

@@ -82,7 +82,13 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
     // Extra indices past the last whole triangle are dropped.
     const std::uint32_t triangles = source.indexCount / 3;
     CheckIndices(source.indices, triangles * 3, source.vertexCount);
-    zsd.triangleKeys.Reserve(triangles);
+    // A few triangles (a quad has two) are keyed and sorted on the stack.
+    float fewKeys[L3D_RADIX_FEW_KEYS];
+    std::uint32_t fewOrder[L3D_RADIX_FEW_KEYS];
+    const bool few = triangles <= L3D_RADIX_FEW_KEYS;
+    if (!few)
+        zsd.triangleKeys.Reserve(triangles);
+    float* keys = few ? fewKeys : &zsd.triangleKeys[0];
     for (std::uint32_t t = 0; t < triangles; ++t) {
         const LVec3& a = source.sortPositions[source.indices[3 * t]].position;
         const LVec3& b = source.sortPositions[source.indices[3 * t + 1]].position;
@@ -90,9 +96,13 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
         const float x = a.x + b.x + c.x;
         const float y = a.y + b.y + c.y;
         const float z = a.z + b.z + c.z;
-        zsd.triangleKeys[t] = x * x + y * y + z * z;
+        keys[t] = x * x + y * y + z * z;
     }
-    const std::uint32_t* order = l3dRadixSort(triangles, &zsd.triangleKeys[0]);
+    const std::uint32_t* order = fewOrder;
+    if (few)
+        l3dRadixSortFew(triangles, keys, fewOrder);
+    else
+        order = l3dRadixSort(triangles, keys);
     std::uint16_t* indices = zsd.indexArena.Take(triangles * 3);
     for (std::uint32_t k = 0; k < triangles; ++k) {
         const std::uint16_t* triangle = source.indices + 3 * order[triangles - 1 - k];
