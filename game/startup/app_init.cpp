@@ -17,6 +17,7 @@
 #include "platform/msw/platform_startup.h"
 #include "platform/net/msw_net.h"
 #include "platform/win/msw_dll.h"
+#include "model/effect/l3d_effect_texture.h"
 #include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
 
@@ -79,6 +80,7 @@ bool appInit()
     lfmRegistOverride(override);
     l3dInit(kovMswD3D9);
     l3dRegisterModelMakers();
+    l3dInstallRendererTextureGetter();
 
     gConfig = new Config();
     if (gConfig->init() != 0)

@@ -9,6 +9,7 @@
 #include "base/kov/kovtimer.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "model/effect/l3d_effect_texture.h"
 #include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
 
@@ -45,6 +46,7 @@ void appTerm()
     runStep(lErrShowDeferred);
     runStep(lfmTerm);
     runStep(l3dUnregisterModelMakers);
+    runStep([] { l3dSetEffectTextureGetter(nullptr); });
     runStep(l3dTerm);
     runStep(lErrShowDeferred);
     runStep(lErrTerm);

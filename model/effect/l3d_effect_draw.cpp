@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint32_t kVertexStride = sizeof(L3D_RENDERER_VERTEX);
 
-std::uint32_t ColorByte(float c)
-{
-    if (!(c > 0.0f))
-        return 0;
-    if (c >= 1.0f)
-        return 255;
-    return static_cast<std::uint32_t>(c * 255.0f + 0.5f);
-}
 
 struct BlendStates {
     std::uint32_t source;
@@ -31,17 +23,26 @@ constexpr BlendStates kBlends[L3D_EFFECT_BLEND_COUNT] = {
     {D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCALPHA, false}, {D3DBLEND_DESTCOLOR, D3DBLEND_ONE, false},
 };
 
+// The parts of the effects lie apart in memory and each is read once per
+// frame: asking for the next one's lines while this one draws hides most of
+// the wait for them.
+void Prefetch(const L3D_EFFECT_WORKPART* part)
+{
+    if (!part)
+        return;
+    __builtin_prefetch(&part->drawNext);
+    __builtin_prefetch(&part->worldMatrix.m[0][0]);
+    __builtin_prefetch(&part->worldMatrix.m[3][3]);
+    __builtin_prefetch(&part->image);
+    __builtin_prefetch(&part->drawColor[3]);
+}
+
 [[noreturn]] void FailBlend(std::uint32_t blend)
 {
     lErrFatal("[L3DEffectManager::Draw] 未対応のblend(%d)", static_cast<int>(blend));
 }
 
 } // namespace
-
-std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha)
-{
-    return ColorByte(alpha) << 24 | ColorByte(red) << 16 | ColorByte(green) << 8 | ColorByte(blue);
-}
 
 _L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
 {
@@ -81,8 +82,7 @@ void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_
     for (std::uint32_t i = 0; i < model.vertexCount; ++i) {
         const L3D_EFFECT_MODELVERTEX& source = model.vertices[i];
         L3D_RENDERER_VERTEX& vertex = record.storage[i];
-        l3dVec3TransformCoord(vertex.position, LVec3{source.position[0], source.position[1], source.position[2]},
-                              m);
+        vertex.position = l3dEffectTransformCoord(LVec3{source.position[0], source.position[1], source.position[2]}, m);
         vertex.color = l3dEffectPackColor(source.color[0] * part.drawColor[0], source.color[1] * part.drawColor[1],
                                           source.color[2] * part.drawColor[2], source.color[3] * part.drawColor[3]);
         vertex.u = image.texLeft + width * source.u;
@@ -97,14 +97,16 @@ void L3DEffectManager::Draw()
     const LMat& view = renderer->view;
     for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
         zsdUsed_ = 0;
+        if (root->next)
+            Prefetch(root->next->drawHead);
         for (const L3D_EFFECT_WORKPART* part = root->drawHead; part; part = part->drawNext) {
+            Prefetch(part->drawNext);
             // Loaded files name only images of the table; a part that still
             // names none (a sequence before its first image) draws nothing.
             if (static_cast<std::uint32_t>(part->image) >= imageCount)
                 continue;
             const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
-            LMat partView;
-            l3dMatMultiply(part->worldMatrix, view, partView);
+            const LMat partView = l3dEffectMultiply(part->worldMatrix, view);
             _L3D_EFFECT_ZSDPART& record = _TakeZsdPart();
             record.element.user = _DrawStateOf(image);
             record.element.flags = image.blend == 1 ? 3 : 1;
@@ -129,10 +131,8 @@ void L3DEffectManager::Draw()
         for (std::uint32_t i = 0; i + 1 < zsdUsed_; ++i)
             zsdParts[i]->element.next = &zsdParts[i + 1]->element;
         zsdParts[zsdUsed_ - 1]->element.next = nullptr;
-        LMat rootView;
-        l3dMatMultiply(root->rootPart.worldMatrix, view, rootView);
         L3D_RENDERER_ZSD_GROUP group{};
-        l3dVec3TransformCoord(group.position, LVec3{0, 0, 0}, rootView);
+        group.position = l3dEffectTransformCoord(LVec3{0, 0, 0}, l3dEffectMultiply(root->rootPart.worldMatrix, view));
         group.first = &zsdParts[0]->element;
         renderer->RegistZSD(group);
     }

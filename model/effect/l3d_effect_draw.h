@@ -20,9 +20,21 @@ struct _L3D_EFFECT_ZSDPART_ALLOC {
     _L3D_EFFECT_ZSDPART records[kRecords];
 };
 
-// Each channel to a byte: 1 and above give 255, 0 and below (and NaN) 0,
-// the rest is rounded to nearest; packed as alpha, red, green, blue.
-std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha);
+// A channel to a byte: 1 and above give 255, 0 and below (and NaN) 0, the
+// rest is rounded to nearest. Clamped first, without branches: 1 gives
+// 255.5, which truncates to 255.
+inline std::uint32_t l3dEffectColorByte(float c)
+{
+    const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+    return static_cast<std::uint32_t>(clamped * 255.0f + 0.5f);
+}
+
+// Each channel to a byte, packed as alpha, red, green, blue.
+inline std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha)
+{
+    return l3dEffectColorByte(alpha) << 24 | l3dEffectColorByte(red) << 16 | l3dEffectColorByte(green) << 8 |
+           l3dEffectColorByte(blue);
+}
 
 // What a shape of the effects draws from.
 struct L3D_EFFECT_SHAPE_INPUT {

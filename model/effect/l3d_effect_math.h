@@ -3,6 +3,7 @@
 #include "render/math/l3dmath.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Small helpers of the effect step. Counters and sums of the scripts' 32-bit
 // numbers wrap, as the stored numbers may be anything.
@@ -28,6 +29,42 @@ inline LMat l3dEffectScaling(const LVec3& s)
     m.m[1][1] = s.y;
     m.m[2][2] = s.z;
     return m;
+}
+
+// Four floats in one register, for the draw's matrix products below.
+using L3DEffectFloat4 = float __attribute__((vector_size(16)));
+
+inline L3DEffectFloat4 l3dEffectRow(const float (&row)[4])
+{
+    L3DEffectFloat4 r;
+    std::memcpy(&r, row, sizeof r);
+    return r;
+}
+
+// a * b, rounded exactly as l3dMatMultiply rounds it: each output row sums
+// the same four products in the same order, four columns at a time.
+inline LMat l3dEffectMultiply(const LMat& a, const LMat& b)
+{
+    const L3DEffectFloat4 b0 = l3dEffectRow(b.m[0]);
+    const L3DEffectFloat4 b1 = l3dEffectRow(b.m[1]);
+    const L3DEffectFloat4 b2 = l3dEffectRow(b.m[2]);
+    const L3DEffectFloat4 b3 = l3dEffectRow(b.m[3]);
+    LMat product;
+    for (int i = 0; i < 4; ++i) {
+        const L3DEffectFloat4 row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
+        std::memcpy(product.m[i], &row, sizeof row);
+    }
+    return product;
+}
+
+// The point v through m, divided by w, rounded exactly as
+// l3dVec3TransformCoord rounds it.
+inline LVec3 l3dEffectTransformCoord(const LVec3& v, const LMat& m)
+{
+    const L3DEffectFloat4 t = v.x * l3dEffectRow(m.m[0]) + v.y * l3dEffectRow(m.m[1]) + v.z * l3dEffectRow(m.m[2]) +
+                              l3dEffectRow(m.m[3]);
+    const float r = 1.0f / t[3];
+    return LVec3{t[0] * r, t[1] * r, t[2] * r};
 }
 
 inline std::int32_t l3dEffectWrapAdd(std::int32_t a, std::int32_t b)

@@ -53,7 +53,7 @@ struct UnitSquare {
 
 void Put(L3D_RENDERER_VERTEX& vertex, const LVec3& local, const LMat& m, float u, float v, std::uint32_t color)
 {
-    l3dVec3TransformCoord(vertex.position, local, m);
+    vertex.position = l3dEffectTransformCoord(local, m);
     vertex.color = color;
     vertex.u = u;
     vertex.v = v;
@@ -110,21 +110,16 @@ void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
 // effect's scale and the part's own scale and rotation acting on it.
 void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_EFFECT_SHAPE_INPUT& in)
 {
-    LVec3 position;
-    l3dVec3TransformCoord(position, LVec3{0, 0, 0}, in.part.worldMatrix);
+    const LVec3 position = l3dEffectTransformCoord(LVec3{0, 0, 0}, in.part.worldMatrix);
     LMat facing = l3dEffectIdentity();
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
             facing.m[r][c] = in.view.m[c][r];
     }
-    LMat b;
-    LMat step;
-    l3dMatMultiply(in.root.scaleMatrix, in.part.scaleMatrix, b);
-    l3dMatMultiply(b, in.part.rotationMatrix, step);
-    l3dMatMultiply(step, facing, b);
-    l3dMatMultiply(b, l3dEffectTranslation(position), step);
-    l3dMatMultiply(step, in.view, b);
-    DrawQuad(record, q, b, in.color);
+    const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
+    const LMat turned = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), facing);
+    const LMat placed = l3dEffectMultiply(turned, l3dEffectTranslation(position));
+    DrawQuad(record, q, l3dEffectMultiply(placed, in.view), in.color);
 }
 
 bool DrawTrail(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)

@@ -16,5 +16,8 @@ using L3DEffectTextureGetter = void (*)(dbtl::rcptr<L3DTexture>& out, L3DRendere
 
 // Null uninstalls.
 void l3dSetEffectTextureGetter(L3DEffectTextureGetter getter);
+// Installs the renderer's own lookup, L3DRenderer::GetTexture, which loads
+// each texture once per pack and name and shares it: what the game uses.
+void l3dInstallRendererTextureGetter();
 void l3dEffectGetTexture(dbtl::rcptr<L3DTexture>& out, L3DRenderer& renderer, const char* name, std::int32_t pack,
                          std::uint32_t mipmap);

@@ -24,6 +24,35 @@ std::uint32_t Bits(float key)
     return bits;
 }
 
+// The key's place in the sort's total order of bit patterns: negative
+// patterns turned around below the positive ones.
+std::uint32_t Rank(std::uint32_t bits)
+{
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+// The same order the radix passes give, for keys that are not already
+// ascending: each key carries its index in the low half of a 64-bit word,
+// turned around for negative keys so that equal ones come out reversed, as
+// the last pass fills their buckets from the end.
+void SortFew(std::uint32_t count, const float* keys, std::uint32_t* order)
+{
+    std::uint64_t words[L3D_RADIX_FEW_KEYS];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t rank = Rank(Bits(keys[i]));
+        const std::uint32_t tie = rank & 0x80000000u ? i : ~i;
+        const std::uint64_t word = std::uint64_t{rank} << 32 | tie;
+        std::uint32_t at = i;
+        for (; at > 0 && words[at - 1] > word; --at)
+            words[at] = words[at - 1];
+        words[at] = word;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto tie = static_cast<std::uint32_t>(words[i]);
+        order[i] = words[i] >> 63 ? tie : ~tie;
+    }
+}
+
 void AddToHistograms(std::uint32_t (&histograms)[4][256], std::uint32_t bits)
 {
     histograms[0][bits & 0xFF]++;
@@ -43,6 +72,10 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
     radix.order[1].Reserve(count);
     std::uint32_t* current = &radix.order[0][0];
     std::uint32_t* other = &radix.order[1][0];
+    if (count <= L3D_RADIX_FEW_KEYS) {
+        l3dRadixSortFew(count, keys, current);
+        return current;
+    }
 
     std::uint32_t histograms[4][256] = {};
     std::uint32_t walked = 0;
@@ -121,6 +154,19 @@ std::uint32_t* l3dRadixSort(std::uint32_t count, const float* keys)
             other[--offsets[byte]] = at;
     }
     return other;
+}
+
+void l3dRadixSortFew(std::uint32_t count, const float* keys, std::uint32_t* order)
+{
+    std::uint32_t walked = 1;
+    while (walked < count && !(keys[walked] < keys[walked - 1]))
+        ++walked;
+    if (walked < count) {
+        SortFew(count, keys, order);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        order[i] = i;
 }
 
 void l3dRadixSortTerm()

@@ -72,16 +72,23 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
 {
     if ((source.flags & L3D_ZSD_ORDERED) || source.indexCount < 3) {
         CheckIndices(source.indices, source.indexCount, source.vertexCount);
+        if (source.indexCount != 0) {
+            element.indices = zsd.indexArena.Take(source.indexCount);
+            std::memcpy(element.indices, source.indices, source.indexCount * sizeof(std::uint16_t));
+        }
         element.indexCount = source.indexCount;
-        element.indices.Reserve(source.indexCount);
-        if (source.indexCount != 0)
-            std::memcpy(&element.indices[0], source.indices, source.indexCount * sizeof(std::uint16_t));
         return;
     }
     // Extra indices past the last whole triangle are dropped.
     const std::uint32_t triangles = source.indexCount / 3;
     CheckIndices(source.indices, triangles * 3, source.vertexCount);
-    zsd.triangleKeys.Reserve(triangles);
+    // A few triangles (a quad has two) are keyed and sorted on the stack.
+    float fewKeys[L3D_RADIX_FEW_KEYS];
+    std::uint32_t fewOrder[L3D_RADIX_FEW_KEYS];
+    const bool few = triangles <= L3D_RADIX_FEW_KEYS;
+    if (!few)
+        zsd.triangleKeys.Reserve(triangles);
+    float* keys = few ? fewKeys : &zsd.triangleKeys[0];
     for (std::uint32_t t = 0; t < triangles; ++t) {
         const LVec3& a = source.sortPositions[source.indices[3 * t]].position;
         const LVec3& b = source.sortPositions[source.indices[3 * t + 1]].position;
@@ -89,15 +96,20 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
         const float x = a.x + b.x + c.x;
         const float y = a.y + b.y + c.y;
         const float z = a.z + b.z + c.z;
-        zsd.triangleKeys[t] = x * x + y * y + z * z;
+        keys[t] = x * x + y * y + z * z;
     }
-    const std::uint32_t* order = l3dRadixSort(triangles, &zsd.triangleKeys[0]);
-    element.indexCount = triangles * 3;
-    element.indices.Reserve(element.indexCount);
+    const std::uint32_t* order = fewOrder;
+    if (few)
+        l3dRadixSortFew(triangles, keys, fewOrder);
+    else
+        order = l3dRadixSort(triangles, keys);
+    std::uint16_t* indices = zsd.indexArena.Take(triangles * 3);
     for (std::uint32_t k = 0; k < triangles; ++k) {
         const std::uint16_t* triangle = source.indices + 3 * order[triangles - 1 - k];
-        std::memcpy(&element.indices[3 * k], triangle, 3 * sizeof(std::uint16_t));
+        std::memcpy(&indices[3 * k], triangle, 3 * sizeof(std::uint16_t));
     }
+    element.indices = indices;
+    element.indexCount = triangles * 3;
 }
 
 void L3DRenderer::RegistZSD(const L3D_RENDERER_ZSD_GROUP& group)
@@ -124,14 +136,18 @@ void L3DRenderer::RegistZSD(const L3D_RENDERER_ZSD_GROUP& group)
         element->next = nullptr;
         element->callback = source->callback;
         element->user = source->user;
-        element->vertexCount = source->vertexCount;
+        element->vertexCount = 0;
+        element->vertices = nullptr;
         element->indexCount = 0;
+        element->indices = nullptr;
         // Linked before anything can fail, so that the queue still owns it.
         *link = element;
         link = &element->next;
-        element->vertices.Reserve(source->vertexCount);
-        if (source->vertexCount != 0)
-            std::memcpy(&element->vertices[0], source->vertices, source->vertexCount * sizeof(L3D_RENDERER_VERTEX));
+        if (source->vertexCount != 0) {
+            element->vertices = zsd.vertexArena.Take(source->vertexCount);
+            std::memcpy(element->vertices, source->vertices, source->vertexCount * sizeof(L3D_RENDERER_VERTEX));
+            element->vertexCount = source->vertexCount;
+        }
         _SortTriangles(*element, *source);
     }
 }
@@ -189,9 +205,9 @@ void L3DRenderer::DrawZSD()
                 flush();
                 batch = Batch{element->callback,
                               element->user,
-                              element->vertexCount != 0 ? &element->vertices[0] : nullptr,
+                              element->vertices,
                               element->vertexCount,
-                              element->indexCount != 0 ? &element->indices[0] : nullptr,
+                              element->indices,
                               element->indexCount,
                               group,
                               false};
@@ -209,7 +225,7 @@ void L3DRenderer::DrawZSD()
             zsd.mergeVertices._Grow(total);
             zsd.mergeIndices._Grow(std::uint64_t{batch.indexCount} + element->indexCount);
             if (element->vertexCount != 0) {
-                std::memcpy(&zsd.mergeVertices[batch.vertexCount], &element->vertices[0],
+                std::memcpy(&zsd.mergeVertices[batch.vertexCount], element->vertices,
                             element->vertexCount * sizeof(L3D_RENDERER_VERTEX));
             }
             const auto base = static_cast<std::uint16_t>(batch.vertexCount);
@@ -247,5 +263,7 @@ void L3DRenderer::_EmptyZSD()
     }
     zsd.head = nullptr;
     zsd.groupCount = 0;
+    zsd.vertexArena.Empty();
+    zsd.indexArena.Empty();
     alphaUsedCount = 0;
 }

@@ -4,12 +4,13 @@
 #include "base/dbtl/dlist.h"
 #include "render/math/l3dmath.h"
 #include "render/renderer/l3d_renderer_vertex.h"
+#include "render/renderer/l3d_zsd_arena.h"
 
 #include <cstdint>
 
 // The depth-sorted queue of blended geometry. Callers describe what they
-// queue on their own stack; the queue copies it into records of its own,
-// which persist for the renderer's life and only grow.
+// queue on their own stack; the queue copies it into records and storage of
+// its own, which persist for the renderer's life and only grow.
 
 class L3DRenderer;
 
@@ -52,10 +53,11 @@ struct _L3D_RENDERER_ZSD_REGISTELEMENT {
     _L3D_RENDERER_ZSD_REGISTELEMENT* next = nullptr;
     L3DZsdCallback callback = nullptr;
     void* user = nullptr;
+    // Runs of the queue's arenas; null while their count is 0.
     std::uint32_t vertexCount = 0;
-    dbtl::DBuffer<L3D_RENDERER_VERTEX, 256> vertices;
+    L3D_RENDERER_VERTEX* vertices = nullptr;
     std::uint32_t indexCount = 0;
-    dbtl::DBuffer<std::uint16_t, 768> indices;
+    std::uint16_t* indices = nullptr;
 };
 
 struct _L3D_RENDERER_ZSD_REGISTGROUP {
@@ -86,6 +88,9 @@ struct L3D_RENDERER_ZSDQUEUE {
     dbtl::DList<_L3D_RENDERER_ZSD_REGISTELEMENT_ALLOC> elementBlocks;
     dbtl::DBuffer<_L3D_RENDERER_ZSD_REGISTELEMENT*, 512> freeElements;
     std::uint32_t freeElementCount = 0;
+
+    L3DZsdArena<L3D_RENDERER_VERTEX, 4096> vertexArena;
+    L3DZsdArena<std::uint16_t, 8192> indexArena;
 
     // Newest first.
     _L3D_RENDERER_ZSD_REGISTGROUP* head = nullptr;

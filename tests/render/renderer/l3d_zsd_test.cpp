@@ -6,7 +6,9 @@
 #include "tests/render/device/l3d_test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -67,8 +69,9 @@ TEST(L3DRadixSort, OrdersItsTableOfCases)
 TEST(L3DRadixSort, AgreesWithAStableSortOnRandomKeys)
 {
     std::mt19937 random(20240611);
-    for (uint32_t size : {2u, 3u, 255u, 256u, 257u, 1000u, 4096u, 5000u}) {
-        for (int round = 0; round < 6; ++round) {
+    // Up to 32 keys take the insertion sort, more the radix passes.
+    for (uint32_t size : {2u, 3u, 17u, 32u, 33u, 255u, 256u, 257u, 1000u, 4096u, 5000u}) {
+        for (int round = 0; round < 7; ++round) {
             std::vector<float> keys(size);
             for (float& key : keys) {
                 switch (round) {
@@ -77,6 +80,11 @@ TEST(L3DRadixSort, AgreesWithAStableSortOnRandomKeys)
                 case 2: key = -std::uniform_real_distribution<float>(0.0f, 100.0f)(random); break;
                 case 3: key = std::uniform_real_distribution<float>(0.0f, 1e-3f)(random); break;
                 case 4: key = random() % 3 == 0 ? -0.0f : float(random() % 5); break;
+                case 5: {  // NaNs of either sign order by their bit patterns
+                    const float nan = std::numeric_limits<float>::quiet_NaN();
+                    key = random() % 4 == 0 ? (random() % 2 ? nan : -nan) : float(int(random() % 7) - 3);
+                    break;
+                }
                 default: key = std::ldexp(float(random() % 1000), int(random() % 60) - 30) * (random() % 2 ? 1 : -1);
                 }
             }

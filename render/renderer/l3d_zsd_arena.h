@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/dbtl/dbuffer.h"
+#include "base/dbtl/rcptr.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// Where the depth-sorted queue keeps its copies of what is queued until it
+// empties: runs handed out one after another from blocks, so that a frame's
+// copies lie side by side in memory instead of in one buffer per element.
+// A block never moves once it exists, so what a callback queues while the
+// queue draws leaves every run already handed out where it is. The blocks
+// stay for the next frame and only grow in number.
+template <class T, std::uint32_t kBlockItems>
+class L3DZsdArena {
+public:
+    // A run of `n` > 0 items, valid until Empty. Throws std::bad_alloc when
+    // a new block cannot be had, every run handed out staying as it was.
+    T* Take(std::uint32_t n)
+    {
+        while (current_ < blockCount_) {
+            Block& block = blocks_[current_];
+            if (block.capacity - used_ >= n) {
+                T* run = block.items.Get() + used_;
+                used_ += n;
+                return run;
+            }
+            ++current_;
+            used_ = 0;
+        }
+        Block block;
+        block.capacity = std::max(n, kBlockItems);
+        block.items.Alloc(block.capacity);
+        blocks_._Grow(std::size_t{blockCount_} + 1);
+        blocks_[blockCount_] = std::move(block);
+        current_ = blockCount_++;
+        used_ = n;
+        return blocks_[current_].items.Get();
+    }
+
+    // Every run is free again; the blocks stay.
+    void Empty()
+    {
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    struct Block {
+        dbtl::rcptr<T> items;
+        std::uint32_t capacity = 0;
+    };
+
+    dbtl::DBuffer<Block, 8> blocks_;
+    std::uint32_t blockCount_ = 0;
+    std::uint32_t current_ = 0;
+    std::uint32_t used_ = 0;
+};
