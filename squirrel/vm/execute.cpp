@@ -240,7 +240,32 @@ bool SQVM::Run(Value& outres) {
           NEXT();
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(_callsstack.back()._closure);
-          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          // `outer.key` and `outer.key(...)` with a constant key read the
+          // member straight from the free variable, which holds the container,
+          // instead of storing the container in the register the next
+          // instruction overwrites.
+          if (ip->_arg2 == IN->_arg0 && ip->_arg0 == IN->_arg0) {
+            if (ip->op == _OP_GETK) {
+              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+              if (slot && slot->_type != OT_WEAKREF) {
+                R[IN->_arg0] = *slot;
+                ++ip;
+                NEXT();
+              }
+            } else if (ip->op == _OP_PREPCALLK && outer._type != OT_CLASS && ip->_arg3 != IN->_arg0) {
+              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+              if (slot && slot->_type != OT_WEAKREF) {
+                // Copied first: storing `this` may release what holds the slot.
+                Value callee = *slot;
+                R[ip->_arg3] = outer;
+                R[IN->_arg0] = std::move(callee);
+                ++ip;
+                DISPATCH();
+              }
+            }
+          }
+          R[IN->_arg0] = outer;
           NEXT();
         }
         L_OP_VARGC:
@@ -318,6 +343,9 @@ bool SQVM::Run(Value& outres) {
             default: SLOW();
           }
           R[IN->_arg0].SetBool(r);
+          // The test of an `if` or a loop condition right after it is taken
+          // here, without a dispatch of its own.
+          if (ip->op == _OP_JZ && ip->_arg0 == IN->_arg0) ip += r ? 1 : 1 + ip->_arg1;
           NEXT();
         }
         L_OP_AND:

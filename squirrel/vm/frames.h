@@ -9,8 +9,13 @@
   SQFunctionProto* f = closure->Proto();
   SQInteger newtop = stackbase + f->_stacksize;
   EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
-  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
-  SQInteger vargsSize = f->NParams() == nargs ? 0 : AdjustArguments(closure, nargs, stackbase);
+  // Variable arguments are pushed on their own stack: the frame records
+  // where they begin only when there are any.
+  SQInteger vargsBase = 0, vargsSize = 0;
+  if (f->NParams() != nargs) {
+    vargsBase = static_cast<SQInteger>(_vargsstack.size());
+    vargsSize = AdjustArguments(closure, nargs, stackbase);
+  }
   if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
   CallInfo& ci = _callsstack.Push();
   ci._ip = f->_instructions.data();
@@ -49,17 +54,19 @@
   // Only slots that hold references are written: a scalar left above the top
   // is never read (the frame that takes the slot next writes it first, and
   // the API nulls slots it exposes).
-  Value* data = _stack.data();
-  for (SQInteger i = from; i < to; ++i) {
-    Value& slot = data[i];
-    if (sq_isrefcounted(slot._type)) {
-      SQRefCounted* p = slot._unVal.pRefCounted;
-      slot._type = OT_NULL;
-      slot._unVal.raw = 0;
-      // A release can run host code that moves the stack.
+  Value* slot = _stack.data() + from;
+  Value* end = _stack.data() + to;
+  for (; slot < end; ++slot) {
+    if (sq_isrefcounted(slot->_type)) {
+      SQRefCounted* p = slot->_unVal.pRefCounted;
+      slot->_type = OT_NULL;
+      slot->_unVal.raw = 0;
       if (--p->_uiRef == 0) {
+        // A release can run host code that moves the stack.
+        const ptrdiff_t at = slot - _stack.data();
         p->Release();
-        data = _stack.data();
+        slot = _stack.data() + at;
+        end = _stack.data() + to;
       }
     }
   }
