@@ -73,17 +73,13 @@
 }
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
-  CallInfo& ci = _callsstack.back();
-  SQGenerator* gen = ci._generator;
-  SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
-  // A generator whose frame goes while it runs (return or error) is dead.
-  if (gen && gen->_state == SQGenerator::eRunning) gen->Kill();
-  SQInteger oldtop = _top;
-  SQInteger frameBase = _stackbase;
-  // Compiled code closes its try blocks before it returns; a frame that did
-  // not must not leave a trap that points into it.
-  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
-  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  const CallInfo& ci = _callsstack.back();
+  if (ci._generator || ci._ownsClosure || ci._etraps > 0 || ci._vargs_size) [[unlikely]] {
+    PopFrameHeld();
+    return;
+  }
+  const SQInteger oldtop = _top;
+  const SQInteger frameBase = _stackbase;
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
   _callsstack.Pop();
@@ -91,8 +87,6 @@
   // (dead) argument temporaries, so that what the callee held is released
   // as soon as it returns.
   ClearSlots(frameBase < _top ? frameBase : _top, oldtop);
-  if (owned) sq_release_raw(owned);
-  if (gen) sq_release_raw(gen);
 }
 
 [[gnu::always_inline]] inline bool SQVM::Return(Value&& retval, Value& outres) {
