@@ -74,10 +74,12 @@
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
   const CallInfo& ci = _callsstack.back();
-  if (ci._generator || ci._ownsClosure || ci._etraps > 0 || ci._vargs_size) [[unlikely]] {
+  if (ci._generator || ci._etraps > 0 || ci._vargs_size) [[unlikely]] {
     PopFrameHeld();
     return;
   }
+  // Constructors and metamethods run frames that own their closure.
+  SQRefCounted* const owned = ci._ownsClosure ? ci._closure : nullptr;
   const SQInteger oldtop = _top;
   const SQInteger frameBase = _stackbase;
   _stackbase = ci._prevstkbase;
@@ -87,6 +89,7 @@
   // (dead) argument temporaries, so that what the callee held is released
   // as soon as it returns.
   ClearSlots(frameBase < _top ? frameBase : _top, oldtop);
+  if (owned) sq_release_raw(owned);
 }
 
 [[gnu::always_inline]] inline bool SQVM::Return(Value&& retval, Value& outres) {

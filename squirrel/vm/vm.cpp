@@ -337,8 +337,8 @@ SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool
   return RunExecution(callDepth, trapDepth, base, top, outres, raiseerror);
 }
 
-// A frame that holds more than registers: a generator, its own reference to
-// the closure, open traps or variable arguments.
+// A frame that holds more than registers and its closure: a generator, open
+// traps or variable arguments.
 void SQVM::PopFrameHeld() {
   CallInfo& ci = _callsstack.back();
   SQGenerator* gen = ci._generator;
