@@ -3,8 +3,15 @@
 // count larger than the stream ends in a failed read, not a huge
 // allocation), nesting is bounded, and every prototype is checked before the
 // VM may run it.
+//
+// Fields that always come together are asked of the read function in one
+// call (the function call and its copy cost more than the field itself), but
+// never a byte beyond what the stream must still hold: the host's stream may
+// go on after the closure.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "squirrel/bytecode/proto_check.h"
@@ -16,7 +23,7 @@ namespace {
 
 const std::u16string kCorrupted = u"invalid or corrupted closure stream";
 const std::u16string kReadFailure = u"io error, read function failure, the origin stream could be corrupted/trucated";
-// Fixed-size records are read in chunks of at most this many bytes.
+// Arrays and strings are read in chunks of at most this many bytes.
 constexpr size_t kChunkBytes = 1 << 16;
 // Elements of a prototype's lists reserved before the data proves the count.
 constexpr size_t kReserveAhead = 64;
@@ -41,32 +48,34 @@ class StreamReader {
     return Get32(bytes);
   }
   int32_t Int() { return static_cast<int32_t>(Uint()); }
-  bool Bool() {
-    uint8_t byte;
-    Bytes(&byte, 1);
-    if (byte > 1) throw SQStreamError{kCorrupted};
-    return byte != 0;
-  }
   void Tag(uint32_t tag) {
     if (Uint() != tag) throw SQStreamError{kCorrupted};
   }
-  size_t Count() {
-    int32_t n = Int();
-    if (n < 0) throw SQStreamError{kCorrupted};
-    return static_cast<size_t>(n);
+  size_t Count() { return CountOf(Uint()); }
+  static size_t CountOf(uint32_t word) {
+    if (static_cast<int32_t>(word) < 0) throw SQStreamError{kCorrupted};
+    return word;
   }
 
+  // Every object is followed by at least one more word (another object, a
+  // field or a tag), so its type and the word after it are read at once; a
+  // null object hands that word back to the next read.
   Value Object() {
-    switch (Uint()) {
-      case OT_STRING: return String();
-      case OT_INTEGER: return Value::Integer(Int());
+    uint8_t head[8];
+    Bytes(head, sizeof head);
+    const uint32_t word = Get32(head + 4);
+    switch (Get32(head)) {
+      case OT_STRING: return String(CountOf(word));
+      case OT_INTEGER: return Value::Integer(static_cast<int32_t>(word));
       case OT_FLOAT: {
-        uint32_t bits = Uint();
         SQFloat f;
-        std::memcpy(&f, &bits, sizeof f);
+        std::memcpy(&f, &word, sizeof f);
         return Value::Float(f);
       }
-      case OT_NULL: return Value();
+      case OT_NULL:
+        std::memcpy(_ahead, head + 4, 4);
+        _aheadLen = 4;
+        return Value();
       case OT_BOOL: throw SQStreamError{u"cannot serialize a bool"};
       default: throw SQStreamError{kCorrupted};
     }
@@ -79,9 +88,15 @@ class StreamReader {
     Tag(kStreamTagPart);
     f->_sourcename = Object();
     f->_name = Object();
-    Tag(kStreamTagPart);
-    size_t nliterals = Count(), nparameters = Count(), noutervalues = Count(), nlocalvarinfos = Count();
-    size_t nlineinfos = Count(), ndefaultparams = Count(), ninstructions = Count(), nfunctions = Count();
+    // A tag, the eight counts, a tag.
+    uint8_t counts[40];
+    Bytes(counts, sizeof counts);
+    if (Get32(counts) != kStreamTagPart) throw SQStreamError{kCorrupted};
+    size_t nliterals = CountOf(Get32(counts + 4)), nparameters = CountOf(Get32(counts + 8));
+    size_t noutervalues = CountOf(Get32(counts + 12)), nlocalvarinfos = CountOf(Get32(counts + 16));
+    size_t nlineinfos = CountOf(Get32(counts + 20)), ndefaultparams = CountOf(Get32(counts + 24));
+    size_t ninstructions = CountOf(Get32(counts + 28)), nfunctions = CountOf(Get32(counts + 32));
+    if (Get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
     // Room for what a small function holds; a count beyond the data only
     // ever costs this much before its read fails.
     f->_literals.reserve(std::min<size_t>(nliterals, kReserveAhead));
@@ -92,7 +107,6 @@ class StreamReader {
     f->_defaultparams.reserve(std::min<size_t>(ndefaultparams, kReserveAhead));
     f->_instructions.reserve(std::min<size_t>(ninstructions, kReserveAhead));
     f->_functions.reserve(std::min<size_t>(nfunctions, kReserveAhead));
-    Tag(kStreamTagPart);
     for (size_t n = 0; n < nliterals; ++n) f->_literals.push_back(Object());
     Tag(kStreamTagPart);
     for (size_t n = 0; n < nparameters; ++n) f->_parameters.push_back(Object());
@@ -108,61 +122,92 @@ class StreamReader {
     for (size_t n = 0; n < nlocalvarinfos; ++n) {
       SQLocalVarInfo lv;
       lv._name = Object();
-      lv._pos = Uint();
-      lv._start_op = Uint();
-      lv._end_op = Uint();
+      uint8_t fields[12];
+      Bytes(fields, sizeof fields);
+      lv._pos = Get32(fields);
+      lv._start_op = Get32(fields + 4);
+      lv._end_op = Get32(fields + 8);
       f->_localvarinfos.push_back(std::move(lv));
     }
     Tag(kStreamTagPart);
-    Records(nlineinfos, 8, [&](const uint8_t* p) {
-      f->_lineinfos.push_back(SQLineInfo{static_cast<SQInteger>(Get32(p)), static_cast<SQInteger>(Get32(p + 4))});
-    });
+    Array(f->_lineinfos, nlineinfos);
     Tag(kStreamTagPart);
-    Records(ndefaultparams, 4, [&](const uint8_t* p) { f->_defaultparams.push_back(static_cast<SQInteger>(Get32(p))); });
+    Array(f->_defaultparams, ndefaultparams);
     Tag(kStreamTagPart);
-    Records(ninstructions, 8, [&](const uint8_t* p) {
-      f->_instructions.push_back(SQInstruction{static_cast<int32_t>(Get32(p)), p[4], p[5], p[6], p[7]});
-    });
+    Array(f->_instructions, ninstructions);
     Tag(kStreamTagPart);
     for (size_t n = 0; n < nfunctions; ++n) f->_functions.push_back(Proto(depth + 1));
-    f->_stacksize = Int();
-    f->_bgenerator = Bool();
-    f->_varparams = Bool();
+    uint8_t tail[6];  // stack size and two flags
+    Bytes(tail, sizeof tail);
+    if (tail[4] > 1 || tail[5] > 1) throw SQStreamError{kCorrupted};
+    f->_stacksize = static_cast<int32_t>(Get32(tail));
+    f->_bgenerator = tail[4] != 0;
+    f->_varparams = tail[5] != 0;
     if (!sq_check_proto(*f)) throw SQStreamError{kCorrupted};
     return holder;
   }
 
  private:
   void Bytes(void* p, size_t n) {
+    auto* out = static_cast<uint8_t*>(p);
+    if (_aheadLen > 0 && n > 0) {
+      const size_t k = std::min(n, _aheadLen);
+      std::memcpy(out, _ahead, k);
+      std::memmove(_ahead, _ahead + k, _aheadLen - k);
+      _aheadLen -= k;
+      out += k;
+      n -= k;
+    }
     if (n == 0) return;
-    if (_r(_up, p, static_cast<SQInteger>(n)) != static_cast<SQInteger>(n)) throw SQStreamError{kReadFailure};
+    if (_r(_up, out, static_cast<SQInteger>(n)) != static_cast<SQInteger>(n)) throw SQStreamError{kReadFailure};
   }
 
-  // Reads count records of size bytes each, a chunk at a time (the chunk
-  // buffer is kept from call to call).
-  template <typename F>
-  void Records(size_t count, size_t size, F&& record) {
+  // Reads count records straight into out, whose element is laid out as the
+  // record is (32-bit little-endian fields; byte records elsewhere), a chunk
+  // at a time.
+  template <typename T>
+  void Array(std::vector<T>& out, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
     while (count > 0) {
-      size_t n = count < kChunkBytes / size ? count : kChunkBytes / size;
-      if (_chunk.size() < n * size) _chunk.resize(n * size);
-      Bytes(_chunk.data(), n * size);
-      for (size_t k = 0; k < n; ++k) record(_chunk.data() + k * size);
+      const size_t done = out.size();
+      const size_t n = std::min(count, kChunkBytes / sizeof(T));
+      out.resize(done + n);
+      Bytes(out.data() + done, n * sizeof(T));
+      if constexpr (std::endian::native == std::endian::big) {
+        for (size_t k = done; k < done + n; ++k) Swap32(out[k]);
+      }
       count -= n;
     }
   }
+  static void Swap32(SQInteger& n) { n = static_cast<SQInteger>(Get32(reinterpret_cast<const uint8_t*>(&n))); }
+  static void Swap32(SQLineInfo& li) {
+    Swap32(li._line);
+    Swap32(li._op);
+  }
+  static void Swap32(SQInstruction& i) { i._arg1 = static_cast<int32_t>(Get32(reinterpret_cast<const uint8_t*>(&i._arg1))); }
 
-  Value String() {
-    size_t len = Count();
+  // The characters go straight into the text buffer, which grows a chunk at
+  // a time with what the stream delivers.
+  Value String(size_t len) {
     _text.clear();
-    Records(len, 2, [&](const uint8_t* p) { _text.push_back(static_cast<SQChar>(p[0] | p[1] << 8)); });
+    while (_text.size() < len) {
+      const size_t done = _text.size();
+      const size_t n = std::min(len - done, kChunkBytes / sizeof(SQChar));
+      _text.resize(done + n);
+      Bytes(_text.data() + done, n * sizeof(SQChar));
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (SQChar& c : _text) c = static_cast<SQChar>(c << 8 | c >> 8);
+    }
     return _ss->StringValue(_text);
   }
 
   SQSharedState* _ss;
   SQREADFUNC _r;
   SQUserPointer _up;
-  std::vector<uint8_t> _chunk;
   std::u16string _text;
+  uint8_t _ahead[4];  // read early, not yet consumed
+  size_t _aheadLen = 0;
 };
 
 }  // namespace

@@ -52,15 +52,19 @@ class SQFrameStack {
   // caller sets every field. Growing moves the records (pointers to them go
   // stale).
   [[gnu::always_inline]] CallInfo& Push() {
-    if (_size == _frames.size()) Grow();
+    if (_size == _capacity) Grow();
     return _frames[_size++];
   }
   void Pop() { --_size; }
 
  private:
-  void Grow() { _frames.resize(_frames.empty() ? 32 : _frames.size() * 2); }
+  void Grow() {
+    _frames.resize(_frames.empty() ? 32 : _frames.size() * 2);
+    _capacity = _frames.size();
+  }
   std::vector<CallInfo> _frames;
   size_t _size = 0;
+  size_t _capacity = 0;  // _frames.size(), kept apart so that a push reads one word
 };
 
 struct ExceptionTrap {

@@ -63,11 +63,13 @@ struct SQGCMarker {
       _pending.push_back(c);
     }
   }
-  // Scans until every reachable object is marked (no recursion).
+  // Scans until every reachable object is marked (no recursion). The object
+  // scanned next is fetched into the cache while this one is scanned.
   void Drain() {
     while (!_pending.empty()) {
       SQCollectable* c = _pending.back();
       _pending.pop_back();
+      if (!_pending.empty()) __builtin_prefetch(_pending.back());
       c->MarkChildren(*this);
     }
   }

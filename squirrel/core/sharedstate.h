@@ -38,6 +38,9 @@ struct SQSharedState {
   SQCollectable* _chain = nullptr;
   size_t _chainLength = 0;
   uint32_t _gcEpoch = 0;  // of the last collection
+  // The collector's list of objects to scan, kept so that each collection
+  // does not grow a new one.
+  std::vector<SQCollectable*> _gcPending;
   SQVM* _root_vm = nullptr;
 
   Value _consts;

@@ -45,7 +45,11 @@ SQStringTable::~SQStringTable() {
 
 SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash h) const {
   for (SQString* e = _buckets[h & (_numBuckets - 1)]; e; e = e->_nextInBucket) {
-    if (e->_len == len && std::memcmp(e->_val, s, static_cast<size_t>(len) * sizeof(SQChar)) == 0) return e;
+    // The stored hash rules out nearly every other string of the bucket
+    // before its characters are compared.
+    if (e->_hash == h && e->_len == len && std::memcmp(e->_val, s, static_cast<size_t>(len) * sizeof(SQChar)) == 0) {
+      return e;
+    }
   }
   return nullptr;
 }

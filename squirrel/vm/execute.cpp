@@ -11,9 +11,10 @@
 // it from ip leaves one more register to the loop's other state.
 #define IN (ip - 1)
 // Saves the resume point so that errors and nested calls see it.
-#define SAVE_IP() (_callsstack.back()._ip = ip)
-// Re-reads the register base, which a nested call may have moved.
-#define REFRESH() (R = _stack.data() + _stackbase)
+#define SAVE_IP() (CI->_ip = ip)
+// Re-reads the register base and the frame record, which a nested call may
+// have moved.
+#define REFRESH() (R = _stack.data() + _stackbase, CI = &_callsstack.back())
 // Ends an instruction by jumping straight to the next one's handler. A
 // computed goto skips the destructors of the locals it leaves, so NEXT() is
 // only for places where no local holds a value; DISPATCH() goes through the
@@ -63,12 +64,10 @@ bool SQVM::Run(Value& outres) {
     const SQInstruction* ip;
     const Value* K;
     Value* R;
-    {
-      const CallInfo& ci = _callsstack.back();
-      ip = ci._ip;
-      K = ci._literals;
-      R = _stack.data() + _stackbase;
-    }
+    CallInfo* CI = &_callsstack.back();
+    ip = CI->_ip;
+    K = CI->_literals;
+    R = _stack.data() + _stackbase;
     for (;;) {
       goto* kDispatch[ip++->op];
       {
@@ -96,8 +95,7 @@ bool SQVM::Run(Value& outres) {
         L_OP_TAILCALL: {
           const Value& callee = R[IN->_arg1];
           if (callee._type == OT_CLOSURE && !callee._unVal.pClosure->Proto()->_bgenerator) {
-            const CallInfo& ci = _callsstack.back();
-            if (!ci._generator && ci._etraps == 0) {
+            if (!CI->_generator && CI->_etraps == 0) {
               SAVE_IP();
               Value held = callee;
               TailCall(held._unVal.pClosure, _stackbase + IN->_arg2, IN->_arg3);
@@ -207,7 +205,7 @@ bool SQVM::Run(Value& outres) {
           SAVE_IP();
           if (HasDebugHook()) {
             // One return event for each call merged into this frame by tail calls.
-            for (SQInteger n = _callsstack.back()._ncalls; n > 0; --n) CallDebugHook('r', 0);
+            for (SQInteger n = CI->_ncalls; n > 0; --n) CallDebugHook('r', 0);
             REFRESH();
           }
           // The frame's registers are cleared as it goes: the result is moved out.
@@ -239,12 +237,37 @@ bool SQVM::Run(Value& outres) {
           if (sq_isfalse(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
         L_OP_LOADFREEVAR: {
-          const SQClosure* running = static_cast<SQClosure*>(_callsstack.back()._closure);
-          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
+          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          // `outer.key` and `outer.key(...)` with a constant key read the
+          // member straight from the free variable, which holds the container,
+          // instead of storing the container in the register the next
+          // instruction overwrites.
+          if (ip->_arg2 == IN->_arg0 && ip->_arg0 == IN->_arg0) {
+            if (ip->op == _OP_GETK) {
+              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+              if (slot && slot->_type != OT_WEAKREF) {
+                R[IN->_arg0] = *slot;
+                ++ip;
+                NEXT();
+              }
+            } else if (ip->op == _OP_PREPCALLK && outer._type != OT_CLASS && ip->_arg3 != IN->_arg0) {
+              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+              if (slot && slot->_type != OT_WEAKREF) {
+                // Copied first: storing `this` may release what holds the slot.
+                Value callee = *slot;
+                R[ip->_arg3] = outer;
+                R[IN->_arg0] = std::move(callee);
+                ++ip;
+                DISPATCH();
+              }
+            }
+          }
+          R[IN->_arg0] = outer;
           NEXT();
         }
         L_OP_VARGC:
-          R[IN->_arg0].SetInteger(_callsstack.back()._vargs_size);
+          R[IN->_arg0].SetInteger(CI->_vargs_size);
           NEXT();
         L_OP_NEWTABLE:
           R[IN->_arg0] = sq_value(SQTable::Create(_sharedstate, IN->_arg1));
@@ -318,6 +341,9 @@ bool SQVM::Run(Value& outres) {
             default: SLOW();
           }
           R[IN->_arg0].SetBool(r);
+          // The test of an `if` or a loop condition right after it is taken
+          // here, without a dispatch of its own.
+          if (ip->op == _OP_JZ && ip->_arg0 == IN->_arg0) ip += r ? 1 : 1 + ip->_arg1;
           NEXT();
         }
         L_OP_AND:
@@ -355,7 +381,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_YIELD: {
           SAVE_IP();
-          SQGenerator* running = _callsstack.back()._generator;
+          SQGenerator* running = CI->_generator;
           if (!running) Raise(u"trying to yield a 'null',only genenerator can be yielded");
           Value ret;
           if (IN->_arg0 != SQ_NO_REG) ret = R[IN->_arg1];

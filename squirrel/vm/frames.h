@@ -9,8 +9,13 @@
   SQFunctionProto* f = closure->Proto();
   SQInteger newtop = stackbase + f->_stacksize;
   EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
-  SQInteger vargsBase = static_cast<SQInteger>(_vargsstack.size());
-  SQInteger vargsSize = f->NParams() == nargs ? 0 : AdjustArguments(closure, nargs, stackbase);
+  // Variable arguments are pushed on their own stack: the frame records
+  // where they begin only when there are any.
+  SQInteger vargsBase = 0, vargsSize = 0;
+  if (f->NParams() != nargs) {
+    vargsBase = static_cast<SQInteger>(_vargsstack.size());
+    vargsSize = AdjustArguments(closure, nargs, stackbase);
+  }
   if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
   CallInfo& ci = _callsstack.Push();
   ci._ip = f->_instructions.data();
@@ -49,34 +54,34 @@
   // Only slots that hold references are written: a scalar left above the top
   // is never read (the frame that takes the slot next writes it first, and
   // the API nulls slots it exposes).
-  Value* data = _stack.data();
-  for (SQInteger i = from; i < to; ++i) {
-    Value& slot = data[i];
-    if (sq_isrefcounted(slot._type)) {
-      SQRefCounted* p = slot._unVal.pRefCounted;
-      slot._type = OT_NULL;
-      slot._unVal.raw = 0;
-      // A release can run host code that moves the stack.
+  Value* slot = _stack.data() + from;
+  Value* end = _stack.data() + to;
+  for (; slot < end; ++slot) {
+    if (sq_isrefcounted(slot->_type)) {
+      SQRefCounted* p = slot->_unVal.pRefCounted;
+      slot->_type = OT_NULL;
+      slot->_unVal.raw = 0;
       if (--p->_uiRef == 0) {
+        // A release can run host code that moves the stack.
+        const ptrdiff_t at = slot - _stack.data();
         p->Release();
-        data = _stack.data();
+        slot = _stack.data() + at;
+        end = _stack.data() + to;
       }
     }
   }
 }
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
-  CallInfo& ci = _callsstack.back();
-  SQGenerator* gen = ci._generator;
-  SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
-  // A generator whose frame goes while it runs (return or error) is dead.
-  if (gen && gen->_state == SQGenerator::eRunning) gen->Kill();
-  SQInteger oldtop = _top;
-  SQInteger frameBase = _stackbase;
-  // Compiled code closes its try blocks before it returns; a frame that did
-  // not must not leave a trap that points into it.
-  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
-  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  const CallInfo& ci = _callsstack.back();
+  if (ci._generator || ci._etraps > 0 || ci._vargs_size) [[unlikely]] {
+    PopFrameHeld();
+    return;
+  }
+  // Constructors and metamethods run frames that own their closure.
+  SQRefCounted* const owned = ci._ownsClosure ? ci._closure : nullptr;
+  const SQInteger oldtop = _top;
+  const SQInteger frameBase = _stackbase;
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
   _callsstack.Pop();
@@ -85,7 +90,6 @@
   // as soon as it returns.
   ClearSlots(frameBase < _top ? frameBase : _top, oldtop);
   if (owned) sq_release_raw(owned);
-  if (gen) sq_release_raw(gen);
 }
 
 [[gnu::always_inline]] inline bool SQVM::Return(Value&& retval, Value& outres) {

@@ -8,6 +8,7 @@ SQInteger SQSharedState::CollectGarbage() {
   // Epoch 0 belongs to objects no collection has reached yet.
   if (++_gcEpoch == 0) _gcEpoch = 1;
   SQGCMarker marker(_gcEpoch);
+  marker._pending.swap(_gcPending);
   if (_root_vm) marker.Mark(static_cast<SQCollectable*>(_root_vm));
   for (const auto& entry : _refs) marker.Mark(entry.second.obj);
   const Value* roots[] = {&_registry,
@@ -24,6 +25,7 @@ SQInteger SQSharedState::CollectGarbage() {
                           &_weakref_default_delegate};
   for (const Value* r : roots) marker.Mark(*r);
   marker.Drain();
+  marker._pending.swap(_gcPending);
   // Every collectable sits in the chain: when all of them were reached there
   // is nothing to free, and the walk over the whole chain can be skipped.
   if (marker._marked == _chainLength) return 0;

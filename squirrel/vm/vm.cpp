@@ -337,6 +337,28 @@ SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool
   return RunExecution(callDepth, trapDepth, base, top, outres, raiseerror);
 }
 
+// A frame that holds more than registers and its closure: a generator, open
+// traps or variable arguments.
+void SQVM::PopFrameHeld() {
+  CallInfo& ci = _callsstack.back();
+  SQGenerator* gen = ci._generator;
+  SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
+  // A generator whose frame goes while it runs (return or error) is dead.
+  if (gen && gen->_state == SQGenerator::eRunning) gen->Kill();
+  SQInteger oldtop = _top;
+  SQInteger frameBase = _stackbase;
+  // Compiled code closes its try blocks before it returns; a frame that did
+  // not must not leave a trap that points into it.
+  if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
+  if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  _stackbase = ci._prevstkbase;
+  _top = ci._prevtop;
+  _callsstack.Pop();
+  ClearSlots(frameBase < _top ? frameBase : _top, oldtop);
+  if (owned) sq_release_raw(owned);
+  if (gen) sq_release_raw(gen);
+}
+
 bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
   CallInfo& ci = _callsstack.back();
   if (ci._vargs_size) {

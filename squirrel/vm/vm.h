@@ -184,6 +184,9 @@ struct SQVM final : SQCollectable {
   // Pops the innermost frame, storing its result; true when it was the root.
   inline bool Return(Value&& retval, Value& outres);
   inline void PopFrameRaw();
+  // PopFrameRaw for a frame that holds more than registers and its closure:
+  // a generator, open traps or variable arguments.
+  [[gnu::cold]] void PopFrameHeld();
   // Releases what the slots [from, to) hold.
   inline void ClearSlots(SQInteger from, SQInteger to);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);

@@ -1,0 +1,62 @@
+// Members read and called through free variables, and comparisons that
+// decide a branch: every kind of container, and the cases that fall back to
+// the full rules (delegates, missing keys, weak references, classes).
+local base = { inherited = "from the delegate", function hello() { return "hello " + name } }
+local t = delegate base : { name = "t", count = 2 }
+local arr = [10, 20, 30]
+class Point {
+  x = 1; y = 2
+  static origin = "origin"
+  function sum() { return x + y }
+  function _get(key) { return "missing " + key }
+}
+local pt = Point()
+local target = { alive = true }
+local refs = { weak = target.weakref(), strong = target }
+
+function readAll() : (t, arr, pt, refs, Point) {
+  print(t.name + " " + t.count + "\n")
+  print(t.inherited + "\n")
+  print(t.hello() + "\n")
+  print(arr.len() + " " + arr.top() + "\n")
+  print(pt.x + pt.y + " " + pt.sum() + " " + pt.nothing + "\n")
+  print(Point.origin + " " + Point.sum.call(pt) + "\n")
+  print(refs.weak.alive + " " + (refs.weak == refs.strong) + "\n")
+  try { print(t.nokey + "\n") } catch (e) { print("caught: " + e + "\n") }
+  try { t.nomethod() } catch (e) { print("caught: " + e + "\n") }
+}
+readAll()
+
+// The free variable still holds what the fast path read through.
+function bump() : (t) { t.count = t.count + 1; return t.count }
+bump(); print(bump() + "\n")
+
+// A comparison that takes its branch, for each operator and mixed operands.
+local values = [1, 2.5, 3, "a", "b"]
+foreach (a in values) foreach (b in values) {
+  if (typeof a != typeof b && (typeof a == "string" || typeof b == "string")) continue
+  local s = ""
+  if (a < b) s += "<"
+  if (a <= b) s += "<="
+  if (a > b) s += ">"
+  if (a >= b) s += ">="
+  print(a + " " + b + " " + s + "\n")
+}
+local n = 0
+for (local i = 10; i > 0; i -= 3) n += i
+while (n >= 20) n -= 7
+print(n + "\n")
+try { if (1 < "x") print("no\n") } catch (e) { print("caught: " + e + "\n") }
+
+// A comparison result stored over the last reference in a register lets the
+// object go at once.
+function dropInTemp() {
+  local w = null
+  {
+    local obj = {}
+    w = obj.weakref()
+    obj = null
+  }
+  print((w.ref() == null) + "\n")
+}
+dropInTemp()
