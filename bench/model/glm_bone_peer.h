@@ -6,6 +6,9 @@
 #include "model/anim/l3d_anim_key.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
+// Without it, a larger translation unit left glm's operators out of line and
+// the peer ran ten times slower than the same code elsewhere.
+#define GLM_FORCE_INLINE
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -151,13 +151,15 @@ void ForwardAgainstGlm(benchmark::State& state)
     tools::effect::HeadlessRenderer headless;
     const dbtl::rcptr<L3DObjectData> data = Model();
     std::vector<dbtl::rcptr<L3DObjectInstance>> objects(kObjects);
-    std::vector<std::vector<glm_peer::PlainBone>> plain;
+    std::vector<dbtl::rcptr<L3DAnimInstance>> anims;
     for (dbtl::rcptr<L3DObjectInstance>& object : objects) {
         headless.Get().CreateObjectInstance(object, data, L3D_OBJINST_LOADCONTEXT{});
-        const dbtl::rcptr<L3DAnimInstance> anim = object->CreateAnim(cubic ? "Cubic" : "Linear");
-        object->SetAnim(anim, true);
-        plain.push_back(PlainObject(*anim));
+        anims.push_back(object->CreateAnim(cubic ? "Cubic" : "Linear"));
+        object->SetAnim(anims.back(), true);
     }
+    std::vector<std::vector<glm_peer::PlainBone>> plain;
+    for (const dbtl::rcptr<L3DAnimInstance>& anim : anims)
+        plain.push_back(PlainObject(*anim));
     const glm::mat4 plainWorld(1);
 
     double ours = std::numeric_limits<double>::max();
