@@ -1,6 +1,7 @@
 // Events of object instances: timelines with jumps, texture sets and
 // animations, sounds through a real sound-effect manager, collision
 // switches and missing effect data.
+#include "effect_test_support.h"
 #include "instance_test_support.h"
 #include "render/device/l3dtexture.h"
 #include "tools/prp/prp_writer.h"
@@ -191,6 +192,35 @@ TEST_F(EventTest, SoundsPlayFromTheInstanceAndStopWithIt)
     EXPECT_EQ(Se().GetBoundCount(key), 0u);
     EXPECT_EQ(Se().GetPlayingCount(), 0u) << "a voice that stops with its owner ends with the instance";
     EXPECT_EQ(Se().GetGroupLoads(group), 1u);
+}
+
+TEST_F(EventTest, EffectsStartedByEventsEndWithTheInstanceTheyFollow)
+{
+    L3DEffectManager& effects = *l3dGetEffectManager(Renderer());
+    Put("effect/effdef.dat", tools::effect::WriteDefinition(effect_test::StandardDefinition()));
+    effects.SetProp(lfmCurrentPack, "effect/effdef");
+    Put("effect/effdata.dat", tools::effect::WriteEffects(effect_test::File(
+                                  {effect_test::R(effect_test::P({}), {}, EFFECT_OWNED | EFFECT_FOLLOW)})));
+    const dbtl::rcptr<L3D_EFFECT_DATA> data = effects.LoadData(Renderer().systemName, lfmCurrentPack, "effect/effdata");
+    ASSERT_TRUE(data);
+
+    Model model = Rig();
+    model.events.resize(1);
+    model.events[0].kind = 2;
+    model.events[0].frame = 1;
+    model.events[0].followPart = "Body";
+    model.events[0].followBone = "tail";
+    model.events[0].scale = {1, 1, 1};
+    model.events[0].rotation = {0, 0, 0, 1};
+    auto instance = Make(model);
+    EXPECT_EQ(instance->sharedEffects, data);
+    EXPECT_EQ(effects.activeHead, nullptr);
+    instance->ForwardAnimFrame();
+    ASSERT_NE(effects.activeHead, nullptr);
+    EXPECT_EQ(effects.keyCount, 1u);
+    instance.Release();
+    EXPECT_EQ(effects.keyCount, 0u) << "nothing follows the freed placements";
+    EXPECT_EQ(effects.activeHead, nullptr) << "an owned effect ends with its owner";
 }
 
 } // namespace
