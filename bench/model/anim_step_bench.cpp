@@ -7,12 +7,9 @@
 #include "model/anim/l3d_part_motion.h"
 #include "tests/model/anim_test_support.h"
 
+#include "glm_bone_peer.h"
+
 #include <benchmark/benchmark.h>
-#define GLM_ENABLE_EXPERIMENTAL
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -121,93 +118,20 @@ void BuildObject(Object& object, bool cubic, dbtl::DBuffer<L3D_ANIMDATA_KEY*, 12
     l3dMotionSetRestPose(object.own, object.roots.Get(), kChains);
 }
 
-// The peer: the same keys and per-bone work in glm types.
-struct PlainKey {
-    std::uint32_t duration;
-    glm::vec3 p[4]; // linear: base, delta; cubic: t^3, t^2, t, 1
-    glm::vec3 s[4];
-    glm::quat q[4]; // linear: start, end; cubic: start, end, control start, control end
-};
-
-struct PlainBone {
-    std::vector<PlainKey> keys;
-    std::uint32_t loopKey = 0;
-    std::uint32_t key = 0;
-    std::uint32_t remaining = 0;
-    glm::vec3 pivot{0};
-    glm::mat4 world{1};
-    glm::quat rotation{1, 0, 0, 0};
-    glm::vec3 position{0};
-    glm::vec3 previous{0};
-};
-
-glm::quat Glm(const LQuat& q)
+std::vector<glm_peer::PlainBone> PlainObject(const Object& object)
 {
-    return glm::quat(q.w, q.x, q.y, q.z);
-}
-
-std::vector<PlainBone> PlainObject(const Object& object)
-{
-    std::vector<PlainBone> bones(kBones);
-    for (int b = 0; b < kBones; ++b) {
-        const L3D_ANIMINST_KEYS& keys = object.slots[b].keys;
-        PlainBone& bone = bones[b];
-        bone.pivot = glm::vec3(object.pivots[b].x, object.pivots[b].y, object.pivots[b].z);
-        bone.loopKey = keys.loopKey;
-        for (std::uint32_t k = 0; k < keys.keyCount; ++k) {
-            const L3D_ANIMINST_KEY& key = keys.keys[k];
-            PlainKey plain{key.duration, {}, {}, {}};
-            for (int i = 0; i < 4; ++i) {
-                plain.p[i] = glm::vec3(key.position[i * 3], key.position[i * 3 + 1], key.position[i * 3 + 2]);
-                plain.s[i] = glm::vec3(key.scale[i * 3], key.scale[i * 3 + 1], key.scale[i * 3 + 2]);
-            }
-            // Ours holds the start control, the end control, the end and
-            // the start of a cubic key.
-            static constexpr int kCubicOrder[4] = {3, 2, 0, 1};
-            const bool isCubic = (key.flags & L3D_ANIMKEY_CUBIC) != 0;
-            for (int i = 0; i < 4; ++i)
-                plain.q[i] = Glm(key.rotation[isCubic ? kCubicOrder[i] : i]);
-            bone.keys.push_back(plain);
-        }
-        bone.remaining = bone.keys[0].duration;
-    }
+    std::vector<glm_peer::PlainBone> bones;
+    for (int b = 0; b < kBones; ++b)
+        bones.push_back(glm_peer::FromKeys(object.slots[b].keys, object.pivots[b]));
     return bones;
 }
 
-void PlainStep(std::vector<PlainBone>& bones, const glm::mat4& parentWorld, bool cubic)
+void PlainStep(std::vector<glm_peer::PlainBone>& bones, const glm::mat4& parentWorld, bool cubic)
 {
     for (int b = 0; b < kBones; ++b) {
-        PlainBone& bone = bones[b];
-        std::uint32_t frames = 1;
-        while (bone.remaining < frames) {
-            frames -= bone.remaining;
-            if (++bone.key >= bone.keys.size())
-                bone.key = bone.loopKey;
-            bone.remaining = bone.keys[bone.key].duration;
-        }
-        bone.remaining -= frames;
-        const PlainKey& key = bone.keys[bone.key];
-        const float t = 1.0f - (static_cast<float>(bone.remaining) + 1.0f) / static_cast<float>(key.duration);
-        glm::vec3 position;
-        glm::vec3 scale;
-        glm::quat rotation;
-        if (cubic) {
-            position = ((key.p[0] * t + key.p[1]) * t + key.p[2]) * t + key.p[3];
-            scale = ((key.s[0] * t + key.s[1]) * t + key.s[2]) * t + key.s[3];
-            rotation = glm::squad(key.q[0], key.q[1], key.q[2], key.q[3], t);
-        } else {
-            position = key.p[0] + key.p[1] * t;
-            scale = key.s[0] + key.s[1] * t;
-            rotation = glm::slerp(key.q[0], key.q[1], t);
-        }
-        const glm::mat4 local = glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation) *
-                                glm::scale(glm::mat4(1), scale) * glm::translate(glm::mat4(1), -bone.pivot);
         const bool root = b % kChainLength == 0;
-        const glm::mat4& parent = root ? parentWorld : bones[b - 1].world;
-        bone.world = parent * local;
-        bone.rotation = (root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation) * rotation;
-        bone.previous = bone.position;
-        bone.position = glm::vec3(bone.world * glm::vec4(bone.pivot, 1.0f));
+        glm_peer::Step(bones[b], root ? parentWorld : bones[b - 1].world,
+                       root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation, cubic);
     }
 }
 
@@ -216,7 +140,7 @@ void StepAgainstGlm(benchmark::State& state)
     const bool cubic = state.range(0) != 0;
     dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> scratch;
     std::vector<Object> objects(kObjects);
-    std::vector<std::vector<PlainBone>> plain;
+    std::vector<std::vector<glm_peer::PlainBone>> plain;
     for (Object& object : objects) {
         BuildObject(object, cubic, scratch);
         plain.push_back(PlainObject(object));
@@ -236,7 +160,7 @@ void StepAgainstGlm(benchmark::State& state)
             l3dMotionForward(object.own, 1, world, placement, object.roots.Get(), kChains, true);
         const double middle = Seconds();
         warmAllocations += allocations.load() - before;
-        for (std::vector<PlainBone>& bones : plain)
+        for (std::vector<glm_peer::PlainBone>& bones : plain)
             PlainStep(bones, plainWorld, cubic);
         benchmark::DoNotOptimize(plain.data());
         const double end = Seconds();

@@ -8,6 +8,7 @@
 #include "tools/file_output.h"
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_json.h"
+#include "tools/l3do/l3do_pose.h"
 #include "tools/l3do/l3do_writer.h"
 
 #include <charconv>
@@ -20,7 +21,8 @@ namespace tools {
 namespace {
 
 constexpr char kUsage[] = "usage: l3do build DESC.json -o OUT.dgo [--version N] [--compile]\n"
-                          "       l3do info FILE\n";
+                          "       l3do info FILE\n"
+                          "       l3do pose FILE ANIM FRAMES\n";
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
@@ -33,10 +35,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return !in.bad();
 }
 
-bool ParseVersion(const std::string& text, std::uint32_t& version)
+bool ParseU32(const std::string& text, std::uint32_t& value)
 {
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, version);
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && stop == end;
 }
 
@@ -51,7 +53,7 @@ int Build(const std::vector<std::string>& arguments, std::ostream& err)
         if (argument == "-o" && i + 1 < arguments.size()) {
             output = arguments[++i];
         } else if (argument == "--version" && i + 1 < arguments.size()) {
-            if (!ParseVersion(arguments[++i], version) || version > l3do::kLatestVersion) {
+            if (!ParseU32(arguments[++i], version) || version > l3do::kLatestVersion) {
                 err << "l3do: --version takes 0 to " << l3do::kLatestVersion << "\n";
                 return 2;
             }
@@ -193,6 +195,9 @@ int RunL3doCommand(const std::vector<std::string>& arguments, std::ostream& out,
         return Build(arguments, err);
     if (command == "info" && arguments.size() == 2)
         return Info(arguments[1], out, err);
+    std::uint32_t frames = 0;
+    if (command == "pose" && arguments.size() == 4 && ParseU32(arguments[3], frames))
+        return l3do::PrintPoses(arguments[1], arguments[2], frames, out, err);
     err << kUsage;
     return 2;
 }

@@ -14,6 +14,9 @@ namespace tools {
 //   l3do info FILE
 //       loads a model file through the engine's reader and prints how many
 //       records of each kind it holds, or the reader's fatal message
+//   l3do pose FILE ANIM FRAMES
+//       plays animation ANIM of the model on a renderer without a display
+//       and prints every part's and bone's world matrix after each frame
 // Returns the exit code: 0 done, 1 failed, 2 bad usage.
 int RunL3doCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
