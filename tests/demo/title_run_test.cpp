@@ -34,8 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Logical inputs of the demo's input layout.
+constexpr uint32_t kUp = 0;
 constexpr uint32_t kDown = 1;
 constexpr uint32_t kDecide = 4;
+constexpr uint32_t kCancel = 5;
 
 // The title's layout in sprite units of its 640 x 480 renderer.
 constexpr double kLogicalWidth = 640;
@@ -262,15 +264,15 @@ uint32_t redBesideItem(const Frame& frame, int item)
     return red(frame.atLogical(kCursorX + 8, kMenuY + item * kMenuStep + kCursorDrop + 8));
 }
 
-TEST_F(Title, ShowsItsMenuAndDownThenDecideEndsWithZeroAndTheChoiceKept)
+TEST_F(Title, ShowsItsMenuWithABlinkingCursorThatDownMovesAndDecideOnQuitEndsWithZero)
 {
-    current.framesToRead = {2, 6};
-    current.presses = {{4, 1u << kDown}, {8, 1u << kDecide}};
+    current.framesToRead = {2, 6, 26};
+    current.presses = {{4, 1u << kDown}, {30, 1u << kDecide}};
     EXPECT_EQ(play(), 0) << log();
     EXPECT_FALSE(current.battle);
     EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters({{0, 1}}));
 
-    ASSERT_EQ(current.frames.size(), 2u);
+    ASSERT_EQ(current.frames.size(), 3u);
     const Frame& first = current.frames.at(2);
     const Frame& moved = current.frames.at(6);
     const demoimage::Rgb border = demoimage::kBackgroundBorder;
@@ -286,6 +288,8 @@ TEST_F(Title, ShowsItsMenuAndDownThenDecideEndsWithZeroAndTheChoiceKept)
     EXPECT_LT(redBesideItem(first, 1), 60u);
     EXPECT_LT(redBesideItem(moved, 0), 60u);
     EXPECT_GT(redBesideItem(moved, 1), 90u);
+    // Half a blink period after the move the cursor is at its faintest.
+    EXPECT_LT(redBesideItem(current.frames.at(26), 1) + 60, redBesideItem(moved, 1));
 }
 
 TEST_F(Title, DecideOnTheFirstItemHandsTheMakerTheDemoBattle)
@@ -309,13 +313,33 @@ TEST_F(Title, DecideOnTheFirstItemHandsTheMakerTheDemoBattle)
     EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters());
 }
 
-TEST_F(Title, TheCursorStartsOnTheLastChoice)
+TEST_F(Title, TheKeysAndTheLastChoicePickTheItem)
 {
-    kovtest::writeFile(userFile("prm"), demotest::parameterFile({1}, {}));
-    current.presses = {{3, 1u << kDecide}};
-    EXPECT_EQ(play(), 0) << log();
-    EXPECT_FALSE(current.battle);
-    EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters({{0, 1}}));
+    struct Case {
+        const char* what;
+        kovtest::Bytes parameters;
+        std::map<uint32_t, uint32_t> presses;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"the last choice", demotest::parameterFile({1}, {}), {{3, 1u << kDecide}}, 1},
+        {"a last choice out of range", demotest::parameterFile({5}, {}), {{3, 1u << kDecide}}, 0},
+        {"cancel", {}, {{3, 1u << kCancel}, {5, 1u << kDecide}}, 1},
+        {"cancel on the last item", demotest::parameterFile({1}, {}), {{3, 1u << kCancel}, {5, 1u << kDecide}}, 1},
+        {"up from the first item", {}, {{3, 1u << kUp}, {5, 1u << kDecide}}, 1},
+        {"down twice", {}, {{3, 1u << kDown}, {5, 1u << kDown}, {7, 1u << kDecide}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        current = Session();
+        current.presses = c.presses;
+        fs::remove(userFile("prm"));
+        if (!c.parameters.empty())
+            kovtest::writeFile(userFile("prm"), c.parameters);
+        EXPECT_EQ(play(), 0) << log();
+        EXPECT_EQ(current.battle.has_value(), c.chosen == 0);
+        EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters({{0, c.chosen}}));
+    }
 }
 
 // Automated runs start the battle before the first frame: no key is
