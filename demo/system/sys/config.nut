@@ -1,19 +1,16 @@
-// What the launcher offers: the window title, the log header and the input
-// layouts with their default keys (DirectInput key codes).
+// What the launcher offers: the window title, the log header and the one
+// input layout with its default keys (DirectInput key codes). The order of
+// the buttons is the order of the logical inputs the scripts read: 0 to 3
+// the arrows, 4 decide, 5 cancel.
 confSetGameTitle("faceoff");
 confSetLogHeader("faceoff " + globalGetGameVersion());
 
-local keyboard = [
-    ["Up", 0, 0xC8], ["Down", 0, 0xD0], ["Left", 0, 0xCB], ["Right", 0, 0xCD],
-    ["Attack", 1, 0x2C], ["Guard", 1, 0x2D], ["Shoot", 1, 0x2E], ["Jump", 1, 0x1E],
-    ["Start", 0, 0x1C], ["Cancel", 0, 0x01]
+// Flags: 2 prefers a direction, 4 may be analog.
+local buttons = [
+    ["上", 6, 0xC8], ["下", 6, 0xD0], ["左", 6, 0xCB], ["右", 6, 0xCD],
+    ["決定", 0, 0x2C], ["キャンセル", 0, 0x2D]
 ];
-confSetInputType(0, "Keyboard");
-foreach (button in keyboard)
+confSetInputType(0, "標準");
+foreach (button in buttons)
     confAddInputButton(0, button[0], button[1], button[2]);
-
-local pad = ["Up", "Down", "Left", "Right", "Attack", "Guard", "Shoot", "Jump", "Start", "Cancel"];
-confSetInputType(1, "Pad");
-foreach (name in pad)
-    confAddInputButton(1, name, 1, 0);
 confSetInputPadCount(4);

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tests of the demo share: the parameter files the title reads
+// and leaves.
+#include "tests/base/kov_test_support.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demotest {
+
+// The title grows the parameters to these counts.
+inline constexpr size_t kIntegerParameters = 25;
+inline constexpr size_t kStringParameters = 6;
+
+// A parameter file: the count and the integers, then the count and the
+// strings (ASCII text here) as big-endian UTF-16 units.
+inline kovtest::Bytes parameterFile(const std::vector<int32_t>& integers, const std::vector<std::string>& strings)
+{
+    kovtest::Bytes bytes;
+    const auto word = [&](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    word(static_cast<uint32_t>(integers.size()));
+    for (int32_t value : integers)
+        word(static_cast<uint32_t>(value));
+    word(static_cast<uint32_t>(strings.size()));
+    for (const std::string& text : strings) {
+        word(static_cast<uint32_t>(text.size()));
+        for (char c : text) {
+            bytes.push_back(0);
+            bytes.push_back(static_cast<uint8_t>(c));
+        }
+    }
+    return bytes;
+}
+
+// The title's counts of parameters, all 0 and empty but for the integers
+// given by index.
+inline kovtest::Bytes titleParameters(const std::vector<std::pair<size_t, int32_t>>& integers = {},
+    const std::vector<std::pair<size_t, std::string>>& strings = {})
+{
+    std::vector<int32_t> values(kIntegerParameters, 0);
+    for (const auto& [index, value] : integers)
+        values.at(index) = value;
+    std::vector<std::string> texts(kStringParameters);
+    for (const auto& [index, text] : strings)
+        texts.at(index) = text;
+    return parameterFile(values, texts);
+}
+
+} // namespace demotest

@@ -1,0 +1,396 @@
+// The title screen in this process: the program's start-up and shut-down on
+// the built archives beside the test program, headless, with a keyboard
+// that presses keys on given frames, a clock that never makes a frame late
+// (so every frame is drawn), and a stand-in for the battle's engine maker.
+#include "tests/demo/demo_test_support.h"
+
+#include "tests/base/kov_test_support.h"
+#include "tools/demoimage/demo_pictures.h"
+
+#include "base/kov/kovtimer.h"
+#include "game/engine/ab_engine_setup.h"
+#include "game/input/input_engine.h"
+#include "game/simple/simple_engine.h"
+#include "game/startup/app_main.h"
+#include "game/system/system.h"
+
+#include "platform/d3d/gl/egl_screen.h"
+#include "render/device/l3ddevice.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Logical inputs of the demo's input layout.
+constexpr uint32_t kUp = 0;
+constexpr uint32_t kDown = 1;
+constexpr uint32_t kDecide = 4;
+constexpr uint32_t kCancel = 5;
+
+// The title's layout in sprite units of its 640 x 480 renderer.
+constexpr double kLogicalWidth = 640;
+constexpr double kLogicalHeight = 480;
+constexpr int kMenuX = 290;
+constexpr int kMenuY = 268;
+constexpr int kMenuStep = 44;
+constexpr int kCursorX = 262;
+constexpr int kCursorDrop = 8;
+
+// The framework's clock for one run: a microsecond further at every read,
+// so that waits which spin on it end, and at once at a sleep's deadline, so
+// that no frame is ever late and every frame is drawn.
+class FrameClock {
+public:
+    FrameClock() { kovTimerSetClock(&clock_); }
+    ~FrameClock() { kovTimerSetClock(nullptr); }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+private:
+    // Other threads of the program may read it too.
+    std::atomic<uint64_t> now_{1'000'000'000};
+    KOVRA_CLOCK clock_{[](void* self) { return static_cast<FrameClock*>(self)->now_ += 1'000; },
+        [](void* self, uint64_t deadline) {
+            std::atomic<uint64_t>& now = static_cast<FrameClock*>(self)->now_;
+            uint64_t seen = now.load();
+            while (seen < deadline && !now.compare_exchange_weak(seen, deadline)) {
+            }
+        },
+        this};
+};
+
+// One drawn frame read back from the back buffer (X8R8G8B8).
+struct Frame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x] & 0x00FFFFFF; }
+    // The pixel under a point of the title's 640 x 480 layout.
+    uint32_t atLogical(double x, double y) const
+    {
+        return at(static_cast<uint32_t>(x * width / kLogicalWidth), static_cast<uint32_t>(y * height / kLogicalHeight));
+    }
+};
+
+uint32_t red(uint32_t colour)
+{
+    return colour >> 16 & 0xFF;
+}
+
+uint32_t green(uint32_t colour)
+{
+    return colour >> 8 & 0xFF;
+}
+
+uint32_t blue(uint32_t colour)
+{
+    return colour & 0xFF;
+}
+
+// What one run does and what it saw; one run at a time.
+struct Session {
+    // Frame number (from 1) to the mask of inputs held in that frame.
+    std::map<uint32_t, uint32_t> presses;
+    std::set<uint32_t> framesToRead;
+
+    uint32_t frame = 0;
+    std::map<uint32_t, Frame> frames;
+    std::optional<ab::EngineSetup> battle;
+};
+
+Session* session = nullptr;
+
+// The keyboard, polled once a frame before the screen steps.
+void pollKeys(void*)
+{
+    ++session->frame;
+}
+
+uint32_t countKeys(void*)
+{
+    return InputEngine::INPUT_COUNT;
+}
+
+uint32_t analogKeys(void*, uint32_t)
+{
+    return 0;
+}
+
+float valueOfKey(void*, uint32_t input)
+{
+    const auto held = session->presses.find(session->frame);
+    return held != session->presses.end() && (held->second >> input & 1) ? 1.0f : 0.0f;
+}
+
+Frame readBack(IDirect3DDevice9* device)
+{
+    Frame frame;
+    IDirect3DSurface9* backBuffer = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    if (!backBuffer)
+        return frame;
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                  nullptr),
+        D3D_OK);
+    if (copy && device->GetRenderTargetData(backBuffer, copy) == D3D_OK) {
+        D3DLOCKED_RECT locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            frame.width = desc.Width;
+            frame.height = desc.Height;
+            frame.pixels.resize(size_t{desc.Width} * desc.Height);
+            for (uint32_t y = 0; y < desc.Height; ++y)
+                std::memcpy(&frame.pixels[size_t{y} * desc.Width],
+                    static_cast<const uint8_t*>(locked.pBits) + size_t{y} * static_cast<uint32_t>(locked.Pitch),
+                    size_t{desc.Width} * 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    backBuffer->Release();
+    return frame;
+}
+
+// The title as the program makes it, reading back the frames the run asks
+// for once they are drawn.
+class WatchedTitle : public simple::Engine {
+public:
+    void draw() override
+    {
+        simple::Engine::draw();
+        if (session->framesToRead.count(session->frame))
+            session->frames[session->frame] = readBack(system()->device().device);
+    }
+};
+
+Engine* makeWatchedTitle(System& system)
+{
+    static int keyboard;
+    system.input()->setKeyboard(KOVRA_INPUT_DEVICE{&keyboard, pollKeys, countKeys, analogKeys, valueOfKey}, 0);
+    auto* engine = new WatchedTitle();
+    engine->init(&system, u"start");
+    return engine;
+}
+
+// Stands in for the battle: keeps what it was handed and ends at once.
+class BattleStandIn : public Engine {
+public:
+    void update() override { requestExit(); }
+};
+
+Engine* makeBattleStandIn(System& system, const ab::EngineSetup& setup)
+{
+    session->battle = setup;
+    auto* engine = new BattleStandIn();
+    engine->init(&system, u"battle");
+    return engine;
+}
+
+class Title : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string& reason = d3d9::headlessGlUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+        env.set("XDG_DATA_HOME", temp / "data");
+        env.set("XDG_CONFIG_HOME", temp / "config");
+        env.set("SDL_VIDEODRIVER", "dummy");
+        env.set("SDL_AUDIODRIVER", "dummy");
+        fs::create_directories(temp / "data/faceoff");
+        ab::registerEngineMaker(makeBattleStandIn);
+        session = &current;
+    }
+
+    void TearDown() override
+    {
+        ab::registerEngineMaker(nullptr);
+        session = nullptr;
+    }
+
+    int play()
+    {
+        FrameClock clock;
+        return appMainWith(makeWatchedTitle);
+    }
+
+    // The per-user files go to the folder that "sys/base" names.
+    std::string userFile(const std::string& extension) const { return temp / ("data/faceoff/test_demo." + extension); }
+
+    std::string log() const
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(userFile("log"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
+    Session current;
+};
+
+// Text pixels: nearly white, which neither the panel nor the background is.
+size_t whitePixelsIn(const Frame& frame, int left, int top, int width, int height)
+{
+    size_t count = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const uint32_t colour = frame.atLogical(x, y);
+            count += red(colour) > 200 && green(colour) > 200 && blue(colour) > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The red of the cursor's centre beside a menu item: the cursor adds a
+// yellow glow there, while the panel is dark blue.
+uint32_t redBesideItem(const Frame& frame, int item)
+{
+    return red(frame.atLogical(kCursorX + 8, kMenuY + item * kMenuStep + kCursorDrop + 8));
+}
+
+TEST_F(Title, ShowsItsMenuWithABlinkingCursorThatDownMovesAndDecideOnQuitEndsWithZero)
+{
+    current.framesToRead = {2, 6, 26};
+    current.presses = {{4, 1u << kDown}, {30, 1u << kDecide}};
+    EXPECT_EQ(play(), 0) << log();
+    EXPECT_FALSE(current.battle);
+    EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters({{0, 1}}));
+
+    ASSERT_EQ(current.frames.size(), 3u);
+    const Frame& first = current.frames.at(2);
+    const Frame& moved = current.frames.at(6);
+    const demoimage::Rgb border = demoimage::kBackgroundBorder;
+    const uint32_t borderColour = uint32_t{border.r} << 16 | uint32_t{border.g} << 8 | border.b;
+    for (const Frame* frame : {&first, &moved}) {
+        ASSERT_GT(frame->width, 0u);
+        EXPECT_EQ(frame->at(0, 0), borderColour);
+        EXPECT_EQ(frame->at(frame->width - 1, frame->height - 1), borderColour);
+        for (int item = 0; item < 2; ++item)
+            EXPECT_GT(whitePixelsIn(*frame, kMenuX, kMenuY + item * kMenuStep, 64, 32), 20u) << "item " << item;
+    }
+    EXPECT_GT(redBesideItem(first, 0), 90u);
+    EXPECT_LT(redBesideItem(first, 1), 60u);
+    EXPECT_LT(redBesideItem(moved, 0), 60u);
+    EXPECT_GT(redBesideItem(moved, 1), 90u);
+    // Half a blink period after the move the cursor is at its faintest.
+    EXPECT_LT(redBesideItem(current.frames.at(26), 1) + 60, redBesideItem(moved, 1));
+}
+
+TEST_F(Title, DecideOnTheFirstItemHandsTheMakerTheDemoBattle)
+{
+    current.presses = {{3, 1u << kDecide}};
+    EXPECT_EQ(play(), 0) << log();
+    ASSERT_TRUE(current.battle);
+    const ab::EngineSetup& setup = *current.battle;
+    EXPECT_EQ(setup.system, u"battle/system");
+    EXPECT_EQ(setup.se, u"battle/se");
+    EXPECT_EQ(setup.stage, u"battle/stage");
+    EXPECT_EQ(setup.players[0], u"battle/player0");
+    EXPECT_EQ(setup.players[1], u"battle/player1");
+    EXPECT_EQ(setup.controllers[0].deviceSlot, 0);
+    EXPECT_EQ(setup.controllers[0].brain, u"");
+    EXPECT_EQ(setup.controllers[1].deviceSlot, -1);
+    EXPECT_EQ(setup.controllers[1].brain, u"battle/brain");
+    EXPECT_EQ(setup.drawTargets, (std::array<bool, 2>{true, false}));
+    EXPECT_EQ(setup.inputHistoryReplay, u"");
+    EXPECT_EQ(setup.drawSave, u"");
+    EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters());
+}
+
+TEST_F(Title, TheKeysAndTheLastChoicePickTheItem)
+{
+    struct Case {
+        const char* what;
+        kovtest::Bytes parameters;
+        std::map<uint32_t, uint32_t> presses;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"the last choice", demotest::parameterFile({1}, {}), {{3, 1u << kDecide}}, 1},
+        {"a last choice out of range", demotest::parameterFile({5}, {}), {{3, 1u << kDecide}}, 0},
+        {"cancel", {}, {{3, 1u << kCancel}, {5, 1u << kDecide}}, 1},
+        {"cancel on the last item", demotest::parameterFile({1}, {}), {{3, 1u << kCancel}, {5, 1u << kDecide}}, 1},
+        {"up from the first item", {}, {{3, 1u << kUp}, {5, 1u << kDecide}}, 1},
+        {"down twice", {}, {{3, 1u << kDown}, {5, 1u << kDown}, {7, 1u << kDecide}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        current = Session();
+        current.presses = c.presses;
+        fs::remove(userFile("prm"));
+        if (!c.parameters.empty())
+            kovtest::writeFile(userFile("prm"), c.parameters);
+        EXPECT_EQ(play(), 0) << log();
+        EXPECT_EQ(current.battle.has_value(), c.chosen == 0);
+        EXPECT_EQ(kovtest::readFile(userFile("prm")), demotest::titleParameters({{0, c.chosen}}));
+    }
+}
+
+// Automated runs start the battle before the first frame: no key is
+// pressed and nothing is drawn.
+TEST_F(Title, AnAutomatedRunStartsItsBattleAtOnce)
+{
+    struct Case {
+        int32_t mode;
+        int32_t deviceSlot0;
+        std::u16string brain0;
+        std::u16string brain1;
+        std::u16string replay;
+    };
+    const Case cases[] = {
+        {1, 0, u"", u"battle/brain", u""},
+        {2, -1, u"battle/brain", u"battle/brain", u""},
+        {3, -1, u"", u"", u"replays/last.rpy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        current = Session();
+        current.framesToRead = {1};
+        const kovtest::Bytes prepared =
+            demotest::titleParameters({{16, c.mode}, {17, 2}, {18, 5}}, {{4, "replays/last.rpy"}, {5, "captures/"}});
+        kovtest::writeFile(userFile("prm"), prepared);
+        EXPECT_EQ(play(), 0) << log();
+        EXPECT_TRUE(current.frames.empty());
+        ASSERT_TRUE(current.battle);
+        const ab::EngineSetup& setup = *current.battle;
+        EXPECT_EQ(setup.system, u"battle/system");
+        EXPECT_EQ(setup.players[1], u"battle/player1");
+        EXPECT_EQ(setup.controllers[0].deviceSlot, c.deviceSlot0);
+        EXPECT_EQ(setup.controllers[0].brain, c.brain0);
+        EXPECT_EQ(setup.controllers[1].deviceSlot, -1);
+        EXPECT_EQ(setup.controllers[1].brain, c.brain1);
+        EXPECT_EQ(setup.drawTargets, (std::array<bool, 2>{false, true}));
+        EXPECT_EQ(setup.inputHistoryReplay, c.replay);
+        EXPECT_EQ(setup.inputHistorySave, u"");
+        EXPECT_EQ(setup.drawSave, u"captures/");
+        EXPECT_EQ(setup.drawSaveSpan, 5);
+        // The battle sets the mode back; the title leaves the file as it was.
+        EXPECT_EQ(kovtest::readFile(userFile("prm")), prepared);
+    }
+}
+
+TEST_F(Title, AnUnknownAutomatedModeEndsTheStartWithOne)
+{
+    kovtest::writeFile(userFile("prm"), demotest::titleParameters({{16, 4}}));
+    EXPECT_EQ(play(), 1);
+    EXPECT_FALSE(current.battle);
+    EXPECT_NE(log().find("automated run: unknown mode 4"), std::string::npos) << log();
+}
+
+} // namespace
