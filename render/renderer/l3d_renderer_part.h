@@ -32,6 +32,8 @@ using L3DTextureCallback = void (*)(dbtl::rcptr<L3DTexture>& out, const L3D_OBJI
 struct L3D_OBJINST_LOADCONTEXT {
     L3DTextureCallback textureCallback = nullptr;
     L3D_RENDERER_NNID* nnid = nullptr;
+    // The renderer the callback takes textures from (the NNID's registry).
+    L3DRenderer* renderer = nullptr;
 };
 
 // The material of a material group: its shader option and three textures:
