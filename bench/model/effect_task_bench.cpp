@@ -196,27 +196,16 @@ void PlainDraw(const std::vector<PlainPart>& parts, const glm::mat4& view, std::
     }
 }
 
-// The files served to the headless renderer's effect manager.
-class MemoryFiles : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return pack.IsDataExist(name); }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned mode) override
-    {
-        return pack.OpenData(path, stream, mode);
-    }
-    effect_fuzz::MemoryPack pack;
-};
-
 // state.range(0): the parts' model, -1 quads or -4 billboards.
 void DrawAgainstGlm(benchmark::State& state)
 {
     lErrSetMessageBoxHook(&effect_fuzz::Quiet);
     lLogSetThreshold(0);
     lfmTerm();
-    dbtl::rcptr<MemoryFiles> files;
+    dbtl::rcptr<MemoryPack> files;
     files.Create();
-    files->pack.files["effdef.dat"] = effect_fuzz::Definition();
-    files->pack.files["effdata.dat"] = BusyEffects(static_cast<std::int32_t>(state.range(0)));
+    files->files["effdef.dat"] = effect_fuzz::Definition();
+    files->files["effdata.dat"] = BusyEffects(static_cast<std::int32_t>(state.range(0)));
     lfmRegistOverride(files);
     const int pack = lfmRegistPack("");
     {

@@ -5,6 +5,7 @@
 #include "tests/demo/demo_test_support.h"
 
 #include "tests/base/kov_test_support.h"
+#include "tests/platform/d3d/d3d9_read_back.h"
 #include "tools/demoimage/demo_pictures.h"
 
 #include "base/kov/kovtimer.h"
@@ -72,18 +73,14 @@ private:
 };
 
 // One drawn frame read back from the back buffer (X8R8G8B8).
-struct Frame {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> pixels;
+using Frame = d3d9test::ReadBack;
 
-    uint32_t at(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x] & 0x00FFFFFF; }
-    // The pixel under a point of the title's 640 x 480 layout.
-    uint32_t atLogical(double x, double y) const
-    {
-        return at(static_cast<uint32_t>(x * width / kLogicalWidth), static_cast<uint32_t>(y * height / kLogicalHeight));
-    }
-};
+// The pixel under a point of the title's 640 x 480 layout.
+uint32_t atLogical(const Frame& frame, double x, double y)
+{
+    return frame.rgb(static_cast<uint32_t>(x * frame.width / kLogicalWidth),
+                     static_cast<uint32_t>(y * frame.height / kLogicalHeight));
+}
 
 uint32_t red(uint32_t colour)
 {
@@ -135,38 +132,6 @@ float valueOfKey(void*, uint32_t input)
     return held != session->presses.end() && (held->second >> input & 1) ? 1.0f : 0.0f;
 }
 
-Frame readBack(IDirect3DDevice9* device)
-{
-    Frame frame;
-    IDirect3DSurface9* backBuffer = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-    if (!backBuffer)
-        return frame;
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                  nullptr),
-        D3D_OK);
-    if (copy && device->GetRenderTargetData(backBuffer, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            frame.width = desc.Width;
-            frame.height = desc.Height;
-            frame.pixels.resize(size_t{desc.Width} * desc.Height);
-            for (uint32_t y = 0; y < desc.Height; ++y)
-                std::memcpy(&frame.pixels[size_t{y} * desc.Width],
-                    static_cast<const uint8_t*>(locked.pBits) + size_t{y} * static_cast<uint32_t>(locked.Pitch),
-                    size_t{desc.Width} * 4);
-            copy->UnlockRect();
-        }
-    }
-    if (copy)
-        copy->Release();
-    backBuffer->Release();
-    return frame;
-}
-
 // The title as the program makes it, reading back the frames the run asks
 // for once they are drawn.
 class WatchedTitle : public simple::Engine {
@@ -175,7 +140,7 @@ public:
     {
         simple::Engine::draw();
         if (session->framesToRead.count(session->frame))
-            session->frames[session->frame] = readBack(system()->device().device);
+            session->frames[session->frame] = d3d9test::readBack(system()->device().device);
     }
 };
 
@@ -250,7 +215,7 @@ size_t whitePixelsIn(const Frame& frame, int left, int top, int width, int heigh
     size_t count = 0;
     for (int y = top; y < top + height; ++y) {
         for (int x = left; x < left + width; ++x) {
-            const uint32_t colour = frame.atLogical(x, y);
+            const uint32_t colour = atLogical(frame, x, y);
             count += red(colour) > 200 && green(colour) > 200 && blue(colour) > 200 ? 1 : 0;
         }
     }
@@ -261,7 +226,7 @@ size_t whitePixelsIn(const Frame& frame, int left, int top, int width, int heigh
 // yellow glow there, while the panel is dark blue.
 uint32_t redBesideItem(const Frame& frame, int item)
 {
-    return red(frame.atLogical(kCursorX + 8, kMenuY + item * kMenuStep + kCursorDrop + 8));
+    return red(atLogical(frame, kCursorX + 8, kMenuY + item * kMenuStep + kCursorDrop + 8));
 }
 
 TEST_F(Title, ShowsItsMenuWithABlinkingCursorThatDownMovesAndDecideOnQuitEndsWithZero)

@@ -1,5 +1,6 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "tests/base/memory_pack.h"
 #include "bmp_bytes.h"
 #include "image/dbtl/dimage.h"
 #include "image/texture/l3d_texture_image.h"
@@ -15,18 +16,6 @@
 namespace {
 
 using dbtl::DImage;
-
-// A pack served from memory through the pack override.
-class MemoryPack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        return found != files.end() && OpenBytes(stream, found->second, path);
-    }
-    std::map<std::string, std::string> files;
-};
 
 // A 2 x 1 RGB picture.
 std::string Png(std::uint8_t r0, std::uint8_t g0, std::uint8_t b0, std::uint8_t r1, std::uint8_t g1, std::uint8_t b1)

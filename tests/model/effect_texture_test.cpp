@@ -6,6 +6,7 @@
 #include "render/device/l3dtexture.h"
 #include "render/renderer/l3d_renderer.h"
 #include "tests/render/device/l3d_fake_fixture.h"
+#include "tests/render/device/l3d_texture_support.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 #include "tools/dgt/png_encoder.h"
 #include "tools/effect/effect_writer.h"
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The files of pack "res", served from memory.
-class TexturePack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        if (found == files.end()) return false;
-        stream.Close();
-        openMemory(stream, path, found->second);
-        return stream.IsOpen();
-    }
-    std::map<std::string, std::string> files;
-};
 
 // A grey picture of `size` x `size` pixels, as our encoder writes it.
 std::string greyPng(uint32_t size)
@@ -68,7 +54,7 @@ protected:
         L3DFakeTest::TearDown();
     }
 
-    dbtl::rcptr<TexturePack> pack;
+    dbtl::rcptr<MemoryPack> pack;
     int number = 0;
     std::unique_ptr<L3DRenderer> renderer = std::make_unique<L3DRenderer>();
     L3DEffectManager manager;

@@ -1,5 +1,6 @@
 #include "sound/bgm_player.h"
 
+#include "tests/base/memory_pack.h"
 #include "tests/base/test_clock.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
@@ -20,19 +21,6 @@ namespace {
 using dbtl::DsndStream;
 using dbtl::kInfinite;
 using namespace stream_test;
-
-// The current pack's files, served through the pack layer's override.
-class MemoryPack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        return found != files.end() && OpenBytes(stream, found->second, path);
-    }
-
-    std::map<std::string, std::string> files;
-};
 
 std::string Ogg(double seconds)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/pack/lfm.h"
+#include "tests/base/memory_pack.h"
 #include "platform/sound/headless_output.h"
 #include "riff_writer.h"
 #include "sound/dsnd_manager.h"
@@ -10,19 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-// The files of the one pack, served from memory through the pack override.
-class MemoryPack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        return found != files.end() && riff::OpenMemory(stream, found->second, path);
-    }
-
-    std::map<std::string, riff::Bytes> files;
-};
 
 // A mono 16-bit WAVE at the mixing rate whose every sample is `value`.
 inline riff::Bytes ToneWave(uint32_t frames, int16_t value)
@@ -58,11 +46,11 @@ protected:
         dsound::SelectSoundDriver(nullptr);
     }
 
-    void Put(const std::string& name, const riff::Bytes& bytes) { pack->files[name] = bytes; }
-    void Put(const std::string& name, const std::string& text)
+    void Put(const std::string& name, const riff::Bytes& bytes)
     {
-        pack->files[name] = riff::Bytes(text.begin(), text.end());
+        pack->files[name] = std::string(bytes.begin(), bytes.end());
     }
+    void Put(const std::string& name, const std::string& text) { pack->files[name] = text; }
 
     // The left channel of the next frames of the mix.
     std::vector<int16_t> PumpLeft(uint32_t frames)

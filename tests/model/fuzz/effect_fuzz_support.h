@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/base/memory_pack.h"
 #include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
@@ -16,24 +17,6 @@
 // renderer that is not set up on a device (the effects need only its
 // generator and its names) and its effect manager.
 namespace effect_fuzz {
-
-class MemoryPack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        if (found == files.end())
-            return false;
-        const std::string& bytes = found->second;
-        dbtl::rcptr<unsigned char> block;
-        block.Alloc(bytes.size() + 1);
-        std::memcpy(block.Get(), bytes.data(), bytes.size());
-        return stream.OpenMemory(path, block, static_cast<std::int64_t>(bytes.size()), dbtl::DData::kRead);
-    }
-
-    std::map<std::string, std::string> files;
-};
 
 inline void Quiet(const char*, const char*) {}
 

@@ -12,24 +12,9 @@
 #include "image/dbtl/dimage.h"
 #include "image/dimg_kind.h"
 #include "tests/render/device/l3d_test_support.h"
+#include "tests/base/memory_pack.h"
 #include "tools/dgt/dgt_writer.h"
 #include "tools/dgt/png_encoder.h"
-
-// A pack served from memory through the pack override: files by the name the
-// pack layer asks for ("<pack>/<file>").
-class MemoryPack : public LFmOverride {
-public:
-    bool IsDataExist(const char* name) override { return files.count(name) != 0; }
-    bool OpenData(const char* path, dbtl::DData& stream, unsigned) override
-    {
-        const auto found = files.find(path);
-        if (found == files.end()) return false;
-        stream.Close();
-        openMemory(stream, path, found->second);
-        return stream.IsOpen();
-    }
-    std::map<std::string, std::string> files;
-};
 
 // Red, green, blue and alpha of a pixel at (x, y).
 using PixelRule = std::function<std::array<uint8_t, 4>(uint32_t x, uint32_t y)>;
