@@ -84,8 +84,43 @@ l3do::Key MakeKey(std::uint32_t frame, const l3do::Quat& rotation, const Vec3& p
     return key;
 }
 
+namespace {
+
+std::uint32_t CountBones(const std::vector<l3do::Bone>& bones)
+{
+    std::uint32_t count = 0;
+    for (const l3do::Bone& bone : bones)
+        count += 1 + CountBones(bone.children);
+    return count;
+}
+
+// The engine looks up a track for every part and bone in every animation,
+// so those a builder leaves still get an empty one.
+void AddStillTracks(l3do::Model& model)
+{
+    for (l3do::Anim& anim : model.anims) {
+        for (std::uint32_t part = 1; part <= model.parts.size(); ++part) {
+            const std::uint32_t bones = CountBones(model.parts[part - 1].bones);
+            for (std::uint32_t bone = 0; bone <= bones; ++bone) {
+                const bool present = std::any_of(anim.tracks.begin(), anim.tracks.end(), [&](const l3do::Track& track) {
+                    return track.part == part && track.bone == bone;
+                });
+                if (!present) {
+                    l3do::Track still;
+                    still.part = part;
+                    still.bone = bone;
+                    anim.tracks.push_back(std::move(still));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 std::string WriteCompiledModel(l3do::Model model)
 {
+    AddStillTracks(model);
     l3do::CompileRuntimeGroups(model, model.name.c_str());
     return l3do::WriteModel(model, l3do::kLatestVersion);
 }
