@@ -136,10 +136,7 @@ protected:
         dsound::SelectSoundDriver(nullptr);
     }
 
-    void put(const std::string& name, const std::string& bytes)
-    {
-        pack->files[name] = riff::Bytes(bytes.begin(), bytes.end());
-    }
+    void put(const std::string& name, const std::string& bytes) { pack->files[name] = bytes; }
 
     void putModel(const Generated& generated, const std::string& name)
     {
@@ -169,7 +166,8 @@ protected:
         put("scene/effdef.dat", tools::effect::WriteDefinition(effects.definition));
         put("scene/effdata.dat", tools::effect::WriteEffects(effects.effects));
 
-        pack->files["se/tone.wav"] = ToneWave(4000, 3000);
+        const riff::Bytes tone = ToneWave(4000, 3000);
+        put("se/tone.wav", std::string(tone.begin(), tone.end()));
         tools::PrpWriter writer;
         std::string error;
         for (std::uint32_t n = 0; n < 4; ++n)
