@@ -12,6 +12,8 @@
 #include "tools/effect/effect_renderer.h"
 #include "tools/effect/effect_writer.h"
 
+#include "counted_allocations.h"
+
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,49 +26,10 @@
 #include <new>
 #include <vector>
 
-#include <time.h>
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The replaced operator new takes its memory from malloc, so free is the
-// matching release, whatever the compiler infers from the names.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
 namespace {
 
 constexpr int kRoots = 500;
 constexpr int kPartsPerRoot = 8;
-
-// The thread's processor time, so that other work on a shared machine does
-// not skew the ratio.
-double Seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Every part moves, spins, ramps its colour and runs an image sequence; the
 // root part spawns the other seven.

@@ -11,6 +11,8 @@
 #include "tools/effect/effect_renderer.h"
 #include "tools/l3do/l3do_writer.h"
 
+#include "counted_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,36 +24,6 @@
 #include <new>
 #include <vector>
 
-#include <time.h>
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The replaced operator new takes its memory from malloc, so free is the
-// matching release, whatever the compiler infers from the names.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
 namespace {
 
 constexpr int kObjects = 64;
@@ -60,13 +32,6 @@ constexpr int kChainLength = 10;
 constexpr int kBones = kChains * kChainLength;
 constexpr std::uint32_t kEnd = 60;
 constexpr std::uint32_t kKeys = 5;
-
-double Seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 tools::l3do::Quat AboutAxis(float angle, int axis)
 {
