@@ -91,15 +91,6 @@ std::vector<glm_peer::PlainBone> PlainObject(const Object& object)
     return bones;
 }
 
-void PlainStep(std::vector<glm_peer::PlainBone>& bones, const glm::mat4& parentWorld, bool cubic)
-{
-    for (int b = 0; b < kBones; ++b) {
-        const bool root = b % kChainLength == 0;
-        glm_peer::Step(bones[b], root ? parentWorld : bones[b - 1].world,
-                       root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation, cubic);
-    }
-}
-
 void StepAgainstGlm(benchmark::State& state)
 {
     const bool cubic = state.range(0) != 0;
@@ -126,7 +117,7 @@ void StepAgainstGlm(benchmark::State& state)
         const double middle = Seconds();
         warmAllocations += allocations.load() - before;
         for (std::vector<glm_peer::PlainBone>& bones : plain)
-            PlainStep(bones, plainWorld, cubic);
+            glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
         benchmark::DoNotOptimize(plain.data());
         const double end = Seconds();
         ours = std::min(ours, middle - start);

@@ -100,4 +100,17 @@ inline void Step(PlainBone& bone, const glm::mat4& parentWorld, const glm::quat&
     bone.position = glm::vec3(bone.world * glm::vec4(bone.pivot, 1.0f));
 }
 
+// Steps the first `count` bones, laid out as chains of `chainLength`: each
+// chain's first bone under `parentWorld`, every other after the bone before
+// it.
+inline void StepChains(std::vector<PlainBone>& bones, int count, int chainLength, const glm::mat4& parentWorld,
+                       bool cubic)
+{
+    for (int b = 0; b < count; ++b) {
+        const bool root = b % chainLength == 0;
+        Step(bones[b], root ? parentWorld : bones[b - 1].world, root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation,
+             cubic);
+    }
+}
+
 } // namespace glm_peer

@@ -101,15 +101,6 @@ std::vector<glm_peer::PlainBone> PlainObject(const L3DAnimInstance& anim)
     return bones;
 }
 
-void PlainStep(std::vector<glm_peer::PlainBone>& bones, const glm::mat4& parentWorld, bool cubic)
-{
-    for (int b = 0; b < kBones; ++b) {
-        const bool root = b % kChainLength == 0;
-        glm_peer::Step(bones[b], root ? parentWorld : bones[b - 1].world,
-                       root ? glm::quat(1, 0, 0, 0) : bones[b - 1].rotation, cubic);
-    }
-}
-
 void ForwardAgainstGlm(benchmark::State& state)
 {
     const bool cubic = state.range(0) != 0;
@@ -138,7 +129,7 @@ void ForwardAgainstGlm(benchmark::State& state)
         const double middle = Seconds();
         warmAllocations += allocations.load() - before;
         for (std::vector<glm_peer::PlainBone>& bones : plain)
-            PlainStep(bones, plainWorld, cubic);
+            glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
         benchmark::DoNotOptimize(plain.data());
         const double end = Seconds();
         ours = std::min(ours, middle - start);
