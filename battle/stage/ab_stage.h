@@ -3,6 +3,10 @@
 #include "battle/units/ab_shapes.h"
 #include "battle/units/ab_units.h"
 
+#include "game/resource/da3d_object.h"
+
+#include "squirrel/squirrel.h"
+
 #include "base/dbtl/rcptr.h"
 #include "render/device/l3dtexture.h"
 #include "render/math/l3dmath.h"
@@ -11,8 +15,11 @@
 #include <cstdint>
 
 class L3DRenderer;
+class ScriptVM;
 
 namespace ab {
+
+class Engine;
 
 struct Color {
     float r;
@@ -35,6 +42,29 @@ struct ShadowQuad {
 class Stage {
 public:
     Stage() { resetDefaults(); }
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // Lets go of what an earlier set-up made, restores the defaults, loads
+    // the model "main" with its animation "start" and runs the stage script
+    // "main" of the directory.
+    void setup(Engine& owner, const SQChar* stageDirectory);
+    // The texture, animation, model and script; the engine is forgotten.
+    void release();
+    // The battle step of the stage: its script, then its model's frame.
+    void step();
+
+    // An empty name changes nothing; otherwise the texture beside the stage
+    // replaces the shadow texture, with its area.
+    void setShadowTexture(const SQChar* name, float left, float top, float right, float bottom);
+    // Queues the shadow of an actor at `position` in the renderer's alpha
+    // queue; nothing without a shadow texture.
+    void queueShadow(L3DRenderer& renderer, const Vec3i& position) const;
+    // The alpha queue's callback for consecutive shadows: blended, no depth
+    // writes, no culling, the texture on unit 0.
+    static void drawShadowBatch(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, uint32_t vertexCount,
+                                const uint16_t* indices, uint32_t indexCount, void* user);
 
     // Players 1 world unit in front of and behind the centre, facing each
     // other; boxes of 5 world units each way; a grey light from (0, 1, 1);
@@ -85,6 +115,13 @@ public:
     float shadowScaleBase;
     float shadowScaleRate;
     float shadowScaleCut;
+
+    Engine* engine = nullptr;
+    const SQChar* directory = nullptr;
+    // Owned; the engine's manager lists it.
+    ScriptVM* script = nullptr;
+    Da3dObject model;
+    dbtl::rcptr<L3DAnimInstance> animation;
 };
 
 } // namespace ab

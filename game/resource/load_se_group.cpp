@@ -21,6 +21,16 @@ LSeManager* seManagerOf(System& system)
     return renderer ? l3dGetSeManager(*renderer) : nullptr;
 }
 
+// The group of a path without extension when the pack holds its "prp"
+// file; a missing group names none and is not reported.
+LSeGroupHandle loadExistingGroup(LSeManager& manager, const std::u16string& path, uint32_t type, const char* tag)
+{
+    const std::string groupFile = resourceNarrow(resourceChangeExt(path, u"prp", tag), tag);
+    if (!lfmIsPackDataExist(packNumber, groupFile.c_str()))
+        return {};
+    return manager.LoadGroup(resourceNarrow(path, tag).c_str(), type);
+}
+
 } // namespace
 
 LSeGroupHandle loadSeGroup(System& system, const char16_t* name, const char16_t* directory)
@@ -29,11 +39,7 @@ LSeGroupHandle loadSeGroup(System& system, const char16_t* name, const char16_t*
     if (!manager)
         return {};
     const std::u16string path = resourceResolve(directory, name, "loadSeGroup");
-    const std::string narrow = resourceNarrow(path, "loadSeGroup");
-    const std::string groupFile = resourceNarrow(resourceChangeExt(path, u"prp", "loadSeGroup"), "loadSeGroup");
-    if (!lfmIsPackDataExist(packNumber, groupFile.c_str()))
-        return {};
-    return manager->LoadGroup(narrow.c_str(), kGroupType);
+    return loadExistingGroup(*manager, path, kGroupType, "loadSeGroup");
 }
 
 void loadSeGroupList(System& system, const char16_t* list, std::vector<LSeGroupHandle>& out)
@@ -46,6 +52,6 @@ void loadSeGroupList(System& system, const char16_t* list, std::vector<LSeGroupH
         const std::u16string name = entry;
         const uint16_t type = entry[name.size() + 1];
         entry += name.size() + 2;
-        out.push_back(manager->LoadGroup(resourceNarrow(name, "loadSeGroupList").c_str(), type));
+        out.push_back(loadExistingGroup(*manager, name, type, "loadSeGroupList"));
     }
 }

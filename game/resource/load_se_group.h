@@ -14,5 +14,6 @@ LSeGroupHandle loadSeGroup(System& system, const char16_t* name, const char16_t*
 
 // The groups of a list of entries, each a name (resolved against nothing),
 // its terminating NUL and a 16-bit volume type, ended by an empty name; in
-// list order. Without a sound-effect manager `out` is left as it was.
+// list order; a group whose "prp" file the pack lacks names none, as with
+// loadSeGroup. Without a sound-effect manager `out` is left as it was.
 void loadSeGroupList(System& system, const char16_t* list, std::vector<LSeGroupHandle>& out);

@@ -96,6 +96,9 @@ public:
     // A network peer for the frame loop; the System takes it.
     void setNet(std::unique_ptr<Net> net);
     KOVRA_INPUT* tracker(uint32_t player) const { return trackers_[player].get(); }
+    // Installs the button tracker of a player's input slot (null removes
+    // it); engines made afterwards read that slot through it.
+    void setTracker(uint32_t player, std::unique_ptr<KOVRA_INPUT> tracker);
 
     // Grow to n entries (new integers 0, new strings empty); a smaller n
     // changes nothing.

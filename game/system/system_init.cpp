@@ -91,9 +91,11 @@ void System::createTrackers(uint32_t loungeMode)
         } else {
             device = input_->rowDevice(k);
         }
-        trackers_[k] = kovInputCreate(KOVRA_INPUT_DESC{&device, DOUBLE_PRESS_FRAMES, FULL_PRESS_FRAMES});
-        if (!trackers_[k])
+        std::unique_ptr<KOVRA_INPUT> tracker =
+            kovInputCreate(KOVRA_INPUT_DESC{&device, DOUBLE_PRESS_FRAMES, FULL_PRESS_FRAMES});
+        if (!tracker)
             gameFatal(u"Error: [%s] 内部エラー(can't create input engine)", "System::init");
+        setTracker(k, std::move(tracker));
     }
 }
 

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "battle/engine/ab_guide.h"
+#include "battle/rules/ab_parameters.h"
+#include "battle/script/ab_common_state.h"
+#include "battle/stage/ab_stage.h"
+
+#include "game/engine/ab_engine_setup.h"
+#include "game/engine/engine.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Controller;
+class File;
+class ReplayWriter;
+class ScriptVM;
+class SpriteManager;
+
+namespace ab {
+
+class Player;
+
+// The player index that stands for no player: no quiescence owner, no view.
+inline constexpr int32_t NO_PLAYER = 2;
+
+// One battle: two players driven by their controllers fight on a stage under
+// the control of the system, stage and player scripts. The screen engine's
+// globalPrepareNextAbEngine fills the setup and the System runs the engine
+// like any other.
+class Engine : public ::Engine {
+public:
+    static constexpr size_t PLAYER_COUNT = 2;
+
+    Engine();
+    // Releases every actor before deleting any, so that no release tells a
+    // player that is already gone.
+    ~Engine() override;
+
+    // Binds the engine to the System and keeps the setup's directories and
+    // names interned.
+    void init(System& owner, const EngineSetup& setup);
+
+    // The replay header, the effects, the system script, the stage, the
+    // players, the brains, the views and the guides, in that order.
+    void setupResources() override;
+    // One battle frame.
+    void update() override;
+
+    // (Re)starts the system actor: its sprites, sound-effect group, script
+    // and the parameter tables it defines.
+    void startSystem();
+
+    // The operations of the battle's natives.
+    void setDrawTypeNormal(bool normal) { drawTypeNormal_ = normal; }
+    bool isDrawTypeNormal() const { return drawTypeNormal_; }
+    // The latest request of a frame wins; it takes effect at the next step.
+    void requestQuiescence(int32_t playerIndex, int32_t frames);
+    bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
+    // Removes the player's bullets (none until bullets exist).
+    void removePlayerBullets(int32_t playerIndex);
+
+    Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
+    Stage& stage() { return stage_; }
+    Guide* systemGuide() const { return systemGuide_.get(); }
+    Guide* viewGuide(size_t view) const { return view < PLAYER_COUNT ? viewGuides_[view].get() : nullptr; }
+    int32_t viewCount() const { return viewCount_; }
+    int32_t viewPlayer(size_t view) const { return viewPlayers_[view]; }
+    SpriteManager* systemSprites() const { return systemSprites_.get(); }
+    ScriptVM* systemScript() const { return systemScript_; }
+    CommonState& common() { return common_; }
+    ParameterTable& systemParameters() { return common_.systemParameters; }
+    std::vector<ParameterDefine>& playerParameterDefines() { return playerDefines_; }
+    const EngineSetup& settings() const { return settings_; }
+
+    // The interned directories of the setup.
+    const SQChar* systemDirectory() const { return systemDirectory_; }
+    const SQChar* seDirectory() const { return seDirectory_; }
+    const SQChar* stageDirectory() const { return stageDirectory_; }
+    const SQChar* playerDirectory(size_t index) const { return playerDirectories_[index]; }
+    const SQChar* brainDirectory(size_t index) const { return brainDirectories_[index]; }
+
+    // The sound-effect group list of the stage (and of a player's
+    // directory) under this battle's sound-effect directory.
+    std::vector<char16_t> seGroupList(const SQChar* stage, const SQChar* playerDir, bool withStage) const;
+
+private:
+    // The players' controllers in player order, null for absent players.
+    std::array<const Controller*, PLAYER_COUNT> controllers() const;
+    void startReplay();
+    void loadEffects();
+    void createPlayers();
+    std::unique_ptr<Controller> makeController(size_t index);
+    void createViews();
+    void createGuides();
+
+    // Each existing player's move kept inside the stage's move box.
+    void clampPlayers();
+    // The swept separation of the two players' moves.
+    void separatePlayers();
+    void normalStep();
+    void stepQuiescence();
+    // At the end of a frame that saw the quit flag: the replay is written.
+    void finishReplay();
+    void releaseSystem();
+
+    EngineSetup settings_;
+    const SQChar* systemDirectory_ = nullptr;
+    const SQChar* seDirectory_ = nullptr;
+    const SQChar* stageDirectory_ = nullptr;
+    std::array<const SQChar*, PLAYER_COUNT> playerDirectories_{};
+    std::array<const SQChar*, PLAYER_COUNT> brainDirectories_{};
+    const SQChar* replaySave_ = nullptr;
+    const SQChar* replayLoad_ = nullptr;
+    const SQChar* captureDirectory_ = nullptr;
+
+    std::unique_ptr<ReplayWriter> replayOut_;
+    std::unique_ptr<File> replayIn_;
+    Stage stage_;
+    std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
+    std::unique_ptr<Guide> systemGuide_;
+    std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
+    int32_t viewCount_ = 0;
+    std::array<int32_t, PLAYER_COUNT> viewPlayers_{NO_PLAYER, NO_PLAYER};
+    std::unique_ptr<SpriteManager> systemSprites_;
+    // Owned; the manager lists it.
+    ScriptVM* systemScript_ = nullptr;
+    bool drawTypeNormal_ = false;
+    int32_t quiescenceOwner_ = NO_PLAYER;
+    int32_t quiescenceFrames_ = 0;
+    int32_t pendingOwner_ = NO_PLAYER;
+    int32_t pendingFrames_ = 0;
+    CommonState common_;
+    std::vector<ParameterDefine> playerDefines_;
+};
+
+// The battle engine a machine of the battle runs for.
+Engine& engineOf(HSQUIRRELVM vm);
+
+// Registers the maker of battle engines with the screen engine's set-up.
+void registerBattleEngine();
+
+} // namespace ab

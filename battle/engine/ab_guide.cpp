@@ -1,0 +1,42 @@
+#include "battle/engine/ab_guide.h"
+
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_environments.h"
+
+#include "game/script/script_vm.h"
+#include "game/sprite/sprite_manager.h"
+
+namespace ab {
+
+Guide::Guide(Engine& owner, int32_t playerIndex) : engine_(&owner), target_(playerIndex)
+{
+}
+
+Guide::~Guide()
+{
+    releaseScript();
+}
+
+void Guide::releaseScript()
+{
+    delete script_;
+    script_ = nullptr;
+    if (sprites_) {
+        sprites_->destroy();
+        sprites_.reset();
+    }
+}
+
+void Guide::setup()
+{
+    releaseScript();
+    sprites_ = std::make_unique<SpriteManager>();
+    sprites_->create(engine_->system());
+    script_ = new ScriptVM(*engine_->manager());
+    registerGuideFunctions(*script_, *engine_);
+    const SQChar* name = target_ == NO_PLAYER ? u"guideSystem" : u"guidePlayer";
+    ::Engine* owner = engine_;
+    script_->loadFromDirectory(name, engine_->systemDirectory(), owner, this);
+}
+
+} // namespace ab

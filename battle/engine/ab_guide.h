@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class ScriptVM;
+class SpriteManager;
+
+namespace ab {
+
+class Engine;
+
+// A script that draws over the battle with sprites: the system guide
+// ("guideSystem", target 2) over the whole screen, and one guide per view
+// ("guidePlayer", target the view's player) over its view.
+class Guide {
+public:
+    Guide(Engine& owner, int32_t playerIndex);
+    ~Guide();
+    Guide(const Guide&) = delete;
+    Guide& operator=(const Guide&) = delete;
+
+    // New sprites and a new script machine with the guide environment, then
+    // the guide's script of the system directory runs.
+    void setup();
+
+    Engine& engine() const { return *engine_; }
+    int32_t target() const { return target_; }
+    SpriteManager* sprites() const { return sprites_.get(); }
+    ScriptVM* script() const { return script_; }
+
+private:
+    void releaseScript();
+
+    Engine* engine_;
+    int32_t target_;
+    std::unique_ptr<SpriteManager> sprites_;
+    // Owned; the engine's manager lists it.
+    ScriptVM* script_ = nullptr;
+};
+
+} // namespace ab

@@ -1,0 +1,36 @@
+#include "battle/script/ab_environments.h"
+
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_common_functions.h"
+#include "battle/script/ab_player_functions.h"
+#include "battle/script/ab_system_parameter_functions.h"
+
+#include "game/sprite/sprite_script.h"
+
+namespace ab {
+
+void registerSystemFunctions(ScriptVM& machine, Engine& engine)
+{
+    bindSpriteFunctions(machine);
+    registerCommonFunctions(machine, engine.common(), engine.random());
+    bindSystemParameterFunctions(machine);
+}
+
+void registerGuideFunctions(ScriptVM& machine, Engine& engine)
+{
+    bindSpriteFunctions(machine);
+    registerCommonFunctions(machine, engine.common(), engine.random());
+}
+
+void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
+{
+    registerCommonFunctions(machine, engine.common(), engine.random());
+    bindPlayerStateFunctions(machine);
+}
+
+void registerStageFunctions(ScriptVM& machine, Engine& engine)
+{
+    registerCommonFunctions(machine, engine.common(), engine.random());
+}
+
+} // namespace ab

@@ -1,0 +1,18 @@
+#pragma once
+
+class ScriptVM;
+
+namespace ab {
+
+class Engine;
+
+// The environments of the battle's script actors, each registered into a
+// fresh machine before its script runs. Every one starts with the common set
+// on the battle's shared generator; the system and guide environments first
+// bind the sprite natives.
+void registerSystemFunctions(ScriptVM& machine, Engine& engine);
+void registerGuideFunctions(ScriptVM& machine, Engine& engine);
+void registerPlayerFunctions(ScriptVM& machine, Engine& engine);
+void registerStageFunctions(ScriptVM& machine, Engine& engine);
+
+} // namespace ab

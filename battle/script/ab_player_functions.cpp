@@ -1,0 +1,416 @@
+#include "battle/script/ab_player_functions.h"
+
+#include "battle/actor/ab_player.h"
+#include "battle/engine/ab_engine.h"
+
+#include "game/controller/controller.h"
+#include "game/script/script_handle.h"
+#include "game/script/script_report.h"
+#include "game/script/script_vec3.h"
+#include "game/script/script_vm.h"
+
+#include <vector>
+
+namespace ab {
+
+namespace {
+
+Player& self(HSQUIRRELVM vm)
+{
+    return *static_cast<Player*>(scriptContext(vm).actor);
+}
+
+// The player an index names; null after the report when it names none.
+Player* playerAt(HSQUIRRELVM vm, SQInteger index)
+{
+    if (!scriptIndexInRange(index, Engine::PLAYER_COUNT))
+        return nullptr;
+    Player* player = engineOf(vm).player(static_cast<size_t>(index));
+    if (!player)
+        scriptReportIndexOutOfRange(index);
+    return player;
+}
+
+ParameterRecord* parameterOf(Player& player, SQInteger index)
+{
+    ParameterTable& table = player.combat.parameters;
+    if (!scriptIndexInRange(index, table.count()))
+        return nullptr;
+    return &table[static_cast<size_t>(index)];
+}
+
+// A Vec3 argument in units; false after the report for anything else.
+bool unitsOf(const ScriptObject& value, Vec3i& out)
+{
+    const Vec3* vector = scriptGetVec3(value);
+    if (!vector)
+        return false;
+    out = vec3ToFixed(LVec3{vector->x, vector->y, vector->z});
+    return true;
+}
+
+ScriptObject vec3OfUnits(HSQUIRRELVM vm, const Vec3i& value)
+{
+    return scriptNewVec3(vm, fixedToFloat(value.x), fixedToFloat(value.y), fixedToFloat(value.z));
+}
+
+// Geometry and animation.
+
+SQInteger playerGetId(HSQUIRRELVM vm)
+{
+    return self(vm).index;
+}
+
+ScriptHandle playerLoadGeometry(HSQUIRRELVM vm, const SQChar* name)
+{
+    return self(vm).loadGeometry(name).handle;
+}
+
+ScriptHandle playerGetAnimation(HSQUIRRELVM vm, ScriptHandle geometry, const SQChar* name)
+{
+    Player& player = self(vm);
+    Geometry* found = player.findGeometry(geometry);
+    return found ? player.findAnimation(*found, name)->handle : ScriptHandle{};
+}
+
+ScriptHandle playerGetAnimationDefault(HSQUIRRELVM vm, ScriptHandle geometry)
+{
+    Geometry* found = self(vm).findGeometry(geometry);
+    return found ? found->defaultEntry->handle : ScriptHandle{};
+}
+
+ScriptHandle playerGetCurrentAnimation(HSQUIRRELVM vm)
+{
+    const Player& player = self(vm);
+    return player.currentEntry ? player.currentEntry->handle : ScriptHandle{};
+}
+
+void playerSetCurrentAnimation(HSQUIRRELVM vm, ScriptHandle anim)
+{
+    Player& player = self(vm);
+    if (AnimationEntry* entry = player.findEntry(anim))
+        player.setAnimation(*entry);
+}
+
+void playerAddCurrentAnimation(HSQUIRRELVM vm, ScriptHandle anim)
+{
+    Player& player = self(vm);
+    if (AnimationEntry* entry = player.findEntry(anim))
+        player.addAnimation(*entry);
+}
+
+SQInteger playerGetAnimationLastFrame(HSQUIRRELVM vm, ScriptHandle anim)
+{
+    const AnimationEntry* entry = self(vm).findEntry(anim);
+    return entry ? Object::lastFrame(*entry) : 0;
+}
+
+SQInteger playerGetAnimationLoopFrame(HSQUIRRELVM vm, ScriptHandle anim)
+{
+    const AnimationEntry* entry = self(vm).findEntry(anim);
+    return entry ? Object::loopFrame(*entry) : 0;
+}
+
+bool playerIsDraw(HSQUIRRELVM vm)
+{
+    return !self(vm).isHidden();
+}
+
+void playerSetDraw(HSQUIRRELVM vm, bool drawn)
+{
+    self(vm).setHidden(!drawn);
+}
+
+// Parameters.
+
+SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger index)
+{
+    const ParameterRecord* record = parameterOf(self(vm), index);
+    return record ? record->value : 0;
+}
+
+void playerSetParameterValue(HSQUIRRELVM vm, SQInteger index, SQInteger value)
+{
+    if (ParameterRecord* record = parameterOf(self(vm), index))
+        record->store(value);
+}
+
+void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
+{
+    const std::vector<ParameterDefine>& defines = engineOf(vm).playerParameterDefines();
+    ParameterRecord* record = parameterOf(self(vm), index);
+    if (!record || !scriptIndexInRange(index, defines.size()))
+        return;
+    record->store(defines[static_cast<size_t>(index)].initial);
+}
+
+void playerSetParameterRange(HSQUIRRELVM vm, SQInteger index, SQInteger min, SQInteger max)
+{
+    if (ParameterRecord* record = parameterOf(self(vm), index)) {
+        record->setRange(saturateToInt32(min), saturateToInt32(max));
+        if (record->range != 0.0f)
+            record->store(record->value);
+    }
+}
+
+void playerSetParameterFlag(HSQUIRRELVM vm, SQInteger index, SQInteger flags)
+{
+    if (ParameterRecord* record = parameterOf(self(vm), index))
+        record->flags = saturateToInt32(flags);
+}
+
+void playerSetParameterCondition(HSQUIRRELVM vm, SQInteger index, ScriptObject indexes, SQInteger limit)
+{
+    Player& player = self(vm);
+    const SQInteger count = indexes.getSize();
+    std::vector<int32_t> conditions;
+    for (SQInteger k = 0; k < count; ++k)
+        conditions.push_back(saturateToInt32(indexes.getIntegerAt(k)));
+    if (!parameterOf(player, index))
+        return;
+    if (!player.combat.parameters.setConditions(static_cast<size_t>(index), conditions, saturateToInt32(limit))) {
+        for (int32_t condition : conditions)
+            if (!player.combat.parameters.contains(condition))
+                scriptReportIndexOutOfRange(condition);
+    }
+}
+
+SQInteger otherGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
+{
+    Player* other = playerAt(vm, playerIndex);
+    const ParameterRecord* record = other ? parameterOf(*other, index) : nullptr;
+    return record ? record->value : 0;
+}
+
+// Position and motion.
+
+ScriptObject playerGetPos(HSQUIRRELVM vm)
+{
+    return vec3OfUnits(vm, self(vm).position);
+}
+
+void playerSetMoveFlags(HSQUIRRELVM vm, SQInteger flags)
+{
+    self(vm).motion.flags = saturateToInt32(flags);
+}
+
+SQInteger playerGetMoveResult(HSQUIRRELVM vm)
+{
+    return self(vm).motion.result;
+}
+
+void playerSetMoveResult(HSQUIRRELVM vm, SQInteger value)
+{
+    self(vm).motion.result = saturateToInt32(value);
+}
+
+void playerMove(HSQUIRRELVM vm, ScriptObject velocity)
+{
+    Vec3i v{};
+    if (unitsOf(velocity, v))
+        self(vm).motion.setVelocity(v);
+}
+
+void playerMoveAccel(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, ScriptObject acceleration)
+{
+    Vec3i v{};
+    Vec3i l{};
+    Vec3i a{};
+    if (!unitsOf(velocity, v) || !unitsOf(limit, l) || !unitsOf(acceleration, a))
+        return;
+    Motion& motion = self(vm).motion;
+    motion.velocity = v;
+    motion.limit = l;
+    motion.acceleration = a;
+    motion.ratio = {1024, 1024, 1024};
+}
+
+void playerMoveBias(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, ScriptObject ratio)
+{
+    Vec3i v{};
+    Vec3i l{};
+    Vec3i r{};
+    if (!unitsOf(velocity, v) || !unitsOf(limit, l) || !unitsOf(ratio, r))
+        return;
+    Motion& motion = self(vm).motion;
+    motion.velocity = v;
+    motion.limit = l;
+    motion.acceleration = {};
+    motion.ratio = r;
+}
+
+void playerMoveStop(HSQUIRRELVM vm)
+{
+    self(vm).motion.stop();
+}
+
+// The natives of one axis of the actor's own frame.
+template <int32_t Vec3i::*Axis>
+struct AxisMove {
+    static void move(HSQUIRRELVM vm, SQFloat velocity)
+    {
+        set(self(vm).motion, toFixed(velocity), toFixed(velocity), 0, 1024);
+    }
+    static void accel(HSQUIRRELVM vm, SQFloat velocity, SQFloat limit, SQFloat acceleration)
+    {
+        set(self(vm).motion, toFixed(velocity), toFixed(limit), toFixed(acceleration), 1024);
+    }
+    static void bias(HSQUIRRELVM vm, SQFloat velocity, SQFloat limit, SQFloat ratio)
+    {
+        set(self(vm).motion, toFixed(velocity), toFixed(limit), 0, toFixed(ratio));
+    }
+    static void stop(HSQUIRRELVM vm) { set(self(vm).motion, 0, 0, 0, 1024); }
+
+    static void set(Motion& motion, int32_t velocity, int32_t limit, int32_t acceleration, int32_t ratio)
+    {
+        motion.velocity.*Axis = velocity;
+        motion.limit.*Axis = limit;
+        motion.acceleration.*Axis = acceleration;
+        motion.ratio.*Axis = ratio;
+    }
+};
+
+using Forward = AxisMove<&Vec3i::z>;
+using Side = AxisMove<&Vec3i::x>;
+using Up = AxisMove<&Vec3i::y>;
+
+// Rotation and damage.
+
+SQFloat playerGetRot(HSQUIRRELVM vm)
+{
+    return angleToDegrees(self(vm).rotationAngle);
+}
+
+void playerSetRot(HSQUIRRELVM vm, SQFloat degrees)
+{
+    self(vm).setRotation(degreesToAngle(degrees));
+}
+
+SQFloat playerGetRotTrack(HSQUIRRELVM vm)
+{
+    return angleToDegrees(self(vm).rotationTrack);
+}
+
+void playerSetRotTrack(HSQUIRRELVM vm, SQFloat degrees)
+{
+    self(vm).rotationTrack = wrapAngle(degreesToAngle(degrees));
+}
+
+bool playerIsDamageExist(HSQUIRRELVM vm)
+{
+    return self(vm).combat.damaged;
+}
+
+SQFloat playerGetDamageRot(HSQUIRRELVM vm)
+{
+    return angleToDegrees(self(vm).combat.damageDirection);
+}
+
+ScriptObject otherGetDamageTarget(HSQUIRRELVM vm, SQInteger playerIndex)
+{
+    Player* other = playerAt(vm, playerIndex);
+    return other ? vec3OfUnits(vm, other->damageTarget) : ScriptObject(vm);
+}
+
+// Controller.
+
+Controller& input(HSQUIRRELVM vm)
+{
+    return *self(vm).controller();
+}
+
+void ctrlClear(HSQUIRRELVM vm)
+{
+    input(vm).clear();
+}
+
+bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger i)
+{
+    return input(vm).getEvent(static_cast<int>(i));
+}
+
+void ctrlSetEvent(HSQUIRRELVM vm, SQInteger i, bool on)
+{
+    input(vm).setEvent(static_cast<int>(i), on);
+}
+
+bool ctrlGetStatus(HSQUIRRELVM vm, SQInteger i)
+{
+    return input(vm).getStatus(static_cast<int>(i));
+}
+
+void ctrlSetStatus(HSQUIRRELVM vm, SQInteger i, bool on)
+{
+    input(vm).setStatus(static_cast<int>(i), on);
+}
+
+bool ctrlGetIntr(HSQUIRRELVM vm, SQInteger i)
+{
+    return input(vm).getIntr(static_cast<int>(i));
+}
+
+void ctrlSetIntr(HSQUIRRELVM vm, SQInteger i, bool on)
+{
+    input(vm).setIntr(static_cast<int>(i), on);
+}
+
+} // namespace
+
+void bindPlayerStateFunctions(ScriptVM& machine)
+{
+    machine.getRootTable()
+        .bindNative(u"playerGetId", playerGetId)
+        .bindNative(u"playerLoadGeometry", playerLoadGeometry)
+        .bindNative(u"playerGetAnimation", playerGetAnimation)
+        .bindNative(u"playerGetAnimationDefault", playerGetAnimationDefault)
+        .bindNative(u"playerGetCurrentAnimation", playerGetCurrentAnimation)
+        .bindNative(u"playerSetCurrentAnimation", playerSetCurrentAnimation)
+        .bindNative(u"playerAddCurrentAnimation", playerAddCurrentAnimation)
+        .bindNative(u"playerGetAnimationLastFrame", playerGetAnimationLastFrame)
+        .bindNative(u"playerGetAnimationLoopFrame", playerGetAnimationLoopFrame)
+        .bindNative(u"playerIsDraw", playerIsDraw)
+        .bindNative(u"playerSetDraw", playerSetDraw)
+        .bindNative(u"playerGetParameterValue", playerGetParameterValue)
+        .bindNative(u"playerSetParameterValue", playerSetParameterValue)
+        .bindNative(u"playerInitParameterValue", playerInitParameterValue)
+        .bindNative(u"playerSetParameterRange", playerSetParameterRange)
+        .bindNative(u"playerSetParameterFlag", playerSetParameterFlag)
+        .bindNative(u"playerSetParameterCondition", playerSetParameterCondition)
+        .bindNative(u"otherGetParameterValue", otherGetParameterValue)
+        .bindNative(u"playerGetPos", playerGetPos)
+        .bindNative(u"playerSetMoveFlags", playerSetMoveFlags)
+        .bindNative(u"playerGetMoveResult", playerGetMoveResult)
+        .bindNative(u"playerSetMoveResult", playerSetMoveResult)
+        .bindNative(u"playerMove", playerMove)
+        .bindNative(u"playerMoveAccel", playerMoveAccel)
+        .bindNative(u"playerMoveBias", playerMoveBias)
+        .bindNative(u"playerMoveStop", playerMoveStop)
+        .bindNative(u"playerMoveForward", Forward::move)
+        .bindNative(u"playerMoveForwardAccel", Forward::accel)
+        .bindNative(u"playerMoveForwardBias", Forward::bias)
+        .bindNative(u"playerMoveForwardStop", Forward::stop)
+        .bindNative(u"playerMoveSide", Side::move)
+        .bindNative(u"playerMoveSideAccel", Side::accel)
+        .bindNative(u"playerMoveSideBias", Side::bias)
+        .bindNative(u"playerMoveSideStop", Side::stop)
+        .bindNative(u"playerMoveUp", Up::move)
+        .bindNative(u"playerMoveUpAccel", Up::accel)
+        .bindNative(u"playerMoveUpBias", Up::bias)
+        .bindNative(u"playerMoveUpStop", Up::stop)
+        .bindNative(u"playerGetRot", playerGetRot)
+        .bindNative(u"playerSetRot", playerSetRot)
+        .bindNative(u"playerGetRotTrack", playerGetRotTrack)
+        .bindNative(u"playerSetRotTrack", playerSetRotTrack)
+        .bindNative(u"playerIsDamageExist", playerIsDamageExist)
+        .bindNative(u"playerGetDamageRot", playerGetDamageRot)
+        .bindNative(u"otherGetDamageTarget", otherGetDamageTarget)
+        .bindNative(u"ctrlClear", ctrlClear)
+        .bindNative(u"ctrlGetEvent", ctrlGetEvent)
+        .bindNative(u"ctrlSetEvent", ctrlSetEvent)
+        .bindNative(u"ctrlGetStatus", ctrlGetStatus)
+        .bindNative(u"ctrlSetStatus", ctrlSetStatus)
+        .bindNative(u"ctrlGetIntr", ctrlGetIntr)
+        .bindNative(u"ctrlSetIntr", ctrlSetIntr);
+}
+
+} // namespace ab
