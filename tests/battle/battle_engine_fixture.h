@@ -61,14 +61,15 @@ public:
     int frameLimit = 1;
 };
 
-// A fighter: the rig with a body cylinder, body and attack spheres and the
-// animations "default", "Stand" and the editor's own.
+// A fighter: the rig with a body cylinder, body and attack spheres on its
+// root bone (pivot (0, 1, 0); the fist one unit forward) and the animations
+// "default", "Stand" and the editor's own.
 inline tools::l3do::Model FighterModel()
 {
     tools::l3do::Model model = instance_test::Rig();
     model.collGroups = {{"cylinder", "", 0, 1, {{0, 0, {0, 1, 0}, 0.5f}, {0, 0, {0, 0.25f, 0}, 0.25f}}},
-                        {"body", "", 3, 1, {{0, 0, {0, 1, 0}, 0.5f}}},
-                        {"fist", "", 4, 1, {{0, 0, {0, 1, 1}, 0.25f}}}};
+                        {"body", "", 3, 1, {{1, 1, {0, 0, 0}, 0.5f}}},
+                        {"fist", "", 4, 1, {{1, 1, {0, 0, 1}, 0.25f}}}};
     tools::l3do::Anim stand = model.anims[1];
     stand.name = "Stand";
     tools::l3do::Anim preview = stand;

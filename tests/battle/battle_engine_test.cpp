@@ -5,6 +5,7 @@
 #include "tests/battle/battle_engine_fixture.h"
 
 #include "battle/rules/ab_pair_list.h"
+#include "tests/render/device/l3d_texture_support.h"
 
 #include "base/kov/kovrand.h"
 
@@ -280,10 +281,39 @@ TEST_F(BattleEngine, AnimationEntriesSkipTheEditorsAndFallBackToTheDefault)
     EXPECT_EQ(ab::Object::lastFrame(*plain.defaultEntry), 0);
     EXPECT_EQ(ab::Object::lastFrame(*plain.entries[0]), 20);
     ab::AnimationEntry* current = player.currentEntry;
-    player.addAnimation(*plain.entries[0]);
+    player.addAnimation(*fighter.defaultEntry);
     EXPECT_EQ(player.currentEntry, current);
     player.setAnimation(*plain.entries[1]);
     EXPECT_EQ(player.currentGeometry, &plain);
+}
+
+TEST_F(BattleEngine, ShadowsQueueOnlyWithATextureAndDrawAsOneBatch)
+{
+    TestBattle& battle = make(twoPlayers());
+    runFrames(1);
+    L3DRenderer& renderer = *system->renderer();
+    LMat identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    renderer.SetViewProj(identity, identity);
+    auto drawShadows = [&] {
+        fake->log.clear();
+        for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i)
+            battle.stage().queueShadow(renderer, battle.player(i)->position);
+        renderer.DrawZSD();
+        return fake->log.count("DrawIndexedPrimitiveUP");
+    };
+    EXPECT_EQ(drawShadows(), 0u);
+    // An empty name keeps the stage without shadows.
+    battle.stage().setShadowTexture(u"", 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(drawShadows(), 0u);
+
+    putFile("stage/shadow.png", pngOf(2, 2, true, pattern));
+    battle.stage().setShadowTexture(u"shadow", 0.0f, 0.0f, 0.5f, 0.5f);
+    ASSERT_TRUE(battle.stage().shadowTexture);
+    EXPECT_EQ(battle.stage().shadowVertices[3].u, 0.5f);
+    // Consecutive shadows share their callback and texture: one draw.
+    EXPECT_EQ(drawShadows(), 1u);
 }
 
 // The keyboard presses of a recorded battle: walking, turning, walking
