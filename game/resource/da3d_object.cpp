@@ -25,16 +25,19 @@ namespace {
 constexpr const char* kLoadTag = "Da3dObject::load";
 constexpr const char* kTextureExtensions = "dgt:dgi:png:jpg:jpeg:bmp";
 
-// The NNID of the model's directory (with its trailing '/'), registered and
-// its effect file loaded the first time the directory is seen.
+// The NNID of the model's directory (with its trailing '/'), registered the
+// first time the directory is seen; its effect file is loaded whenever the
+// effect manager does not hold it, which is also after a battle's effect
+// definitions replaced every loaded file while the name stayed registered.
 L3D_RENDERER_NNID* modelDirectoryNnid(L3DRenderer& renderer, const std::string& path)
 {
     char directory[dbtl::kPathSize];
     dbtl::DPathSplit(path.c_str(), directory, nullptr, nullptr);
-    if (L3D_RENDERER_NNID* known = renderer._FindNnid(directory))
-        return known;
-    L3D_RENDERER_NNID* nnid = renderer.AddNnid(directory);
-    if (L3DEffectManager* effects = l3dGetEffectManager(renderer)) {
+    L3D_RENDERER_NNID* nnid = renderer._FindNnid(directory);
+    if (!nnid)
+        nnid = renderer.AddNnid(directory);
+    L3DEffectManager* effects = l3dGetEffectManager(renderer);
+    if (effects && !effects->GetData(nnid)) {
         char effectFile[dbtl::kPathSize];
         dbtl::DPathMake(directory, "effdata", "", effectFile);
         effects->LoadData(nnid, packNumber, effectFile);

@@ -86,6 +86,23 @@ TEST_F(Da3dObjectTest, TwoModelsOfOneDirectoryRegisterItAndItsEffectFileOnce)
     EXPECT_NE(a.data, b.data);
 }
 
+TEST_F(Da3dObjectTest, AModelAfterNewEffectDefinitionsLoadsItsDirectorysEffectFileAgain)
+{
+    const std::u16string name = modelName("chara/first");
+    L3DEffectManager& effects = *l3dGetEffectManager(*renderer);
+    Da3dObject before;
+    before.load(name.c_str(), *system);
+    const L3D_RENDERER_NNID* nnid = before.instance->context.nnid;
+    // A battle's definitions replace every loaded effect file; the
+    // directory's name stays registered.
+    effects.SetProp(packNumber, "none/effdef");
+    ASSERT_FALSE(effects.GetData(nnid));
+    Da3dObject after;
+    after.load(name.c_str(), *system);
+    EXPECT_EQ(after.instance->context.nnid, nnid);
+    EXPECT_TRUE(effects.GetData(nnid));
+}
+
 TEST_F(Da3dObjectTest, AMissingModelIsALevelZeroReportNamingIt)
 {
     const std::u16string name = kovUtf8ToUtf16((std::filesystem::path(temp.path()) / "none").string());
