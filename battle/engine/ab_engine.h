@@ -61,6 +61,9 @@ public:
     bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
     // Removes the player's bullets (none until bullets exist).
     void removePlayerBullets(int32_t playerIndex);
+    // Ends every live bullet and scoretip (definitions stay); nothing else
+    // lives on the field between frames.
+    void clearRuntimeResources();
 
     Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
     Stage& stage() { return stage_; }

@@ -3,6 +3,8 @@
 #include "battle/engine/ab_engine.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_player_functions.h"
+#include "battle/script/ab_stage_functions.h"
+#include "battle/script/ab_system_functions.h"
 #include "battle/script/ab_system_parameter_functions.h"
 
 #include "game/sprite/sprite_script.h"
@@ -13,7 +15,9 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
 {
     bindSpriteFunctions(machine);
     registerCommonFunctions(machine, engine.common(), engine.random());
+    bindSystemFunctions(machine);
     bindSystemParameterFunctions(machine);
+    bindSystemInputFunctions(machine);
 }
 
 void registerGuideFunctions(ScriptVM& machine, Engine& engine)
@@ -31,6 +35,7 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
 void registerStageFunctions(ScriptVM& machine, Engine& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
+    bindStageFunctions(machine);
 }
 
 } // namespace ab

@@ -65,14 +65,16 @@ void Stage::setBulletBox(const LVec3& min, const LVec3& max)
     bulletBox = boxFrom(min, max);
 }
 
+// The scripts' colours carry alpha 0 for the light and 1 for the ambient
+// term, whatever the defaults held.
 void Stage::setLightColor(float r, float g, float b)
 {
-    lightColor = {r, g, b, lightColor.a};
+    lightColor = {r, g, b, 0.0f};
 }
 
 void Stage::setAmbientColor(float r, float g, float b)
 {
-    ambientColor = {r, g, b, ambientColor.a};
+    ambientColor = {r, g, b, 1.0f};
 }
 
 void Stage::setFogLinear(float fogNearValue, float fogFarValue)

@@ -77,6 +77,7 @@ public:
     void setPlayerStartAngle(size_t player, float degrees);
     void setMoveBox(const LVec3& min, const LVec3& max);
     void setBulletBox(const LVec3& min, const LVec3& max);
+    // The light's alpha becomes 0 and the ambient term's 1.
     void setLightColor(float r, float g, float b);
     void setAmbientColor(float r, float g, float b);
     void setFogLinear(float fogNear, float fogFar);

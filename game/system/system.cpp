@@ -57,6 +57,11 @@ void System::setNet(std::unique_ptr<Net> net)
     net_ = std::move(net);
 }
 
+void System::setMusic(std::unique_ptr<BgmPlayer> music)
+{
+    music_ = std::move(music);
+}
+
 void System::setTracker(uint32_t player, std::unique_ptr<KOVRA_INPUT> tracker)
 {
     trackers_[player] = std::move(tracker);

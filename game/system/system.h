@@ -95,6 +95,9 @@ public:
     BgmPlayer* music() const { return music_.get(); }
     // A network peer for the frame loop; the System takes it.
     void setNet(std::unique_ptr<Net> net);
+    // A music player in place of the one init makes (null removes it); the
+    // System takes it.
+    void setMusic(std::unique_ptr<BgmPlayer> music);
     KOVRA_INPUT* tracker(uint32_t player) const { return trackers_[player].get(); }
     // Installs the button tracker of a player's input slot (null removes
     // it); engines made afterwards read that slot through it.

@@ -47,8 +47,11 @@ TEST(AbStage, SettersTakeWorldUnitsAndDegrees)
     EXPECT_EQ(stage.bulletBox.max, (ab::Vec3i{5120, 5120, 5120}));
     stage.lightColor.a = 0.5f;
     stage.setLightColor(0.1f, 0.2f, 0.3f);
-    EXPECT_EQ(stage.lightColor.a, 0.5f);
+    EXPECT_EQ(stage.lightColor.a, 0.0f);
     EXPECT_EQ(stage.lightColor.g, 0.2f);
+    stage.ambientColor.a = 0.5f;
+    stage.setAmbientColor(0.1f, 0.2f, 0.3f);
+    EXPECT_EQ(stage.ambientColor.a, 1.0f);
     stage.setShadowColor(2.0f, 0.5f, -1.0f, 0.25f);
     for (const L3D_RENDERER_VERTEX& vertex : stage.shadowVertices)
         EXPECT_EQ(vertex.color, 0x40FF8000u); // 0.25 x 255 + 0.5 = 64, 0.5 -> 128

@@ -1,0 +1,101 @@
+#include "battle/script/ab_system_functions.h"
+
+#include "battle/actor/ab_player.h"
+#include "battle/engine/ab_engine.h"
+
+#include "game/controller/controller.h"
+#include "game/engine/engine_natives.h"
+#include "game/script/script_handle.h"
+#include "game/script/script_report.h"
+#include "game/script/script_vm.h"
+#include "game/sprite/sprite_manager.h"
+#include "game/sprite/sprite_script.h"
+
+#include <algorithm>
+
+namespace ab {
+
+namespace {
+
+bool systemIsTaskEnable(HSQUIRRELVM vm)
+{
+    return engineOf(vm).isTaskEnable();
+}
+
+void systemSetTaskEnable(HSQUIRRELVM vm, bool enable)
+{
+    engineOf(vm).setTaskEnable(enable);
+}
+
+void systemSetDrawTypeNormal(HSQUIRRELVM vm, bool normal)
+{
+    engineOf(vm).setDrawTypeNormal(normal);
+}
+
+void systemClearRuntimeResources(HSQUIRRELVM vm)
+{
+    engineOf(vm).clearRuntimeResources();
+}
+
+bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
+{
+    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+        return false;
+    const Player* player = engineOf(vm).player(static_cast<size_t>(playerIndex));
+    if (!player) {
+        scriptReportIndexOutOfRange(playerIndex);
+        return false;
+    }
+    return player->controller()->getEvent(static_cast<int>(input));
+}
+
+SpriteImage* spriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
+{
+    Engine& engine = engineOf(vm);
+    return engine.systemSprites()->createImage(name, engine.systemDirectory());
+}
+
+SpriteImage* spriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
+{
+    return engineOf(vm).systemSprites()->createDynamicImage(std::max<SQInteger>(width, 0),
+                                                            std::max<SQInteger>(height, 0));
+}
+
+SpriteFont* spriteCreateFont(HSQUIRRELVM vm, SQInteger size)
+{
+    return engineOf(vm).systemSprites()->createFont(size);
+}
+
+SpriteRenderer* spriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
+{
+    return engineOf(vm).systemSprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
+}
+
+} // namespace
+
+void bindSystemFunctions(ScriptVM& machine)
+{
+    ScriptObject root = machine.getRootTable();
+    bindGlobalFunctions(root);
+    root.bindNative(u"systemRequestExit", &engineRequestExit)
+        .bindNative(u"systemIsTaskEnable", systemIsTaskEnable)
+        .bindNative(u"systemSetTaskEnable", systemSetTaskEnable)
+        .bindNative(u"systemSetDrawTypeNormal", systemSetDrawTypeNormal)
+        .bindNative(u"systemResetFrameController", &engineResetFrameController)
+        .bindNative(u"systemClearRuntimeResources", systemClearRuntimeResources);
+}
+
+void bindSystemInputFunctions(ScriptVM& machine)
+{
+    machine.getRootTable()
+        .bindNative(u"inputCustomize", &engineInputCustomize)
+        .bindNative(u"ctrlGetEvent", ctrlGetEvent)
+        .bindNative(u"spriteCreateImage", spriteCreateImage)
+        .bindNative(u"spriteCreateDynamicImage", spriteCreateDynamicImage)
+        .bindNative(u"spriteCreateFont", spriteCreateFont)
+        .bindNative(u"spriteCreateRenderer", spriteCreateRenderer)
+        .bindNative(u"bgmStop", &engineBgmStop)
+        .bindNative(u"bgmFadeout", &engineBgmFadeout);
+}
+
+} // namespace ab
