@@ -7,6 +7,7 @@
 
 #include "tests/render/device/l3d_texture_support.h"
 
+#include "game/script/script_vm.h"
 #include "platform/sound/dsound.h"
 #include "platform/sound/headless_output.h"
 #include "sound/bgm_player.h"
@@ -35,7 +36,7 @@ std::vector<std::string> linesWithout(const std::vector<std::string>& lines, std
 }
 
 // The lines the engine's own scripts print.
-const std::vector<std::string> ENGINE_LINES = {"stage ", "player ", "guide "};
+const std::vector<std::string> ENGINE_LINES = {"system ", "stage ", "player ", "guide "};
 
 class SystemStage : public BattleFixture {
 protected:
@@ -57,6 +58,34 @@ protected:
         return u"(no error)";
     }
 };
+
+TEST_F(SystemStage, EveryNativeIsBound)
+{
+    TestBattle& battle = make(twoPlayers());
+    runFrames(1);
+    const ScriptObject systemRoot = battle.systemScript()->getRootTable();
+    for (const char16_t* name :
+         {u"globalGetIntegerParameterCount", u"globalSetIntegerParameterCount", u"globalGetIntegerParameterValue",
+          u"globalSetIntegerParameterValue", u"globalSetIntegerParameterFlag", u"globalUnsetIntegerParameterFlag",
+          u"globalSetStringParameterCount", u"globalGetStringParameterValue", u"globalSetStringParameterValue",
+          u"globalIsNetSync", u"globalGetNetSyncId", u"globalGetGameVersion", u"globalPrepareNextSimpleEngine",
+          u"globalPrepareNextAbEngine", u"systemRequestExit", u"systemIsTaskEnable", u"systemSetTaskEnable",
+          u"systemSetDrawTypeNormal", u"systemResetFrameController", u"systemClearRuntimeResources",
+          u"systemSetParameterCount", u"systemSetParameterDefine", u"playerSetParameterCount",
+          u"playerSetParameterDefine", u"playerGetParameterValue", u"inputCustomize", u"ctrlGetEvent",
+          u"spriteCreateImage", u"spriteCreateDynamicImage", u"spriteCreateFont", u"spriteCreateRenderer", u"bgmStop",
+          u"bgmFadeout", u"spriteDestroyImage", u"commonReload", u"systemPlaySe"})
+        EXPECT_EQ(systemRoot.get(name).type(), OT_NATIVECLOSURE) << kovUtf16ToUtf8(name);
+    const ScriptObject stageRoot = battle.stage().script->getRootTable();
+    for (const char16_t* name :
+         {u"stageSetPlayerStartPos", u"stageSetPlayerStartRot", u"stageSetCollMove", u"stageSetCollBullet",
+          u"stageSetLightPos", u"stageSetLightColor", u"stageSetLightAmbient", u"stageSetFogLinear",
+          u"stageSetFogDisable", u"stageSetFogColor", u"stageSetShadow", u"bgmPlay", u"bgmStop", u"playerGetName",
+          u"commonReload", u"systemSetParameterValue"})
+        EXPECT_EQ(stageRoot.get(name).type(), OT_NATIVECLOSURE) << kovUtf16ToUtf8(name);
+    // The stage has no sprites.
+    EXPECT_TRUE(stageRoot.get(u"spriteDestroyImage").isNull());
+}
 
 TEST_F(SystemStage, GlobalAndBattleParametersFollowTheirRules)
 {
@@ -89,7 +118,8 @@ TEST_F(SystemStage, GlobalAndBattleParametersFollowTheirRules)
         "above 100",
         "below 0",
         "picture 2x3",
-        "canvas 0x8",
+        "canvas 4x8",
+        "renderer 16x8",
         "players 50 50", // initial 70 clamped into [0, 50] by the define
     };
     EXPECT_EQ(linesWithout(printed(), ENGINE_LINES), expected);

@@ -19,6 +19,8 @@ function work() {
     case 8: globalGetIntegerParameterValue(9); break;
     case 9: globalSetStringParameterValue(4, "x"); break;
     }
-    print("system survived");
-    suspend(0);
+    while (true) {
+        print("system survived");
+        suspend(0);
+    }
 }

@@ -69,9 +69,10 @@ function init() {
     local picture = spriteCreateImage("pic");
     local size = spriteGetImageSize(picture);
     print("picture " + size.width + "x" + size.height);
-    local canvas = spriteCreateDynamicImage(-4, 8);
-    size = spriteGetImageSize(canvas);
+    size = spriteGetImageSize(spriteCreateDynamicImage(4, 8));
     print("canvas " + size.width + "x" + size.height);
+    size = spriteGetRendererSize(spriteCreateRenderer(2, 16, 8));
+    print("renderer " + size.width + "x" + size.height);
 }
 
 function work() {
