@@ -61,8 +61,8 @@ public:
     bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
     // Removes the player's bullets (none until bullets exist).
     void removePlayerBullets(int32_t playerIndex);
-    // Ends every live bullet and scoretip (definitions stay); nothing else
-    // lives on the field between frames.
+    // Ends every live bullet and scoretip; definitions stay (nothing until
+    // bullets and scoretips exist).
     void clearRuntimeResources();
 
     Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
