@@ -400,7 +400,7 @@ TEST_F(BattleDrawGl, SpritesOfTheGuidesAndTheSystemLieOverTheViews)
     EXPECT_EQ(at(21, 21), GUIDE);
     EXPECT_EQ(at(25, 25), SYSTEM);
     EXPECT_EQ(at(30, 30), SYSTEM);
-    EXPECT_TRUE(near(at(5, 40), STAGE_RED));
+    EXPECT_TRUE(near(at(5, 56), STAGE_RED));
 }
 
 } // namespace
