@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -129,6 +129,20 @@ TEST_F(BattleDraw, QuiescenceClearsEachViewToBlack)
         const auto clears = std::count(calls.begin(), calls.end(), "dev.Clear(0,0x1,0xff000000,0,0)");
         EXPECT_EQ(clears, battle.viewCount());
         EXPECT_EQ(calls.size(), static_cast<size_t>(battle.viewCount() == 2 ? 8 : 3));
+    }
+}
+
+TEST_F(BattleDraw, EveryViewDrawsThePlayersShadows)
+{
+    TestBattle& battle = start({true, true});
+    const auto grey = [](uint32_t, uint32_t) { return std::array<uint8_t, 4>{0, 0, 0, 128}; };
+    putFile("stage/shadow.png", pngOf(2, 2, true, grey));
+    battle.stage().setShadowTexture(u"shadow", 0.0f, 0.0f, 1.0f, 1.0f);
+    for (bool normal : {false, true}) {
+        battle.setDrawTypeNormal(normal);
+        sceneCalls(battle, WHOLE);
+        // Both players' shadows go in one batch per view.
+        EXPECT_EQ(fake->log.count("DrawIndexedPrimitiveUP"), normal ? 1u : 2u);
     }
 }
 
@@ -332,6 +346,17 @@ TEST_F(BattleDrawGl, OneViewShowsTheWallAndThePlayersOverTheWholeScreen)
         EXPECT_TRUE(near(at(x, y), STAGE_RED)) << x << "," << y << ": " << std::hex << at(x, y);
     EXPECT_EQ(countNear(SENTINEL), 0u);
     EXPECT_GT(countNear(PLAYER_GREEN), 20u);
+
+    // Fog covers the stage alone: the wall, 12 units away, takes the fog's
+    // colour; the players, as far as 9 units, would have too.
+    constexpr uint32_t FOG_YELLOW = 0xFFFF00;
+    battle.stage().setFogLinear(0.0f, 1.0f);
+    battle.stage().setFogColor(1.0f, 1.0f, 0.0f);
+    drawOver(battle);
+    EXPECT_TRUE(near(at(0, 0), FOG_YELLOW)) << std::hex << at(0, 0);
+    EXPECT_EQ(countNear(STAGE_RED), 0u);
+    EXPECT_GT(countNear(PLAYER_GREEN), 20u);
+    EXPECT_EQ(system->renderer()->fogOn, 0);
 
     // Hidden players are not drawn.
     battle.player(0)->setHidden(true);
