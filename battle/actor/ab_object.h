@@ -19,6 +19,7 @@
 namespace ab {
 
 class Engine;
+struct Color;
 struct Geometry;
 
 // One animation of a geometry as scripts pick it: the instance's animation,
@@ -69,6 +70,9 @@ public:
     virtual void release();
     // What an actor does when another keyed actor goes; nothing by default.
     virtual void notifyRelease(const void* key);
+    // The current model lit from `lightDirection` with the two colours;
+    // nothing without a current model or while hidden.
+    virtual void draw(const LVec3& lightDirection, const Color& lightColor, const Color& ambientColor);
 
     void init(Engine& engine, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
               ObjectKind objectKind);

@@ -144,6 +144,7 @@ void Engine::setupResources()
     createPlayers();
     replayIn_.reset();
     createViews();
+    createViewCameras();
     createGuides();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/camera/ab_camera.h"
 #include "battle/engine/ab_guide.h"
 #include "battle/rules/ab_parameters.h"
 #include "battle/script/ab_common_state.h"
@@ -48,6 +49,9 @@ public:
     void setupResources() override;
     // One battle frame.
     void update() override;
+    // The views of the battle, then the sprites of the system guide and of
+    // the system script over them.
+    void draw() override;
 
     // (Re)starts the system actor: its sprites, sound-effect group, script
     // and the parameter tables it defines.
@@ -78,6 +82,10 @@ public:
     std::vector<ParameterDefine>& playerParameterDefines() { return playerDefines_; }
     const EngineSetup& settings() const { return settings_; }
 
+    // The camera each view is drawn through: one plain camera per view,
+    // made with the views. Null for a view that does not exist.
+    Camera* viewCamera(size_t view) const { return view < PLAYER_COUNT ? viewCameras_[view].get() : nullptr; }
+
     // The interned directories of the setup.
     const SQChar* systemDirectory() const { return systemDirectory_; }
     const SQChar* seDirectory() const { return seDirectory_; }
@@ -98,6 +106,11 @@ private:
     std::unique_ptr<Controller> makeController(size_t index);
     void createViews();
     void createGuides();
+    void createViewCameras();
+    // One view through its camera: the players with their shadows, the
+    // stage (not while a player holds the battle still), the effects, the
+    // blended geometry, then the view guide's sprites.
+    void drawView(ViewKind kind, size_t view);
 
     // Each existing player's move kept inside the stage's move box.
     void clampPlayers();
@@ -127,6 +140,7 @@ private:
     std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
     int32_t viewCount_ = 0;
     std::array<int32_t, PLAYER_COUNT> viewPlayers_{NO_PLAYER, NO_PLAYER};
+    std::array<std::unique_ptr<Camera>, PLAYER_COUNT> viewCameras_;
     std::unique_ptr<SpriteManager> systemSprites_;
     // Owned; the manager lists it.
     ScriptVM* systemScript_ = nullptr;

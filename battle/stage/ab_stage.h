@@ -58,6 +58,8 @@ public:
     // An empty name changes nothing; otherwise the texture beside the stage
     // replaces the shadow texture, with its area.
     void setShadowTexture(const SQChar* name, float left, float top, float right, float bottom);
+    // The stage model lit by the stage's light and ambient colours.
+    void draw(L3DRenderer& renderer) const;
     // Queues the shadow of an actor at `position` in the renderer's alpha
     // queue; nothing without a shadow texture.
     void queueShadow(L3DRenderer& renderer, const Vec3i& position) const;

@@ -92,6 +92,8 @@ inline tools::l3do::Model StageModel()
 class BattleFixture : public spritetest::SpriteFixture {
 protected:
     BattleFixture() : SpriteFixture(spritetest::Backend::Fake) {}
+    // A battle on another back end (headless OpenGL for pixel probes).
+    explicit BattleFixture(spritetest::Backend backend) : SpriteFixture(backend) {}
 
     void SetUp() override
     {
