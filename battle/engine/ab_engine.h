@@ -2,6 +2,7 @@
 
 #include "battle/engine/ab_guide.h"
 #include "battle/rules/ab_parameters.h"
+#include "battle/scoretip/ab_scoretip_manager.h"
 #include "battle/script/ab_common_state.h"
 #include "battle/stage/ab_stage.h"
 
@@ -74,6 +75,7 @@ public:
     ParameterTable& systemParameters() { return common_.systemParameters; }
     std::vector<ParameterDefine>& playerParameterDefines() { return playerDefines_; }
     const EngineSetup& settings() const { return settings_; }
+    ScoretipManager& scoretips() { return scoretips_; }
 
     // The interned directories of the setup.
     const SQChar* systemDirectory() const { return systemDirectory_; }
@@ -134,6 +136,7 @@ private:
     int32_t pendingFrames_ = 0;
     CommonState common_;
     std::vector<ParameterDefine> playerDefines_;
+    ScoretipManager scoretips_{*this};
 };
 
 // The battle engine a machine of the battle runs for.

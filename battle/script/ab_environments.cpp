@@ -2,7 +2,9 @@
 
 #include "battle/engine/ab_engine.h"
 #include "battle/script/ab_common_functions.h"
+#include "battle/script/ab_player_action_functions.h"
 #include "battle/script/ab_player_functions.h"
+#include "battle/script/ab_scoretip_functions.h"
 #include "battle/script/ab_system_parameter_functions.h"
 
 #include "game/sprite/sprite_script.h"
@@ -14,6 +16,7 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
     bindSpriteFunctions(machine);
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindSystemParameterFunctions(machine);
+    bindScoretipFunctions(machine);
 }
 
 void registerGuideFunctions(ScriptVM& machine, Engine& engine)
@@ -26,6 +29,7 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindPlayerStateFunctions(machine);
+    bindPlayerActionFunctions(machine);
 }
 
 void registerStageFunctions(ScriptVM& machine, Engine& engine)
