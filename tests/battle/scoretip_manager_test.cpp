@@ -255,8 +255,9 @@ TEST_F(Scoretips, BadDefinitionsAreReportedAndLeaveTheKindsWhole)
         EXPECT_THROW(runFrames(2), LExceptGame) << c.order;
         const std::vector<std::u16string> texts = errors();
         ASSERT_FALSE(texts.empty()) << c.order;
-        if (!c.error.empty())
+        if (!c.error.empty()) {
             EXPECT_EQ(texts.back(), c.error);
+        }
         const ab::ScoretipManager& tips = battle.scoretips();
         ASSERT_EQ(tips.kindCount(), 4u);
         EXPECT_EQ(tips.kind(0).count, 0) << c.order;
@@ -314,11 +315,16 @@ protected:
                 b.scoretips().spawnErased(erase, owner, b.player(static_cast<size_t>(1 - owner))->position);
             }
         };
-        battle.afterFrame = [&](TestBattle& b, int) { hashes.push_back(stateHash(b)); };
+        battle.afterFrame = [&](TestBattle& b, int) {
+            hashes.push_back(stateHash(b));
+            lives = {b.player(0)->combat.parameters[0].value, b.player(1)->combat.parameters[0].value};
+        };
         runFrames(120);
         this->battle.reset();
         return hashes;
     }
+
+    std::array<int32_t, 2> lives{};
 };
 
 TEST_F(ScoretipReplays, AReplayReproducesTheTokensFrameByFrame)
@@ -332,6 +338,9 @@ TEST_F(ScoretipReplays, AReplayReproducesTheTokensFrameByFrame)
     ab::EngineSetup replaying = twoPlayers();
     replaying.controllers[0].deviceSlot = -1;
     replaying.inputHistoryReplay = path("tips.rep");
+    // Tokens were collected: both players gained from them.
+    EXPECT_GT(lives[0], 10);
+    EXPECT_GT(lives[1], 10);
     EXPECT_EQ(play(replaying), recorded);
 }
 

@@ -18,7 +18,7 @@ function init() {
         step1 = {span = 3},
         step2 = {speed = 0.25}
     });
-    systemDefineScoretip(3, {geometryName = "tip", count = 2, step2 = {speed = 100.0}});
+    systemDefineScoretip(3, {geometryName = "tip", count = 3, step2 = {speed = 0.25}});
 }
 
 orders <- {
