@@ -9,6 +9,7 @@
 #include "base/kov/kovrand.h"
 #include "base/lerr/lexcept_game.h"
 #include "game/engine/engine_random.h"
+#include "render/renderer/l3d_renderer.h"
 
 #include <set>
 
@@ -264,6 +265,34 @@ TEST_F(Scoretips, BadDefinitionsAreReportedAndLeaveTheKindsWhole)
         EXPECT_TRUE(tips.kind(0).pools[0].empty()) << c.order;
         EXPECT_EQ(tips.kind(2).count, 3) << c.order;
     }
+}
+
+TEST_F(Scoretips, DrawingShowsEveryTokenOnTheField)
+{
+    TestBattle& battle = started(twoPlayers());
+    ab::ScoretipManager& tips = battle.scoretips();
+    L3DRenderer& renderer = *system->renderer();
+    LMat identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    renderer.SetViewProj(identity, identity);
+    const ab::Stage& stage = battle.stage();
+    auto draws = [&] {
+        fake->log.clear();
+        tips.draw(renderer, stage.lightDirection, stage.lightColor, stage.ambientColor);
+        return fake->log.count("DrawIndexedPrimitive");
+    };
+    EXPECT_EQ(draws(), 0u);
+    tips.spawn(3, 0, {});
+    const size_t one = draws();
+    EXPECT_GT(one, 0u);
+    // Tokens of both pools and of several kinds; cleared ones are gone.
+    tips.spawn(3, 1, {});
+    tips.spawn(2, 0, {});
+    EXPECT_EQ(draws(), 3 * one);
+    tips.clear();
+    EXPECT_EQ(draws(), 0u);
+    EXPECT_EQ(tips.kind(2).count, 3);
 }
 
 // Everything the battle's future depends on with scoretips on the field.
