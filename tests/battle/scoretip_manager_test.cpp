@@ -9,7 +9,9 @@
 #include "base/kov/kovrand.h"
 #include "base/lerr/lexcept_game.h"
 #include "game/engine/engine_random.h"
+#include "model/effect/l3d_effect_manager.h"
 #include "render/renderer/l3d_renderer.h"
+#include "tools/effect/effect_writer.h"
 
 #include <set>
 
@@ -241,11 +243,12 @@ TEST_F(Scoretips, BadDefinitionsAreReportedAndLeaveTheKindsWhole)
         std::u16string error;
     };
     // A kind outside the table, a pool beyond the limit, a model that does
-    // not load, a notify list that is no array.
+    // not load, a notify list that is no array, too many kinds.
     const std::vector<Case> cases = {{2, u"[] Script Error: index out of range(9)"},
                                      {3, u"[] Script Error: index out of range(4097)"},
                                      {4, u""},
-                                     {7, u""}};
+                                     {7, u""},
+                                     {8, u"[] Script Error: index out of range(4097)"}};
     for (const Case& c : cases) {
         reports().clear();
         TestBattle& battle = make(twoPlayers());
@@ -265,6 +268,43 @@ TEST_F(Scoretips, BadDefinitionsAreReportedAndLeaveTheKindsWhole)
         EXPECT_TRUE(tips.kind(0).pools[0].empty()) << c.order;
         EXPECT_EQ(tips.kind(2).count, 3) << c.order;
     }
+}
+
+TEST_F(Scoretips, EffectsKeyedToATokenEndWithIt)
+{
+    tools::effect::EffectFile file;
+    file.roots.resize(1);
+    file.roots[0].flags = EFFECT_KEYED | EFFECT_OWNED;
+    putFile("system/effect/effdef.dat", tools::effect::WriteDefinition({}));
+    putFile("system/effect/effdata.dat", tools::effect::WriteEffects(file));
+    TestBattle& battle = started(twoPlayers());
+    ab::ScoretipManager& tips = battle.scoretips();
+    battle.player(0)->damageTarget = {0, 0, 0};
+    tips.spawn(3, 0, {512, 0, 0});
+    tips.spawn(3, 0, {10240, 0, 0});
+    L3DEffectManager& effects = *l3dGetEffectManager(*system->renderer());
+    L3D_EFFECT_DATA* data = effects.GetHeadData().Get();
+    ASSERT_NE(data, nullptr);
+    for (const ab::ScoretipToken& token : tips.kind(3).pools[0]) {
+        L3DObjectInstance* instance = token.model.instance.Get();
+        effects.PlayNoTrail(data, 0, L3D_EFFECT_LIFE_UNLIMITED, {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}, instance,
+                            &instance->placement);
+    }
+    auto playing = [&effects] {
+        size_t n = 0;
+        for (const L3D_EFFECT_WORKROOT* root = effects.activeHead; root; root = root->next)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(playing(), 3u);
+    for (int i = 0; i < 3; ++i)
+        tips.update();
+    // The first token was collected; the second ends with the clear; the
+    // third was never spawned, so nothing ends its effect.
+    EXPECT_EQ(tips.kind(3).active[0], 1);
+    EXPECT_EQ(playing(), 2u);
+    tips.clear();
+    EXPECT_EQ(playing(), 1u);
 }
 
 TEST_F(Scoretips, DrawingShowsEveryTokenOnTheField)

@@ -28,7 +28,8 @@ orders <- {
     [4] = function() { systemDefineScoretip(0, {geometryName = "missing", count = 1, notifyPlayers = [0, 1]}); },
     [5] = function() { systemDefineScoretip(2, {geometryName = "tip", count = 1, notifyPlayers = [0, 1]}); },
     [6] = function() { systemSetScoretipDefineCount(-3); },
-    [7] = function() { systemDefineScoretip(0, {notifyPlayers = 5}); }
+    [7] = function() { systemDefineScoretip(0, {notifyPlayers = 5}); },
+    [8] = function() { systemSetScoretipDefineCount(4097); }
 };
 
 function work() {
