@@ -89,6 +89,7 @@ Engine::~Engine()
             player->release();
     playerDefines_.clear();
     releaseSystem();
+    scoretips_.resize(0);
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         guide.reset();
     systemGuide_.reset();
@@ -202,6 +203,7 @@ void Engine::releaseSystem()
 
 void Engine::startSystem()
 {
+    scoretips_.resize(0);
     releaseSystem();
     drawTypeNormal_ = false;
     playerDefines_.clear();
@@ -324,6 +326,7 @@ void Engine::normalStep()
             guide->script()->work();
     if (systemGuide_ && systemGuide_->script())
         systemGuide_->script()->work();
+    scoretips_.update();
 }
 
 void Engine::stepQuiescence()

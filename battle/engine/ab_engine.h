@@ -3,6 +3,7 @@
 #include "battle/camera/ab_camera.h"
 #include "battle/engine/ab_guide.h"
 #include "battle/rules/ab_parameters.h"
+#include "battle/scoretip/ab_scoretip_manager.h"
 #include "battle/script/ab_common_state.h"
 #include "battle/stage/ab_stage.h"
 
@@ -81,6 +82,7 @@ public:
     ParameterTable& systemParameters() { return common_.systemParameters; }
     std::vector<ParameterDefine>& playerParameterDefines() { return playerDefines_; }
     const EngineSetup& settings() const { return settings_; }
+    ScoretipManager& scoretips() { return scoretips_; }
 
     // The camera each view is drawn through: one plain camera per view,
     // made with the views. Null for a view that does not exist.
@@ -151,6 +153,7 @@ private:
     int32_t pendingFrames_ = 0;
     CommonState common_;
     std::vector<ParameterDefine> playerDefines_;
+    ScoretipManager scoretips_{*this};
 };
 
 // The battle engine a machine of the battle runs for.

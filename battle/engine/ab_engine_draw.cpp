@@ -82,6 +82,7 @@ void Engine::drawView(ViewKind kind, size_t view)
         player->draw(stage_.lightDirection, stage_.lightColor, stage_.ambientColor);
         stage_.queueShadow(*renderer, player->position);
     }
+    scoretips_.draw(*renderer, stage_.lightDirection, stage_.lightColor, stage_.ambientColor);
     // Only the stage model is fogged: actors, shadows and effects are not.
     if (!quiescent) {
         stage_.applyFog(*renderer);

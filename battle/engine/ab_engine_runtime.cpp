@@ -4,6 +4,7 @@ namespace ab {
 
 void Engine::clearRuntimeResources()
 {
+    scoretips_.clear();
 }
 
 } // namespace ab

@@ -2,7 +2,9 @@
 
 #include "battle/engine/ab_engine.h"
 #include "battle/script/ab_common_functions.h"
+#include "battle/script/ab_player_action_functions.h"
 #include "battle/script/ab_player_functions.h"
+#include "battle/script/ab_scoretip_functions.h"
 #include "battle/script/ab_stage_functions.h"
 #include "battle/script/ab_system_functions.h"
 #include "battle/script/ab_system_parameter_functions.h"
@@ -16,6 +18,7 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
     bindSpriteFunctions(machine);
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindSystemFunctions(machine);
+    bindScoretipFunctions(machine);
     bindSystemParameterFunctions(machine);
     bindSystemInputFunctions(machine);
 }
@@ -30,6 +33,7 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindPlayerStateFunctions(machine);
+    bindPlayerActionFunctions(machine);
 }
 
 void registerStageFunctions(ScriptVM& machine, Engine& engine)

@@ -31,4 +31,9 @@ void readNotifyLists(HitLists& lists, const ScriptObject& table, bool noDefault)
     lists.erase = readPairs(table, u"eraseScoretips", true, noDefault);
 }
 
+PairList readPairList(const ScriptObject& table, const SQChar* key, bool noDefault)
+{
+    return readPairs(table, key, false, noDefault);
+}
+
 } // namespace ab

@@ -2,6 +2,8 @@
 
 #include "battle/rules/ab_pair_list.h"
 
+#include "squirrel/squirrel.h"
+
 class ScriptObject;
 
 namespace ab {
@@ -13,5 +15,8 @@ namespace ab {
 // terminator, or with `noDefault` an absent list. A value without a size
 // (not an array) is a level-0 report.
 void readNotifyLists(HitLists& lists, const ScriptObject& table, bool noDefault);
+
+// One list of pairs under `key`, read like the notify list.
+PairList readPairList(const ScriptObject& table, const SQChar* key, bool noDefault);
 
 } // namespace ab

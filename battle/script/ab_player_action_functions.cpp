@@ -1,0 +1,152 @@
+#include "battle/script/ab_player_action_functions.h"
+
+#include "battle/actor/ab_player.h"
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_notify_lists.h"
+#include "battle/script/ab_rotation_text.h"
+
+#include "game/script/script_report.h"
+#include "game/script/script_vec3.h"
+#include "game/script/script_vm.h"
+
+#include <string>
+#include <utility>
+
+namespace ab {
+
+namespace {
+
+// A script's attack handle: a tag no other handle carries, the owner's
+// index, and the attack's place in the owner's list counted from 1. So a
+// handle of the other player or of another kind is refused, and 0 stays
+// none.
+constexpr int32_t ATTACK_HANDLE_TAG = 0x10000000;
+constexpr int32_t ATTACK_OWNER_SHIFT = 24;
+constexpr int32_t ATTACK_OWNER_MASK = 0x0F000000;
+constexpr int32_t ATTACK_NUMBER_MASK = 0x00FFFFFF;
+
+constexpr LQuat IDENTITY{0.0f, 0.0f, 0.0f, 1.0f};
+
+Player& self(HSQUIRRELVM vm)
+{
+    return *static_cast<Player*>(scriptContext(vm).actor);
+}
+
+SQInteger attackHandle(const Player& player, int32_t number)
+{
+    return number == 0 ? 0 : ATTACK_HANDLE_TAG | (player.index << ATTACK_OWNER_SHIFT) | number;
+}
+
+// The attack number a handle names, 0 for 0; a level-0 report and 0 for a
+// handle that names no attack of this player.
+int32_t attackNumber(const Player& player, SQInteger handle)
+{
+    if (handle == 0)
+        return 0;
+    const int32_t number = handle & ATTACK_NUMBER_MASK;
+    const bool tagged = (handle & ~(ATTACK_OWNER_MASK | ATTACK_NUMBER_MASK)) == ATTACK_HANDLE_TAG;
+    const bool owned = ((handle & ATTACK_OWNER_MASK) >> ATTACK_OWNER_SHIFT) == player.index;
+    if (!tagged || !owned || !player.combat.findAttack(number)) {
+        scriptReportIndexOutOfRange(handle);
+        return 0;
+    }
+    return number;
+}
+
+// A Vec3 slot of a definition table in world units, or `fallback` when the
+// table has none.
+LVec3 vectorOr(const ScriptObject& table, const SQChar* key, const LVec3& fallback)
+{
+    if (!table.has(key))
+        return fallback;
+    const Vec3* vector = scriptGetVec3(table.get(key));
+    return vector ? LVec3{vector->x, vector->y, vector->z} : fallback;
+}
+
+// "rot", else the product of the "rots" in order (each later one applied
+// after the ones before it), else none.
+LQuat effectRotation(const ScriptObject& table)
+{
+    if (table.has(u"rot")) {
+        const std::u16string text = table.getString(u"rot");
+        return rotationOfText(readRotationText(text.c_str()), AxisScaling::divide);
+    }
+    if (!table.has(u"rots"))
+        return IDENTITY;
+    const ScriptObject list = table.get(u"rots");
+    LQuat rotation = IDENTITY;
+    const SQInteger count = list.getSize();
+    for (SQInteger k = 0; k < count; ++k) {
+        const std::u16string text = list.getStringAt(k);
+        const LQuat step = rotationOfText(readRotationText(text.c_str()), AxisScaling::reciprocal);
+        l3dQuatMultiply(rotation, step, rotation);
+    }
+    return rotation;
+}
+
+void playerShowEffect(HSQUIRRELVM vm, SQInteger index, ScriptObject table)
+{
+    const bool systemEffects = table.getBool(u"system");
+    const int32_t life = table.has(u"life") ? table.getInteger(u"life") : -1;
+    const Vec3i position = vec3ToFixed(vectorOr(table, u"pos", {0.0f, 0.0f, 0.0f}));
+    const LQuat rotation = effectRotation(table);
+    const LVec3 scale = vectorOr(table, u"scale", {1.0f, 1.0f, 1.0f});
+    self(vm).playEffect(position, static_cast<uint32_t>(index), systemEffects, life, rotation, scale);
+}
+
+SQInteger playerDefineAttack(HSQUIRRELVM vm, ScriptObject table)
+{
+    Player& player = self(vm);
+    // A reader error leaves through the report with the lists freed and the
+    // player's attacks unchanged.
+    HitLists lists;
+    readNotifyLists(lists, table, false);
+    if (player.combat.attacks.size() >= static_cast<size_t>(ATTACK_NUMBER_MASK)) {
+        scriptReportIndexOutOfRange(static_cast<SQInteger>(player.combat.attacks.size()));
+        return 0;
+    }
+    return attackHandle(player, player.combat.addAttack(std::move(lists)));
+}
+
+SQInteger playerGetAttackDefine(HSQUIRRELVM vm)
+{
+    const Player& player = self(vm);
+    return attackHandle(player, player.combat.pendingAttack);
+}
+
+void playerSetAttackDefine(HSQUIRRELVM vm, SQInteger handle)
+{
+    Player& player = self(vm);
+    player.combat.pendingAttack = attackNumber(player, handle);
+}
+
+void playerClearAttackDefine(HSQUIRRELVM vm)
+{
+    self(vm).combat.pendingAttack = 0;
+}
+
+void systemRequestQuiescenceMode(HSQUIRRELVM vm, SQInteger frames)
+{
+    engineOf(vm).requestQuiescence(self(vm).index, frames);
+}
+
+bool systemIsQuiesceneceOwner(HSQUIRRELVM vm)
+{
+    return engineOf(vm).isQuiescenceOwner(self(vm).index);
+}
+
+} // namespace
+
+void bindPlayerActionFunctions(ScriptVM& machine)
+{
+    machine.getRootTable()
+        .bindNative(u"playerShowEffect", playerShowEffect)
+        .bindNative(u"playerDefineAttack", playerDefineAttack)
+        .bindNative(u"playerGetAttackDefine", playerGetAttackDefine)
+        .bindNative(u"playerSetAttackDefine", playerSetAttackDefine)
+        .bindNative(u"playerClearAttackDefine", playerClearAttackDefine)
+        .bindNative(u"systemRequestQuiescenceMode", systemRequestQuiescenceMode)
+        .bindNative(u"systemIsQuiesceneceOwner", systemIsQuiesceneceOwner);
+}
+
+} // namespace ab
