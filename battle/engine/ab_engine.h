@@ -21,6 +21,7 @@ class SpriteManager;
 
 namespace ab {
 
+class BulletManager;
 class Player;
 
 // The player index that stands for no player: no quiescence owner, no view.
@@ -59,8 +60,11 @@ public:
     // The latest request of a frame wins; it takes effect at the next step.
     void requestQuiescence(int32_t playerIndex, int32_t frames);
     bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
-    // Removes the player's bullets (none until bullets exist).
+    // Removes the player's bullets in flight and its fire requests.
     void removePlayerBullets(int32_t playerIndex);
+    // Null until the set-up has made it (the system script's "init" runs
+    // before).
+    BulletManager* bullets() const { return bullets_.get(); }
 
     Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
     Stage& stage() { return stage_; }
@@ -95,6 +99,9 @@ private:
     std::unique_ptr<Controller> makeController(size_t index);
     void createViews();
     void createGuides();
+    void createBullets();
+    // The bullet phase of the frame step.
+    void stepBullets();
 
     // Each existing player's move kept inside the stage's move box.
     void clampPlayers();
@@ -120,6 +127,7 @@ private:
     std::unique_ptr<File> replayIn_;
     Stage stage_;
     std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
+    std::unique_ptr<BulletManager> bullets_;
     std::unique_ptr<Guide> systemGuide_;
     std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
     int32_t viewCount_ = 0;
