@@ -7,6 +7,7 @@
 
 #include "base/kov/kovrand.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace {
