@@ -70,10 +70,14 @@ public:
     }
 
 private:
+    // Always forward: an item the tokenizer cannot step over (a lone
+    // escape at the end) is passed one unit at a time.
     void next()
     {
-        if (!atEnd())
-            at_ = kovStrSkipToValue(at_);
+        if (atEnd())
+            return;
+        const char16_t* after = kovStrSkipToValue(at_);
+        at_ = after > at_ ? after : at_ + 1;
     }
 
     // Sign, digits, point, digits, exponent: as far as the text is a number.

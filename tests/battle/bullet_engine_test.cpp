@@ -365,6 +365,7 @@ TEST_F(Bullets, HomingTurnsByTheRateAndEndsOnceItPassesWithoutContinue)
                      1);
             },
             [&](int) {
+                ASSERT_EQ(flying(0), 1u);
                 const Bullet* bullet = bullets().inFlight(0).front();
                 orientations.push_back(bullet->orientation);
                 zs.push_back(bullet->position.z);

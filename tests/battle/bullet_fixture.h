@@ -17,8 +17,12 @@ inline tools::l3do::Model BulletModel(bool endings)
 {
     tools::l3do::Model model = instance_test::Rig();
     model.collGroups = {{"shot", "", 4, 1, {{1, 1, {0, 0, 0}, 0.25f}}}};
+    // Still: no track moves the bone that carries the sphere.
     tools::l3do::Anim normal = model.anims[1];
     normal.name = "normal";
+    for (tools::l3do::Track& track : normal.tracks)
+        for (tools::l3do::Key& key : track.keys)
+            key.position = {0, 0, 0};
     model.anims = {normal};
     if (endings) {
         for (const char* name : {"hit", "fadeout", "erase"}) {
