@@ -413,7 +413,7 @@ bool Bullet::runGenerators()
     }
     while (generator.remaining > 0) {
         if (generator.countdown > 0 && --generator.countdown > 0)
-            break;
+            return true;
         // Every emission of a generator without an interval falls in this
         // frame; once none of its children can start any more, the rest
         // would start nothing either.
@@ -439,6 +439,9 @@ bool Bullet::runGenerators()
         default:
             break;
         }
+        // The countdown starts in the next frame.
+        if (generator.interval > 0)
+            break;
     }
     return true;
 }

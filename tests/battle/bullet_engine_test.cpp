@@ -7,6 +7,7 @@
 
 #include "game/script/script_vm.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -391,50 +392,74 @@ TEST_F(Bullets, HomingTurnsByTheRateAndEndsOnceItPassesWithoutContinue)
 
 TEST_F(Bullets, TheReportHoldsTheNearestFourOnceAFrame)
 {
-    std::vector<float> distances;
     std::vector<std::string> lines;
-    size_t reportsBefore = 0;
+    int32_t still = 0;
+    int32_t ghost = 0;
+    // The distances of the reportable bullets from player 0's damage target
+    // (which moves with its animation), nearest first.
+    auto nearest = [&] {
+        const LVec3 target = ab::toFloat(battle->player(0)->damageTarget);
+        std::vector<float> out;
+        for (const Bullet* bullet : bullets().inFlight(1)) {
+            if (bullet->bulletMotion != bullets().findMotion(1, still) || !bullet->hitTestable)
+                continue;
+            const LVec3 at = ab::toFloat(bullet->position);
+            const LVec3 d{at.x - target.x, at.y - target.y, at.z - target.z};
+            out.push_back(std::sqrt(ab::dot(d, d)));
+        }
+        std::sort(out.begin(), out.end());
+        out.resize(std::min<size_t>(out.size(), 4));
+        return out;
+    };
+    auto reported = [&] {
+        const ab::BulletReport& report = bullets().report(0);
+        std::vector<float> out;
+        for (size_t k = 0; k < report.count; ++k)
+            out.push_back(report.entries[k].distance);
+        return out;
+    };
     play(
-        2,
+        3,
         [&] {
             const int32_t type = defineType(1, {.model = u"plain", .count = 8});
-            const int32_t still = defineMotion(1, type, {moveEvent(0, u"0")});
-            const int32_t ghost = defineMotion(1, type, {moveEvent(0, u"0")}, ab::BULLET_MOTION_NO_HITS);
-            // Level with player 0's damage target (0, 1, 1).
-            fire(1, ghost, {0, 1, 1.5f});
-            for (float x : {4.0f, 1.0f, 3.0f, 2.0f, 4.5f, 1.5f})
-                fire(1, still, {x, 1, 1});
+            still = defineMotion(1, type, {moveEvent(0, u"0")});
+            ghost = defineMotion(1, type, {moveEvent(0, u"0")}, ab::BULLET_MOTION_NO_HITS);
         },
         [&](int frame) {
-            const ab::BulletReport& report = bullets().report(0);
+            const LVec3 target = ab::toFloat(battle->player(0)->damageTarget);
             if (frame == 0) {
-                for (size_t k = 0; k < report.count; ++k)
-                    distances.push_back(report.entries[k].distance);
-                // Computed once a frame: a bullet moved now changes nothing.
-                bullets().inFlight(1).back()->position.x = 0;
-                EXPECT_EQ(bullets().report(0).entries[0].distance, distances[0]);
+                // Beside player 0's damage target, spheres one unit above
+                // their bullets; the one that never hits is nearest.
+                fire(1, ghost, {target.x, target.y - 1, target.z + 0.8f});
+                for (float x : {4.0f, 1.2f, 3.0f, 2.0f, 4.5f, 1.5f})
+                    fire(1, still, {target.x + x, target.y - 1, target.z});
+                return;
             }
+            const std::vector<float> first = reported();
+            const std::vector<float> expected = nearest();
+            ASSERT_EQ(first.size(), 4u);
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(first[k], expected[k], 1e-3f) << "frame " << frame << " entry " << k;
             if (frame == 1) {
-                EXPECT_NEAR(report.entries[0].distance, 0.0f, 1e-3f);
+                // Computed once a frame: a bullet moved now changes nothing.
+                bullets().inFlight(1).back()->position.x += 4096;
+                EXPECT_EQ(reported(), first);
+            }
+            if (frame == 2) {
                 ScriptVM machine(*battle->manager());
                 ab::bindBulletReportFunction(machine);
-                const std::u16string script = kovUtf8ToUtf16(FACEOFF_TEST_SCRIPT_DIR "/bullets/reporter/main.cnut");
+                const std::u16string script = kovUtf8ToUtf16(FACEOFF_TEST_SCRIPT_DIR "/bullets/reporter/main");
                 ::Engine* base = battle.get();
-                reportsBefore = printed().size();
+                const size_t before = printed().size();
                 machine.load(script.c_str(), base, nullptr, true);
                 lines = printed();
+                lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
             }
         });
-    // The bullets stand at x 1, 1.5, 2, 3 beside player 0's damage target.
-    ASSERT_EQ(distances.size(), 4u);
-    EXPECT_NEAR(distances[0], 1.0f, 1e-3f);
-    EXPECT_NEAR(distances[1], 1.5f, 1e-3f);
-    EXPECT_NEAR(distances[2], 2.0f, 1e-3f);
-    EXPECT_NEAR(distances[3], 3.0f, 1e-3f);
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(reportsBefore));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "report 4 16");
-    EXPECT_TRUE(lines[1].starts_with("entry 0 1 0")) << lines[1];
+    // Position x, forward z, speed, distance.
+    EXPECT_TRUE(lines[1].starts_with("entry ") && lines[1].find(" 1 0 ") != std::string::npos) << lines[1];
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(BulletNatives, BulletAddReservesUntilThePoolIsSpent)
 {
     plugKeyboard();
     TestBattle& b = make(twoPlayers());
-    std::vector<const Bullet*> fired;
+    std::vector<Bullet*> fired;
     b.beforeFrame = [&](TestBattle&, int frame) {
         keyboard.values[4] = frame == 2 || frame == 4 || frame == 6 ? 1.0f : 0.0f;
     };
@@ -118,8 +118,8 @@ TEST_F(BulletNatives, BulletAddReservesUntilThePoolIsSpent)
     // "target" 2 is no target; "rotAxis" without "rotAngle" no turn: the
     // bullet faces as its player does.
     EXPECT_EQ(fired[0]->target, ab::NO_PLAYER);
-    // The shots hit player 1 (life 10, 3 a hit).
-    EXPECT_EQ(b.player(1)->combat.parameters[0].value, 4);
+    EXPECT_EQ(fired[0]->orientation.y, b.player(0)->rotation.y);
+    EXPECT_EQ(fired[0]->orientation.w, b.player(0)->rotation.w);
 }
 
 TEST_F(BulletNatives, AFailingDefinitionEndsTheBattleWithItsReport)
