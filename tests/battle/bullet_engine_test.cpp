@@ -256,6 +256,35 @@ TEST_F(Bullets, BoxExitTimeoutAndNoHitFlag)
     EXPECT_EQ(lifeOf(1), 10);
 }
 
+TEST_F(Bullets, TrackBulletsFollowTheirPlayersRotationTrack)
+{
+    std::vector<ab::Vec3i> offsets;
+    play(
+        3,
+        [&] {
+            const int32_t type = defineType(0, {.model = u"plain", .count = 1});
+            ab::FireRequest request;
+            request.motion = bullets().findMotion(0, defineMotion(0, type, {moveEvent(1, u"0.25")}));
+            request.flags = ab::FIRE_TRACK;
+            request.position = {0, 0, 1024};
+            ASSERT_TRUE(bullets().request(request));
+        },
+        [&](int frame) {
+            const ab::Player& owner = *battle->player(0);
+            const ab::Vec3i at = bullets().inFlight(0).front()->position;
+            offsets.push_back({at.x - owner.position.x, at.y - owner.position.y, at.z - owner.position.z});
+            if (frame == 0)
+                battle->player(0)->rotationTrack = 1608;
+        });
+    // Facing -z at first; then a quarter turn, and one unit further out.
+    EXPECT_NEAR(offsets[0].x, 0, 2);
+    EXPECT_NEAR(offsets[0].z, -1024, 2);
+    EXPECT_NEAR(offsets[1].x, 1024 + 256, 2);
+    EXPECT_NEAR(offsets[1].z, 0, 2);
+    EXPECT_NEAR(offsets[2].x, 1024 + 512, 2);
+    EXPECT_EQ(offsets[2].y, 0);
+}
+
 class Cancellation : public Bullets {
 protected:
     struct Spawn {
