@@ -6,6 +6,7 @@
 #include "battle/script/ab_bullet_functions.h"
 
 #include "game/script/script_vm.h"
+#include "render/renderer/l3d_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,33 @@ TEST_F(Bullets, TrackBulletsFollowTheirPlayersRotationTrack)
     EXPECT_NEAR(offsets[1].z, 0, 2);
     EXPECT_NEAR(offsets[2].x, 1024 + 512, 2);
     EXPECT_EQ(offsets[2].y, 0);
+}
+
+TEST_F(Bullets, DrawingShowsTheBulletsInFlightThatAreNotHidden)
+{
+    play(1, [&] {
+        const int32_t type = defineType(0, {.count = 3});
+        const int32_t motion = defineMotion(0, type, {});
+        fire(0, motion, {3, 0, 0});
+        fire(0, motion, {-3, 0, 0});
+    });
+    L3DRenderer& renderer = *system->renderer();
+    LMat identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    renderer.SetViewProj(identity, identity);
+    const float light[4] = {1, 1, 1, 1};
+    const float ambient[4] = {0.5f, 0.5f, 0.5f, 1};
+    auto draws = [&] {
+        fake->log.clear();
+        bullets().draw(renderer, {0, -1, 0}, light, ambient);
+        renderer.DrawZSD();
+        return fake->log.count("DrawIndexedPrimitive") + fake->log.count("DrawIndexedPrimitiveUP");
+    };
+    const size_t both = draws();
+    EXPECT_GT(both, 0u);
+    bullets().inFlight(0).front()->setHidden(true);
+    EXPECT_EQ(draws() * 2, both);
 }
 
 class Cancellation : public Bullets {
