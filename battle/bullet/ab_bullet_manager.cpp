@@ -351,7 +351,7 @@ void BulletManager::cancelPair(Bullet& eroder, Bullet& victim, size_t eroderInde
     if (eroder.erosionBudget == UNLIMITED_EROSION)
         return;
     if (victim.type.victimCost < eroder.erosionBudget) {
-        eroder.erosionBudget -= victim.type.victimCost;
+        eroder.erosionBudget = saturateToInt32(int64_t{eroder.erosionBudget} - victim.type.victimCost);
         return;
     }
     eroder.erosionBudget = 0;
