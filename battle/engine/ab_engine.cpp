@@ -1,6 +1,7 @@
 #include "battle/engine/ab_engine.h"
 
 #include "battle/actor/ab_player.h"
+#include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_se_group_list.h"
 #include "battle/script/ab_environments.h"
 #include "battle/units/ab_collide_players.h"
@@ -87,6 +88,8 @@ Engine::~Engine()
     for (std::unique_ptr<Player>& player : players_)
         if (player)
             player->release();
+    if (bullets_)
+        bullets_->release();
     playerDefines_.clear();
     releaseSystem();
     scoretips_.resize(0);
@@ -96,6 +99,7 @@ Engine::~Engine()
     for (std::unique_ptr<Player>& player : players_)
         player.reset();
     stage_.release();
+    bullets_.reset();
     replayIn_.reset();
     replayOut_.reset();
 }
@@ -141,6 +145,7 @@ void Engine::setupResources()
     startReplay();
     loadEffects();
     startSystem();
+    createBullets();
     stage_.setup(*this, stageDirectory_);
     createPlayers();
     replayIn_.reset();
@@ -269,10 +274,6 @@ void Engine::requestQuiescence(int32_t playerIndex, int32_t frames)
     pendingFrames_ = frames;
 }
 
-void Engine::removePlayerBullets(int32_t)
-{
-}
-
 void Engine::update()
 {
     if (systemScript_)
@@ -321,6 +322,7 @@ void Engine::normalStep()
             testAttack(attacker->combat, attacker->position, victim->combat, victim->position, victim->rotationAngle);
         }
     }
+    stepBullets();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         if (guide && guide->script())
             guide->script()->work();

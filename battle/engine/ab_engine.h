@@ -23,6 +23,7 @@ class SpriteManager;
 
 namespace ab {
 
+class BulletManager;
 class Player;
 
 // The player index that stands for no player: no quiescence owner, no view.
@@ -64,11 +65,13 @@ public:
     // The latest request of a frame wins; it takes effect at the next step.
     void requestQuiescence(int32_t playerIndex, int32_t frames);
     bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
-    // Removes the player's bullets (none until bullets exist).
+    // Removes the player's bullets in flight and its fire requests.
     void removePlayerBullets(int32_t playerIndex);
-    // Ends every live bullet and scoretip; definitions stay (nothing until
-    // bullets and scoretips exist).
+    // Ends every live bullet and scoretip; definitions stay.
     void clearRuntimeResources();
+    // Null until the set-up has made it (the system script's "init" runs
+    // before).
+    BulletManager* bullets() const { return bullets_.get(); }
 
     Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
     Stage& stage() { return stage_; }
@@ -113,6 +116,9 @@ private:
     // stage (not while a player holds the battle still), the effects, the
     // blended geometry, then the view guide's sprites.
     void drawView(ViewKind kind, size_t view);
+    void createBullets();
+    // The bullet phase of the frame step.
+    void stepBullets();
 
     // Each existing player's move kept inside the stage's move box.
     void clampPlayers();
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<File> replayIn_;
     Stage stage_;
     std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
+    std::unique_ptr<BulletManager> bullets_;
     std::unique_ptr<Guide> systemGuide_;
     std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
     int32_t viewCount_ = 0;

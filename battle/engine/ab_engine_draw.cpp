@@ -82,6 +82,8 @@ void Engine::drawView(ViewKind kind, size_t view)
         player->draw(stage_.lightDirection, stage_.lightColor, stage_.ambientColor);
         stage_.queueShadow(*renderer, player->position);
     }
+    if (bullets_)
+        bullets_->draw(*renderer, stage_.lightDirection, stage_.lightColor, stage_.ambientColor);
     scoretips_.draw(*renderer, stage_.lightDirection, stage_.lightColor, stage_.ambientColor);
     // Only the stage model is fogged: actors, shadows and effects are not.
     if (!quiescent) {

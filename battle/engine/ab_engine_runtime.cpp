@@ -4,6 +4,9 @@ namespace ab {
 
 void Engine::clearRuntimeResources()
 {
+    // The system script's "init" runs before the set-up makes the bullets.
+    if (bullets_)
+        bullets_->clear();
     scoretips_.clear();
 }
 

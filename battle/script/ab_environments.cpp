@@ -1,6 +1,7 @@
 #include "battle/script/ab_environments.h"
 
 #include "battle/engine/ab_engine.h"
+#include "battle/script/ab_bullet_functions.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_player_action_functions.h"
 #include "battle/script/ab_player_functions.h"
@@ -34,6 +35,7 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindPlayerStateFunctions(machine);
     bindPlayerActionFunctions(machine);
+    bindBulletFunctions(machine);
 }
 
 void registerStageFunctions(ScriptVM& machine, Engine& engine)

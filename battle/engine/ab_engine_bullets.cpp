@@ -1,0 +1,27 @@
+#include "battle/bullet/ab_bullet_manager.h"
+#include "battle/engine/ab_engine.h"
+
+namespace ab {
+
+void Engine::createBullets()
+{
+    bullets_ = std::make_unique<BulletManager>(*this);
+    bullets_->setScoretipSpawner([this](int32_t kind, int32_t playerIndex, int32_t count, const Vec3i& position) {
+        for (int32_t i = 0; i < count; ++i)
+            scoretips_.spawn(kind, playerIndex, position);
+    });
+}
+
+void Engine::removePlayerBullets(int32_t playerIndex)
+{
+    if (bullets_)
+        bullets_->removePlayerBullets(playerIndex);
+}
+
+void Engine::stepBullets()
+{
+    if (bullets_)
+        bullets_->runPhase();
+}
+
+} // namespace ab
