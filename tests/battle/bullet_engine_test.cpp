@@ -299,8 +299,8 @@ TEST_F(Bullets, DrawingShowsTheBulletsInFlightThatAreNotHidden)
     for (int i = 0; i < 4; ++i)
         identity.m[i][i] = 1.0f;
     renderer.SetViewProj(identity, identity);
-    const float light[4] = {1, 1, 1, 1};
-    const float ambient[4] = {0.5f, 0.5f, 0.5f, 1};
+    const ab::Color light{1, 1, 1, 1};
+    const ab::Color ambient{0.5f, 0.5f, 0.5f, 1};
     auto draws = [&] {
         fake->log.clear();
         bullets().draw(renderer, {0, -1, 0}, light, ambient);
