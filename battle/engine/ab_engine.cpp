@@ -87,11 +87,14 @@ Engine::~Engine()
     for (std::unique_ptr<Player>& player : players_)
         if (player)
             player->release();
+    releaseCameras();
     playerDefines_.clear();
     releaseSystem();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         guide.reset();
     systemGuide_.reset();
+    for (std::unique_ptr<Camera>& camera : cameras_)
+        camera.reset();
     for (std::unique_ptr<Player>& player : players_)
         player.reset();
     stage_.release();
@@ -143,6 +146,7 @@ void Engine::setupResources()
     stage_.setup(*this, stageDirectory_);
     createPlayers();
     replayIn_.reset();
+    createCameras();
     createViews();
     createGuides();
 }
@@ -318,6 +322,7 @@ void Engine::normalStep()
             testAttack(attacker->combat, attacker->position, victim->combat, victim->position, victim->rotationAngle);
         }
     }
+    updateCameras();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         if (guide && guide->script())
             guide->script()->work();
@@ -333,6 +338,7 @@ void Engine::stepQuiescence()
     clampPlayers();
     if (owner)
         owner->postUpdate();
+    updateCameras();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         if (guide && guide->script())
             guide->script()->work();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/camera/ab_camera.h"
 #include "battle/engine/ab_guide.h"
 #include "battle/rules/ab_parameters.h"
 #include "battle/script/ab_common_state.h"
@@ -86,7 +87,19 @@ public:
     // directory) under this battle's sound-effect directory.
     std::vector<char16_t> seGroupList(const SQChar* stage, const SQChar* playerDir, bool withStage) const;
 
+    // Cameras (ab_engine_cameras.cpp): one per existing player, scripted for
+    // the players that are drawn. The camera of a player, null when absent.
+    Camera* camera(size_t playerIndex) const;
+    // The camera a view is seen through: its player's. A view without one
+    // (none drawn, or asked for before the cameras exist) gets a camera with
+    // the default matrices, so drawing never has to check.
+    Camera& viewCamera(size_t view);
+
 private:
+    void createCameras();
+    void updateCameras();
+    void releaseCameras();
+
     // The players' controllers in player order, null for absent players.
     std::array<const Controller*, PLAYER_COUNT> controllers() const;
     void startReplay();
@@ -120,6 +133,8 @@ private:
     std::unique_ptr<File> replayIn_;
     Stage stage_;
     std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
+    std::array<std::unique_ptr<Camera>, PLAYER_COUNT> cameras_;
+    Camera defaultCamera_;
     std::unique_ptr<Guide> systemGuide_;
     std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
     int32_t viewCount_ = 0;

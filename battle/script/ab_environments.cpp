@@ -2,6 +2,7 @@
 
 #include "battle/engine/ab_engine.h"
 #include "battle/script/ab_common_functions.h"
+#include "battle/script/ab_guide_functions.h"
 #include "battle/script/ab_player_functions.h"
 #include "battle/script/ab_system_parameter_functions.h"
 
@@ -16,10 +17,11 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
     bindSystemParameterFunctions(machine);
 }
 
-void registerGuideFunctions(ScriptVM& machine, Engine& engine)
+void registerGuideFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
 {
     bindSpriteFunctions(machine);
-    registerCommonFunctions(machine, engine.common(), engine.random());
+    registerCommonFunctions(machine, engine.common(), random);
+    bindGuideFunctions(machine);
 }
 
 void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
