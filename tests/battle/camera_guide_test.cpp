@@ -6,6 +6,7 @@
 
 #include "battle/camera/ab_camera_none.h"
 #include "battle/camera/ab_camera_player.h"
+#include "tests/render/device/l3d_texture_support.h"
 
 #include "base/kov/kovrand.h"
 
@@ -72,7 +73,7 @@ protected:
         if (!ready)
             return;
         std::filesystem::copy(FACEOFF_TEST_SCRIPT_DIR "/cameras/system", std::filesystem::path(temp.path()) / "system",
-                              std::filesystem::copy_options::overwrite_existing);
+                              std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     }
 
     ab::EngineSetup drawing(bool first, bool second)
@@ -315,10 +316,17 @@ TEST_F(CameraGuideBattle, TheFrameRateCountsEveryFrameOfTheLastWholeSecond)
 
 TEST_F(CameraGuideBattle, GuidesMakeSpritesOnTheirOwnLayerAndMusicWithoutAPlayerDoesNothing)
 {
+    putFile("system/mark.png", pngOf(4, 4, true, pattern));
+    putFile("stage/mark.png", pngOf(8, 8, true, pattern));
+    putFile("player1/mark.png", pngOf(16, 16, true, pattern));
     make(drawing(true, false), {kGuideMakesSprites});
     runFrames(2);
-    EXPECT_EQ(guideSaid(2, "sprites"), (std::vector<std::string>{"6", "6"}));
-    EXPECT_EQ(guideSaid(0, "sprites"), (std::vector<std::string>{"6", "6"}));
+    for (int target : {0, 2}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(guideSaid(target, "images"), (std::vector<std::string>{"4 8 16", "4 8 16"}));
+        EXPECT_EQ(guideSaid(target, "canvas"), (std::vector<std::string>{"32", "32"}));
+        EXPECT_EQ(guideSaid(target, "others"), (std::vector<std::string>{"true true", "true true"}));
+    }
 }
 
 TEST_F(CameraGuideBattle, IndexesOutsideTheBattleEndItWithAReport)

@@ -27,15 +27,17 @@ function readBattle() {
     report("range", range.min + " " + range.max);
 }
 
+function width(image) {
+    return spriteGetImageSize(image).width;
+}
+
+// The images of the same name in three directories, then a canvas, a font
+// and a renderer.
 function makeSprites() {
-    local made = [spriteCreateSystemImage("missing"), spriteCreateStageImage("missing"),
-        spriteCreatePlayerImage(1, "missing"), spriteCreateDynamicImage(-5, 8), spriteCreateFont(16),
-        spriteCreateRenderer(1, 64, 64)];
-    local count = 0;
-    foreach (sprite in made)
-        if (sprite != null)
-            count++;
-    report("sprites", count);
+    report("images", width(spriteCreateSystemImage("mark")) + " " + width(spriteCreateStageImage("mark"))
+        + " " + width(spriteCreatePlayerImage(1, "mark")));
+    report("canvas", width(spriteCreateDynamicImage(32, 8)));
+    report("others", (spriteCreateFont(16) != null) + " " + (spriteCreateRenderer(1, 64, 64) != null));
     bgmSetVolume(0.5);
     bgmFadeout(-5);
     bgmPlaySound(0, "missing");
