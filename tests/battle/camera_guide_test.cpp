@@ -189,6 +189,21 @@ TEST_F(CameraGuideBattle, ScriptsSetTheCameraAndInputThatMakesNoMatrixKeepsIt)
     EXPECT_EQ(battle.camera(1)->nearPlane(), 0.5f);
 }
 
+TEST_F(CameraGuideBattle, CamerasAndGuidesStepDuringQuiescence)
+{
+    TestBattle& battle = make(drawing(true, false), {kMoveCamera});
+    auto scriptCase = battle.beforeFrame;
+    battle.beforeFrame = [&](TestBattle& b, int frame) {
+        scriptCase(b, frame);
+        b.requestQuiescence(1, 5);
+    };
+    bool quiet = false;
+    battle.afterFrame = [&](TestBattle& b, int) { quiet = b.isQuiescenceOwner(1); };
+    runFrames(1);
+    EXPECT_TRUE(quiet);
+    EXPECT_EQ(battle.camera(0)->nearPlane(), 0.5f);
+}
+
 TEST_F(CameraGuideBattle, ViewCamerasRebuildTheirProjectionOncePerViewChange)
 {
     struct Step {
@@ -300,6 +315,22 @@ TEST_F(CameraGuideBattle, GuidesReadTheBattle)
         EXPECT_NEAR(centre.y, 0.0f, 1e-6f);
         EXPECT_GT(centre.z, 0.0f);
         EXPECT_LT(centre.z, 1.0f);
+    }
+}
+
+TEST_F(CameraGuideBattle, TheDrawTypeCountsDrawTargetsWhateverTheDrawing)
+{
+    TestBattle& battle = make(drawing(true, true), {kGuideReadsBattle});
+    auto scriptCase = battle.beforeFrame;
+    battle.beforeFrame = [&](TestBattle& b, int frame) {
+        scriptCase(b, frame);
+        b.setDrawTypeNormal(true);
+    };
+    runFrames(1);
+    for (int target : {0, 1, 2}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(guideSaid(target, "type"), std::vector<std::string>{"2"});
+        EXPECT_EQ(guideSaid(target, "targets"), std::vector<std::string>{"0 1"});
     }
 }
 
