@@ -82,6 +82,13 @@ std::optional<LMat> rightHandedLookAt(const LVec3& eye, const LVec3& target, con
 
 }  // namespace
 
+void Camera::init(Engine& owner, int32_t playerIndex)
+{
+    engine_ = &owner;
+    playerIndex_ = playerIndex;
+    resetDefaults();
+}
+
 void Camera::resetDefaults()
 {
     applyPerspective(kQuarterPi, kDefaultAspect, 1.0f, kDefaultFar);

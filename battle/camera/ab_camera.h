@@ -6,6 +6,8 @@
 
 namespace ab {
 
+class Engine;
+
 // The width of the view a camera is drawn into: the whole viewport, or half
 // of it when two views share the screen. None only marks an empty cache.
 enum class ViewKind : int32_t {
@@ -31,6 +33,20 @@ class Camera {
 public:
     Camera() { resetDefaults(); }
     virtual ~Camera() = default;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    // Binds the camera to its battle and to the player it belongs to, with
+    // the default matrices.
+    void init(Engine& owner, int32_t playerIndex);
+    // Lets go of the battle: nothing the camera holds of it stays in use.
+    virtual void release() { engine_ = nullptr; }
+    // One battle step; a camera that no script drives keeps its matrices.
+    virtual void update() {}
+
+    // Null before init and after release.
+    Engine* engine() const { return engine_; }
+    int32_t playerIndex() const { return playerIndex_; }
 
     // Field of view pi/4, aspect 4/3, planes 1 and 100, the identity view:
     // what a camera keeps when no script moves it.
@@ -66,6 +82,8 @@ public:
 private:
     void applyPerspective(float fovRadians, float aspect, float zNear, float zFar);
 
+    Engine* engine_ = nullptr;
+    int32_t playerIndex_ = 0;
     LMat projection_;
     float fieldOfView_;
     float aspect_;

@@ -90,12 +90,15 @@ Engine::~Engine()
             player->release();
     if (bullets_)
         bullets_->release();
+    releaseCameras();
     playerDefines_.clear();
     releaseSystem();
     scoretips_.resize(0);
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         guide.reset();
     systemGuide_.reset();
+    for (std::unique_ptr<Camera>& camera : cameras_)
+        camera.reset();
     for (std::unique_ptr<Player>& player : players_)
         player.reset();
     stage_.release();
@@ -149,8 +152,8 @@ void Engine::setupResources()
     stage_.setup(*this, stageDirectory_);
     createPlayers();
     replayIn_.reset();
+    createCameras();
     createViews();
-    createViewCameras();
     createGuides();
 }
 
@@ -323,6 +326,7 @@ void Engine::normalStep()
         }
     }
     stepBullets();
+    updateCameras();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         if (guide && guide->script())
             guide->script()->work();
@@ -339,6 +343,7 @@ void Engine::stepQuiescence()
     clampPlayers();
     if (owner)
         owner->postUpdate();
+    updateCameras();
     for (std::unique_ptr<Guide>& guide : viewGuides_)
         if (guide && guide->script())
             guide->script()->work();

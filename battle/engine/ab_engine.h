@@ -87,10 +87,6 @@ public:
     const EngineSetup& settings() const { return settings_; }
     ScoretipManager& scoretips() { return scoretips_; }
 
-    // The camera each view is drawn through: one plain camera per view,
-    // made with the views. Null for a view that does not exist.
-    Camera* viewCamera(size_t view) const { return view < PLAYER_COUNT ? viewCameras_[view].get() : nullptr; }
-
     // The interned directories of the setup.
     const SQChar* systemDirectory() const { return systemDirectory_; }
     const SQChar* seDirectory() const { return seDirectory_; }
@@ -102,7 +98,19 @@ public:
     // directory) under this battle's sound-effect directory.
     std::vector<char16_t> seGroupList(const SQChar* stage, const SQChar* playerDir, bool withStage) const;
 
+    // Cameras (ab_engine_cameras.cpp): one per existing player, scripted for
+    // the players that are drawn. The camera of a player, null when absent.
+    Camera* camera(size_t playerIndex) const;
+    // The camera a view is seen through: its player's. A view without one
+    // (none drawn, or asked for before the cameras exist) gets a camera with
+    // the default matrices, so drawing never has to check.
+    Camera& viewCamera(size_t view);
+
 private:
+    void createCameras();
+    void updateCameras();
+    void releaseCameras();
+
     // The players' controllers in player order, null for absent players.
     std::array<const Controller*, PLAYER_COUNT> controllers() const;
     void startReplay();
@@ -111,7 +119,6 @@ private:
     std::unique_ptr<Controller> makeController(size_t index);
     void createViews();
     void createGuides();
-    void createViewCameras();
     // One view through its camera: the players with their shadows, the
     // stage (not while a player holds the battle still), the effects, the
     // blended geometry, then the view guide's sprites.
@@ -145,11 +152,12 @@ private:
     Stage stage_;
     std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
     std::unique_ptr<BulletManager> bullets_;
+    std::array<std::unique_ptr<Camera>, PLAYER_COUNT> cameras_;
+    Camera defaultCamera_;
     std::unique_ptr<Guide> systemGuide_;
     std::array<std::unique_ptr<Guide>, PLAYER_COUNT> viewGuides_;
     int32_t viewCount_ = 0;
     std::array<int32_t, PLAYER_COUNT> viewPlayers_{NO_PLAYER, NO_PLAYER};
-    std::array<std::unique_ptr<Camera>, PLAYER_COUNT> viewCameras_;
     std::unique_ptr<SpriteManager> systemSprites_;
     // Owned; the manager lists it.
     ScriptVM* systemScript_ = nullptr;

@@ -25,17 +25,6 @@ void drawSprites(SpriteManager* sprites)
 
 } // namespace
 
-void Engine::createViewCameras()
-{
-    for (size_t view = 0; view < PLAYER_COUNT; ++view) {
-        viewCameras_[view].reset();
-        if (viewPlayers_[view] == NO_PLAYER)
-            continue;
-        viewCameras_[view] = std::make_unique<Camera>();
-        viewCameras_[view]->resetForScript();
-    }
-}
-
 void Engine::draw()
 {
     IDirect3DDevice9* device = system()->device().device;
@@ -66,10 +55,9 @@ void Engine::draw()
 void Engine::drawView(ViewKind kind, size_t view)
 {
     L3DRenderer* renderer = system()->renderer().Get();
-    Camera* camera = viewCamera(view);
-    if (!renderer || !camera)
+    if (!renderer)
         return;
-    const CameraMatrices matrices = camera->getMatrices(kind);
+    const CameraMatrices matrices = viewCamera(view).getMatrices(kind);
     renderer->SetViewProj(matrices.view, matrices.projection);
     const bool quiescent = quiescenceOwner_ != NO_PLAYER;
     if (quiescent) {

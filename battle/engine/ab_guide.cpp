@@ -32,8 +32,9 @@ void Guide::setup()
     releaseScript();
     sprites_ = std::make_unique<SpriteManager>();
     sprites_->create(engine_->system());
+    random_ = std::make_unique<ActorRandom>(engine_->seed(), ActorRandomKind::Guide, target_);
     script_ = new ScriptVM(*engine_->manager());
-    registerGuideFunctions(*script_, *engine_);
+    registerGuideFunctions(*script_, *engine_, random_->get());
     const SQChar* name = target_ == NO_PLAYER ? u"guideSystem" : u"guidePlayer";
     ::Engine* owner = engine_;
     script_->loadFromDirectory(name, engine_->systemDirectory(), owner, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "battle/engine/ab_actor_random.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -20,8 +22,9 @@ public:
     Guide(const Guide&) = delete;
     Guide& operator=(const Guide&) = delete;
 
-    // New sprites and a new script machine with the guide environment, then
-    // the guide's script of the system directory runs.
+    // New sprites, a new generator of its own and a new script machine with
+    // the guide environment, then the guide's script of the system directory
+    // runs.
     void setup();
 
     Engine& engine() const { return *engine_; }
@@ -35,6 +38,7 @@ private:
     Engine* engine_;
     int32_t target_;
     std::unique_ptr<SpriteManager> sprites_;
+    std::unique_ptr<ActorRandom> random_;
     // Owned; the engine's manager lists it.
     ScriptVM* script_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "battle/script/ab_bullet_functions.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_player_action_functions.h"
+#include "battle/script/ab_guide_functions.h"
 #include "battle/script/ab_player_functions.h"
 #include "battle/script/ab_scoretip_functions.h"
 #include "battle/script/ab_stage_functions.h"
@@ -24,10 +25,11 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
     bindSystemInputFunctions(machine);
 }
 
-void registerGuideFunctions(ScriptVM& machine, Engine& engine)
+void registerGuideFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
 {
     bindSpriteFunctions(machine);
-    registerCommonFunctions(machine, engine.common(), engine.random());
+    registerCommonFunctions(machine, engine.common(), random);
+    bindGuideFunctions(machine);
 }
 
 void registerPlayerFunctions(ScriptVM& machine, Engine& engine)

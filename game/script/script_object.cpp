@@ -278,6 +278,20 @@ void ScriptObject::setInteger(const SQChar* name, SQInteger value) const
         scriptReportError(u"[%ls] Script Error: can't set value(%ls)", name);
 }
 
+void ScriptObject::setFloat(const SQChar* name, SQFloat value) const
+{
+    bool stored = false;
+    if (vm_) {
+        StackTopGuard restore(vm_);
+        sq_pushobject(vm_, object_);
+        sq_pushstring(vm_, name, -1);
+        sq_pushfloat(vm_, value);
+        stored = SQ_SUCCEEDED(sq_rawset(vm_, -3));
+    }
+    if (!stored)
+        scriptReportError(u"[%ls] Script Error: can't set value(%ls)", name);
+}
+
 void* ScriptObject::getUserPointer(const SQChar* name) const
 {
     if (!vm_) {

@@ -76,6 +76,7 @@ public:
 
     // Creates or overwrites the slot (raw set); a failure is reported.
     void setInteger(const SQChar* name, SQInteger value) const;
+    void setFloat(const SQChar* name, SQFloat value) const;
     // A missing slot or one that is not a user pointer is reported.
     void* getUserPointer(const SQChar* name) const;
     // The user pointer of a held class instance; with a type tag, only of an

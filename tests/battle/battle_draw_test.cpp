@@ -89,12 +89,7 @@ TEST_F(BattleDraw, ViewsSplitTheViewportOnlyForTwoHalves)
         TestBattle& battle = start(c.targets);
         battle.setDrawTypeNormal(c.normal);
         EXPECT_EQ(sceneCalls(battle, WHOLE), c.calls);
-        if (c.kind != ab::ViewKind::None) {
-            ASSERT_NE(battle.viewCamera(0), nullptr);
-            EXPECT_EQ(battle.viewCamera(0)->cachedKind(), c.kind);
-        } else {
-            EXPECT_EQ(battle.viewCamera(0), nullptr);
-        }
+        EXPECT_EQ(battle.viewCamera(0).cachedKind(), c.kind);
     }
 }
 
@@ -270,8 +265,7 @@ protected:
         battle.stage().lightColor = {0.0f, 0.0f, 0.0f, 0.0f};
         battle.stage().ambientColor = {1.0f, 1.0f, 1.0f, 1.0f};
         for (size_t view = 0; view < 2; ++view) {
-            if (ab::Camera* camera = battle.viewCamera(view))
-                camera->setView({0.0f, 1.0f, 8.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+            battle.viewCamera(view).setView({0.0f, 1.0f, 8.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         }
         return battle;
     }
@@ -279,7 +273,7 @@ protected:
     // Turns a view's camera away from the wall and the players.
     static void lookAway(TestBattle& battle, size_t view)
     {
-        battle.viewCamera(view)->setView({0.0f, 1.0f, 8.0f}, {0.0f, 1.0f, 20.0f}, {0.0f, 1.0f, 0.0f});
+        battle.viewCamera(view).setView({0.0f, 1.0f, 8.0f}, {0.0f, 1.0f, 20.0f}, {0.0f, 1.0f, 0.0f});
     }
 
     // One frame as the frame loop draws it, over a back buffer filled with

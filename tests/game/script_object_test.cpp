@@ -78,6 +78,7 @@ TEST_F(ScriptObjectTest, CheckedReadersReport)
         {"table as instance", [&] { values.getInstanceUp(); }, u"[] Script Error: can't get instance up"},
         {"table as vector", [&] { scriptGetVec3(values); }, u"[] Script Error: can't get instance up"},
         {"array slot", [&] { values.get(u"list").setInteger(u"k", 1); }, u"[] Script Error: can't set value(k)"},
+        {"float in array", [&] { values.get(u"list").setFloat(u"k", 1.5f); }, u"[] Script Error: can't set value(k)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,12 +90,15 @@ TEST_F(ScriptObjectTest, CheckedReadersReport)
     }
 }
 
-TEST_F(ScriptObjectTest, SetIntegerCreatesTheSlotForScripts)
+TEST_F(ScriptObjectTest, SettersCreateTheSlotForScripts)
 {
     values.setInteger(u"added", 12);
     EXPECT_EQ(integerOf(call(u"readSlot", u"added")), 12);
     values.setInteger(u"i", -3);
     EXPECT_EQ(values.getInteger(u"i"), -3);
+    values.setFloat(u"f", 0.25f);
+    EXPECT_EQ(values.get(u"f").type(), OT_FLOAT);
+    EXPECT_EQ(values.getFloat(u"f"), 0.25f);
 }
 
 TEST_F(ScriptObjectTest, HeldValuesOutliveTheScriptsReferences)

@@ -1,0 +1,97 @@
+#include "battle/script/ab_camera_functions.h"
+
+#include "battle/actor/ab_player.h"
+#include "battle/camera/ab_camera.h"
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_common_functions.h"
+#include "battle/script/ab_script_players.h"
+
+#include "game/script/script_vec3.h"
+#include "game/script/script_vm.h"
+
+namespace ab {
+
+namespace {
+
+Camera& self(HSQUIRRELVM vm)
+{
+    return *static_cast<Camera*>(scriptContext(vm).actor);
+}
+
+void cameraSetPerspective(HSQUIRRELVM vm, SQFloat fovDegrees, SQFloat aspect, SQFloat zNear, SQFloat zFar)
+{
+    self(vm).setPerspective(fovDegrees, aspect, zNear, zFar);
+}
+
+void cameraSetView(HSQUIRRELVM vm, ScriptObject eye, ScriptObject target, ScriptObject up)
+{
+    const Vec3* e = scriptGetVec3(eye);
+    const Vec3* t = e ? scriptGetVec3(target) : nullptr;
+    const Vec3* u = t ? scriptGetVec3(up) : nullptr;
+    if (u)
+        self(vm).setView({e->x, e->y, e->z}, {t->x, t->y, t->z}, {u->x, u->y, u->z});
+}
+
+SQInteger cameraGetPlayerId(HSQUIRRELVM vm)
+{
+    return self(vm).playerIndex();
+}
+
+SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
+{
+    Player* player = scriptPlayerAt(vm, playerIndex);
+    const ParameterRecord* record = player ? scriptParameterOf(*player, index) : nullptr;
+    return record ? record->value : 0;
+}
+
+void playerSetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index, SQInteger value)
+{
+    Player* player = scriptPlayerAt(vm, playerIndex);
+    if (ParameterRecord* record = player ? scriptParameterOf(*player, index) : nullptr)
+        record->store(value);
+}
+
+ScriptObject playerGetCollMove(HSQUIRRELVM vm, SQInteger playerIndex)
+{
+    const Player* player = scriptPlayerAt(vm, playerIndex);
+    if (!player)
+        return ScriptObject(vm);
+    const ScriptObject table = ScriptObject::newTable(vm);
+    table.setFloat(u"radius", fixedToFloat(player->body.radius));
+    table.setFloat(u"top", fixedToFloat(player->body.top));
+    table.setFloat(u"bottom", fixedToFloat(player->body.bottom));
+    return table;
+}
+
+ScriptObject playerGetPos(HSQUIRRELVM vm, SQInteger playerIndex)
+{
+    const Player* player = scriptPlayerAt(vm, playerIndex);
+    if (!player)
+        return ScriptObject(vm);
+    const Vec3i& p = player->position;
+    return scriptNewVec3(vm, fixedToFloat(p.x), fixedToFloat(p.y), fixedToFloat(p.z));
+}
+
+SQFloat playerGetRot(HSQUIRRELVM vm, SQInteger playerIndex)
+{
+    const Player* player = scriptPlayerAt(vm, playerIndex);
+    return player ? angleToDegrees(player->rotationAngle) : 0.0f;
+}
+
+} // namespace
+
+void registerCameraFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+{
+    registerCommonFunctions(machine, engine.common(), random);
+    machine.getRootTable()
+        .bindNative(u"cameraSetPerspective", cameraSetPerspective)
+        .bindNative(u"cameraSetView", cameraSetView)
+        .bindNative(u"cameraGetPlayerId", cameraGetPlayerId)
+        .bindNative(u"playerGetParameterValue", playerGetParameterValue)
+        .bindNative(u"playerSetParameterValue", playerSetParameterValue)
+        .bindNative(u"playerGetCollMove", playerGetCollMove)
+        .bindNative(u"playerGetPos", playerGetPos)
+        .bindNative(u"playerGetRot", playerGetRot);
+}
+
+} // namespace ab

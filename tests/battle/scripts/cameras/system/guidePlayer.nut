@@ -1,0 +1,2 @@
+// The guide of a view: see guide.nut.
+sysRun("guide");

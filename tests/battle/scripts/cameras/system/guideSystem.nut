@@ -1,0 +1,2 @@
+// The system guide: see guide.nut.
+sysRun("guide");
