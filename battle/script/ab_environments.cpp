@@ -1,6 +1,7 @@
 #include "battle/script/ab_environments.h"
 
 #include "battle/engine/ab_engine.h"
+#include "battle/script/ab_brain_functions.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_player_functions.h"
 #include "battle/script/ab_system_parameter_functions.h"
@@ -31,6 +32,12 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
 void registerStageFunctions(ScriptVM& machine, Engine& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
+}
+
+void registerBrainFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+{
+    registerCommonFunctions(machine, engine.common(), random);
+    bindBrainFunctions(machine);
 }
 
 } // namespace ab

@@ -1,6 +1,7 @@
 #pragma once
 
 class ScriptVM;
+struct KOVRA_RAND;
 
 namespace ab {
 
@@ -14,5 +15,7 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine);
 void registerGuideFunctions(ScriptVM& machine, Engine& engine);
 void registerPlayerFunctions(ScriptVM& machine, Engine& engine);
 void registerStageFunctions(ScriptVM& machine, Engine& engine);
+// A brain's common set draws from the brain's own generator.
+void registerBrainFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random);
 
 } // namespace ab

@@ -76,6 +76,7 @@ public:
 
     // Creates or overwrites the slot (raw set); a failure is reported.
     void setInteger(const SQChar* name, SQInteger value) const;
+    void setFloat(const SQChar* name, SQFloat value) const;
     // A missing slot or one that is not a user pointer is reported.
     void* getUserPointer(const SQChar* name) const;
     // The user pointer of a held class instance; with a type tag, only of an
@@ -113,6 +114,9 @@ private:
     SQInteger asInteger() const;
     SQFloat asFloat() const;
     std::u16string asString() const;
+    // Creates or overwrites the slot with the value `pushValue` pushes.
+    template <typename PushValue>
+    void setSlot(const SQChar* name, PushValue pushValue) const;
     ScriptObject& bindClosure(const SQChar* name, SQFUNCTION dispatcher, const void* function, size_t size);
 
     HSQUIRRELVM vm_ = nullptr;
