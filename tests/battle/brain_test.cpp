@@ -49,6 +49,19 @@ protected:
         return prepared.invoke();
     }
 
+    // A Vec3 the brain answered, copied out while the value is held.
+    static std::array<float, 3> vectorOf(const ScriptObject& value)
+    {
+        const Vec3* vector = scriptGetVec3(value);
+        EXPECT_NE(vector, nullptr);
+        return vector ? std::array<float, 3>{vector->x, vector->y, vector->z} : std::array<float, 3>{};
+    }
+
+    static std::array<float, 3> unitsAsFloats(const ab::Vec3i& value)
+    {
+        return {ab::fixedToFloat(value.x), ab::fixedToFloat(value.y), ab::fixedToFloat(value.z)};
+    }
+
     static uint32_t flagsOf(const ControllerState& state, int input)
     {
         return (state.event[input] ? 1u : 0u) | (state.status[input] ? 2u : 0u) | (state.intr[input] ? 4u : 0u);
@@ -163,15 +176,11 @@ TEST_F(Brains, NativesLookAtBothPlayersAndTheStage)
         EXPECT_EQ(cylinder.getFloat(u"radius"), 0.5f);
         EXPECT_EQ(cylinder.getFloat(u"top"), 1.5f);
         EXPECT_EQ(cylinder.getFloat(u"bottom"), 0.0f);
-        const Vec3* position = scriptGetVec3(callBrain(battle, u"playerGetPos", p));
-        ASSERT_NE(position, nullptr);
-        EXPECT_EQ(position->z, ab::fixedToFloat(player.position.z));
-        const Vec3* target = scriptGetVec3(callBrain(battle, u"playerGetDamageTarget", p));
-        ASSERT_NE(target, nullptr);
-        EXPECT_EQ(target->y, ab::fixedToFloat(player.damageTarget.y));
+        EXPECT_EQ(vectorOf(callBrain(battle, u"playerGetPos", p)), unitsAsFloats(player.position));
+        EXPECT_EQ(vectorOf(callBrain(battle, u"playerGetDamageTarget", p)), unitsAsFloats(player.damageTarget));
         EXPECT_EQ(scripttest::floatOf(callBrain(battle, u"playerGetRot", p)), ab::angleToDegrees(player.rotationAngle));
     }
-    EXPECT_EQ(scriptGetVec3(callBrain(battle, u"playerGetPos", SQInteger{1}))->z, -1.0f);
+    EXPECT_EQ(vectorOf(callBrain(battle, u"playerGetPos", SQInteger{1})), (std::array<float, 3>{0.0f, 0.0f, -1.0f}));
     EXPECT_NEAR(scripttest::floatOf(callBrain(battle, u"playerGetRot", SQInteger{0})), 180.0f, 0.05f);
     const ab::Box& box = battle.stage().moveBox;
     const ScriptObject stage = callBrain(battle, u"stageGetCollMove");
@@ -206,19 +215,13 @@ TEST_F(Brains, IndexesOutsideTheirTablesAreRefused)
 
 TEST_F(Brains, AMissingPlayerIsRefused)
 {
+    // Only player 0, driven by the brain that looks at both players when it
+    // starts.
     ab::EngineSetup setup = brainOnPlayer1("look");
     setup.controllers[0] = setup.controllers[1];
     setup.players[1].clear();
-    TestBattle& battle = make(setup);
-    runFrames(1);
-    ScriptVM& machine = *brainOf(battle, 0).script();
-    const std::u16string text = fatalText([&] {
-        ScriptCall prepared = machine.prepareCall(machine.getRootTable().get(u"playerGetCollMove"));
-        scripttest::pushArgument(machine.vm(), SQInteger{1});
-        prepared.countArguments(1);
-        prepared.invoke();
-    });
-    EXPECT_TRUE(text.ends_with(u"index out of range(1)"));
+    make(setup);
+    EXPECT_TRUE(fatalText([&] { runFrames(1); }).ends_with(u"index out of range(1)"));
 }
 
 TEST_F(Brains, RandomNativesDrawFromTheBrainsOwnGenerator)

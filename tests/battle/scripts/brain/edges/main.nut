@@ -1,6 +1,6 @@
 // A brain that plays a fixed sequence of values on inputs 0 to 4, one row a
 // frame, and then sets nothing; it reports each step it runs.
-local rows = [
+rows <- [
     [0.5, 0.4999, 0.0, 0.005, 0.02],
     [0.5, 0.4999, 1.0, 0.995, 0.995],
     [0.5, 0.4999, 1.0, 0.995, 0.995],
