@@ -78,6 +78,7 @@ TEST_F(ScriptObjectTest, CheckedReadersReport)
         {"table as instance", [&] { values.getInstanceUp(); }, u"[] Script Error: can't get instance up"},
         {"table as vector", [&] { scriptGetVec3(values); }, u"[] Script Error: can't get instance up"},
         {"array slot", [&] { values.get(u"list").setInteger(u"k", 1); }, u"[] Script Error: can't set value(k)"},
+        {"array slot float", [&] { values.get(u"list").setFloat(u"k", 1.0f); }, u"[] Script Error: can't set value(k)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +96,14 @@ TEST_F(ScriptObjectTest, SetIntegerCreatesTheSlotForScripts)
     EXPECT_EQ(integerOf(call(u"readSlot", u"added")), 12);
     values.setInteger(u"i", -3);
     EXPECT_EQ(values.getInteger(u"i"), -3);
+}
+
+TEST_F(ScriptObjectTest, SetFloatCreatesTheSlotOrOverwritesAnyValue)
+{
+    values.setFloat(u"added", 0.25f);
+    EXPECT_EQ(scripttest::floatOf(call(u"readSlot", u"added")), 0.25f);
+    values.setFloat(u"i", -1.5f);
+    EXPECT_EQ(scripttest::floatOf(values.get(u"i")), -1.5f);
 }
 
 TEST_F(ScriptObjectTest, HeldValuesOutliveTheScriptsReferences)
