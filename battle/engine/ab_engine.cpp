@@ -2,6 +2,7 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
+#include "battle/brain/ab_controller_brain.h"
 #include "battle/engine/ab_se_group_list.h"
 #include "battle/script/ab_environments.h"
 #include "battle/units/ab_collide_players.h"
@@ -152,6 +153,7 @@ void Engine::setupResources()
     stage_.setup(*this, stageDirectory_);
     createPlayers();
     replayIn_.reset();
+    startBrains();
     createCameras();
     createViews();
     createGuides();
@@ -236,7 +238,17 @@ std::unique_ptr<Controller> Engine::makeController(size_t index)
         if (KOVRA_INPUT* tracker = system()->tracker(static_cast<uint32_t>(wanted.deviceSlot)))
             return std::make_unique<ControllerInput>(history, *tracker);
     }
+    if (brainDirectories_[index])
+        return std::make_unique<ControllerBrain>(history, *this, brainDirectories_[index], wanted.brainLevel,
+                                                 static_cast<int32_t>(index));
     return std::make_unique<ControllerNone>(history);
+}
+
+void Engine::startBrains()
+{
+    for (const std::unique_ptr<Player>& player : players_)
+        if (player && player->controller()->getType() == ControllerType::Brain)
+            static_cast<ControllerBrain*>(player->controller())->start();
 }
 
 void Engine::createPlayers()

@@ -117,6 +117,8 @@ private:
     void loadEffects();
     void createPlayers();
     std::unique_ptr<Controller> makeController(size_t index);
+    // Once both players and their controllers exist.
+    void startBrains();
     void createViews();
     void createGuides();
     // One view through its camera: the players with their shadows, the

@@ -2,6 +2,7 @@
 
 #include "battle/engine/ab_engine.h"
 #include "battle/script/ab_bullet_functions.h"
+#include "battle/script/ab_brain_functions.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_player_action_functions.h"
 #include "battle/script/ab_guide_functions.h"
@@ -44,6 +45,13 @@ void registerStageFunctions(ScriptVM& machine, Engine& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindStageFunctions(machine);
+}
+
+void registerBrainFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+{
+    registerCommonFunctions(machine, engine.common(), random);
+    bindBrainFunctions(machine);
+    bindBulletReportFunction(machine);
 }
 
 } // namespace ab

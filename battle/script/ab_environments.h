@@ -16,5 +16,7 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine);
 void registerGuideFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random);
 void registerPlayerFunctions(ScriptVM& machine, Engine& engine);
 void registerStageFunctions(ScriptVM& machine, Engine& engine);
+// A brain's common set draws from the brain's own generator.
+void registerBrainFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random);
 
 } // namespace ab

@@ -264,32 +264,29 @@ std::u16string ScriptObject::getStringAt(SQInteger index) const
     return getAt(index).asString();
 }
 
-void ScriptObject::setInteger(const SQChar* name, SQInteger value) const
+template <typename PushValue>
+void ScriptObject::setSlot(const SQChar* name, PushValue pushValue) const
 {
     bool stored = false;
     if (vm_) {
         StackTopGuard restore(vm_);
         sq_pushobject(vm_, object_);
         sq_pushstring(vm_, name, -1);
-        sq_pushinteger(vm_, value);
+        pushValue(vm_);
         stored = SQ_SUCCEEDED(sq_rawset(vm_, -3));
     }
     if (!stored)
         scriptReportError(u"[%ls] Script Error: can't set value(%ls)", name);
 }
 
+void ScriptObject::setInteger(const SQChar* name, SQInteger value) const
+{
+    setSlot(name, [value](HSQUIRRELVM vm) { sq_pushinteger(vm, value); });
+}
+
 void ScriptObject::setFloat(const SQChar* name, SQFloat value) const
 {
-    bool stored = false;
-    if (vm_) {
-        StackTopGuard restore(vm_);
-        sq_pushobject(vm_, object_);
-        sq_pushstring(vm_, name, -1);
-        sq_pushfloat(vm_, value);
-        stored = SQ_SUCCEEDED(sq_rawset(vm_, -3));
-    }
-    if (!stored)
-        scriptReportError(u"[%ls] Script Error: can't set value(%ls)", name);
+    setSlot(name, [value](HSQUIRRELVM vm) { sq_pushfloat(vm, value); });
 }
 
 void* ScriptObject::getUserPointer(const SQChar* name) const

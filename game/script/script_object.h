@@ -114,6 +114,9 @@ private:
     SQInteger asInteger() const;
     SQFloat asFloat() const;
     std::u16string asString() const;
+    // Creates or overwrites the slot with the value `pushValue` pushes.
+    template <typename PushValue>
+    void setSlot(const SQChar* name, PushValue pushValue) const;
     ScriptObject& bindClosure(const SQChar* name, SQFUNCTION dispatcher, const void* function, size_t size);
 
     HSQUIRRELVM vm_ = nullptr;

@@ -394,4 +394,23 @@ TEST_F(Replays, BothNamesRecordAndReadNoReplay)
     EXPECT_TRUE(std::filesystem::exists(temp.path() + "/battle.rep"));
 }
 
+TEST_F(Replays, ABrainDrivenBattleReplaysEveryFrameWithoutItsBrains)
+{
+    std::filesystem::copy(FACEOFF_TEST_SCRIPT_DIR "/brain/fighter", std::filesystem::path(temp.path()) / "brain");
+    ab::EngineSetup brains = recording();
+    ab::EngineSetup replay = replaying();
+    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
+        brains.controllers[i] = {-1, dir("brain"), 1};
+        replay.controllers[i] = brains.controllers[i];
+    }
+    const std::vector<uint64_t> recorded = play(brains, 120, 0);
+    ASSERT_EQ(recorded.size(), 120u);
+    EXPECT_EQ(linesStarting(printed(), "brain work").size(), 240u);
+    reports().clear();
+    const std::vector<uint64_t> replayed = play(replay, 120, 0);
+    EXPECT_EQ(replayed, recorded);
+    // The replay drives the players: the brains did not run.
+    EXPECT_TRUE(linesStarting(printed(), "brain work").empty());
+}
+
 } // namespace

@@ -101,6 +101,14 @@ TEST_F(ScriptObjectTest, SettersCreateTheSlotForScripts)
     EXPECT_EQ(values.getFloat(u"f"), 0.25f);
 }
 
+TEST_F(ScriptObjectTest, SetFloatCreatesTheSlotOrOverwritesAnyValue)
+{
+    values.setFloat(u"added", 0.25f);
+    EXPECT_EQ(scripttest::floatOf(call(u"readSlot", u"added")), 0.25f);
+    values.setFloat(u"i", -1.5f);
+    EXPECT_EQ(scripttest::floatOf(values.get(u"i")), -1.5f);
+}
+
 TEST_F(ScriptObjectTest, HeldValuesOutliveTheScriptsReferences)
 {
     ScriptObject copy = values;

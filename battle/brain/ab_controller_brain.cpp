@@ -1,0 +1,57 @@
+#include "battle/brain/ab_controller_brain.h"
+
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_environments.h"
+
+#include "game/script/script_vm.h"
+#include "game/script/script_vm_manager.h"
+
+namespace ab {
+
+ControllerBrain::ControllerBrain(HistoryKind historyKind, Engine& engine, const SQChar* directory, int32_t level,
+                                 int32_t player)
+    : Controller(historyKind),
+      engine_(&engine),
+      directory_(engine.manager()->internDirectory(directory)),
+      level_(level),
+      player_(player)
+{
+}
+
+ControllerBrain::~ControllerBrain() = default;
+
+void ControllerBrain::start()
+{
+    script_.reset();
+    edges_.reset();
+    random_.emplace(engine_->seed(), ActorRandomKind::Brain, player_);
+    script_ = std::make_unique<ScriptVM>(*engine_->manager());
+    registerBrainFunctions(*script_, *engine_, random_->get());
+    ::Engine* owner = engine_;
+    script_->loadFromDirectory(u"main", directory_, owner, this);
+}
+
+void ControllerBrain::release()
+{
+    if (engine_) {
+        script_.reset();
+        player_ = NO_PLAYER;
+        level_ = 0;
+        directory_ = nullptr;
+        engine_ = nullptr;
+    }
+    Controller::release();
+}
+
+void ControllerBrain::refresh()
+{
+    if (engine_ && engine_->isTaskEnable()) {
+        state_.value.fill(0.0f);
+        if (script_)
+            script_->work();
+        edges_.apply(state_);
+    }
+    recordHistory();
+}
+
+} // namespace ab
