@@ -1,4 +1,5 @@
 #include "battle/actor/ab_player.h"
+#include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_engine.h"
 
 #include "game/sprite/sprite_manager.h"

@@ -1,3 +1,4 @@
+#include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_engine.h"
 
 namespace ab {
