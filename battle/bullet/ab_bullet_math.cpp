@@ -45,20 +45,6 @@ float angleBetween(const LVec3& a, const LVec3& b)
     return std::acos(std::clamp(cosine, -1.0f, 1.0f));
 }
 
-float wrapRadians(float angle)
-{
-    if (!std::isfinite(angle))
-        return 0.0f;
-    if (angle > TWO_PI_F)
-        angle = std::fmod(angle, TWO_PI_F);
-    if (angle < 0.0f) {
-        angle = std::fmod(angle, TWO_PI_F) + TWO_PI_F;
-        if (angle > TWO_PI_F)
-            angle = 0.0f;
-    }
-    return angle;
-}
-
 LQuat axisRotation(const LVec3& axis, float angle)
 {
     LVec3 unit;

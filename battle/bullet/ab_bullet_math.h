@@ -8,9 +8,6 @@
 // degenerate input: a zero axis or direction stands for no rotation.
 namespace ab {
 
-inline constexpr float TWO_PI_F = 6.2831855f;
-inline constexpr LQuat IDENTITY_ROTATION{0.0f, 0.0f, 0.0f, 1.0f};
-
 float lengthOf(const LVec3& v);
 // The unit vector along v; false (and v unchanged in `out`) for a vector
 // too short to have a direction.
@@ -21,9 +18,6 @@ LVec3 cross(const LVec3& a, const LVec3& b);
 // The angle between two unit vectors in radians; the cosine is clamped so
 // that rounding never leaves acos's domain.
 float angleBetween(const LVec3& a, const LVec3& b);
-
-// Radians brought into [0, 2 pi], however large the value.
-float wrapRadians(float angle);
 
 // The rotation by `angle` about `axis` (normalised here); the identity for
 // a zero axis.

@@ -42,6 +42,20 @@ int32_t saturateToInt32(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+float wrapRadians(float angle)
+{
+    if (!std::isfinite(angle))
+        return 0.0f;
+    if (angle > TWO_PI_F)
+        angle = std::fmod(angle, TWO_PI_F);
+    if (angle < 0.0f) {
+        angle = std::fmod(angle, TWO_PI_F) + TWO_PI_F;
+        if (angle > TWO_PI_F)
+            angle = 0.0f;
+    }
+    return angle;
+}
+
 int32_t wrapAngle(int32_t angle)
 {
     // Subtracting while above a full turn stops in 1..6434; adding while

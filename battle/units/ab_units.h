@@ -45,6 +45,12 @@ int32_t saturateToInt32(int64_t value);
 // Into 0..6434 inclusive, as repeatedly taking 6434 away while the angle is
 // above 6434, or adding it while the angle is below 0, would bring it.
 int32_t wrapAngle(int32_t angle);
+
+inline constexpr float TWO_PI_F = 6.2831855f;
+inline constexpr LQuat IDENTITY_ROTATION{0.0f, 0.0f, 0.0f, 1.0f};
+// Radians brought into [0, 2 pi], however large the value; 0 for a value
+// that is not finite.
+float wrapRadians(float angle);
 // The rotation about the vertical axis: (0, sin(a / 2048), 0, cos(a / 2048));
 // angle 0 faces +z and positive angles turn +z toward +x.
 LQuat angleQuaternion(int32_t angle);
