@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -38,7 +39,7 @@ TEST(RotationText, ReadsFourNumbersSeparatedByBlanks)
         EXPECT_EQ(read.degrees, c.degrees);
     }
     EXPECT_EQ(ab::readRotationText(nullptr).degrees, 0.0f);
-    EXPECT_TRUE(std::isinf(ab::readRotationText(u"1e99").axis.x));
+    EXPECT_EQ(ab::readRotationText(u"1e99").axis.x, std::numeric_limits<float>::max());
     EXPECT_EQ(ab::readRotationText(u"1e-99").axis.x, 0.0f);
 }
 
