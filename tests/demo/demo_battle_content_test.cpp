@@ -141,8 +141,9 @@ TEST_F(DemoBattleContent, FiguresStrikeThroughAnEventOfTheirAttack)
         EXPECT_LE(body->boneTableCount, 5u);
         for (auto at = data->collGroups.GetHeadPosition(); at != data->collGroups.GetEndPosition();
              at = data->collGroups.GetNextPosition(at))
-            if (data->collGroups.GetAt(at)->type == 4)
+            if (data->collGroups.GetAt(at)->type == 4) {
                 EXPECT_EQ(data->collGroups.GetAt(at)->flags & 1u, 0u);
+            }
         std::vector<std::uint32_t> switches;
         for (auto a = data->anims.GetHeadPosition(); a != data->anims.GetEndPosition(); a = data->anims.GetNextPosition(a)) {
             const auto anim = data->anims.GetAt(a);

@@ -179,7 +179,6 @@ function act() {
         playerSetParameterValue(PP_GUARD, 1);
         systemRequestQuiescenceMode(SPECIAL_FRAMES);
         become(ST_SPECIAL, "shot");
-        playerShowEffect(EFFECT_AURA, {system = true});
         return;
     }
     if (ctrlGetEvent(IN_ATTACK)) {
@@ -281,7 +280,11 @@ function step(phase) {
         break;
     case ST_SPECIAL:
         // The battle waits while the fighter charges; the great orb leaves
-        // on the frame the world moves again.
+        // on the frame the world moves again. The aura starts in the first
+        // frame of the wait: effects playing when the wait begins hold
+        // still through it.
+        if (timer == 1)
+            playerShowEffect(EFFECT_AURA, {system = true});
         if (timer >= SPECIAL_FRAMES) {
             fire(great, true);
             playerSetParameterValue(PP_GUARD, 0);

@@ -43,13 +43,13 @@ function init() {
             GAUGE_COLOUR, LEVEL_FRAME));
     }
     local font = spriteCreateFont(24);
-    timer = Digits(renderer, font, TIMER_X, TIMER_Y, 2, 18, LEVEL_TEXT);
+    timer = Digits(renderer, font, TIMER_X, TIMER_Y, 2, 18, 32, LEVEL_TEXT);
     if (systemGetParameterValue(SP_MODE) == 0)
-        fps = Digits(renderer, spriteCreateFont(14), FPS_X, FPS_Y, 3, 10, LEVEL_TEXT);
+        fps = Digits(renderer, spriteCreateFont(14), FPS_X, FPS_Y, 3, 10, 16, LEVEL_TEXT);
     local big = spriteCreateFont(48);
     foreach (entry in [[PHASE_READY, "READY"], [PHASE_KNOCKOUT, "K.O."], [PHASE_TIMEUP, "TIME"]]) {
         local phase = entry[0];
-        local call = textRect(renderer, big, entry[1], 0, 200, LEVEL_TEXT);
+        local call = textRect(renderer, big, entry[1], 0, 200, LEVEL_TEXT, 256, 64);
         spriteSetRectDrawX(call.rect, (SCREEN_WIDTH - call.width) / 2);
         spriteSetRectColor(call.rect, 1.0, 0.95, 0.7);
         spriteSetRectEnable(call.rect, false);

@@ -5,9 +5,10 @@ SCREEN_WIDTH <- 640;
 SCREEN_HEIGHT <- 480;
 BLEND_ADD <- 1;
 
-// A line of text on a canvas of its own, placed at (x, y) on `level`.
-function textRect(renderer, font, text, x, y, level) {
-    local canvas = spriteCreateDynamicImage(256, 64);
+// A line of text on a canvas of its own (`width` x `height`), placed at
+// (x, y) on `level`.
+function textRect(renderer, font, text, x, y, level, width, height) {
+    local canvas = spriteCreateDynamicImage(width, height);
     local size = spriteDrawImageText(canvas, font, text);
     local rect = spriteCreateRect(renderer, canvas, {level = level, drawX = x, drawY = y});
     return {rect = rect, width = size.width, height = size.height};
@@ -19,13 +20,14 @@ function textRect(renderer, font, text, x, y, level) {
 class Digits {
     places = null;
 
-    // `count` places, the last one's left edge at x + (count - 1) * step.
-    constructor(renderer, font, x, y, count, step, level) {
+    // `count` places, the last one's left edge at x + (count - 1) * step;
+    // each digit on a canvas `size` units square.
+    constructor(renderer, font, x, y, count, step, size, level) {
         places = [];
         for (local place = 0; place < count; place++) {
             local digits = [];
             for (local digit = 0; digit < 10; digit++) {
-                local text = textRect(renderer, font, digit.tostring(), x + place * step, y, level);
+                local text = textRect(renderer, font, digit.tostring(), x + place * step, y, level, size, size);
                 spriteSetRectEnable(text.rect, false);
                 digits.append(text.rect);
             }
