@@ -11,7 +11,7 @@
 sysRun("../system/rules");
 
 // Distances on the ground, in world units.
-STRIKE_REACH <- 1.6;
+STRIKE_REACH <- 1.2;
 KEEP_NEAR <- 3.5;
 KEEP_FAR <- 6.5;
 DODGE_REACH <- 3.5;
