@@ -4,10 +4,10 @@
 #include "tools/l3do/l3do_writer.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace tools::modelgen {
 
