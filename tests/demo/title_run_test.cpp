@@ -316,12 +316,16 @@ TEST_F(Title, AnAutomatedRunStartsItsBattleAtOnce)
         int32_t deviceSlot0;
         std::u16string brain0;
         std::u16string brain1;
+        std::array<int32_t, 2> brainLevels;
         std::u16string replay;
+        std::u16string save;
     };
+    // The battles against brains record under the replay's name; mode 3
+    // plays it back.
     const Case cases[] = {
-        {1, 0, u"", u"battle/brain", u""},
-        {2, -1, u"battle/brain", u"battle/brain", u""},
-        {3, -1, u"", u"", u"replays/last.rpy"},
+        {1, 0, u"", u"battle/brain", {0, 1}, u"", u"replays/last.rpy"},
+        {2, -1, u"battle/brain", u"battle/brain", {2, 1}, u"", u"replays/last.rpy"},
+        {3, -1, u"", u"", {0, 0}, u"replays/last.rpy", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -341,8 +345,10 @@ TEST_F(Title, AnAutomatedRunStartsItsBattleAtOnce)
         EXPECT_EQ(setup.controllers[1].deviceSlot, -1);
         EXPECT_EQ(setup.controllers[1].brain, c.brain1);
         EXPECT_EQ(setup.drawTargets, (std::array<bool, 2>{false, true}));
+        EXPECT_EQ(setup.controllers[0].brainLevel, c.brainLevels[0]);
+        EXPECT_EQ(setup.controllers[1].brainLevel, c.brainLevels[1]);
         EXPECT_EQ(setup.inputHistoryReplay, c.replay);
-        EXPECT_EQ(setup.inputHistorySave, u"");
+        EXPECT_EQ(setup.inputHistorySave, c.save);
         EXPECT_EQ(setup.drawSave, u"captures/");
         EXPECT_EQ(setup.drawSaveSpan, 5);
         // The battle sets the mode back; the title leaves the file as it was.

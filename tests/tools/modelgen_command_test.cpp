@@ -358,6 +358,9 @@ TEST_F(ModelgenTest, BadCommandLinesFailWithAMessage)
         {{"stage", "-o", model, "--cells", "256"}, 2, "255"},
         {{"stage", "-o", (directory / "").string()}, 2, "file name"},
         {{"effects"}, 2, "directory"},
+        {{"humanoid", "-o", model, "--cloth", "1,2"}, 2, "R,G,B"},
+        {{"prop", "coin", "-o", model, "--colour", "300,0,0"}, 2, "R,G,B"},
+        {{"shadow", "-o", (directory / "s.bmp").string(), "--size", "2"}, 2, "4 to 1024"},
         // A directory where the model should go.
         {{"stage", "-o", (directory / "taken.dgo").string()}, 1, "taken.dgo"},
     };
@@ -391,6 +394,63 @@ TEST(ModelgenBuildTree, PacksIntoAnArchive)
     aafc::write(archive, entries);
     EXPECT_EQ(aafc::list(archive).size(), entries.size());
     fs::remove(archive);
+}
+
+// A colour option changes the texture and nothing else; the default colour
+// given as an option writes the same bytes as none.
+TEST_F(ModelgenTest, ColourOptionsTintOnlyTheTexture)
+{
+    struct Case {
+        std::vector<std::string> command;
+        const char* option;
+        const char* standard;
+        const char* texture;
+    };
+    const std::vector<Case> cases = {
+        {{"humanoid"}, "--cloth", "200,40,40", "_cloth.bmp"},
+        {{"prop", "coin"}, "--colour", "250,220,80", "_skin.bmp"},
+    };
+    for (const Case& c : cases) {
+        const auto make = [&](const std::string& name, const std::vector<std::string>& extra) {
+            std::vector<std::string> arguments = c.command;
+            arguments.push_back("-o");
+            arguments.push_back((directory / (name + ".dgo")).string());
+            arguments.insert(arguments.end(), extra.begin(), extra.end());
+            EXPECT_EQ(Modelgen(arguments), 0) << err.str();
+        };
+        // Names of one length: the model names its textures after itself.
+        make("plain", {});
+        make("using", {c.option, c.standard});
+        make("tints", {c.option, "10,200,30"});
+        EXPECT_EQ(Read(directory / ("plain" + std::string(c.texture))),
+                  Read(directory / ("using" + std::string(c.texture))));
+        EXPECT_NE(Read(directory / ("plain" + std::string(c.texture))),
+                  Read(directory / ("tints" + std::string(c.texture))));
+        EXPECT_EQ(Read(directory / "plain.dgo").size(), Read(directory / "tints.dgo").size());
+    }
+}
+
+// The shadow: black colour, and beside it the alpha image the texture
+// loader merges in, opaque in the middle and clear at the corners.
+TEST_F(ModelgenTest, ShadowWritesBlackColourAndARoundAlphaImage)
+{
+    ASSERT_EQ(Modelgen({"shadow", "-o", (directory / "shadow.bmp").string(), "--size", "32"}), 0) << err.str();
+    const auto load = [](const fs::path& path, dbtl::DImage& image) {
+        dbtl::DData stream;
+        ASSERT_TRUE(stream.Open(path.string().c_str(), dbtl::DData::kRead));
+        ASSERT_TRUE(DimgLoadBitmap(image, stream));
+    };
+    dbtl::DImage colour;
+    dbtl::DImage alpha;
+    load(directory / "shadow.bmp", colour);
+    load(directory / "shadow_a.bmp", alpha);
+    ASSERT_EQ(colour.GetWidth(), 32);
+    ASSERT_EQ(alpha.GetWidth(), 32);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(colour.GetPixelPtr(16, 16)[channel], 0);
+        EXPECT_GT(alpha.GetPixelPtr(16, 16)[channel], 200);
+        EXPECT_EQ(alpha.GetPixelPtr(0, 0)[channel], 0);
+    }
 }
 
 } // namespace

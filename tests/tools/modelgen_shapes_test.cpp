@@ -2,6 +2,7 @@
 #include "image/dbtl/dimage.h"
 #include "image/load/dimg_bitmap.h"
 #include "tools/modelgen/mesh.h"
+#include "tools/modelgen/model_builder.h"
 #include "tools/modelgen/texture.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,40 @@ TEST(ModelgenTextures, EffectPicturesAreBrightWhereTheyShowAndBlackElsewhere)
     EXPECT_EQ(checks.At(0, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(checks.At(4, 0), (Rgb{0, 255, 0}));
     EXPECT_EQ(checks.At(4, 4), (Rgb{255, 0, 0}));
+}
+
+// A material group holds its mesh's triangles turned the other way round:
+// clockwise seen from the front, the ones the renderer draws (it culls the
+// counter-clockwise ones, as Direct3D does). A floor seen from above and the
+// outside of a box must therefore face away by the meshes' own rule.
+TEST(ModelgenShapes, MaterialGroupsTurnTheirFrontsClockwise)
+{
+    struct Case {
+        const char* label;
+        Mesh mesh;
+        Vec3 front; // a direction from which the fronts are seen
+    };
+    const std::vector<Case> cases = {
+        {"floor", Grid(4, 2), {0, 1, 0}},
+        {"box", Box({-1, -1, -1}, {1, 1, 1}), {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tools::l3do::Part part = NamedPart("part");
+        const std::uint32_t index = AddMaterialGroup(part, "m", "t", c.mesh);
+        const tools::l3do::MatGroup& group = part.matGroups[index];
+        ASSERT_EQ(group.indices.size(), c.mesh.indices.size());
+        for (std::size_t i = 0; i < group.indices.size(); i += 3) {
+            const Vec3& a = group.positions[group.indices[i]];
+            const Vec3& b = group.positions[group.indices[i + 1]];
+            const Vec3& d = group.positions[group.indices[i + 2]];
+            const Vec3 facing = Cross(Sub(b, a), Sub(d, a));
+            // For the box, the front is seen from outside: along the centre.
+            const Vec3 centre{(a[0] + b[0] + d[0]) / 3, (a[1] + b[1] + d[1]) / 3, (a[2] + b[2] + d[2]) / 3};
+            const Vec3 viewer = Dot(c.front, c.front) > 0 ? c.front : centre;
+            EXPECT_LT(Dot(facing, viewer), 0.0f) << "triangle " << i / 3;
+        }
+    }
 }
 
 } // namespace

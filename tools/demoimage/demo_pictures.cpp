@@ -58,10 +58,36 @@ Rgb cursor(uint32_t x, uint32_t y)
         mix(kCursorCentre.b, 0, fade, reach)};
 }
 
+Rgb gauge(uint32_t, uint32_t)
+{
+    return {255, 255, 255};
+}
+
+Rgb gaugeFrame(uint32_t x, uint32_t y)
+{
+    const uint32_t last = kFrameSide - 1;
+    if (std::min({x, y, last - x, last - y}) < 1)
+        return {200, 200, 210};
+    return kFrameInside;
+}
+
+// Full width in the top row, narrowing to a point at the bottom.
+Rgb marker(uint32_t x, uint32_t y)
+{
+    const int32_t centre2 = static_cast<int32_t>(kMarkerSide) - 1;
+    const int32_t half2 = static_cast<int32_t>(kMarkerSide - 1 - y);
+    if (std::abs(2 * static_cast<int32_t>(x) - centre2) > half2)
+        return {};
+    return {255, 255, 255};
+}
+
 constexpr std::array kPictures{
     Picture{"start/bg", kBackgroundSide, kBackgroundSide, background},
     Picture{"start/panel", kPanelSide, kPanelSide, panel},
     Picture{"start/cursor", kCursorSide, kCursorSide, cursor},
+    Picture{"battle/system/gauge", kGaugeSide, kGaugeSide, gauge},
+    Picture{"battle/system/frame", kFrameSide, kFrameSide, gaugeFrame},
+    Picture{"battle/system/marker", kMarkerSide, kMarkerSide, marker},
 };
 
 } // namespace

@@ -40,6 +40,14 @@ inline constexpr Rgb kPanelInside{14, 20, 44};
 inline constexpr uint32_t kCursorSide = 16;
 inline constexpr Rgb kCursorCentre{255, 208, 40};
 
+// The battle's head-up display: a white square the guides tint into gauges,
+// the dark frame behind each gauge, and the marker over a player: a
+// downward triangle, white on black, drawn additively.
+inline constexpr uint32_t kGaugeSide = 8;
+inline constexpr uint32_t kFrameSide = 16;
+inline constexpr Rgb kFrameInside{16, 16, 24};
+inline constexpr uint32_t kMarkerSide = 16;
+
 // Every picture of the demo.
 std::span<const Picture> pictures();
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace tools::modelgen {
 
@@ -33,7 +34,11 @@ std::uint32_t AddMaterialGroup(l3do::Part& part, const std::string& material, co
     group.textureName = texture;
     group.primitiveType = 4;
     group.primitiveCount = static_cast<std::uint32_t>(mesh.indices.size() / 3);
+    // Meshes turn their triangles counter-clockwise toward the viewer; the
+    // renderer, as Direct3D, draws the clockwise ones and culls the others.
     group.indices = mesh.indices;
+    for (std::size_t i = 0; i + 2 < group.indices.size(); i += 3)
+        std::swap(group.indices[i + 1], group.indices[i + 2]);
     Vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     Vec3 high{-low[0], -low[1], -low[2]};
     for (const MeshVertex& vertex : mesh.vertices) {

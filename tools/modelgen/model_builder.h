@@ -24,8 +24,9 @@ struct Generated {
 l3do::Part NamedPart(const std::string& name);
 
 // Appends the mesh to the part as a material group of white corners, one
-// corner per mesh vertex (its own position, normal and coordinate), and
-// returns the group's index. The pivot is the centre of the group's box.
+// corner per mesh vertex (its own position, normal and coordinate), its
+// triangles turned clockwise toward the viewer as the renderer draws them,
+// and returns the group's index. The pivot is the centre of the group's box.
 std::uint32_t AddMaterialGroup(l3do::Part& part, const std::string& material, const std::string& texture,
                                const Mesh& mesh);
 

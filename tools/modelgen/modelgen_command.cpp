@@ -24,9 +24,10 @@ using namespace modelgen;
 constexpr char kUsage[] =
     "usage: modelgen humanoid -o OUT.dgo [--bones 5|18] [--height H] [--weapon] [--blink]\n"
     "           [--anim NAME=PRESET]... [--sound-group N] [--hit-sounds N[,N...]] [--shot-sound N]\n"
-    "           [--hit-effect N]\n"
+    "           [--hit-effect N] [--cloth R,G,B]\n"
     "       modelgen stage -o OUT.dgo [--size S] [--cells N] [--wall-height H]\n"
-    "       modelgen prop octahedron|coin -o OUT.dgo [--radius R] [--anim NAME=PRESET]...\n"
+    "       modelgen prop octahedron|coin -o OUT.dgo [--radius R] [--anim NAME=PRESET]... [--colour R,G,B]\n"
+    "       modelgen shadow -o OUT.bmp [--size N]\n"
     "       modelgen effects DIR [--def NAME|-] [--data NAME|-] [--sound-group N] [--sound N]\n";
 
 // A bad command line; the message goes before the usage.
@@ -126,6 +127,16 @@ private:
 };
 
 // Writes one file, making the directories on its way.
+// Three channels "R,G,B", each 0 to 255.
+Rgb Colour(const std::string& text)
+{
+    const std::vector<std::uint32_t> channels = List(text);
+    if (channels.size() != 3 || channels[0] > 255 || channels[1] > 255 || channels[2] > 255)
+        throw UsageError("a colour is R,G,B with each 0 to 255, not \"" + text + "\"");
+    return {static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+            static_cast<std::uint8_t>(channels[2])};
+}
+
 void Write(const std::filesystem::path& path, const std::string& bytes)
 {
     std::error_code made;
@@ -174,6 +185,7 @@ void Humanoid(const std::vector<std::string>& arguments)
     parser.Value("--hit-sounds", [&](const std::string& v) { options.hitSounds = List(v); });
     parser.Value("--shot-sound", [&](const std::string& v) { options.shotSound = Unsigned(v); });
     parser.Value("--hit-effect", [&](const std::string& v) { options.hitEffect = Unsigned(v); });
+    parser.Value("--cloth", [&](const std::string& v) { options.cloth = Colour(v); });
     parser.Parse(NoWords);
     options.name = ModelName(output);
     WriteGenerated(BuildHumanoid(options), output);
@@ -202,6 +214,7 @@ void Prop(const std::vector<std::string>& arguments)
     parser.Value("-o", [&](const std::string& v) { output = v; });
     parser.Value("--radius", [&](const std::string& v) { options.radius = Float(v); });
     parser.Value("--anim", [&](const std::string& v) { options.anims.push_back(Anim(v)); });
+    parser.Value("--colour", [&](const std::string& v) { options.colour = Colour(v); });
     parser.Parse([&](const std::string& word) {
         if (haveShape)
             NoWords(word);
@@ -212,6 +225,24 @@ void Prop(const std::vector<std::string>& arguments)
         throw UsageError("a prop needs its shape");
     options.name = ModelName(output);
     WriteGenerated(BuildProp(options), output);
+}
+
+// A drop shadow's texture: black colour in OUT.bmp and, in OUT_a.bmp beside
+// it, the alpha image the texture loader merges in: a soft round spot.
+void Shadow(const std::vector<std::string>& arguments)
+{
+    std::string output;
+    std::uint32_t size = 64;
+    Options parser(arguments);
+    parser.Value("-o", [&](const std::string& v) { output = v; });
+    parser.Value("--size", [&](const std::string& v) { size = Unsigned(v); });
+    parser.Parse(NoWords);
+    const std::string name = ModelName(output);
+    if (size < 4 || size > 1024)
+        throw UsageError("a shadow's size is 4 to 1024");
+    const std::filesystem::path directory = std::filesystem::path(output).parent_path();
+    Write(directory / (name + "_a.bmp"), BmpBytes(SoftDot(size, {255, 255, 255})));
+    Write(output, BmpBytes(Checks(size, 1, {0, 0, 0}, {0, 0, 0})));
 }
 
 void Effects(const std::vector<std::string>& arguments)
@@ -253,7 +284,7 @@ int RunModelgenCommand(const std::vector<std::string>& arguments, std::ostream&,
 {
     const std::string command = arguments.empty() ? "" : arguments[0];
     const std::map<std::string, void (*)(const std::vector<std::string>&)> commands{
-        {"humanoid", Humanoid}, {"stage", Stage}, {"prop", Prop}, {"effects", Effects}};
+        {"humanoid", Humanoid}, {"stage", Stage}, {"prop", Prop}, {"shadow", Shadow}, {"effects", Effects}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
         err << kUsage;

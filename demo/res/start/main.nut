@@ -7,7 +7,8 @@
 //
 // Automated runs: when integer parameter 16 is not 0 the title starts the
 // battle at once and shows no menu: 1 the keyboard against a brain, 2 two
-// brains, 3 the replay that string parameter 4 names. Integer 17 picks the
+// brains, 3 the replay that string parameter 4 names. Modes 1 and 2 record
+// their replay under that name when it is not empty. Integer 17 picks the
 // views (bit 0 player 0, bit 1 player 1) and integer 18 the frames between
 // captures into the directory of string parameter 5. The battle's scripts
 // read the rest (19 the frame limit) and leave their results in 20 to 24.
@@ -61,6 +62,10 @@ const LEVELS = 4;
 const BLEND_ADD = 1;
 
 const BRAIN = "battle/brain";
+// The brain against the keyboard, and the two of a brains' battle.
+const BRAIN_LEVEL = 1;
+const BRAIN_LEVEL_FIRST = 2;
+const BRAIN_LEVEL_SECOND = 1;
 
 // The demo battle; its content fills these directories.
 function battleSettings(controllers, views) {
@@ -78,16 +83,20 @@ function battleSettings(controllers, views) {
 function automatedBattle(mode) {
     local views = globalGetIntegerParameterValue(PARAMETER_VIEWS);
     local settings = null;
+    local replay = globalGetStringParameterValue(PARAMETER_REPLAY);
     if (mode == MODE_KEYBOARD)
-        settings = battleSettings([{device = true}, {brain = BRAIN}], views);
+        settings = battleSettings([{device = true}, {brain = BRAIN, brainLevel = BRAIN_LEVEL}], views);
     else if (mode == MODE_BRAINS)
-        settings = battleSettings([{brain = BRAIN}, {brain = BRAIN}], views);
+        settings = battleSettings([{brain = BRAIN, brainLevel = BRAIN_LEVEL_FIRST},
+            {brain = BRAIN, brainLevel = BRAIN_LEVEL_SECOND}], views);
     else if (mode == MODE_REPLAY) {
         // The replay drives both players.
         settings = battleSettings([], views);
-        settings.inputHistoryReplay <- globalGetStringParameterValue(PARAMETER_REPLAY);
+        settings.inputHistoryReplay <- replay;
     } else
         sysError("automated run: unknown mode " + mode);
+    if (mode != MODE_REPLAY && replay != "")
+        settings.inputHistorySave <- replay;
     settings.drawSave <- globalGetStringParameterValue(PARAMETER_CAPTURE_DIRECTORY);
     settings.drawSaveSpan <- globalGetIntegerParameterValue(PARAMETER_CAPTURE_SPAN);
     return settings;
@@ -162,7 +171,7 @@ function cursorAlpha() {
 function decide() {
     globalSetIntegerParameterValue(PARAMETER_CHOICE, choice);
     if (choice == ITEM_BATTLE)
-        globalPrepareNextAbEngine(battleSettings([{device = true}, {brain = BRAIN}], 1));
+        globalPrepareNextAbEngine(battleSettings([{device = true}, {brain = BRAIN, brainLevel = BRAIN_LEVEL}], 1));
     engineRequestExit();
 }
 
