@@ -12,10 +12,10 @@
 #include "battle/bullet/ab_bullet_math.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -23,7 +23,15 @@
 namespace {
 
 using ab::Bullet;
-using Clock = std::chrono::steady_clock;
+
+// Monotonic nanoseconds (<chrono> does not build with this project's
+// execution character set).
+int64_t now()
+{
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    return int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec;
+}
 
 constexpr int FRAMES = 600;
 constexpr size_t BULLETS_PER_PLAYER = 300;
@@ -114,17 +122,17 @@ public:
     }
 
     // One bullet phase; the times of the motion and of the tests.
-    void phase(Clock::duration& motion, Clock::duration& tests)
+    void phase(int64_t& motion, int64_t& tests)
     {
         ab::BulletManager& manager = bullets();
-        const Clock::time_point start = Clock::now();
+        const int64_t start = now();
         manager.step();
-        const Clock::time_point moved = Clock::now();
+        const int64_t moved = now();
         manager.testBox();
         manager.testHits(0);
         manager.testHits(1);
         manager.cancelEachOther();
-        const Clock::time_point end = Clock::now();
+        const int64_t end = now();
         motion += moved - start;
         tests += end - moved;
     }
@@ -206,8 +214,14 @@ private:
 // admits only the pairs our manager tests.
 class PeerWorld : public btOverlapFilterCallback {
 public:
-    explicit PeerWorld(const std::vector<Role>& roles)
-        : roles_(roles), dispatcher_(&configuration_), world_(&dispatcher_, &broadphase_, &configuration_)
+    // Bullet Physics' dynamic tree, or its 32-bit sweep and prune over a
+    // cube that holds the battle and the parked spheres.
+    PeerWorld(const std::vector<Role>& roles, bool sweep)
+        : roles_(roles), dispatcher_(&configuration_),
+          broadphase_(sweep ? static_cast<btBroadphaseInterface*>(new bt32BitAxisSweep3(
+                                  btVector3(-64, -64, -64), btVector3(64, 64, 64), static_cast<unsigned>(roles.size())))
+                            : new btDbvtBroadphase()),
+          world_(&dispatcher_, broadphase_.get(), &configuration_)
     {
         world_.getPairCache()->setOverlapFilterCallback(this);
         for (size_t slot = 0; slot < roles.size(); ++slot) {
@@ -272,13 +286,14 @@ public:
 private:
     static btTransform parked(size_t slot)
     {
-        return btTransform(btQuaternion::getIdentity(), btVector3(1000.0f + 4.0f * static_cast<float>(slot), -1000, 0));
+        return btTransform(btQuaternion::getIdentity(), btVector3(-40.0f + static_cast<float>(slot % 80),
+                                                                  50.0f + static_cast<float>(slot / 80), 0));
     }
 
     const std::vector<Role>& roles_;
     btDefaultCollisionConfiguration configuration_;
     btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
     btCollisionWorld world_;
     std::unique_ptr<btCollisionObject[]> objects_ = std::make_unique<btCollisionObject[]>(roles_.size());
     std::deque<btSphereShape> shapes_;
@@ -302,8 +317,8 @@ struct Bench {
     Bench()
     {
         battle.open();
-        Clock::duration motion{};
-        Clock::duration tests{};
+        int64_t motion = 0;
+        int64_t tests = 0;
         int64_t inFlight = 0;
         for (int frame = 0; frame < FRAMES; ++frame) {
             battle.refill();
@@ -313,21 +328,23 @@ struct Bench {
             inFlight += static_cast<int64_t>(recorded.back().size()) - 2;
         }
         testableAverage = static_cast<double>(inFlight) / FRAMES;
-        peer = std::make_unique<PeerWorld>(battle.roles);
-        int64_t found = 0;
-        for (const std::vector<FrameSphere>& frame : recorded) {
-            peer->place(frame);
-            peer->detect();
-            found += peer->overlaps();
+        for (bool sweep : {false, true}) {
+            peers.push_back(std::make_unique<PeerWorld>(battle.roles, sweep));
+            int64_t found = 0;
+            for (const std::vector<FrameSphere>& frame : recorded) {
+                peers.back()->place(frame);
+                peers.back()->detect();
+                found += peers.back()->overlaps();
+            }
+            if (found != ours)
+                std::fprintf(stderr, "the overlaps differ: ours %lld, the collision world's %lld\n",
+                             static_cast<long long>(ours), static_cast<long long>(found));
         }
-        if (found != ours)
-            std::fprintf(stderr, "the overlaps differ: ours %lld, the collision world's %lld\n",
-                         static_cast<long long>(ours), static_cast<long long>(found));
     }
 
     ~Bench()
     {
-        peer.reset();
+        peers.clear();
         battle.close();
     }
 
@@ -335,7 +352,8 @@ struct Bench {
     std::vector<std::vector<FrameSphere>> recorded;
     int64_t ours = 0;
     double testableAverage = 0;
-    std::unique_ptr<PeerWorld> peer;
+    // The dynamic tree, then sweep and prune.
+    std::vector<std::unique_ptr<PeerWorld>> peers;
 };
 
 Bench& bench()
@@ -344,9 +362,14 @@ Bench& bench()
     return shared;
 }
 
-double microseconds(Clock::duration d)
+double microseconds(int64_t nanoseconds)
 {
-    return std::chrono::duration<double, std::micro>(d).count();
+    return static_cast<double>(nanoseconds) / 1e3;
+}
+
+double seconds(int64_t nanoseconds)
+{
+    return static_cast<double>(nanoseconds) / 1e9;
 }
 
 // Per iteration: 600 frames from empty pools; the iteration's time is the
@@ -354,17 +377,17 @@ double microseconds(Clock::duration d)
 void BM_Ours(benchmark::State& state)
 {
     Bench& b = bench();
-    Clock::duration motion{};
-    Clock::duration tests{};
+    int64_t motion = 0;
+    int64_t tests = 0;
     for (auto _ : state) {
         b.battle.restart();
-        Clock::duration iterationTests{};
+        int64_t iterationTests = 0;
         for (int frame = 0; frame < FRAMES; ++frame) {
             b.battle.refill();
             b.battle.phase(motion, iterationTests);
         }
         tests += iterationTests;
-        state.SetIterationTime(std::chrono::duration<double>(iterationTests).count());
+        state.SetIterationTime(seconds(iterationTests));
     }
     const double frames = static_cast<double>(state.iterations()) * FRAMES;
     state.counters["phase_us_per_frame"] = microseconds(motion + tests) / frames;
@@ -374,24 +397,25 @@ void BM_Ours(benchmark::State& state)
 }
 
 // Per iteration: the recorded 600 frames; the iteration's time is the
-// detection's alone.
+// detection's alone. Argument: 0 the dynamic tree, 1 sweep and prune.
 void BM_Peer(benchmark::State& state)
 {
     Bench& b = bench();
-    Clock::duration detection{};
+    PeerWorld& peer = *b.peers[static_cast<size_t>(state.range(0))];
+    int64_t detection = 0;
     int64_t found = 0;
     for (auto _ : state) {
-        Clock::duration iterationDetection{};
+        int64_t iterationDetection = 0;
         found = 0;
         for (const std::vector<FrameSphere>& frame : b.recorded) {
-            b.peer->place(frame);
-            const Clock::time_point start = Clock::now();
-            b.peer->detect();
-            iterationDetection += Clock::now() - start;
-            found += b.peer->overlaps();
+            peer.place(frame);
+            const int64_t start = now();
+            peer.detect();
+            iterationDetection += now() - start;
+            found += peer.overlaps();
         }
         detection += iterationDetection;
-        state.SetIterationTime(std::chrono::duration<double>(iterationDetection).count());
+        state.SetIterationTime(seconds(iterationDetection));
     }
     state.counters["detection_us_per_frame"] =
         microseconds(detection) / (static_cast<double>(state.iterations()) * FRAMES);
@@ -404,6 +428,6 @@ double smallest(const std::vector<double>& values)
 }
 
 BENCHMARK(BM_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", smallest);
-BENCHMARK(BM_Peer)->UseManualTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", smallest);
+BENCHMARK(BM_Peer)->ArgName("sweep")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", smallest);
 
 } // namespace
