@@ -58,6 +58,9 @@ bool tested(const Role& a, const Role& b)
         || (b.erosionLevel > 0 && a.victimLevel < b.erosionLevel);
 }
 
+// Pairs of slots, the lower first.
+using Pairs = std::vector<std::pair<size_t, size_t>>;
+
 // One testable sphere set of a frame: the slot of its bullet or body.
 struct FrameSphere {
     size_t slot;
@@ -267,20 +270,23 @@ public:
 
     void detect() { world_.performDiscreteCollisionDetection(); }
 
-    // The pairs whose spheres touch.
-    int64_t overlaps()
+    // The pairs of slots whose spheres touch, in order.
+    Pairs touching() const
     {
-        int64_t count = 0;
+        Pairs pairs;
         for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
             const btPersistentManifold& manifold = *dispatcher_.getManifoldByIndexInternal(i);
             for (int c = 0; c < manifold.getNumContacts(); ++c) {
                 if (manifold.getContactPoint(c).getDistance() <= 0) {
-                    count += 1;
+                    const auto a = static_cast<size_t>(manifold.getBody0()->getUserIndex());
+                    const auto b = static_cast<size_t>(manifold.getBody1()->getUserIndex());
+                    pairs.emplace_back(std::min(a, b), std::max(a, b));
                     break;
                 }
             }
         }
-        return count;
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
     }
 
 private:
@@ -299,16 +305,21 @@ private:
     std::deque<btSphereShape> shapes_;
 };
 
-// The overlaps of the tested pairs in one frame, by the sphere test the
-// manager uses.
-int64_t ourOverlaps(const std::vector<Role>& roles, const std::vector<FrameSphere>& frame)
+// The touching pairs among the tested ones in one frame, by the sphere test
+// the manager uses, in order.
+Pairs ourPairs(const std::vector<Role>& roles, const std::vector<FrameSphere>& frame)
 {
-    int64_t count = 0;
-    for (size_t i = 0; i < frame.size(); ++i)
-        for (size_t k = i + 1; k < frame.size(); ++k)
-            if (tested(roles[frame[i].slot], roles[frame[k].slot]) && frame[i].set.intersects(frame[k].set))
-                count += 1;
-    return count;
+    Pairs pairs;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        for (size_t k = i + 1; k < frame.size(); ++k) {
+            const size_t a = frame[i].slot;
+            const size_t b = frame[k].slot;
+            if (tested(roles[a], roles[b]) && frame[i].set.intersects(frame[k].set))
+                pairs.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
 // The battle, one recorded run of its testable spheres, our overlaps in that
@@ -324,21 +335,21 @@ struct Bench {
             battle.refill();
             battle.phase(motion, tests);
             recorded.push_back(battle.testable());
-            ours += ourOverlaps(battle.roles, recorded.back());
+            expected.push_back(ourPairs(battle.roles, recorded.back()));
+            ours += static_cast<int64_t>(expected.back().size());
             inFlight += static_cast<int64_t>(recorded.back().size()) - 2;
         }
         testableAverage = static_cast<double>(inFlight) / FRAMES;
         for (bool sweep : {false, true}) {
             peers.push_back(std::make_unique<PeerWorld>(battle.roles, sweep));
-            int64_t found = 0;
-            for (const std::vector<FrameSphere>& frame : recorded) {
-                peers.back()->place(frame);
+            int differing = 0;
+            for (size_t frame = 0; frame < recorded.size(); ++frame) {
+                peers.back()->place(recorded[frame]);
                 peers.back()->detect();
-                found += peers.back()->overlaps();
+                differing += peers.back()->touching() != expected[frame] ? 1 : 0;
             }
-            if (found != ours)
-                std::fprintf(stderr, "the overlaps differ: ours %lld, the collision world's %lld\n",
-                             static_cast<long long>(ours), static_cast<long long>(found));
+            if (differing > 0)
+                std::fprintf(stderr, "the touching pairs differ in %d frames (sweep %d)\n", differing, sweep);
         }
     }
 
@@ -350,6 +361,7 @@ struct Bench {
 
     PhaseBattle battle;
     std::vector<std::vector<FrameSphere>> recorded;
+    std::vector<Pairs> expected;
     int64_t ours = 0;
     double testableAverage = 0;
     // The dynamic tree, then sweep and prune.
@@ -412,7 +424,7 @@ void BM_Peer(benchmark::State& state)
             const int64_t start = now();
             peer.detect();
             iterationDetection += now() - start;
-            found += peer.overlaps();
+            found += static_cast<int64_t>(peer.touching().size());
         }
         detection += iterationDetection;
         state.SetIterationTime(seconds(iterationDetection));
