@@ -337,6 +337,8 @@ struct Bench {
             recorded.push_back(battle.testable());
             expected.push_back(ourPairs(battle.roles, recorded.back()));
             ours += static_cast<int64_t>(expected.back().size());
+            for (const std::pair<size_t, size_t>& pair : expected.back())
+                onBodies += battle.roles[pair.first].body || battle.roles[pair.second].body ? 1 : 0;
             inFlight += static_cast<int64_t>(recorded.back().size()) - 2;
         }
         testableAverage = static_cast<double>(inFlight) / FRAMES;
@@ -363,6 +365,8 @@ struct Bench {
     std::vector<std::vector<FrameSphere>> recorded;
     std::vector<Pairs> expected;
     int64_t ours = 0;
+    // Those of a bullet with a player's body.
+    int64_t onBodies = 0;
     double testableAverage = 0;
     // The dynamic tree, then sweep and prune.
     std::vector<std::unique_ptr<PeerWorld>> peers;
@@ -405,6 +409,7 @@ void BM_Ours(benchmark::State& state)
     state.counters["phase_us_per_frame"] = microseconds(motion + tests) / frames;
     state.counters["tests_us_per_frame"] = microseconds(tests) / frames;
     state.counters["overlaps"] = static_cast<double>(b.ours);
+    state.counters["body_overlaps"] = static_cast<double>(b.onBodies);
     state.counters["testable_per_frame"] = b.testableAverage;
 }
 
