@@ -186,6 +186,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_ARITH:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          if ((R[IN->_arg2]._type & SQOBJECT_DELEGABLE) && StartArithMetaMethod(ip)) goto new_frame;
           SLOW();
         L_OP_BITW: {
           const Value& a = R[IN->_arg2];
