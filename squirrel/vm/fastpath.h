@@ -102,3 +102,27 @@
       return nullptr;
   }
 }
+
+// Where a get of key on obj ends when obj, the running function's `this`,
+// has no such member and nothing on the way could answer or run code: obj
+// is a table without delegate or an instance whose class has no _get, and
+// the default delegate of its type has no such method. Then the full get
+// reads the root table's own slot, as for a global read from a method.
+// Null when the full get has to decide. The value may be a weak reference.
+[[gnu::always_inline]] inline const Value* SQVM::RootFallbackSlot(const Value& obj, const Value& key) const {
+  const Value* defaults;
+  if (obj._type == OT_INSTANCE) {
+    const SQClass* c = obj._unVal.pInstance->_class;
+    if (!c || c->MetaMethod(MT_GET)._type != OT_NULL) return nullptr;
+    defaults = &_sharedstate->_instance_default_delegate;
+  } else if (obj._type == OT_TABLE) {
+    if (obj._unVal.pTable->_delegate) return nullptr;
+    defaults = &_sharedstate->_table_default_delegate;
+  } else {
+    return nullptr;
+  }
+  if (!_stack[static_cast<size_t>(_stackbase)].sameAs(obj) || _roottable._type != OT_TABLE) return nullptr;
+  if (defaults->_type == OT_TABLE && defaults->_unVal.pTable->Find(key)) return nullptr;
+  SQTable::Node* n = _roottable._unVal.pTable->Find(key);
+  return n ? &n->val : nullptr;
+}

@@ -209,6 +209,9 @@ struct SQVM final : SQCollectable {
   // Lets an error that no trap inside a metamethod frame of this execution
   // catches fail the instruction that started the frame instead.
   void FailMetaMethodFrames(size_t callDepth, size_t trapDepth);
+  // The root table's slot that a get of key on the running `this` falls back
+  // to when nothing else can answer it (see fastpath.h), or null.
+  inline const Value* RootFallbackSlot(const Value& obj, const Value& key) const;
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);
