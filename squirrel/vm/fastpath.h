@@ -6,12 +6,14 @@
 #include "squirrel/vm/vm.h"
 
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
-// two floats: the common case of every arithmetic instruction. False for
-// anything else (mixed types, division errors, float modulo, strings,
-// metamethods), which takes the full path. dest may be one of the operands.
+// two floats or of an integer and a float: the common case of every
+// arithmetic instruction. False for anything else (division errors, float
+// modulo, strings, metamethods), which takes the full path. dest may be one
+// of the operands.
 [[gnu::always_inline]] inline bool sq_fast_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
   // Every type word has one raw-type bit, so the union of the two words is
-  // OT_INTEGER (OT_FLOAT) only when both are.
+  // OT_INTEGER (OT_FLOAT) only when both are, and OT_INTEGER | OT_FLOAT only
+  // for one of each.
   const SQUnsignedInteger both = a._type | b._type;
   if (both == OT_INTEGER) {
     const SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
@@ -30,8 +32,10 @@
       default: return false;
     }
   }
-  if (both == OT_FLOAT) {
-    const SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+  if (both == OT_FLOAT || both == (OT_INTEGER | OT_FLOAT)) {
+    // An integer beside a float counts as a float (as in `pos * 2`).
+    const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
+    const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
     switch (op) {
       case '+': dest.SetFloat(x + y); return true;
       case '-': dest.SetFloat(x - y); return true;
