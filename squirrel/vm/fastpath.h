@@ -5,6 +5,17 @@
 #include "squirrel/core/numeric.h"
 #include "squirrel/vm/vm.h"
 
+// + - * / of two floats; false for anything else (float modulo).
+[[gnu::always_inline]] inline bool sq_fast_float_arith(SQInteger op, SQFloat x, SQFloat y, Value& dest) {
+  switch (op) {
+    case '+': dest.SetFloat(x + y); return true;
+    case '-': dest.SetFloat(x - y); return true;
+    case '*': dest.SetFloat(x * y); return true;
+    case '/': dest.SetFloat(x / y); return true;
+    default: return false;
+  }
+}
+
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
 // two floats or of an integer and a float: the common case of every
 // arithmetic instruction. False for anything else (division errors, float
@@ -32,17 +43,12 @@
       default: return false;
     }
   }
-  if (both == OT_FLOAT || both == (OT_INTEGER | OT_FLOAT)) {
+  if (both == OT_FLOAT) return sq_fast_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
+  if (both == (OT_INTEGER | OT_FLOAT)) {
     // An integer beside a float counts as a float (as in `pos * 2`).
     const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
     const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
-    switch (op) {
-      case '+': dest.SetFloat(x + y); return true;
-      case '-': dest.SetFloat(x - y); return true;
-      case '*': dest.SetFloat(x * y); return true;
-      case '/': dest.SetFloat(x / y); return true;
-      default: return false;
-    }
+    return sq_fast_float_arith(op, x, y, dest);
   }
   return false;
 }
