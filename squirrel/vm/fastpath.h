@@ -17,14 +17,12 @@
 }
 
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
-// two floats or of an integer and a float: the common case of every
-// arithmetic instruction. False for anything else (division errors, float
-// modulo, strings, metamethods), which takes the full path. dest may be one
-// of the operands.
+// two floats: the common case of every arithmetic instruction. False for
+// anything else (mixed types, division errors, float modulo, strings,
+// metamethods), which takes the slow path. dest may be one of the operands.
 [[gnu::always_inline]] inline bool sq_fast_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
   // Every type word has one raw-type bit, so the union of the two words is
-  // OT_INTEGER (OT_FLOAT) only when both are, and OT_INTEGER | OT_FLOAT only
-  // for one of each.
+  // OT_INTEGER (OT_FLOAT) only when both are.
   const SQUnsignedInteger both = a._type | b._type;
   if (both == OT_INTEGER) {
     const SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
@@ -44,13 +42,18 @@
     }
   }
   if (both == OT_FLOAT) return sq_fast_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
-  if (both == (OT_INTEGER | OT_FLOAT)) {
-    // An integer beside a float counts as a float (as in `pos * 2`).
-    const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
-    const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
-    return sq_fast_float_arith(op, x, y, dest);
-  }
   return false;
+}
+
+// + - * / of an integer and a float, which counts as a float (as in
+// `pos * 2`); false for anything else. The slow path tries it first: in the
+// dispatch loop it would lengthen the path of the two common cases.
+[[gnu::always_inline]] inline bool sq_fast_mixed_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
+  // The union of two type words is OT_INTEGER | OT_FLOAT only for one of each.
+  if ((a._type | b._type) != (OT_INTEGER | OT_FLOAT)) return false;
+  const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
+  const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
+  return sq_fast_float_arith(op, x, y, dest);
 }
 
 // The own slot of a table or the field of an instance that holds a number:
