@@ -32,7 +32,9 @@ struct CallInfo {
   bool _ownsClosure = false;
   // An arithmetic metamethod run by the dispatch loop for the instruction
   // that called it: it counts as a nested execution (nesting limit, no
-  // suspend), and an error it does not catch fails that instruction.
+  // suspend), and an error it does not catch fails that instruction. Set
+  // only while such a frame lives: popping it clears the flag, so that a
+  // call reusing the record need not.
   bool _metamethod = false;
 
   // The script closure, or null for a native frame.

@@ -32,7 +32,6 @@
   ci._native = false;
   ci._root = root;
   ci._ownsClosure = owns;
-  ci._metamethod = false;
   if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;

@@ -14,6 +14,7 @@ void SQVM::Finalize() {
     CallInfo& ci = _callsstack.back();
     SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
     SQRefCounted* gen = ci._generator;
+    ci._metamethod = false;
     _callsstack.Pop();
     if (owned) sq_release_raw(owned);
     if (gen) sq_release_raw(gen);
@@ -352,7 +353,10 @@ void SQVM::PopFrameHeld() {
   // not must not leave a trap that points into it.
   if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
   if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
-  if (ci._metamethod) --_nnativecalls;
+  if (ci._metamethod) {
+    --_nnativecalls;
+    ci._metamethod = false;
+  }
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
   _callsstack.Pop();
