@@ -5,21 +5,10 @@
 #include "squirrel/core/numeric.h"
 #include "squirrel/vm/vm.h"
 
-// + - * / of two floats; false for anything else (float modulo).
-[[gnu::always_inline]] inline bool sq_fast_float_arith(SQInteger op, SQFloat x, SQFloat y, Value& dest) {
-  switch (op) {
-    case '+': dest.SetFloat(x + y); return true;
-    case '-': dest.SetFloat(x - y); return true;
-    case '*': dest.SetFloat(x * y); return true;
-    case '/': dest.SetFloat(x / y); return true;
-    default: return false;
-  }
-}
-
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
 // two floats: the common case of every arithmetic instruction. False for
 // anything else (mixed types, division errors, float modulo, strings,
-// metamethods), which takes the slow path. dest may be one of the operands.
+// metamethods), which takes the full path. dest may be one of the operands.
 [[gnu::always_inline]] inline bool sq_fast_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
   // Every type word has one raw-type bit, so the union of the two words is
   // OT_INTEGER (OT_FLOAT) only when both are.
@@ -41,7 +30,16 @@
       default: return false;
     }
   }
-  if (both == OT_FLOAT) return sq_fast_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
+  if (both == OT_FLOAT) {
+    const SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+    switch (op) {
+      case '+': dest.SetFloat(x + y); return true;
+      case '-': dest.SetFloat(x - y); return true;
+      case '*': dest.SetFloat(x * y); return true;
+      case '/': dest.SetFloat(x / y); return true;
+      default: return false;
+    }
+  }
   return false;
 }
 
@@ -53,7 +51,13 @@
   if ((a._type | b._type) != (OT_INTEGER | OT_FLOAT)) return false;
   const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
   const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
-  return sq_fast_float_arith(op, x, y, dest);
+  switch (op) {
+    case '+': dest.SetFloat(x + y); return true;
+    case '-': dest.SetFloat(x - y); return true;
+    case '*': dest.SetFloat(x * y); return true;
+    case '/': dest.SetFloat(x / y); return true;
+    default: return false;
+  }
 }
 
 // The own slot of a table or the field of an instance that holds a number:
