@@ -30,6 +30,12 @@ struct CallInfo {
   bool _native = false;
   bool _root = false;  // returning from it ends the current execution
   bool _ownsClosure = false;
+  // An arithmetic metamethod run by the dispatch loop for the instruction
+  // that called it: it counts as a nested execution (nesting limit, no
+  // suspend), and an error it does not catch fails that instruction. Set
+  // only while such a frame lives: popping it clears the flag, so that a
+  // call reusing the record need not.
+  bool _metamethod = false;
 
   // The script closure, or null for a native frame.
   SQClosure* Closure() const { return _native ? nullptr : static_cast<SQClosure*>(_closure); }

@@ -133,7 +133,9 @@ bool SQVM::Run(Value& outres) {
           const Value& key = IN->op == _OP_PREPCALLK ? K[IN->_arg1] : R[IN->_arg1];
           const Value& obj = R[IN->_arg2];
           if (obj._type != OT_CLASS) {
-            if (const Value* slot = sq_direct_slot(obj, key)) {
+            const Value* slot = sq_direct_slot(obj, key);
+            if (!slot) slot = RootFallbackSlot(obj, key);
+            if (slot) {
               if (slot->_type != OT_WEAKREF) {
                 // Copied first: storing `this` may release what holds the slot.
                 Value callee = *slot;
@@ -149,11 +151,11 @@ bool SQVM::Run(Value& outres) {
         L_OP_GET: {
           const Value& key = IN->op == _OP_GETK ? K[IN->_arg1] : R[IN->_arg2];
           const Value& obj = IN->op == _OP_GETK ? R[IN->_arg2] : R[IN->_arg1];
-          if (const Value* slot = sq_direct_slot(obj, key)) {
-            if (slot->_type != OT_WEAKREF) {
-              R[IN->_arg0] = *slot;
-              NEXT();
-            }
+          const Value* slot = sq_direct_slot(obj, key);
+          if (!slot) slot = RootFallbackSlot(obj, key);
+          if (slot && slot->_type != OT_WEAKREF) {
+            R[IN->_arg0] = *slot;
+            NEXT();
           }
           SLOW();
         }
@@ -186,6 +188,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_ARITH:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          if ((R[IN->_arg2]._type & SQOBJECT_DELEGABLE) && StartArithMetaMethod(ip)) goto new_frame;
           SLOW();
         L_OP_BITW: {
           const Value& a = R[IN->_arg2];

@@ -43,6 +43,23 @@
   return false;
 }
 
+// + - * / of an integer and a float, which counts as a float (as in
+// `pos * 2`); false for anything else. The slow path tries it first: in the
+// dispatch loop it would lengthen the path of the two common cases.
+[[gnu::always_inline]] inline bool sq_fast_mixed_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
+  // The union of two type words is OT_INTEGER | OT_FLOAT only for one of each.
+  if ((a._type | b._type) != (OT_INTEGER | OT_FLOAT)) return false;
+  const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
+  const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
+  switch (op) {
+    case '+': dest.SetFloat(x + y); return true;
+    case '-': dest.SetFloat(x - y); return true;
+    case '*': dest.SetFloat(x * y); return true;
+    case '/': dest.SetFloat(x / y); return true;
+    default: return false;
+  }
+}
+
 // The own slot of a table or the field of an instance that holds a number:
 // compound assignments and increments of such a slot need no lookup beyond
 // it.
@@ -101,4 +118,28 @@
     default:
       return nullptr;
   }
+}
+
+// Where a get of key on obj ends when obj, the running function's `this`,
+// has no such member and nothing on the way could answer or run code: obj
+// is a table without delegate or an instance whose class has no _get, and
+// the default delegate of its type has no such method. Then the full get
+// reads the root table's own slot, as for a global read from a method.
+// Null when the full get has to decide. The value may be a weak reference.
+[[gnu::always_inline]] inline const Value* SQVM::RootFallbackSlot(const Value& obj, const Value& key) const {
+  const Value* defaults;
+  if (obj._type == OT_INSTANCE) {
+    const SQClass* c = obj._unVal.pInstance->_class;
+    if (!c || c->MetaMethod(MT_GET)._type != OT_NULL) return nullptr;
+    defaults = &_sharedstate->_instance_default_delegate;
+  } else if (obj._type == OT_TABLE) {
+    if (obj._unVal.pTable->_delegate) return nullptr;
+    defaults = &_sharedstate->_table_default_delegate;
+  } else {
+    return nullptr;
+  }
+  if (!_stack[static_cast<size_t>(_stackbase)].sameAs(obj) || _roottable._type != OT_TABLE) return nullptr;
+  if (defaults->_type == OT_TABLE && defaults->_unVal.pTable->Find(key)) return nullptr;
+  SQTable::Node* n = _roottable._unVal.pTable->Find(key);
+  return n ? &n->val : nullptr;
 }

@@ -74,7 +74,7 @@
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
   const CallInfo& ci = _callsstack.back();
-  if (ci._generator || ci._etraps > 0 || ci._vargs_size) [[unlikely]] {
+  if (ci._generator || ci._etraps > 0 || ci._vargs_size || ci._metamethod) [[unlikely]] {
     PopFrameHeld();
     return;
   }

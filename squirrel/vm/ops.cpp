@@ -13,7 +13,7 @@ bool sq_isequal(const SQObject& a, const SQObject& b) {
   return false;
 }
 
-static SQMetaMethod ArithMetaMethod(SQInteger op) {
+SQMetaMethod sq_arith_metamethod(SQInteger op) {
   switch (op) {
     case '+': return MT_ADD;
     case '-': return MT_SUB;
@@ -71,13 +71,17 @@ void SQVM::ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest) 
   if (a._type & SQOBJECT_DELEGABLE) {
     Value res;
     Value self = a;
-    if (CallMetaMethod(self, ArithMetaMethod(op), {b}, res)) {
+    if (CallMetaMethod(self, sq_arith_metamethod(op), {b}, res)) {
       dest = res;
       return;
     }
   }
-  Raise(u"arith op " + std::u16string(1, static_cast<SQChar>(op)) + u" on between '" + sq_typename(a._type) +
-        u"' and '" + sq_typename(b._type) + u"'");
+  Raise(sq_arith_error_text(op, a._type, b._type));
+}
+
+std::u16string sq_arith_error_text(SQInteger op, SQObjectType a, SQObjectType b) {
+  return u"arith op " + std::u16string(1, static_cast<SQChar>(op)) + u" on between '" + sq_typename(a) + u"' and '" +
+         sq_typename(b) + u"'";
 }
 
 // The text of one operand of a concatenation: a string as it is, a number

@@ -69,6 +69,7 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
       return 0;
     }
     case _OP_ARITH: {
+      if (sq_fast_mixed_arith(in._arg3, reg(in._arg2), reg(in._arg1), reg(in._arg0))) return 0;
       Value x = reg(in._arg2), y = reg(in._arg1), res;
       Arith(in._arg3, x, y, res);
       reg(in._arg0) = std::move(res);
@@ -87,6 +88,10 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
       return 0;
     }
     case _OP_COMPARITHL: {
+      if (sq_fast_mixed_arith(in._arg3, reg(in._arg1), reg(in._arg2), reg(in._arg1))) {
+        if (in._arg0 != in._arg1) reg(in._arg0) = reg(in._arg1);
+        return 0;
+      }
       Value x = reg(in._arg1), y = reg(in._arg2), res;
       Arith(in._arg3, x, y, res);
       reg(in._arg1) = std::move(res);

@@ -14,6 +14,7 @@ void SQVM::Finalize() {
     CallInfo& ci = _callsstack.back();
     SQRefCounted* owned = ci._ownsClosure ? ci._closure : nullptr;
     SQRefCounted* gen = ci._generator;
+    ci._metamethod = false;
     _callsstack.Pop();
     if (owned) sq_release_raw(owned);
     if (gen) sq_release_raw(gen);
@@ -275,6 +276,7 @@ SQCallResult SQVM::RunExecution(size_t callDepth, size_t trapDepth, SQInteger ba
         _suspend.frameTop = _top;
         return SQCallResult::kSuspended;
       } catch (const SQScriptError&) {
+        FailMetaMethodFrames(callDepth, trapDepth);
         if (_etraps.size() <= trapDepth) throw;
         if (_sharedstate->_notifyallexceptions) CallErrorHandler(_lasterror);
         ExceptionTrap et = _etraps.back();
@@ -351,6 +353,10 @@ void SQVM::PopFrameHeld() {
   // not must not leave a trap that points into it.
   if (ci._etraps > 0) _etraps.resize(_etraps.size() - static_cast<size_t>(ci._etraps));
   if (ci._vargs_size) _vargsstack.resize(static_cast<size_t>(ci._vargs_base));
+  if (ci._metamethod) {
+    --_nnativecalls;
+    ci._metamethod = false;
+  }
   _stackbase = ci._prevstkbase;
   _top = ci._prevtop;
   _callsstack.Pop();
@@ -384,6 +390,7 @@ bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
     throw;
   }
   _callsstack.back()._ncalls = saved._ncalls + 1;
+  _callsstack.back()._metamethod = saved._metamethod;
   ClearSlots(_top, oldtop);
   if (saved._ownsClosure) sq_release_raw(saved._closure);
   return true;

@@ -185,7 +185,7 @@ struct SQVM final : SQCollectable {
   inline bool Return(Value&& retval, Value& outres);
   inline void PopFrameRaw();
   // PopFrameRaw for a frame that holds more than registers and its closure:
-  // a generator, open traps or variable arguments.
+  // a generator, open traps, variable arguments or a metamethod's nesting.
   [[gnu::cold]] void PopFrameHeld();
   // Releases what the slots [from, to) hold.
   inline void ClearSlots(SQInteger from, SQInteger to);
@@ -202,6 +202,16 @@ struct SQVM final : SQCollectable {
   // makes a generator instead); true when a frame was pushed.
   inline bool StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
                               bool owns);
+  // An arithmetic instruction (the one before ip) whose left operand has a
+  // script metamethod for it: pushes the metamethod's frame, whose result
+  // lands in the instruction's target. False when the full rules decide.
+  bool StartArithMetaMethod(const SQInstruction* ip);
+  // Lets an error that no trap inside a metamethod frame of this execution
+  // catches fail the instruction that started the frame instead.
+  void FailMetaMethodFrames(size_t callDepth, size_t trapDepth);
+  // The root table's slot that a get of key on the running `this` falls back
+  // to when nothing else can answer it (see fastpath.h), or null.
+  inline const Value* RootFallbackSlot(const Value& obj, const Value& key) const;
   void CreateClosure(SQFunctionProto* proto, Value& dest);
   void ArithSlow(SQInteger op, const Value& a, const Value& b, Value& dest);
   bool DerefInc(SQInteger op, Value& target, const Value& self, const Value& key, const Value& incr, bool postfix);
@@ -232,6 +242,11 @@ bool sq_isequal(const SQObject& a, const SQObject& b);
 // Parses a parameter type mask ("t|a s .") into one raw-type mask per entry;
 // false when the mask is invalid.
 bool sq_compile_typemask(const SQChar* mask, std::vector<SQInteger>& out);
+
+// The metamethod of an arithmetic operator, and the error of an operation
+// that neither the operands' types nor a metamethod can carry out.
+SQMetaMethod sq_arith_metamethod(SQInteger op);
+std::u16string sq_arith_error_text(SQInteger op, SQObjectType a, SQObjectType b);
 
 // Type name as typeof prints it (without _typeof).
 const char16_t* sq_typename(SQObjectType t);

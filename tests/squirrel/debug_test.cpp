@@ -178,6 +178,33 @@ TEST_F(SquirrelDebug, NotifyAllExceptionsReportsCaughtErrors) {
   EXPECT_EQ(g_dump, "error: caught\n  main() test.nut line 1\n  [1] this = TABLE\n");
 }
 
+// An error that leaves an arithmetic metamethod reaches the handler as the
+// operator's failure, at the operator; with notification of all errors the
+// handler first sees the original error inside the metamethod.
+TEST_F(SquirrelDebug, ErrorLeavingAnArithmeticMetamethodFailsTheOperator) {
+  const std::u16string src =
+      u"class Thrower { function _add(o) { local inner = o\n throw \"inside\" } }\n"
+      u"local t = Thrower()\n"
+      u"try { t + 1 } catch (e) {}\n"
+      u"local r = t + 2\n";
+  // The dump of the operator's failure on a line, and of the error inside
+  // the metamethod called there with the argument n.
+  auto atOperator = [](const std::string& line) {
+    return "error: arith op + on between 'instance' and 'integer'\n  main() test.nut line " + line +
+           "\n  [1] t = OTHER\n  [1] this = TABLE\n";
+  };
+  auto inside = [](const std::string& line, const std::string& n) {
+    return "error: inside\n  _add() test.nut line 2\n  main() test.nut line " + line + "\n  [1] inner = " + n +
+           "\n  [1] o = " + n + "\n  [1] this = OTHER\n  [2] t = OTHER\n  [2] this = TABLE\n";
+  };
+  EXPECT_TRUE(SQ_FAILED(Run(src)));
+  EXPECT_EQ(g_dump, atOperator("5"));
+  g_dump.clear();
+  sq_notifyallexceptions(v, SQTrue);
+  EXPECT_TRUE(SQ_FAILED(Run(src)));
+  EXPECT_EQ(g_dump, inside("4", "1") + atOperator("4") + inside("5", "2") + atOperator("5"));
+}
+
 TEST_F(SquirrelDebug, DebugHookSeesCallsReturnsAndLines) {
   static std::string events;
   sq_newclosure(v, [](HSQUIRRELVM vm) -> SQInteger {

@@ -73,3 +73,18 @@ print(i + "\n")
 local m = 17
 m %= 5
 print(m + "\n")
+// Integers beside floats compute in float, in every operator and order.
+local ints = [7, -3, 0, 2147483647], floats = [2.5, -0.5, 0.0, 12345.75]
+foreach (i in ints) foreach (f in floats) {
+  local line = i + " " + f + ":"
+  foreach (pair in [[i, f], [f, i]]) {
+    local a = pair[0], b = pair[1]
+    line += " " + (a + b) + " " + (a - b) + " " + (a * b) + " " + (a / b)
+    try { line += " " + (a % b) } catch (e) { line += " " + e }
+    local c = a
+    c += b
+    c *= b
+    line += " " + c
+  }
+  print(line + "\n")
+}

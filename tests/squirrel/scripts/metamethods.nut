@@ -116,3 +116,46 @@ print(typeof t + "\n")
 local t2 = clone t
 print(clonedlog + " " + (t2.parent == proto) + "\n")
 print(t.len() + "\n")
+// Arithmetic metamethods behave as calls of their own: an error that leaves
+// one fails the operator, they nest at most 100 deep and cannot suspend, and
+// their result lands where the operator's would.
+class Deep { function _add(n) { return n > 0 ? this + (n - 1) : "bottom" } }
+print(Deep() + 50 + "\n")
+try { print(Deep() + 200 + "\n") } catch (e) { print(e + "\n") }
+function fails(o) { throw "deep failure" }
+function half(o) { return o / 2 }
+class Ops {
+  function _sub(o) { try { throw "inner" } catch (e) { return "caught " + e + " " + o } }
+  function _mul(o) { return fails(o) }
+  function _div(o) { return half(o) }
+  function _modulo() { return "never" }
+}
+local ops = Ops()
+print((ops - 1) + " " + (ops / 10) + "\n")
+try { ops * 3 } catch (e) { print(e + "\n") }
+try { ops % 3 } catch (e) { print(e + "\n") }
+class Where {
+  function _add(o) {
+    local si = getstackinfos(1), caller = getstackinfos(2)
+    return si.func + " " + si.locals.o + " from " + caller.func
+  }
+}
+function callsAdd() { return Where() + 7 }
+print(callsAdd() + "\n")
+class Sleepy { function _add(o) { suspend("asleep"); return o } }
+local sleeper = newthread(function() { local r = Sleepy() + 1; return r })
+try { print(sleeper.call() + "\n") } catch (e) { print(e + "\n") }
+print(sleeper.getstatus() + "\n")
+class Maker {
+  function _add(o) {
+    local scratch = {}, made = { v = o }
+    return made
+  }
+}
+local made = Maker() + 4, madeRef = made.weakref()
+print(made.v + "\n")
+made = null
+print((madeRef.ref() == null) + "\n")
+local total = 0
+for (local i = 0; i < 5; i++) total += (Ops() / i) == i / 2 ? 1 : 0
+print(total + "\n")
