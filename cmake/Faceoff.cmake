@@ -119,14 +119,16 @@ function(faceoff_tests subsystem)
       list(GET ARG_LOCKED 0 locked_filter)
       list(GET ARG_LOCKED 1 locked_resource)
       # Parameterised tests name their values themselves; the values' bytes
-      # would make the names change from run to run.
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      # would make the names change from run to run. Listing a large
+      # sanitized program can take far longer than the default five seconds
+      # on a loaded machine.
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "-${locked_filter}" PROPERTIES ${labels})
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "${locked_filter}"
         PROPERTIES RESOURCE_LOCK ${locked_resource} ${labels})
     else()
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${labels})
     endif()
   endif()
