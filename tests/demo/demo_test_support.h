@@ -1,7 +1,7 @@
 #pragma once
 
 // What the tests of the demo share: the parameter files the title reads
-// and leaves.
+// and the battle leaves.
 #include "tests/base/kov_test_support.h"
 
 #include <cstdint>
@@ -49,6 +49,38 @@ inline kovtest::Bytes titleParameters(const std::vector<std::pair<size_t, int32_
     for (const auto& [index, text] : strings)
         texts.at(index) = text;
     return parameterFile(values, texts);
+}
+
+// The integers of a parameter file; empty when it is shorter than its
+// count says.
+inline std::vector<int32_t> parameterIntegers(const kovtest::Bytes& bytes)
+{
+    size_t at = 0;
+    const auto word = [&](uint32_t& value) {
+        if (bytes.size() - at < 4)
+            return false;
+        value = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        at += 4;
+        return true;
+    };
+    uint32_t count = 0;
+    if (bytes.size() < 4 || !word(count))
+        return {};
+    std::vector<int32_t> integers;
+    for (uint32_t value = 0; integers.size() < count; integers.push_back(static_cast<int32_t>(value)))
+        if (!word(value))
+            return {};
+    return integers;
+}
+
+// The battle's results in the parameters: frames, winner (2 a draw), both
+// lives and the scripts' checksum.
+inline std::vector<int32_t> battleResults(const kovtest::Bytes& parameters)
+{
+    const std::vector<int32_t> integers = parameterIntegers(parameters);
+    if (integers.size() < kIntegerParameters)
+        return {};
+    return std::vector<int32_t>(integers.begin() + 20, integers.begin() + 25);
 }
 
 } // namespace demotest

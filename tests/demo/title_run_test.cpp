@@ -3,12 +3,12 @@
 // that presses keys on given frames, a clock that never makes a frame late
 // (so every frame is drawn), and a stand-in for the battle's engine maker.
 #include "tests/demo/demo_test_support.h"
+#include "tests/demo/frame_clock.h"
 
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tools/demoimage/demo_pictures.h"
 
-#include "base/kov/kovtimer.h"
 #include "game/engine/ab_engine_setup.h"
 #include "game/input/input_engine.h"
 #include "game/simple/simple_engine.h"
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,28 +48,7 @@ constexpr int kMenuStep = 44;
 constexpr int kCursorX = 262;
 constexpr int kCursorDrop = 8;
 
-// The framework's clock for one run: a microsecond further at every read,
-// so that waits which spin on it end, and at once at a sleep's deadline, so
-// that no frame is ever late and every frame is drawn.
-class FrameClock {
-public:
-    FrameClock() { kovTimerSetClock(&clock_); }
-    ~FrameClock() { kovTimerSetClock(nullptr); }
-    FrameClock(const FrameClock&) = delete;
-    FrameClock& operator=(const FrameClock&) = delete;
-
-private:
-    // Other threads of the program may read it too.
-    std::atomic<uint64_t> now_{1'000'000'000};
-    KOVRA_CLOCK clock_{[](void* self) { return static_cast<FrameClock*>(self)->now_ += 1'000; },
-        [](void* self, uint64_t deadline) {
-            std::atomic<uint64_t>& now = static_cast<FrameClock*>(self)->now_;
-            uint64_t seen = now.load();
-            while (seen < deadline && !now.compare_exchange_weak(seen, deadline)) {
-            }
-        },
-        this};
-};
+using demotest::FrameClock;
 
 // One drawn frame read back from the back buffer (X8R8G8B8).
 using Frame = d3d9test::ReadBack;

@@ -1,0 +1,101 @@
+// The built program running the demo's battle as an automated run,
+// headless in a child process: it records a replay and leaves the results
+// in the parameter file, plays the replay back to the same results, and
+// ends a broken replay with its error and exit code 1.
+#include "tests/demo/demo_test_support.h"
+
+#include "tests/app/program_support.h"
+#include "tests/base/kov_test_support.h"
+
+#include "base/kov/kovutf8.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int WAIT_LIMIT_MS = 120'000;
+constexpr int32_t kBrains = 2;
+constexpr int32_t kReplay = 3;
+constexpr int32_t kFrames = 200;
+
+class DemoBattleProgram : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(temp / "data/faceoff"); }
+
+    // Runs the program on a parameter file of `mode`; its exit code.
+    int play(int32_t mode, int32_t frames = kFrames)
+    {
+        kovtest::writeFile(parameters(),
+            demotest::titleParameters({{16, mode}, {19, frames}}, {{4, replay()}}));
+        const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
+            apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
+        return pid > 0 ? apptest::finish(pid, WAIT_LIMIT_MS) : -1;
+    }
+
+    std::string parameters() const { return temp / "data/faceoff/faceoff.prm"; }
+    std::string replay() const { return temp / "battle.rpy"; }
+
+    std::string log() const
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(temp / "data/faceoff/faceoff.log");
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    kovtest::TempDir temp;
+};
+
+TEST_F(DemoBattleProgram, RecordsTwoBrainsThenReplaysThemToTheSameResults)
+{
+    ASSERT_EQ(play(kBrains), 0) << log();
+    ASSERT_TRUE(fs::is_regular_file(replay()));
+    const kovtest::Bytes recordedParameters = kovtest::readFile(parameters());
+    EXPECT_EQ(demotest::parameterIntegers(recordedParameters).at(16), 0);
+    const std::vector<int32_t> recorded = demotest::battleResults(recordedParameters);
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_EQ(recorded[0], kFrames);
+    EXPECT_EQ(log().find("[Err]"), std::string::npos) << log();
+
+    const kovtest::Bytes replayBytes = kovtest::readFile(replay());
+    ASSERT_EQ(play(kReplay), 0) << log();
+    EXPECT_EQ(demotest::battleResults(kovtest::readFile(parameters())), recorded);
+    // Playing a replay back records nothing over it.
+    EXPECT_EQ(kovtest::readFile(replay()), replayBytes);
+}
+
+// A replay of another version, one of fewer frames than the battle that
+// plays it, and one whose file was cut short.
+TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
+{
+    ASSERT_EQ(play(kBrains), 0) << log();
+    const kovtest::Bytes whole = kovtest::readFile(replay());
+    ASSERT_GT(whole.size(), 16u);
+    struct Case {
+        const char* what;
+        kovtest::Bytes bytes;
+        int32_t frames;
+        std::string error;
+    };
+    kovtest::Bytes otherVersion = whole;
+    otherVersion[3] ^= 0x5A;
+    const Case cases[] = {
+        {"another version", otherVersion, kFrames,
+            kovUtf16ToUtf8(u"[Err] Error: [ab::Engine::setupResources] リプレイデータのバージョンが異なります")},
+        {"fewer frames", whole, kFrames + 1, kovUtf16ToUtf8(u"[Err] Error: [ControllerReplay::refresh] リプレイ異常")},
+        {"cut short", kovtest::Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)), kFrames,
+            "[Err] Error: [File::readU64]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kovtest::writeFile(replay(), c.bytes);
+        EXPECT_EQ(play(kReplay, c.frames), 1) << log();
+        EXPECT_NE(log().find(c.error), std::string::npos) << log();
+    }
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The demo's battle in this process, started as an automated run from the
+// parameter file on the built archives: the program's own start-up, the
+// real battle engine, headless, under a clock that never makes a frame
+// late. Every frame's state is hashed, so that a replay can be held to the
+// battle it recorded frame by frame.
+#include "tests/demo/demo_test_support.h"
+#include "tests/demo/frame_clock.h"
+
+#include "tests/base/kov_test_support.h"
+#include "tests/platform/d3d/d3d9_read_back.h"
+
+#include "base/kov/kovrand.h"
+#include "battle/actor/ab_player.h"
+#include "battle/engine/ab_engine.h"
+#include "game/controller/controller.h"
+#include "game/input/input_engine.h"
+#include "game/simple/simple_engine.h"
+#include "game/startup/app_main.h"
+#include "game/system/system.h"
+
+#include "platform/d3d/gl/egl_screen.h"
+#include "render/device/l3ddevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Modes of the automated run.
+constexpr int32_t kKeyboard = 1;
+constexpr int32_t kBrains = 2;
+constexpr int32_t kReplay = 3;
+
+// The system parameter that holds the mode.
+constexpr size_t kModeParameter = 5;
+
+// Long enough for the brains to meet: 60 frames of opening, the fight, and
+// the 120 frames of the closing call.
+constexpr int32_t kFrames = 300;
+
+// Everything the battle's future depends on, folded into one number.
+uint64_t stateHash(ab::Engine& battle)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto fold = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
+        const ab::Player* player = battle.player(i);
+        const ab::Motion& m = player->motion;
+        for (const ab::Vec3i* v : {&player->position, &m.velocity, &m.limit, &m.acceleration, &m.ratio,
+                                   &m.worldMove, &m.move, &player->damageTarget})
+            fold(v, sizeof(*v));
+        fold(&m.result, sizeof m.result);
+        fold(&player->rotation, sizeof player->rotation);
+        fold(&player->rotationAngle, sizeof player->rotationAngle);
+        for (size_t p = 0; p < player->combat.parameters.count(); ++p)
+            fold(&player->combat.parameters[p].value, sizeof(int32_t));
+        const uint64_t flags = player->controller()->state().flagMask();
+        fold(&flags, sizeof flags);
+    }
+    // All but the mode of the run, which the system script keeps for the
+    // guides and which tells a recording from its replay.
+    for (size_t p = 0; p < battle.systemParameters().count(); ++p)
+        if (p != kModeParameter)
+            fold(&battle.systemParameters()[p].value, sizeof(int32_t));
+    fold(battle.random(), sizeof(KOVRA_RAND));
+    return hash;
+}
+
+// What one run saw; one run at a time.
+struct Session {
+    // The logical inputs held in a frame (counted from 1 by the keyboard's
+    // polls).
+    std::function<uint32_t(uint32_t)> keys = [](uint32_t) { return 0u; };
+    uint32_t polls = 0;
+    std::vector<uint64_t> hashes;
+    bool battleMade = false;
+    // Battle frames (from 0) to read back once drawn, and what they showed.
+    std::set<size_t> framesToRead;
+    std::map<size_t, d3d9test::ReadBack> frames;
+};
+
+Session* session = nullptr;
+
+void pollKeys(void*)
+{
+    ++session->polls;
+}
+
+uint32_t countKeys(void*)
+{
+    return InputEngine::INPUT_COUNT;
+}
+
+uint32_t analogKeys(void*, uint32_t)
+{
+    return 0;
+}
+
+float valueOfKey(void*, uint32_t input)
+{
+    return session->keys(session->polls) >> input & 1 ? 1.0f : 0.0f;
+}
+
+// The title as the program makes it, with the scripted keyboard plugged in.
+Engine* makeTitle(System& system)
+{
+    static int keyboard;
+    system.input()->setKeyboard(KOVRA_INPUT_DEVICE{&keyboard, pollKeys, countKeys, analogKeys, valueOfKey}, 0);
+    auto* engine = new simple::Engine();
+    engine->init(&system, u"start");
+    return engine;
+}
+
+// The battle engine with its state hashed after every update.
+class HashedBattle : public ab::Engine {
+public:
+    void update() override
+    {
+        ab::Engine::update();
+        session->hashes.push_back(stateHash(*this));
+    }
+
+    void draw() override
+    {
+        ab::Engine::draw();
+        const size_t frame = session->hashes.size() - 1;
+        if (session->framesToRead.count(frame)) {
+            d3d9test::ReadBack& read = session->frames[frame] = d3d9test::readBack(system()->device().device);
+            for (uint32_t& pixel : read.pixels)
+                pixel &= 0xFFFFFF;
+        }
+    }
+};
+
+::Engine* makeHashedBattle(System& system, const ab::EngineSetup& setup)
+{
+    session->battleMade = true;
+    auto* engine = new HashedBattle();
+    engine->init(system, setup);
+    return engine;
+}
+
+class DemoBattle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string& reason = d3d9::headlessGlUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
+        env.set("XDG_DATA_HOME", temp / "data");
+        env.set("XDG_CONFIG_HOME", temp / "config");
+        env.set("SDL_VIDEODRIVER", "dummy");
+        env.set("SDL_AUDIODRIVER", "dummy");
+        fs::create_directories(temp / "data/faceoff");
+        ab::registerEngineMaker(makeHashedBattle);
+    }
+
+    void TearDown() override
+    {
+        ab::registerEngineMaker(nullptr);
+        session = nullptr;
+    }
+
+    // One automated run of `mode` with the views' bits; the results it left
+    // (empty when it left none).
+    std::vector<int32_t> play(Session& what, int32_t mode, int32_t views, const std::string& captures = "",
+        int32_t span = 0)
+    {
+        session = &what;
+        kovtest::writeFile(userFile("prm"),
+            demotest::titleParameters({{16, mode}, {17, views}, {18, span}, {19, frameLimit}},
+                {{4, replay()}, {5, captures}}));
+        demotest::FrameClock clock;
+        EXPECT_EQ(appMainWith(makeTitle), 0) << log();
+        EXPECT_TRUE(what.battleMade);
+        const kovtest::Bytes parameters = kovtest::readFile(userFile("prm"));
+        EXPECT_EQ(demotest::parameterIntegers(parameters).at(16), 0) << "the run clears its mode";
+        return demotest::battleResults(parameters);
+    }
+
+    std::string replay() const { return temp / "last.rpy"; }
+
+    std::string userFile(const std::string& extension) const { return temp / ("data/faceoff/test_demo." + extension); }
+
+    std::string log() const
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(userFile("log"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    int32_t frameLimit = kFrames;
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
+};
+
+// The recorded battle ran its frames and changed as it went.
+void expectAFullBattle(const Session& recorded, const std::vector<int32_t>& results)
+{
+    ASSERT_EQ(recorded.hashes.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], kFrames);
+    EXPECT_GE(results[1], 0);
+    EXPECT_LE(results[1], 2);
+    EXPECT_NE(recorded.hashes[100], recorded.hashes[101]);
+}
+
+TEST_F(DemoBattle, TwoBrainsRecordedReplayTheSameUnderEveryView)
+{
+    Session recorded;
+    const std::vector<int32_t> results = play(recorded, kBrains, 1);
+    expectAFullBattle(recorded, results);
+    // The brains fought: someone was hurt.
+    EXPECT_TRUE(results[2] < 1000 || results[3] < 1000) << results[2] << " " << results[3];
+    for (int32_t views : {1, 0, 2, 3}) {
+        SCOPED_TRACE(views);
+        Session replayed;
+        EXPECT_EQ(play(replayed, kReplay, views), results);
+        EXPECT_EQ(replayed.hashes, recorded.hashes);
+    }
+}
+
+// Walks toward the other player, attacks, shoots and jumps in changing
+// patterns.
+uint32_t scriptedKeys(uint32_t frame)
+{
+    constexpr uint32_t kUp = 0;
+    constexpr uint32_t kLeft = 2;
+    constexpr uint32_t kAttack = 4;
+    constexpr uint32_t kShot = 5;
+    constexpr uint32_t kSpread = 6;
+    constexpr uint32_t kJump = 7;
+    uint32_t held = 0;
+    held |= (frame / 40) % 3 != 2 ? 1u << kUp : 0;
+    held |= (frame / 25) % 4 == 1 ? 1u << kLeft : 0;
+    held |= frame % 17 < 3 ? 1u << kAttack : 0;
+    held |= frame % 29 < 2 ? 1u << kShot : 0;
+    held |= frame % 53 < 2 ? 1u << kSpread : 0;
+    held |= frame % 71 < 2 ? 1u << kJump : 0;
+    return held;
+}
+
+TEST_F(DemoBattle, AKeyboardBattleReplaysTheSame)
+{
+    Session recorded;
+    recorded.keys = scriptedKeys;
+    const std::vector<int32_t> results = play(recorded, kKeyboard, 1);
+    expectAFullBattle(recorded, results);
+    Session idle;
+    Session replayed;
+    EXPECT_EQ(play(replayed, kReplay, 1), results);
+    EXPECT_EQ(replayed.hashes, recorded.hashes);
+    // The keys moved the player: a battle without them differs.
+    play(idle, kKeyboard, 1);
+    EXPECT_NE(idle.hashes, recorded.hashes);
+}
+
+// A 24-bit BMP as 0xRRGGBB pixels, top row first; width 0 when the file is
+// not one.
+d3d9test::ReadBack readBmp(const kovtest::Bytes& bytes)
+{
+    d3d9test::ReadBack image;
+    const auto u32 = [&](size_t at) {
+        return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+               uint32_t{bytes[at + 3]} << 24;
+    };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24)
+        return image;
+    const uint32_t offset = u32(10);
+    const uint32_t width = u32(18);
+    const auto height = static_cast<int32_t>(u32(22));
+    const size_t stride = (size_t{width} * 3 + 3) / 4 * 4;
+    const auto rows = static_cast<uint32_t>(height < 0 ? -height : height);
+    if (offset + stride * rows > bytes.size())
+        return image;
+    image.width = width;
+    image.height = rows;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const size_t row = offset + stride * (height < 0 ? y : rows - 1 - y);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* bgr = &bytes[row + size_t{x} * 3];
+            image.pixels.push_back(uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0]);
+        }
+    }
+    return image;
+}
+
+// The colour under a point of the scripts' 640 x 480 layout.
+struct Colour {
+    int r;
+    int g;
+    int b;
+};
+
+Colour at(const d3d9test::ReadBack& image, int x, int y)
+{
+    const uint32_t rgb = image.rgb(static_cast<uint32_t>(x) * image.width / 640, static_cast<uint32_t>(y) * image.height / 480);
+    return {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)};
+}
+
+std::vector<std::string> filesIn(const fs::path& directory)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return {names.begin(), names.end()};
+}
+
+TEST_F(DemoBattle, CapturesEveryThirdFrameOfAReplayTheSameEachTime)
+{
+    frameLimit = 12;
+    Session recorded;
+    play(recorded, kBrains, 1);
+    const fs::path first = temp / "first";
+    const fs::path second = temp / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    Session replayed;
+    replayed.framesToRead = {2, 5};
+    play(replayed, kReplay, 1, first.string() + "/", 2);
+    Session again;
+    play(again, kReplay, 1, second.string() + "/", 2);
+
+    const std::vector<std::string> names{"0.bmp", "1.bmp", "2.bmp", "3.bmp"};
+    ASSERT_EQ(filesIn(first), names);
+    EXPECT_EQ(filesIn(second), names);
+    for (const std::string& name : names)
+        EXPECT_EQ(kovtest::readFile(first / name), kovtest::readFile(second / name)) << name;
+    const d3d9test::ReadBack capture = readBmp(kovtest::readFile(first / "0.bmp"));
+    ASSERT_GT(capture.width, 0u);
+    EXPECT_EQ(capture.pixels, replayed.frames.at(2).pixels) << "capture 0 is frame 2";
+    EXPECT_EQ(readBmp(kovtest::readFile(first / "1.bmp")).pixels, replayed.frames.at(5).pixels) << "capture 1 is frame 5";
+
+    // Player 0's view from behind its figure: the sky's blue above the far
+    // wall, the grey floor in the lower corners, and the life bars along
+    // the top tinted with each player's colour (full at the start).
+    for (const auto& [x, y] : {std::pair{60, 120}, {320, 100}, {580, 120}}) {
+        const Colour sky = at(capture, x, y);
+        EXPECT_GT(sky.b, sky.r + 25) << "sky at " << x << ", " << y;
+    }
+    for (const auto& [x, y] : {std::pair{60, 450}, {580, 450}}) {
+        const Colour floor = at(capture, x, y);
+        EXPECT_GT(floor.r, 120) << "floor at " << x << ", " << y;
+        EXPECT_LT(std::abs(floor.r - floor.b), 30) << "floor at " << x << ", " << y;
+    }
+    for (int x : {40, 150, 260}) {
+        const Colour life0 = at(capture, x, 25);
+        EXPECT_GT(life0.r, 180) << x;
+        EXPECT_LT(life0.b, 100) << x;
+        const Colour life1 = at(capture, 340 + x, 25);
+        EXPECT_GT(life1.b, 180) << x;
+        EXPECT_LT(life1.r, 100) << x;
+    }
+}
+
+} // namespace
