@@ -151,7 +151,7 @@ void L3DEffectManager::Draw()
             zsdParts[i]->element.next = &zsdParts[i + 1]->element;
         zsdParts[zsdUsed_ - 1]->element.next = nullptr;
         L3D_RENDERER_ZSD_GROUP group{};
-        group.position = l3dEffectTransformCoord(LVec3{0, 0, 0}, l3dEffectMultiply(root->rootPart.worldMatrix, view));
+        group.position = l3dEffectViewOrigin(root->rootPart.worldMatrix, view);
         group.first = &zsdParts[0]->element;
         renderer->RegistZSD(group);
     }

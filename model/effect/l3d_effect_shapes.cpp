@@ -116,7 +116,7 @@ void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_E
 {
     const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
     LMat m = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), in.facingView);
-    const LVec3 position = l3dEffectTransformCoord(LVec3{0, 0, 0}, in.part.worldMatrix);
+    const LVec3 position = l3dEffectOrigin(in.part.worldMatrix);
     const L3DEffectFloat4 origin = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
                                    position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
     std::memcpy(m.m[3], &origin, sizeof origin);
