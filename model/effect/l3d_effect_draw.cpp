@@ -37,6 +37,22 @@ void Prefetch(const L3D_EFFECT_WORKPART* part)
     __builtin_prefetch(&part->drawColor[3]);
 }
 
+// Billboards and trails are placed in view space by their own means; the
+// rest through the part's world matrix times the view.
+constexpr std::int32_t kModelBillboard = -4;
+
+// The view's turn undone, then the view: the same for every billboard of a
+// frame.
+LMat FacingView(const LMat& view)
+{
+    LMat facing = l3dEffectIdentity();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            facing.m[r][c] = view.m[c][r];
+    }
+    return l3dEffectMultiply(facing, view);
+}
+
 [[noreturn]] void FailBlend(std::uint32_t blend)
 {
     lErrFatal("[L3DEffectManager::Draw] 未対応のblend(%d)", static_cast<int>(blend));
@@ -95,6 +111,7 @@ void L3DEffectManager::Draw()
     if (!activeHead)
         return;
     const LMat& view = renderer->view;
+    const LMat facingView = FacingView(view);
     for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
         zsdUsed_ = 0;
         if (root->next)
@@ -106,7 +123,9 @@ void L3DEffectManager::Draw()
             if (static_cast<std::uint32_t>(part->image) >= imageCount)
                 continue;
             const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
-            const LMat partView = l3dEffectMultiply(part->worldMatrix, view);
+            LMat partView;
+            if (part->model > kModelBillboard)
+                partView = l3dEffectMultiply(part->worldMatrix, view);
             _L3D_EFFECT_ZSDPART& record = _TakeZsdPart();
             record.element.user = _DrawStateOf(image);
             record.element.flags = image.blend == 1 ? 3 : 1;
@@ -114,7 +133,7 @@ void L3DEffectManager::Draw()
                 _DrawModel(record, models[static_cast<std::uint32_t>(part->model)], image, *part, partView);
             } else if (part->model < 0 && part->model >= L3D_EFFECT_MODEL_TRAIL) {
                 const L3D_EFFECT_SHAPE_INPUT input{
-                    image, *part, *root, partView, view,
+                    image, *part, *root, partView, view, facingView,
                     l3dEffectPackColor(part->drawColor[0], part->drawColor[1], part->drawColor[2], part->drawColor[3])};
                 if (!l3dEffectDrawShape(record, part->model, input)) {
                     --zsdUsed_;
@@ -132,7 +151,7 @@ void L3DEffectManager::Draw()
             zsdParts[i]->element.next = &zsdParts[i + 1]->element;
         zsdParts[zsdUsed_ - 1]->element.next = nullptr;
         L3D_RENDERER_ZSD_GROUP group{};
-        group.position = l3dEffectTransformCoord(LVec3{0, 0, 0}, l3dEffectMultiply(root->rootPart.worldMatrix, view));
+        group.position = l3dEffectViewOrigin(root->rootPart.worldMatrix, view);
         group.first = &zsdParts[0]->element;
         renderer->RegistZSD(group);
     }

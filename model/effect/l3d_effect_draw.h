@@ -41,8 +41,9 @@ struct L3D_EFFECT_SHAPE_INPUT {
     const L3D_EFFECT_IMAGE& image;
     const L3D_EFFECT_WORKPART& part;
     const L3D_EFFECT_WORKROOT& root;
-    const LMat& partView; // the part's world matrix times the view
+    const LMat& partView; // the part's world matrix times the view (quads and crosses only)
     const LMat& view;
+    const LMat& facingView; // the camera's turn undone, then the view: a billboard's axes
     std::uint32_t color;
 };
 

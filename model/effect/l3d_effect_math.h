@@ -67,6 +67,23 @@ inline LVec3 l3dEffectTransformCoord(const LVec3& v, const LMat& m)
     return LVec3{t[0] * r, t[1] * r, t[2] * r};
 }
 
+// Where m takes the origin: its last row divided by w, which is what
+// l3dEffectTransformCoord gives for the origin of any finite m.
+inline LVec3 l3dEffectOrigin(const LMat& m)
+{
+    const float r = 1.0f / m.m[3][3];
+    return LVec3{m.m[3][0] * r, m.m[3][1] * r, m.m[3][2] * r};
+}
+
+// Where world * view takes the origin, from the product's last row alone.
+inline LVec3 l3dEffectViewOrigin(const LMat& world, const LMat& view)
+{
+    const L3DEffectFloat4 t = world.m[3][0] * l3dEffectRow(view.m[0]) + world.m[3][1] * l3dEffectRow(view.m[1]) +
+                              world.m[3][2] * l3dEffectRow(view.m[2]) + world.m[3][3] * l3dEffectRow(view.m[3]);
+    const float r = 1.0f / t[3];
+    return LVec3{t[0] * r, t[1] * r, t[2] * r};
+}
+
 inline std::int32_t l3dEffectWrapAdd(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -107,19 +108,19 @@ void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
 }
 
 // The quad turned to face the camera at the part's position, with only the
-// effect's scale and the part's own scale and rotation acting on it.
+// effect's scale and the part's own scale and rotation acting on it. Scale
+// and rotation move nothing, so the quad's axes are theirs through the
+// frame's facing-then-view matrix, and its origin is the part's position in
+// view space.
 void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_EFFECT_SHAPE_INPUT& in)
 {
-    const LVec3 position = l3dEffectTransformCoord(LVec3{0, 0, 0}, in.part.worldMatrix);
-    LMat facing = l3dEffectIdentity();
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            facing.m[r][c] = in.view.m[c][r];
-    }
     const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
-    const LMat turned = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), facing);
-    const LMat placed = l3dEffectMultiply(turned, l3dEffectTranslation(position));
-    DrawQuad(record, q, l3dEffectMultiply(placed, in.view), in.color);
+    LMat m = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), in.facingView);
+    const LVec3 position = l3dEffectOrigin(in.part.worldMatrix);
+    const L3DEffectFloat4 origin = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
+                                   position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
+    std::memcpy(m.m[3], &origin, sizeof origin);
+    DrawQuad(record, q, m, in.color);
 }
 
 bool DrawTrail(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
