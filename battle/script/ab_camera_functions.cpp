@@ -37,45 +37,11 @@ SQInteger cameraGetPlayerId(HSQUIRRELVM vm)
     return self(vm).playerIndex();
 }
 
-SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
-{
-    Player* player = scriptPlayerAt(vm, playerIndex);
-    const ParameterRecord* record = player ? scriptParameterOf(*player, index) : nullptr;
-    return record ? record->value : 0;
-}
-
 void playerSetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index, SQInteger value)
 {
     Player* player = scriptPlayerAt(vm, playerIndex);
     if (ParameterRecord* record = player ? scriptParameterOf(*player, index) : nullptr)
         record->store(value);
-}
-
-ScriptObject playerGetCollMove(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    const Player* player = scriptPlayerAt(vm, playerIndex);
-    if (!player)
-        return ScriptObject(vm);
-    const ScriptObject table = ScriptObject::newTable(vm);
-    table.setFloat(u"radius", fixedToFloat(player->body.radius));
-    table.setFloat(u"top", fixedToFloat(player->body.top));
-    table.setFloat(u"bottom", fixedToFloat(player->body.bottom));
-    return table;
-}
-
-ScriptObject playerGetPos(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    const Player* player = scriptPlayerAt(vm, playerIndex);
-    if (!player)
-        return ScriptObject(vm);
-    const Vec3i& p = player->position;
-    return scriptNewVec3(vm, fixedToFloat(p.x), fixedToFloat(p.y), fixedToFloat(p.z));
-}
-
-SQFloat playerGetRot(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    const Player* player = scriptPlayerAt(vm, playerIndex);
-    return player ? angleToDegrees(player->rotationAngle) : 0.0f;
 }
 
 } // namespace
@@ -87,11 +53,11 @@ void registerCameraFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* rand
         .bindNative(u"cameraSetPerspective", cameraSetPerspective)
         .bindNative(u"cameraSetView", cameraSetView)
         .bindNative(u"cameraGetPlayerId", cameraGetPlayerId)
-        .bindNative(u"playerGetParameterValue", playerGetParameterValue)
+        .bindNative(u"playerGetParameterValue", player_readers::playerGetParameterValue)
         .bindNative(u"playerSetParameterValue", playerSetParameterValue)
-        .bindNative(u"playerGetCollMove", playerGetCollMove)
-        .bindNative(u"playerGetPos", playerGetPos)
-        .bindNative(u"playerGetRot", playerGetRot);
+        .bindNative(u"playerGetCollMove", player_readers::playerGetCollMove)
+        .bindNative(u"playerGetPos", player_readers::playerGetPos)
+        .bindNative(u"playerGetRot", player_readers::playerGetRot);
 }
 
 } // namespace ab

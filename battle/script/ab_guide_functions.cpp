@@ -106,19 +106,6 @@ SQInteger systemGetNetSyncDelay(HSQUIRRELVM vm)
 
 // Players.
 
-const SQChar* playerGetName(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    const Player* player = scriptPlayerAt(vm, playerIndex);
-    return player && player->directory ? player->directory : u"";
-}
-
-SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
-{
-    Player* player = scriptPlayerAt(vm, playerIndex);
-    const ParameterRecord* record = player ? scriptParameterOf(*player, index) : nullptr;
-    return record ? record->value : 0;
-}
-
 // (value - min) / range; 0 for an unbounded parameter. A value left outside
 // the bounds (stored while the range was 0) gives a rate outside 0..1. The
 // difference is taken in 64 bits: the widest bounds would overflow 32.
@@ -143,15 +130,6 @@ ScriptObject playerGetParameterRange(HSQUIRRELVM vm, SQInteger index)
     table.setInteger(u"min", define.min);
     table.setInteger(u"max", define.max);
     return table;
-}
-
-ScriptObject playerGetDamageTarget(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    const Player* player = scriptPlayerAt(vm, playerIndex);
-    if (!player)
-        return ScriptObject(vm);
-    const Vec3i& t = player->damageTarget;
-    return scriptNewVec3(vm, fixedToFloat(t.x), fixedToFloat(t.y), fixedToFloat(t.z));
 }
 
 // Sprites, on the guide's own sprite layer.
@@ -231,11 +209,11 @@ void bindGuideFunctions(ScriptVM& machine)
         .bindNative(u"systemGetCurrentFps", systemGetCurrentFps)
         .bindNative(u"systemIsNetSync", systemIsNetSync)
         .bindNative(u"systemGetNetSyncDelay", systemGetNetSyncDelay)
-        .bindNative(u"playerGetName", playerGetName)
-        .bindNative(u"playerGetParameterValue", playerGetParameterValue)
+        .bindNative(u"playerGetName", player_readers::playerGetName)
+        .bindNative(u"playerGetParameterValue", player_readers::playerGetParameterValue)
         .bindNative(u"playerGetParameterRate", playerGetParameterRate)
         .bindNative(u"playerGetParameterRange", playerGetParameterRange)
-        .bindNative(u"playerGetDamageTarget", playerGetDamageTarget)
+        .bindNative(u"playerGetDamageTarget", player_readers::playerGetDamageTarget)
         .bindNative(u"spriteCreateSystemImage", spriteCreateSystemImage)
         .bindNative(u"spriteCreateStageImage", spriteCreateStageImage)
         .bindNative(u"spriteCreatePlayerImage", spriteCreatePlayerImage)

@@ -2,6 +2,7 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/engine/ab_engine.h"
+#include "battle/script/ab_script_players.h"
 
 #include "game/controller/controller.h"
 #include "game/script/script_handle.h"
@@ -18,25 +19,6 @@ namespace {
 Player& self(HSQUIRRELVM vm)
 {
     return *static_cast<Player*>(scriptContext(vm).actor);
-}
-
-// The player an index names; null after the report when it names none.
-Player* playerAt(HSQUIRRELVM vm, SQInteger index)
-{
-    if (!scriptIndexInRange(index, Engine::PLAYER_COUNT))
-        return nullptr;
-    Player* player = engineOf(vm).player(static_cast<size_t>(index));
-    if (!player)
-        scriptReportIndexOutOfRange(index);
-    return player;
-}
-
-ParameterRecord* parameterOf(Player& player, SQInteger index)
-{
-    ParameterTable& table = player.combat.parameters;
-    if (!scriptIndexInRange(index, table.count()))
-        return nullptr;
-    return &table[static_cast<size_t>(index)];
 }
 
 // A Vec3 argument in units; false after the report for anything else.
@@ -125,20 +107,20 @@ void playerSetDraw(HSQUIRRELVM vm, bool drawn)
 
 SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger index)
 {
-    const ParameterRecord* record = parameterOf(self(vm), index);
+    const ParameterRecord* record = scriptParameterOf(self(vm), index);
     return record ? record->value : 0;
 }
 
 void playerSetParameterValue(HSQUIRRELVM vm, SQInteger index, SQInteger value)
 {
-    if (ParameterRecord* record = parameterOf(self(vm), index))
+    if (ParameterRecord* record = scriptParameterOf(self(vm), index))
         record->store(value);
 }
 
 void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
 {
     const std::vector<ParameterDefine>& defines = engineOf(vm).playerParameterDefines();
-    ParameterRecord* record = parameterOf(self(vm), index);
+    ParameterRecord* record = scriptParameterOf(self(vm), index);
     if (!record || !scriptIndexInRange(index, defines.size()))
         return;
     record->store(defines[static_cast<size_t>(index)].initial);
@@ -146,7 +128,7 @@ void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
 
 void playerSetParameterRange(HSQUIRRELVM vm, SQInteger index, SQInteger min, SQInteger max)
 {
-    if (ParameterRecord* record = parameterOf(self(vm), index)) {
+    if (ParameterRecord* record = scriptParameterOf(self(vm), index)) {
         record->setRange(saturateToInt32(min), saturateToInt32(max));
         if (record->range != 0.0f)
             record->store(record->value);
@@ -155,7 +137,7 @@ void playerSetParameterRange(HSQUIRRELVM vm, SQInteger index, SQInteger min, SQI
 
 void playerSetParameterFlag(HSQUIRRELVM vm, SQInteger index, SQInteger flags)
 {
-    if (ParameterRecord* record = parameterOf(self(vm), index))
+    if (ParameterRecord* record = scriptParameterOf(self(vm), index))
         record->flags = saturateToInt32(flags);
 }
 
@@ -166,20 +148,13 @@ void playerSetParameterCondition(HSQUIRRELVM vm, SQInteger index, ScriptObject i
     std::vector<int32_t> conditions;
     for (SQInteger k = 0; k < count; ++k)
         conditions.push_back(saturateToInt32(indexes.getIntegerAt(k)));
-    if (!parameterOf(player, index))
+    if (!scriptParameterOf(player, index))
         return;
     if (!player.combat.parameters.setConditions(static_cast<size_t>(index), conditions, saturateToInt32(limit))) {
         for (int32_t condition : conditions)
             if (!player.combat.parameters.contains(condition))
                 scriptReportIndexOutOfRange(condition);
     }
-}
-
-SQInteger otherGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
-{
-    Player* other = playerAt(vm, playerIndex);
-    const ParameterRecord* record = other ? parameterOf(*other, index) : nullptr;
-    return record ? record->value : 0;
 }
 
 // Position and motion.
@@ -306,12 +281,6 @@ SQFloat playerGetDamageRot(HSQUIRRELVM vm)
     return angleToDegrees(self(vm).combat.damageDirection);
 }
 
-ScriptObject otherGetDamageTarget(HSQUIRRELVM vm, SQInteger playerIndex)
-{
-    Player* other = playerAt(vm, playerIndex);
-    return other ? vec3OfUnits(vm, other->damageTarget) : ScriptObject(vm);
-}
-
 // Controller.
 
 Controller& input(HSQUIRRELVM vm)
@@ -376,7 +345,7 @@ void bindPlayerStateFunctions(ScriptVM& machine)
         .bindNative(u"playerSetParameterRange", playerSetParameterRange)
         .bindNative(u"playerSetParameterFlag", playerSetParameterFlag)
         .bindNative(u"playerSetParameterCondition", playerSetParameterCondition)
-        .bindNative(u"otherGetParameterValue", otherGetParameterValue)
+        .bindNative(u"otherGetParameterValue", player_readers::playerGetParameterValue)
         .bindNative(u"playerGetPos", playerGetPos)
         .bindNative(u"playerSetMoveFlags", playerSetMoveFlags)
         .bindNative(u"playerGetMoveResult", playerGetMoveResult)
@@ -403,7 +372,7 @@ void bindPlayerStateFunctions(ScriptVM& machine)
         .bindNative(u"playerSetRotTrack", playerSetRotTrack)
         .bindNative(u"playerIsDamageExist", playerIsDamageExist)
         .bindNative(u"playerGetDamageRot", playerGetDamageRot)
-        .bindNative(u"otherGetDamageTarget", otherGetDamageTarget)
+        .bindNative(u"otherGetDamageTarget", player_readers::playerGetDamageTarget)
         .bindNative(u"ctrlClear", ctrlClear)
         .bindNative(u"ctrlGetEvent", ctrlGetEvent)
         .bindNative(u"ctrlSetEvent", ctrlSetEvent)

@@ -2,6 +2,7 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/engine/ab_engine.h"
+#include "battle/script/ab_script_players.h"
 
 #include "game/script/script_handle.h"
 #include "game/script/script_report.h"
@@ -44,19 +45,6 @@ void playerSetParameterDefine(HSQUIRRELVM vm, SQInteger index, SQInteger initial
                                                saturateToInt32(flags)};
 }
 
-SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index)
-{
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
-        return 0;
-    const Player* player = engineOf(vm).player(static_cast<size_t>(playerIndex));
-    if (!player) {
-        scriptReportIndexOutOfRange(playerIndex);
-        return 0;
-    }
-    const ParameterTable& table = player->combat.parameters;
-    return scriptIndexInRange(index, table.count()) ? table[static_cast<size_t>(index)].value : 0;
-}
-
 } // namespace
 
 void bindSystemParameterFunctions(ScriptVM& machine)
@@ -66,7 +54,7 @@ void bindSystemParameterFunctions(ScriptVM& machine)
         .bindNative(u"systemSetParameterDefine", systemSetParameterDefine)
         .bindNative(u"playerSetParameterCount", playerSetParameterCount)
         .bindNative(u"playerSetParameterDefine", playerSetParameterDefine)
-        .bindNative(u"playerGetParameterValue", playerGetParameterValue);
+        .bindNative(u"playerGetParameterValue", player_readers::playerGetParameterValue);
 }
 
 } // namespace ab
