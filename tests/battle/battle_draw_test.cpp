@@ -3,6 +3,7 @@
 // the sprites on headless OpenGL; and drawing that leaves the battle as it
 // would have been undrawn.
 #include "tests/battle/battle_engine_fixture.h"
+#include "tests/battle/battle_state_hash.h"
 #include "tests/render/device/l3d_texture_support.h"
 
 #include "base/kov/kovrand.h"
@@ -142,29 +143,9 @@ TEST_F(BattleDraw, EveryViewDrawsThePlayersShadows)
 }
 
 // Everything the battle's future depends on that drawing could touch.
-uint64_t battleHash(const TestBattle& battle)
+uint64_t battleHash(TestBattle& battle)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto fold = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
-        const ab::Player* player = battle.player(i);
-        if (!player)
-            continue;
-        for (const ab::Vec3i* v : {&player->position, &player->motion.velocity, &player->motion.move})
-            fold(v, sizeof(*v));
-        fold(&player->rotation, sizeof player->rotation);
-        fold(&player->rotationAngle, sizeof player->rotationAngle);
-        for (size_t p = 0; p < player->combat.parameters.count(); ++p)
-            fold(&player->combat.parameters[p].value, sizeof(int32_t));
-        const uint64_t flags = player->controller()->state().flagMask();
-        fold(&flags, sizeof flags);
-    }
-    fold(battle.random(), sizeof(KOVRA_RAND));
-    return hash;
+    return battletest::battleStateHash(battle);
 }
 
 TEST_F(BattleDraw, AReplayGivesTheSameBattleWithAnyViewsDrawnOrNot)

@@ -3,6 +3,7 @@
 // quiescence and task switch, separation, attacks, and replays that
 // reproduce a recorded battle frame by frame.
 #include "tests/battle/battle_engine_fixture.h"
+#include "tests/battle/battle_state_hash.h"
 
 #include "battle/rules/ab_pair_list.h"
 #include "tests/render/device/l3d_texture_support.h"
@@ -31,32 +32,7 @@ std::vector<std::string> linesStarting(const std::vector<std::string>& lines, co
 // Everything the battle's future depends on, folded into one number.
 uint64_t stateHash(TestBattle& battle)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto fold = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
-        const ab::Player* player = battle.player(i);
-        if (!player)
-            continue;
-        const ab::Motion& m = player->motion;
-        for (const ab::Vec3i* v : {&player->position, &m.velocity, &m.limit, &m.acceleration, &m.ratio,
-                                   &m.worldMove, &m.move, &player->damageTarget})
-            fold(v, sizeof(*v));
-        fold(&m.result, sizeof m.result);
-        fold(&player->rotation, sizeof player->rotation);
-        fold(&player->rotationAngle, sizeof player->rotationAngle);
-        for (size_t p = 0; p < player->combat.parameters.count(); ++p)
-            fold(&player->combat.parameters[p].value, sizeof(int32_t));
-        const uint64_t flags = player->controller()->state().flagMask();
-        fold(&flags, sizeof flags);
-    }
-    for (size_t p = 0; p < battle.systemParameters().count(); ++p)
-        fold(&battle.systemParameters()[p].value, sizeof(int32_t));
-    fold(battle.random(), sizeof(KOVRA_RAND));
-    return hash;
+    return battletest::battleStateHash(battle);
 }
 
 class BattleEngine : public BattleFixture {};

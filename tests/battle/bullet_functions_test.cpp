@@ -2,6 +2,7 @@
 // tables, firing with its keys and reservations, a failing definition, and
 // replays of battles full of random bullets.
 #include "tests/battle/bullet_fixture.h"
+#include "tests/battle/battle_state_hash.h"
 
 #include "battle/bullet/ab_bullet_math.h"
 
@@ -136,23 +137,17 @@ TEST_F(BulletNatives, AFailingDefinitionEndsTheBattleWithItsReport)
 // The bullets and players, folded into one number.
 uint64_t bulletHash(TestBattle& battle)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto fold = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
+    battletest::StateHash hash;
+    hash.foldBattle(battle);
     for (size_t p = 0; p < ab::Engine::PLAYER_COUNT; ++p) {
         for (const Bullet* bullet : battle.bullets()->inFlight(p)) {
-            fold(&bullet->position, sizeof bullet->position);
-            fold(&bullet->orientation, sizeof bullet->orientation);
-            fold(&bullet->state, sizeof bullet->state);
-            fold(&bullet->stateFrame, sizeof bullet->stateFrame);
+            hash.fold(bullet->position);
+            hash.fold(bullet->orientation);
+            hash.fold(bullet->state);
+            hash.fold(bullet->stateFrame);
         }
-        fold(&battle.player(p)->combat.parameters[0].value, sizeof(int32_t));
     }
-    fold(battle.random(), sizeof(KOVRA_RAND));
-    return hash;
+    return hash.value();
 }
 
 TEST_F(BulletNatives, AReplayReproducesRandomBullets)

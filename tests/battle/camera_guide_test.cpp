@@ -3,6 +3,7 @@
 // natives against the battle's state, their index checks, and replays that
 // stay equal whichever views a machine shows.
 #include "tests/battle/battle_engine_fixture.h"
+#include "tests/battle/battle_state_hash.h"
 
 #include "battle/camera/ab_camera_none.h"
 #include "battle/camera/ab_camera_player.h"
@@ -403,21 +404,7 @@ TEST_F(CameraGuideBattle, AReplayStepsAlikeWhateverViewsItShows)
             if (frame == kFrames - 1)
                 b.systemParameters()[0].value = kGuideReadsBattle;
         };
-        battle.afterFrame = [&](TestBattle& b, int) {
-            uint64_t hash = 1469598103934665603ull;
-            auto fold = [&hash](const void* data, size_t size) {
-                for (size_t i = 0; i < size; ++i)
-                    hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
-            };
-            for (size_t i = 0; i < 2; ++i) {
-                const ab::Player& player = *b.player(i);
-                fold(&player.position, sizeof player.position);
-                fold(&player.rotationAngle, sizeof player.rotationAngle);
-                fold(&player.combat.parameters[0].value, sizeof(int32_t));
-            }
-            fold(b.random(), sizeof(KOVRA_RAND));
-            hashes.push_back(hash);
-        };
+        battle.afterFrame = [&](TestBattle& b, int) { hashes.push_back(battletest::battleStateHash(b)); };
         runFrames(kFrames);
         this->battle.reset();
         return hashes;

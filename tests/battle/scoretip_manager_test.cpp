@@ -2,6 +2,7 @@
 // spawned from erase lists on the battle's generator, moved and collected by
 // the battle step, and ended by redefinitions and kind-count changes.
 #include "tests/battle/action_battle_fixture.h"
+#include "tests/battle/battle_state_hash.h"
 #include "tests/battle/battle_script_support.h"
 
 #include "battle/scoretip/ab_scoretip_manager.h"
@@ -338,34 +339,23 @@ TEST_F(Scoretips, DrawingShowsEveryTokenOnTheField)
 // Everything the battle's future depends on with scoretips on the field.
 uint64_t stateHash(TestBattle& battle)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto fold = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
-        const ab::Player& player = *battle.player(i);
-        fold(&player.position, sizeof player.position);
-        for (size_t p = 0; p < player.combat.parameters.count(); ++p)
-            fold(&player.combat.parameters[p].value, sizeof(int32_t));
-    }
+    battletest::StateHash hash;
+    hash.foldBattle(battle);
     const ab::ScoretipManager& tips = battle.scoretips();
     for (size_t k = 0; k < tips.kindCount(); ++k) {
         const ab::ScoretipKind& kind = tips.kind(k);
         for (size_t pool = 0; pool < 2; ++pool) {
-            fold(&kind.active[pool], sizeof(int32_t));
+            hash.fold(kind.active[pool]);
             for (int32_t i = 0; i < kind.active[pool]; ++i) {
                 const ab::ScoretipToken& token = kind.pools[pool][static_cast<size_t>(i)];
-                fold(&token.position, sizeof token.position);
-                fold(&token.velocity, sizeof token.velocity);
-                fold(&token.phase, sizeof token.phase);
-                fold(&token.counter, sizeof token.counter);
+                hash.fold(token.position);
+                hash.fold(token.velocity);
+                hash.fold(token.phase);
+                hash.fold(token.counter);
             }
         }
     }
-    fold(battle.random(), sizeof(KOVRA_RAND));
-    return hash;
+    return hash.value();
 }
 
 class ScoretipReplays : public Scoretips {

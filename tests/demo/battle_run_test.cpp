@@ -4,6 +4,7 @@
 // late. Every frame's state is hashed, so that a replay can be held to the
 // battle it recorded frame by frame.
 #include "tests/demo/demo_test_support.h"
+#include "tests/battle/battle_state_hash.h"
 #include "tests/demo/frame_clock.h"
 
 #include "tests/base/kov_test_support.h"
@@ -50,33 +51,9 @@ constexpr int32_t kFrames = 300;
 // Everything the battle's future depends on, folded into one number.
 uint64_t stateHash(ab::Engine& battle)
 {
-    uint64_t hash = 1469598103934665603ull;
-    auto fold = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    for (size_t i = 0; i < ab::Engine::PLAYER_COUNT; ++i) {
-        const ab::Player* player = battle.player(i);
-        const ab::Motion& m = player->motion;
-        for (const ab::Vec3i* v : {&player->position, &m.velocity, &m.limit, &m.acceleration, &m.ratio,
-                                   &m.worldMove, &m.move, &player->damageTarget})
-            fold(v, sizeof(*v));
-        fold(&m.result, sizeof m.result);
-        fold(&player->rotation, sizeof player->rotation);
-        fold(&player->rotationAngle, sizeof player->rotationAngle);
-        for (size_t p = 0; p < player->combat.parameters.count(); ++p)
-            fold(&player->combat.parameters[p].value, sizeof(int32_t));
-        const uint64_t flags = player->controller()->state().flagMask();
-        fold(&flags, sizeof flags);
-    }
     // All but the mode of the run, which the system script keeps for the
     // guides and which tells a recording from its replay.
-    for (size_t p = 0; p < battle.systemParameters().count(); ++p)
-        if (p != kModeParameter)
-            fold(&battle.systemParameters()[p].value, sizeof(int32_t));
-    fold(battle.random(), sizeof(KOVRA_RAND));
-    return hash;
+    return battletest::battleStateHash(battle, kModeParameter);
 }
 
 // What one run saw; one run at a time.
