@@ -3,6 +3,7 @@
 // A battle on the fake graphics back end: the test scripts compiled at build
 // time copied with models from our writer into a directory of their own, a
 // keyboard the test presses, and the frame loop run until a frame limit.
+#include "tests/game/jumping_clock.h"
 #include "tests/game/sprite/sprite_fixture.h"
 #include "tests/model/rig_model.h"
 
@@ -20,18 +21,6 @@
 #include <functional>
 
 namespace battletest {
-
-// A clock that jumps to every sleep's deadline, so frames never wait.
-struct JumpingClock {
-    uint64_t now = 9'000'000'000;
-    KOVRA_CLOCK clock{[](void* u) { return static_cast<JumpingClock*>(u)->now += 1'000; },
-                      [](void* u, uint64_t deadline) {
-                          auto* self = static_cast<JumpingClock*>(u);
-                          if (deadline > self->now)
-                              self->now = deadline;
-                      },
-                      this};
-};
 
 // A keyboard of 16 keys whose values the test sets before each frame.
 struct TestKeyboard {
@@ -176,7 +165,7 @@ protected:
         return lines;
     }
 
-    JumpingClock clock;
+    gametest::JumpingClock clock;
     TestKeyboard keyboard;
     std::unique_ptr<TestBattle> battle;
 };

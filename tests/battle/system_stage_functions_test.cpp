@@ -14,7 +14,6 @@
 #include "tools/ogg/ogg_vorbis_writer.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -340,20 +339,6 @@ TEST_F(SystemStage, StageNativesWriteTheStageRecord)
     }
 }
 
-// A clock that jumps to every sleep's deadline, safe to read from the music
-// stream's worker thread too.
-struct SharedJumpingClock {
-    std::atomic<uint64_t> now{9'000'000'000};
-    KOVRA_CLOCK clock{[](void* u) { return static_cast<SharedJumpingClock*>(u)->now.fetch_add(1'000) + 1'000; },
-                      [](void* u, uint64_t deadline) {
-                          std::atomic<uint64_t>& now = static_cast<SharedJumpingClock*>(u)->now;
-                          uint64_t seen = now.load();
-                          while (deadline > seen && !now.compare_exchange_weak(seen, deadline)) {
-                          }
-                      },
-                      this};
-};
-
 std::string oggOf(double seconds)
 {
     tools::OggVorbisLink link;
@@ -392,7 +377,7 @@ protected:
         SystemStage::TearDown();
     }
 
-    SharedJumpingClock sharedClock;
+    gametest::JumpingClock sharedClock;
     std::shared_ptr<dsound::HeadlessSoundDriver> driver = std::make_shared<dsound::HeadlessSoundDriver>();
     std::array<float, BgmPlayer::kTypeCount> volumes{1.0f, 1.0f, 1.0f};
 };

@@ -1,6 +1,7 @@
 // The screen engine on scripts compiled at build time: its environment,
 // engine switching, the battle set-up a registered maker receives, and the
 // sprite natives with their checked handles.
+#include "tests/game/jumping_clock.h"
 #include "tests/game/sprite/sprite_fixture.h"
 
 #include "game/engine/ab_engine_setup.h"
@@ -21,18 +22,6 @@
 namespace {
 
 using spritetest::Backend;
-
-// A clock that jumps to every sleep's deadline, so frames never wait.
-struct JumpingClock {
-    uint64_t now = 9'000'000'000;
-    KOVRA_CLOCK clock{[](void* u) { return static_cast<JumpingClock*>(u)->now += 1'000; },
-                      [](void* u, uint64_t deadline) {
-                          auto* self = static_cast<JumpingClock*>(u);
-                          if (deadline > self->now)
-                              self->now = deadline;
-                      },
-                      this};
-};
 
 std::u16string screenDirectory(const std::string& name)
 {
@@ -112,7 +101,7 @@ protected:
         return value.handle()._unVal.nInteger;
     }
 
-    JumpingClock clock;
+    gametest::JumpingClock clock;
     std::unique_ptr<simple::Engine> engine;
 };
 
