@@ -6,7 +6,9 @@
 // - frame_ms: wall time per frame of the whole loop with drawing;
 // - startup_ms: from the start-up's first step to the first battle frame
 //   drawn;
-// - peak_mb: the process's peak resident memory so far.
+// - peak_mb: the process's peak resident memory at the end of its first
+//   battle (later battles in the same process reuse what the allocators
+//   kept, which no single run of the program sees).
 #include <benchmark/benchmark.h>
 
 #include "base/kov/kovtimer.h"
@@ -148,6 +150,7 @@ void BM_DemoBattle(benchmark::State& state)
     double bestUpdate = 1e9;
     double bestFrame = 1e9;
     double bestStartup = 1e9;
+    double firstPeakMb = 0.0;
     EagerClock clock;
     for (auto _ : state) {
         writeParameters(parameters);
@@ -161,16 +164,19 @@ void BM_DemoBattle(benchmark::State& state)
         bestUpdate = std::min(bestUpdate, run.updateMs / run.frames);
         bestFrame = std::min(bestFrame, (run.lastDrawn - run.firstDrawn) / (run.drawn - 1));
         bestStartup = std::min(bestStartup, run.firstDrawn - run.start);
+        if (firstPeakMb == 0.0) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            firstPeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        }
     }
     timings = nullptr;
     ab::registerEngineMaker(nullptr);
     fs::remove_all(home);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["update_ms"] = bestUpdate;
     state.counters["frame_ms"] = bestFrame;
     state.counters["startup_ms"] = bestStartup;
-    state.counters["peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_mb"] = firstPeakMb;
 }
 
 BENCHMARK(BM_DemoBattle)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -101,7 +101,8 @@ void GlDeviceDriver::createOwnObjects()
     viewportBuffer_ = makeUniformBuffer(kViewportFixBinding, 4 * sizeof(float));
 
     std::string log;
-    if (!buildVertexShader(passThroughVertexBody(), passThrough_, log)) {
+    // Our own program is linked at once: the device is not ready without it.
+    if (!buildVertexShader(passThroughVertexBody(), passThrough_, log) || programFor(passThrough_, 1) == 0) {
         std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
     }
 }

@@ -81,8 +81,8 @@ private:
     HRESULT createSurface(DeviceChild& object);
     HRESULT createBuffer(DeviceChild& object);
     HRESULT createVertexShader(DeviceChild& object);
-    // Compiles our GLSL into `data` and links its one-stage program, which
-    // tells whether the shader is sound; false and the log when not.
+    // Compiles our GLSL into `data`; false and the log when it does not
+    // compile. Its programs are linked on first use.
     bool buildVertexShader(const std::string& body, GlProgramData& data, std::string& log);
     // The program of `data` for the stages in use, linked on first use; 0
     // when it cannot be.

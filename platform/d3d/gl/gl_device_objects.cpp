@@ -27,16 +27,13 @@ T* dataOf(const Object& object)
 
 }  // namespace
 
+// Linking waits for the first draw (programFor): a shader container holds
+// many variants, and every linked program costs the driver far more memory
+// than the few a scene draws with.
 bool GlDeviceDriver::buildVertexShader(const std::string& body, GlProgramData& data, std::string& log)
 {
     data.vertexShader = compileGlShader(GL_VERTEX_SHADER, vertexShaderSource(body, !adapter_.clipControl), log);
-    if (data.vertexShader == 0) return false;
-    if (fragmentShaders_[1] == 0) fragmentShaders_[1] = compileGlShader(GL_FRAGMENT_SHADER, pixelStageSource(1), log);
-    if (fragmentShaders_[1] != 0) data.programs[1] = linkGlProgram(data.vertexShader, fragmentShaders_[1], log);
-    pipeline_.forgetProgram();
-    if (data.programs[1] != 0) return true;
-    deletePrograms(data);
-    return false;
+    return data.vertexShader != 0;
 }
 
 GLuint GlDeviceDriver::programFor(GlProgramData& data, unsigned stages)
