@@ -33,6 +33,10 @@ public:
 
     ~EglContext() override
     {
+        if (lastFrame_) {
+            makeCurrent();
+            glDeleteSync(lastFrame_);
+        }
         if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
     }
@@ -50,12 +54,26 @@ public:
         height = 0;
     }
 
-    void swap() override { glFlush(); }
+    // No display paces these frames, so a swap waits for the frame before
+    // it, as a swap chain does: left unbounded, a software rasteriser queues
+    // frame after frame and holds the memory of each.
+    void swap() override
+    {
+        if (lastFrame_) {
+            glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+            glDeleteSync(lastFrame_);
+        }
+        lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
     void setSwapInterval(int) override {}
 
 private:
+    static constexpr GLuint64 kFrameWaitNs = 1'000'000'000;
+
     EGLDisplay display_;
     EGLContext context_;
+    GLsync lastFrame_ = nullptr;
 };
 
 std::unique_ptr<GlContext> makeSurfacelessContext(EGLDisplay display)
