@@ -79,13 +79,41 @@ bool SQVM::Run(Value& outres) {
         L_OP_LOAD:
           R[IN->_arg0] = K[IN->_arg1];
           NEXT();
-        L_OP_LOADINT:
-          R[IN->_arg0].SetInteger(IN->_arg1);
+        L_OP_LOADINT: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          // The operation that takes the constant as its right operand right
+          // after it (`n - 1`, `i < 10`, `i & 63`) is run here, without a
+          // dispatch of its own.
+          if (ip->_arg1 == IN->_arg0) {
+            if (ip->op == _OP_ARITH) {
+              const Value& a = R[ip->_arg2];
+              if (a._type == OT_INTEGER && sq_int_arith(ip->_arg3, a._unVal.nInteger, k, R[ip->_arg0])) {
+                ++ip;
+                NEXT();
+              }
+            } else if (ip->op == _OP_CMP) {
+              ++ip;
+              goto L_OP_CMP;
+            } else if (ip->op == _OP_BITW) {
+              ++ip;
+              goto L_OP_BITW;
+            }
+          }
           NEXT();
+        }
         L_OP_LOADFLOAT: {
-          SQFloat f;
-          std::memcpy(&f, &IN->_arg1, sizeof f);
-          R[IN->_arg0].SetFloat(f);
+          SQFloat k;
+          std::memcpy(&k, &IN->_arg1, sizeof k);
+          R[IN->_arg0].SetFloat(k);
+          // As for LOADINT: `x * 0.5` in one step.
+          if (ip->op == _OP_ARITH && ip->_arg1 == IN->_arg0) {
+            const Value& a = R[ip->_arg2];
+            if (a._type == OT_FLOAT && sq_float_arith(ip->_arg3, a._unVal.fFloat, k, R[ip->_arg0])) {
+              ++ip;
+              NEXT();
+            }
+          }
           NEXT();
         }
         L_OP_DLOAD:
@@ -317,6 +345,8 @@ bool SQVM::Run(Value& outres) {
             SQInteger old = local._unVal.nInteger;
             local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));
             R[IN->_arg0].SetInteger(IN->op == _OP_PINCL ? old : local._unVal.nInteger);
+            // The jump back to a loop's condition is taken here.
+            if (ip->op == _OP_JMP) ip += 1 + ip->_arg1;
             NEXT();
           }
           SLOW();
