@@ -165,11 +165,11 @@ bool SQVM::Run(Value& outres) {
             if (!slot) slot = RootFallbackSlot(obj, key);
             if (slot) {
               if (slot->_type != OT_WEAKREF) {
-                // Copied first: storing `this` may release what holds the slot.
-                Value callee = *slot;
+                // Counted first: storing `this` may release what holds the slot.
+                const SQObject callee = sq_addref(*slot);
                 R[IN->_arg3] = obj;
-                R[IN->_arg0] = std::move(callee);
-                DISPATCH();
+                R[IN->_arg0].Adopt(callee);
+                NEXT();
               }
             }
           }
@@ -285,12 +285,12 @@ bool SQVM::Run(Value& outres) {
             } else if (ip->op == _OP_PREPCALLK && outer._type != OT_CLASS && ip->_arg3 != IN->_arg0) {
               const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
               if (slot && slot->_type != OT_WEAKREF) {
-                // Copied first: storing `this` may release what holds the slot.
-                Value callee = *slot;
+                // Counted first: storing `this` may release what holds the slot.
+                const SQObject callee = sq_addref(*slot);
                 R[ip->_arg3] = outer;
-                R[IN->_arg0] = std::move(callee);
+                R[IN->_arg0].Adopt(callee);
                 ++ip;
-                DISPATCH();
+                NEXT();
               }
             }
           }
@@ -486,6 +486,7 @@ bool SQVM::Run(Value& outres) {
           CallInfo& ci = _callsstack.back();
           _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + IN->_arg1, IN->_arg0, _callsstack.size() - 1});
           ++ci._etraps;
+          ci._held = true;
           NEXT();
         }
         L_OP_POPTRAP: {
