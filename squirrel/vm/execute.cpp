@@ -87,8 +87,12 @@ bool SQVM::Run(Value& outres) {
           // dispatch of its own.
           if (ip->_arg1 == IN->_arg0) {
             if (ip->op == _OP_ARITH) {
+              // A float beside an integer constant (`pos * 2`) computes in
+              // float, as the full rules do for + - * /.
               const Value& a = R[ip->_arg2];
-              if (a._type == OT_INTEGER && sq_int_arith(ip->_arg3, a._unVal.nInteger, k, R[ip->_arg0])) {
+              if (a._type == OT_INTEGER ? sq_int_arith(ip->_arg3, a._unVal.nInteger, k, R[ip->_arg0])
+                  : a._type == OT_FLOAT &&
+                        sq_float_arith(ip->_arg3, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) {
                 ++ip;
                 NEXT();
               }
@@ -106,10 +110,11 @@ bool SQVM::Run(Value& outres) {
           SQFloat k;
           std::memcpy(&k, &IN->_arg1, sizeof k);
           R[IN->_arg0].SetFloat(k);
-          // As for LOADINT: `x * 0.5` in one step.
+          // As for LOADINT: `x * 0.5` in one step, and `i * 0.5` for an integer i.
           if (ip->op == _OP_ARITH && ip->_arg1 == IN->_arg0) {
             const Value& a = R[ip->_arg2];
-            if (a._type == OT_FLOAT && sq_float_arith(ip->_arg3, a._unVal.fFloat, k, R[ip->_arg0])) {
+            const SQFloat x = a._type == OT_INTEGER ? static_cast<SQFloat>(a._unVal.nInteger) : a._unVal.fFloat;
+            if ((a._type == OT_FLOAT || a._type == OT_INTEGER) && sq_float_arith(ip->_arg3, x, k, R[ip->_arg0])) {
               ++ip;
               NEXT();
             }
