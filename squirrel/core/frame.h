@@ -36,6 +36,10 @@ struct CallInfo {
   // only while such a frame lives: popping it clears the flag, so that a
   // call reusing the record need not.
   bool _metamethod = false;
+  // Set whenever the frame may hold more than its registers and its closure
+  // (a generator, traps, variable arguments, a metamethod's nesting), so that
+  // popping a plain frame tests one flag; popping a held one checks each.
+  bool _held = false;
 
   // The script closure, or null for a native frame.
   SQClosure* Closure() const { return _native ? nullptr : static_cast<SQClosure*>(_closure); }

@@ -92,6 +92,14 @@ class Value : public SQObject {
     return *this;
   }
   Value& operator=(const SQObject& o) { return *this = Value(o); }
+  // Takes over a reference already counted for it (see sq_addref); what the
+  // value held is released after the store.
+  [[gnu::always_inline]] void Adopt(const SQObject& o) {
+    const SQObjectType oldType = _type;
+    SQRefCounted* const oldObject = _unVal.pRefCounted;
+    CopyFields(o);
+    if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
+  }
 
   [[gnu::always_inline]] void SetInteger(SQInteger n) { SetScalar(OT_INTEGER, static_cast<uint32_t>(n)); }
   [[gnu::always_inline]] void SetFloat(SQFloat f) {
@@ -127,6 +135,18 @@ class Value : public SQObject {
 };
 
 static_assert(sizeof(Value) == sizeof(SQObject));
+
+// A copy of o with one more reference counted, for Value::Adopt: it keeps an
+// object alive across stores that may release its other holders, without a
+// local whose destructor has to run (the dispatch loop's handlers end in a
+// jump that skips destructors).
+[[gnu::always_inline]] inline SQObject sq_addref(const SQObject& o) {
+  SQObject copy;
+  copy._type = o._type;
+  copy._unVal.raw = o._unVal.raw;
+  if (sq_isrefcounted(copy._type)) sq_addref_raw(copy._unVal.pRefCounted);
+  return copy;
+}
 
 // Truthiness: null, false, 0, 0.0/-0.0 and a NULL user pointer are false.
 inline bool sq_isfalse(const SQObject& o) {

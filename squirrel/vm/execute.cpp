@@ -79,13 +79,46 @@ bool SQVM::Run(Value& outres) {
         L_OP_LOAD:
           R[IN->_arg0] = K[IN->_arg1];
           NEXT();
-        L_OP_LOADINT:
-          R[IN->_arg0].SetInteger(IN->_arg1);
+        L_OP_LOADINT: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          // The operation that takes the constant as its right operand right
+          // after it (`n - 1`, `i < 10`, `i & 63`) is run here, without a
+          // dispatch of its own.
+          if (ip->_arg1 == IN->_arg0) {
+            if (ip->op == _OP_ARITH) {
+              // A float beside an integer constant (`pos * 2`) computes in
+              // float, as the full rules do for + - * /.
+              const Value& a = R[ip->_arg2];
+              if (a._type == OT_INTEGER ? sq_int_arith(ip->_arg3, a._unVal.nInteger, k, R[ip->_arg0])
+                  : a._type == OT_FLOAT &&
+                        sq_float_arith(ip->_arg3, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) {
+                ++ip;
+                NEXT();
+              }
+            } else if (ip->op == _OP_CMP) {
+              ++ip;
+              goto L_OP_CMP;
+            } else if (ip->op == _OP_BITW) {
+              ++ip;
+              goto L_OP_BITW;
+            }
+          }
           NEXT();
+        }
         L_OP_LOADFLOAT: {
-          SQFloat f;
-          std::memcpy(&f, &IN->_arg1, sizeof f);
-          R[IN->_arg0].SetFloat(f);
+          SQFloat k;
+          std::memcpy(&k, &IN->_arg1, sizeof k);
+          R[IN->_arg0].SetFloat(k);
+          // As for LOADINT: `x * 0.5` in one step, and `i * 0.5` for an integer i.
+          if (ip->op == _OP_ARITH && ip->_arg1 == IN->_arg0) {
+            const Value& a = R[ip->_arg2];
+            const SQFloat x = a._type == OT_INTEGER ? static_cast<SQFloat>(a._unVal.nInteger) : a._unVal.fFloat;
+            if ((a._type == OT_FLOAT || a._type == OT_INTEGER) && sq_float_arith(ip->_arg3, x, k, R[ip->_arg0])) {
+              ++ip;
+              NEXT();
+            }
+          }
           NEXT();
         }
         L_OP_DLOAD:
@@ -137,11 +170,11 @@ bool SQVM::Run(Value& outres) {
             if (!slot) slot = RootFallbackSlot(obj, key);
             if (slot) {
               if (slot->_type != OT_WEAKREF) {
-                // Copied first: storing `this` may release what holds the slot.
-                Value callee = *slot;
+                // Counted first: storing `this` may release what holds the slot.
+                const SQObject callee = sq_addref(*slot);
                 R[IN->_arg3] = obj;
-                R[IN->_arg0] = std::move(callee);
-                DISPATCH();
+                R[IN->_arg0].Adopt(callee);
+                NEXT();
               }
             }
           }
@@ -257,12 +290,12 @@ bool SQVM::Run(Value& outres) {
             } else if (ip->op == _OP_PREPCALLK && outer._type != OT_CLASS && ip->_arg3 != IN->_arg0) {
               const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
               if (slot && slot->_type != OT_WEAKREF) {
-                // Copied first: storing `this` may release what holds the slot.
-                Value callee = *slot;
+                // Counted first: storing `this` may release what holds the slot.
+                const SQObject callee = sq_addref(*slot);
                 R[ip->_arg3] = outer;
-                R[IN->_arg0] = std::move(callee);
+                R[IN->_arg0].Adopt(callee);
                 ++ip;
-                DISPATCH();
+                NEXT();
               }
             }
           }
@@ -317,6 +350,8 @@ bool SQVM::Run(Value& outres) {
             SQInteger old = local._unVal.nInteger;
             local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));
             R[IN->_arg0].SetInteger(IN->op == _OP_PINCL ? old : local._unVal.nInteger);
+            // The jump back to a loop's condition is taken here.
+            if (ip->op == _OP_JMP) ip += 1 + ip->_arg1;
             NEXT();
           }
           SLOW();
@@ -456,6 +491,7 @@ bool SQVM::Run(Value& outres) {
           CallInfo& ci = _callsstack.back();
           _etraps.push_back(ExceptionTrap{_stackbase, _top, ip + IN->_arg1, IN->_arg0, _callsstack.size() - 1});
           ++ci._etraps;
+          ci._held = true;
           NEXT();
         }
         L_OP_POPTRAP: {

@@ -5,6 +5,36 @@
 #include "squirrel/core/numeric.h"
 #include "squirrel/vm/vm.h"
 
+// + - * / % of two integers, a zero or -1 divisor excepted (their errors and
+// overflow take the full path).
+[[gnu::always_inline]] inline bool sq_int_arith(SQInteger op, SQInteger x, SQInteger y, Value& dest) {
+  switch (op) {
+    case '+': dest.SetInteger(sq_wrap_add(x, y)); return true;
+    case '-': dest.SetInteger(sq_wrap_sub(x, y)); return true;
+    case '*': dest.SetInteger(sq_wrap_mul(x, y)); return true;
+    case '/':
+      if (y == 0 || y == -1) return false;
+      dest.SetInteger(x / y);
+      return true;
+    case '%':
+      if (y == 0 || y == -1) return false;
+      dest.SetInteger(x % y);
+      return true;
+    default: return false;
+  }
+}
+
+// + - * / of two floats (modulo takes the full path).
+[[gnu::always_inline]] inline bool sq_float_arith(SQInteger op, SQFloat x, SQFloat y, Value& dest) {
+  switch (op) {
+    case '+': dest.SetFloat(x + y); return true;
+    case '-': dest.SetFloat(x - y); return true;
+    case '*': dest.SetFloat(x * y); return true;
+    case '/': dest.SetFloat(x / y); return true;
+    default: return false;
+  }
+}
+
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
 // two floats: the common case of every arithmetic instruction. False for
 // anything else (mixed types, division errors, float modulo, strings,
@@ -13,33 +43,8 @@
   // Every type word has one raw-type bit, so the union of the two words is
   // OT_INTEGER (OT_FLOAT) only when both are.
   const SQUnsignedInteger both = a._type | b._type;
-  if (both == OT_INTEGER) {
-    const SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-    switch (op) {
-      case '+': dest.SetInteger(sq_wrap_add(x, y)); return true;
-      case '-': dest.SetInteger(sq_wrap_sub(x, y)); return true;
-      case '*': dest.SetInteger(sq_wrap_mul(x, y)); return true;
-      case '/':
-        if (y == 0 || y == -1) return false;
-        dest.SetInteger(x / y);
-        return true;
-      case '%':
-        if (y == 0 || y == -1) return false;
-        dest.SetInteger(x % y);
-        return true;
-      default: return false;
-    }
-  }
-  if (both == OT_FLOAT) {
-    const SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
-    switch (op) {
-      case '+': dest.SetFloat(x + y); return true;
-      case '-': dest.SetFloat(x - y); return true;
-      case '*': dest.SetFloat(x * y); return true;
-      case '/': dest.SetFloat(x / y); return true;
-      default: return false;
-    }
-  }
+  if (both == OT_INTEGER) return sq_int_arith(op, a._unVal.nInteger, b._unVal.nInteger, dest);
+  if (both == OT_FLOAT) return sq_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
   return false;
 }
 

@@ -32,6 +32,7 @@
   ci._native = false;
   ci._root = root;
   ci._ownsClosure = owns;
+  ci._held = vargsSize != 0;
   if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;
@@ -74,7 +75,7 @@
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {
   const CallInfo& ci = _callsstack.back();
-  if (ci._generator || ci._etraps > 0 || ci._vargs_size || ci._metamethod) [[unlikely]] {
+  if (ci._held) [[unlikely]] {
     PopFrameHeld();
     return;
   }

@@ -49,6 +49,7 @@ void SQVM::ResumeGenerator(const Value& genv, SQInteger target) {
   ci._target = target;
   ci._root = false;
   ci._generator = gen;
+  ci._held = true;
   ci._ownsClosure = false;
   sq_addref_raw(gen);
   ci._vargs_base = static_cast<SQInteger>(_vargsstack.size());

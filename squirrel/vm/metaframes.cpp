@@ -33,6 +33,7 @@ bool SQVM::StartArithMetaMethod(const SQInstruction* ip) {
   }
   ++_nnativecalls;
   _callsstack.back()._metamethod = true;
+  _callsstack.back()._held = true;
   return true;
 }
 

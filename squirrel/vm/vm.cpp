@@ -391,6 +391,7 @@ bool SQVM::TailCall(SQClosure* closure, SQInteger firstArg, SQInteger nargs) {
   }
   _callsstack.back()._ncalls = saved._ncalls + 1;
   _callsstack.back()._metamethod = saved._metamethod;
+  if (saved._metamethod) _callsstack.back()._held = true;
   ClearSlots(_top, oldtop);
   if (saved._ownsClosure) sq_release_raw(saved._closure);
   return true;

@@ -88,3 +88,19 @@ foreach (i in ints) foreach (f in floats) {
   }
   print(line + "\n")
 }
+// A constant right operand after a value of every kind: the loop takes the
+// constant's load and the operation together, and falls back to the full
+// rules for anything but two integers or two floats.
+foreach (v in [7, -2147483647 - 1, 2.5, "s", null]) {
+  ::operand <- v
+  local line = "" + v + ":"
+  foreach (op in ["+ 1", "- 1", "* 3", "/ 2", "% 4", "/ -1", "% -1", "/ 0", "% 0", "* 0.5", "- 0.25", "< 8",
+                  ">= 2.5", "& 6"]) {
+    try { line += " " + compilestring("return ::operand " + op)() } catch (e) { line += " [" + e + "]" }
+  }
+  print(line + "\n")
+}
+local count = 0
+for (local n = 0; n < 5; n++) count += n
+for (local n = 10; n > 0; n--) count += n
+print(count + "\n")
