@@ -14,6 +14,7 @@
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 
+#include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/gl/egl_screen.h"
@@ -81,6 +82,7 @@ protected:
 
     void TearDown() override
     {
+        lErrSetMode(errorMode_);
         if (!ready)
             return;
         sprites.destroy();
@@ -129,6 +131,9 @@ private:
     }
 
     Backend backend_;
+    // The error mode before the fixture deferred message boxes: the tests
+    // after this one see boxes as they expect.
+    uint32_t errorMode_ = lErrGetMode();
     std::vector<uint32_t> pixels_;
 };
 
