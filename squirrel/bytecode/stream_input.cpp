@@ -25,9 +25,10 @@ size_t SQStreamInput::Read(uint8_t* dst, size_t need, size_t ask) {
 void SQStreamInput::Refill(size_t n) {
   const size_t kept = Buffered();
   if (kept > 0 && _pos > 0) std::memmove(_buf, _buf + _pos, kept);
+  const size_t want = static_cast<size_t>(std::max<uint64_t>(n, std::min<uint64_t>(Owed(), kCapacity)));
+  _bufferStart += _pos;
   _pos = 0;
   _end = kept;
-  const size_t want = static_cast<size_t>(std::max<uint64_t>(n, std::min<uint64_t>(_owed, kCapacity)));
   if (want > kept) _end += Read(_buf + kept, n > kept ? n - kept : 0, want - kept);
 }
 
@@ -36,7 +37,6 @@ void SQStreamInput::TakeInto(void* out, size_t n) {
   const size_t fromBuffer = std::min(n, Buffered());
   std::memcpy(dst, _buf + _pos, fromBuffer);
   _pos += fromBuffer;
-  _owed = _owed > fromBuffer ? _owed - fromBuffer : 0;
   dst += fromBuffer;
   n -= fromBuffer;
   if (n == 0) return;
@@ -46,6 +46,8 @@ void SQStreamInput::TakeInto(void* out, size_t n) {
     std::memcpy(dst, Take(n), n);
     return;
   }
+  // The buffer is empty: the bytes read past it move its start.
   Read(dst, n, n);
-  _owed = _owed > n ? _owed - n : 0;
+  _bufferStart += _end + n;
+  _pos = _end = 0;
 }

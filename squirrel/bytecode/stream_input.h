@@ -9,6 +9,7 @@
 // ends in a failed read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,15 +25,15 @@ class SQStreamInput {
   SQStreamInput(SQREADFUNC r, SQUserPointer up);
 
   // The stream holds at least this many more bytes beyond those promised so
-  // far.
-  void Owe(uint64_t bytes) { _owed += bytes; }
+  // far (promises already passed count for nothing).
+  void Owe(uint64_t bytes) { _promisedEnd = std::max(_promisedEnd, Position()) + bytes; }
   // Bytes that have been read and not yet taken.
   size_t Buffered() const { return _end - _pos; }
   // Reads ahead as far as is promised (up to the capacity) once little is
   // left buffered, so that the caller can size storage by what is buffered.
   // (Refilling moves what is left to the front, hence the wait.)
   void Prefetch() {
-    if (Buffered() < _owed && Buffered() < kCapacity / 16) Refill(0);
+    if (Buffered() < Owed() && Buffered() < kCapacity / 16) Refill(0);
   }
 
   // The next n bytes (n <= kCapacity), valid until the next call. Their
@@ -41,7 +42,6 @@ class SQStreamInput {
     if (Buffered() < n) Refill(n);
     const uint8_t* p = _buf + _pos;
     _pos += n;
-    _owed = _owed > n ? _owed - n : 0;
     return p;
   }
   // The next n bytes of any size, copied to out.
@@ -53,6 +53,10 @@ class SQStreamInput {
   }
 
  private:
+  // Stream offset of the next byte to take.
+  uint64_t Position() const { return _bufferStart + _pos; }
+  // Bytes promised beyond the next byte to take.
+  uint64_t Owed() const { return _promisedEnd > Position() ? _promisedEnd - Position() : 0; }
   // Makes at least n bytes buffered, asking for up to what is promised.
   void Refill(size_t n);
   // One call of the read function into dst: at least need bytes, at most ask.
@@ -65,5 +69,6 @@ class SQStreamInput {
   uint8_t* const _buf;
   size_t _pos = 0;
   size_t _end = 0;
-  uint64_t _owed = 0;
+  uint64_t _bufferStart = 0;  // stream offset of _buf[0]
+  uint64_t _promisedEnd = 0;  // stream offset up to which the stream must reach
 };
