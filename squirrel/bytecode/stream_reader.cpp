@@ -96,7 +96,8 @@ class StreamReader {
 
   Value Proto(int depth) {
     if (depth > kMaxProtoNesting) throw SQStreamError{kCorrupted};
-    auto* f = new SQFunctionProto();
+    // Every member has its initialiser: no zeroing pass over the record first.
+    auto* f = new SQFunctionProto;
     Value holder = sq_value(f);
     Tag(kStreamTagPart);
     f->_sourcename = Object();
