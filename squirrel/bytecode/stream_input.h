@@ -16,6 +16,12 @@
 
 #include "squirrel/squirrel.h"
 
+// A 32-bit little-endian field.
+inline uint32_t sq_get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
 class SQStreamInput {
  public:
   // Bytes the buffer holds; a request for more goes to the read function in
@@ -46,11 +52,7 @@ class SQStreamInput {
   }
   // The next n bytes of any size, copied to out.
   void TakeInto(void* out, size_t n);
-  uint32_t Uint() {
-    const uint8_t* p = Take(4);
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-  }
+  uint32_t Uint() { return sq_get32(Take(4)); }
 
  private:
   // Stream offset of the next byte to take.

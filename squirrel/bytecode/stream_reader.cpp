@@ -34,11 +34,6 @@ constexpr uint64_t kMinProto = 4 + 2 * kMinObject + kCountsBytes + 7 * 4 + kTail
 constexpr uint64_t kOuterBytes = 4 + 2 * kMinObject;  // kind, source, name
 constexpr uint64_t kLocalBytes = kMinObject + 12;     // name, register, first and last op
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 size_t CountOf(uint32_t word) {
   if (static_cast<int32_t>(word) < 0) throw SQStreamError{kCorrupted};
   return word;
@@ -103,11 +98,11 @@ class StreamReader {
     f->_sourcename = Object();
     f->_name = Object();
     const uint8_t* counts = _in.Take(kCountsBytes);
-    if (Get32(counts) != kStreamTagPart || Get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
-    const size_t nliterals = CountOf(Get32(counts + 4)), nparameters = CountOf(Get32(counts + 8));
-    const size_t noutervalues = CountOf(Get32(counts + 12)), nlocalvarinfos = CountOf(Get32(counts + 16));
-    const size_t nlineinfos = CountOf(Get32(counts + 20)), ndefaultparams = CountOf(Get32(counts + 24));
-    const size_t ninstructions = CountOf(Get32(counts + 28)), nfunctions = CountOf(Get32(counts + 32));
+    if (sq_get32(counts) != kStreamTagPart || sq_get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
+    const size_t nliterals = CountOf(sq_get32(counts + 4)), nparameters = CountOf(sq_get32(counts + 8));
+    const size_t noutervalues = CountOf(sq_get32(counts + 12)), nlocalvarinfos = CountOf(sq_get32(counts + 16));
+    const size_t nlineinfos = CountOf(sq_get32(counts + 20)), ndefaultparams = CountOf(sq_get32(counts + 24));
+    const size_t ninstructions = CountOf(sq_get32(counts + 28)), nfunctions = CountOf(sq_get32(counts + 32));
     _in.Owe((nliterals + nparameters) * kMinObject + noutervalues * kOuterBytes + nlocalvarinfos * kLocalBytes +
             nlineinfos * sizeof(SQLineInfo) + ndefaultparams * sizeof(SQInteger) +
             ninstructions * sizeof(SQInstruction) + nfunctions * kMinProto);
@@ -133,9 +128,9 @@ class StreamReader {
       SQLocalVarInfo lv;
       lv._name = Object();
       const uint8_t* fields = _in.Take(12);
-      lv._pos = Get32(fields);
-      lv._start_op = Get32(fields + 4);
-      lv._end_op = Get32(fields + 8);
+      lv._pos = sq_get32(fields);
+      lv._start_op = sq_get32(fields + 4);
+      lv._end_op = sq_get32(fields + 8);
       f->_localvarinfos.push_back(std::move(lv));
     }
     Tag(kStreamTagPart);
@@ -148,7 +143,7 @@ class StreamReader {
     for (size_t n = 0; n < nfunctions; ++n) f->_functions.push_back(Proto(depth + 1));
     const uint8_t* tail = _in.Take(kTailBytes);
     if (tail[4] > 1 || tail[5] > 1) throw SQStreamError{kCorrupted};
-    f->_stacksize = static_cast<int32_t>(Get32(tail));
+    f->_stacksize = static_cast<int32_t>(sq_get32(tail));
     f->_bgenerator = tail[4] != 0;
     f->_varparams = tail[5] != 0;
     if (!sq_check_proto(*f)) throw SQStreamError{kCorrupted};
@@ -177,12 +172,12 @@ class StreamReader {
       for (T& record : out) Swap32(record);
     }
   }
-  static void Swap32(SQInteger& n) { n = static_cast<SQInteger>(Get32(reinterpret_cast<const uint8_t*>(&n))); }
+  static void Swap32(SQInteger& n) { n = static_cast<SQInteger>(sq_get32(reinterpret_cast<const uint8_t*>(&n))); }
   static void Swap32(SQLineInfo& li) {
     Swap32(li._line);
     Swap32(li._op);
   }
-  static void Swap32(SQInstruction& i) { i._arg1 = static_cast<int32_t>(Get32(reinterpret_cast<const uint8_t*>(&i._arg1))); }
+  static void Swap32(SQInstruction& i) { i._arg1 = static_cast<int32_t>(sq_get32(reinterpret_cast<const uint8_t*>(&i._arg1))); }
 
   // A string that fits the buffer is interned straight from it (the buffer
   // holds 16-bit units at even offsets); a longer one is gathered in the
