@@ -4,10 +4,9 @@
 // allocation), nesting is bounded, and every prototype is checked before the
 // VM may run it.
 //
-// Fields that always come together are asked of the read function in one
-// call (the function call and its copy cost more than the field itself), but
-// never a byte beyond what the stream must still hold: the host's stream may
-// go on after the closure.
+// Each count read tells the input how many bytes its records take at least,
+// so that the input can ask the host for a whole prototype at once; records
+// are then decoded straight from the input's buffer.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -16,104 +15,110 @@
 
 #include "squirrel/bytecode/proto_check.h"
 #include "squirrel/bytecode/stream_format.h"
+#include "squirrel/bytecode/stream_input.h"
 #include "squirrel/core/sharedstate.h"
 #include "squirrel/core/sqstring.h"
 
 namespace {
 
 const std::u16string kCorrupted = u"invalid or corrupted closure stream";
-const std::u16string kReadFailure = u"io error, read function failure, the origin stream could be corrupted/trucated";
-// Arrays and strings are read in chunks of at most this many bytes.
-constexpr size_t kChunkBytes = 1 << 16;
-// Elements of a prototype's lists reserved before the data proves the count.
+// Elements of a list reserved before the data proves the count.
 constexpr size_t kReserveAhead = 64;
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+// Smallest encodings: a null object is its type alone; a prototype with
+// empty lists is its tags, two null names, its counts and its tail.
+constexpr uint64_t kMinObject = 4;
+constexpr uint64_t kCountsBytes = 40;  // a tag, the eight counts, a tag
+constexpr uint64_t kTailBytes = 6;     // stack size and two flags
+constexpr uint64_t kMinProto = 4 + 2 * kMinObject + kCountsBytes + 7 * 4 + kTailBytes;
+constexpr uint64_t kOuterBytes = 4 + 2 * kMinObject;  // kind, source, name
+constexpr uint64_t kLocalBytes = kMinObject + 12;     // name, register, first and last op
+
+size_t CountOf(uint32_t word) {
+  if (static_cast<int32_t>(word) < 0) throw SQStreamError{kCorrupted};
+  return word;
 }
 
 class StreamReader {
  public:
-  StreamReader(SQSharedState* ss, SQREADFUNC r, SQUserPointer up) : _ss(ss), _r(r), _up(up) {}
+  StreamReader(SQSharedState* ss, SQREADFUNC r, SQUserPointer up) : _ss(ss), _in(r, up) {}
 
-  void Marker() {
-    uint8_t bytes[2];
-    if (_r(_up, bytes, 2) != 2) throw SQStreamError{u"io error"};
-    if (bytes[0] != 0xFA || bytes[1] != 0xFA) throw SQStreamError{u"invalid stream"};
+  // The head, the main prototype and the tail.
+  Value Closure() {
+    _in.Owe(4 + 4 + kMinProto + 4);
+    Tag(kStreamTagHead);
+    if (_in.Uint() != sizeof(SQChar)) throw SQStreamError{kCorrupted};
+    Value main = Proto(0);
+    Tag(kStreamTagTail);
+    return main;
   }
-  uint32_t Uint() {
-    uint8_t bytes[4];
-    Bytes(bytes, 4);
-    return Get32(bytes);
-  }
-  int32_t Int() { return static_cast<int32_t>(Uint()); }
+
+ private:
   void Tag(uint32_t tag) {
-    if (Uint() != tag) throw SQStreamError{kCorrupted};
-  }
-  size_t Count() { return CountOf(Uint()); }
-  static size_t CountOf(uint32_t word) {
-    if (static_cast<int32_t>(word) < 0) throw SQStreamError{kCorrupted};
-    return word;
+    if (_in.Uint() != tag) throw SQStreamError{kCorrupted};
   }
 
-  // Every object is followed by at least one more word (another object, a
-  // field or a tag), so its type and the word after it are read at once; a
-  // null object hands that word back to the next read.
   Value Object() {
-    uint8_t head[8];
-    Bytes(head, sizeof head);
-    const uint32_t word = Get32(head + 4);
-    switch (Get32(head)) {
-      case OT_STRING: return String(CountOf(word));
-      case OT_INTEGER: return Value::Integer(static_cast<int32_t>(word));
+    switch (_in.Uint()) {
+      case OT_NULL: return Value();
+      case OT_STRING:
+        _in.Owe(4);
+        return String(CountOf(_in.Uint()));
+      case OT_INTEGER:
+        _in.Owe(4);
+        return Value::Integer(static_cast<int32_t>(_in.Uint()));
       case OT_FLOAT: {
+        _in.Owe(4);
+        const uint32_t word = _in.Uint();
         SQFloat f;
         std::memcpy(&f, &word, sizeof f);
         return Value::Float(f);
       }
-      case OT_NULL:
-        std::memcpy(_ahead, head + 4, 4);
-        _aheadLen = 4;
-        return Value();
       case OT_BOOL: throw SQStreamError{u"cannot serialize a bool"};
       default: throw SQStreamError{kCorrupted};
     }
   }
 
+  // Reserves room for count elements when the buffered data proves that
+  // many records (each at least recordBytes long); otherwise for what a small
+  // function holds, so that a count beyond the data only ever costs that
+  // much before its read fails.
+  template <typename T>
+  void Reserve(std::vector<T>& out, size_t count, uint64_t recordBytes) const {
+    const bool proved = count * recordBytes <= _in.Buffered();
+    out.reserve(proved ? count : std::min(count, kReserveAhead));
+  }
+
   Value Proto(int depth) {
     if (depth > kMaxProtoNesting) throw SQStreamError{kCorrupted};
-    auto* f = new SQFunctionProto();
+    // Every member has its initialiser: no zeroing pass over the record first.
+    auto* f = new SQFunctionProto;
     Value holder = sq_value(f);
     Tag(kStreamTagPart);
     f->_sourcename = Object();
     f->_name = Object();
-    // A tag, the eight counts, a tag.
-    uint8_t counts[40];
-    Bytes(counts, sizeof counts);
-    if (Get32(counts) != kStreamTagPart) throw SQStreamError{kCorrupted};
-    size_t nliterals = CountOf(Get32(counts + 4)), nparameters = CountOf(Get32(counts + 8));
-    size_t noutervalues = CountOf(Get32(counts + 12)), nlocalvarinfos = CountOf(Get32(counts + 16));
-    size_t nlineinfos = CountOf(Get32(counts + 20)), ndefaultparams = CountOf(Get32(counts + 24));
-    size_t ninstructions = CountOf(Get32(counts + 28)), nfunctions = CountOf(Get32(counts + 32));
-    if (Get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
-    // Room for what a small function holds; a count beyond the data only
-    // ever costs this much before its read fails.
-    f->_literals.reserve(std::min<size_t>(nliterals, kReserveAhead));
-    f->_parameters.reserve(std::min<size_t>(nparameters, kReserveAhead));
-    f->_outervalues.reserve(std::min<size_t>(noutervalues, kReserveAhead));
-    f->_localvarinfos.reserve(std::min<size_t>(nlocalvarinfos, kReserveAhead));
-    f->_lineinfos.reserve(std::min<size_t>(nlineinfos, kReserveAhead));
-    f->_defaultparams.reserve(std::min<size_t>(ndefaultparams, kReserveAhead));
-    f->_instructions.reserve(std::min<size_t>(ninstructions, kReserveAhead));
-    f->_functions.reserve(std::min<size_t>(nfunctions, kReserveAhead));
+    const uint8_t* counts = _in.Take(kCountsBytes);
+    if (sq_get32(counts) != kStreamTagPart || sq_get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
+    const size_t nliterals = CountOf(sq_get32(counts + 4)), nparameters = CountOf(sq_get32(counts + 8));
+    const size_t noutervalues = CountOf(sq_get32(counts + 12)), nlocalvarinfos = CountOf(sq_get32(counts + 16));
+    const size_t nlineinfos = CountOf(sq_get32(counts + 20)), ndefaultparams = CountOf(sq_get32(counts + 24));
+    const size_t ninstructions = CountOf(sq_get32(counts + 28)), nfunctions = CountOf(sq_get32(counts + 32));
+    _in.Owe((nliterals + nparameters) * kMinObject + noutervalues * kOuterBytes + nlocalvarinfos * kLocalBytes +
+            nlineinfos * sizeof(SQLineInfo) + ndefaultparams * sizeof(SQInteger) +
+            ninstructions * sizeof(SQInstruction) + nfunctions * kMinProto);
+    _in.Prefetch();
+    Reserve(f->_literals, nliterals, kMinObject);
+    Reserve(f->_parameters, nparameters, kMinObject);
+    Reserve(f->_outervalues, noutervalues, kOuterBytes);
+    Reserve(f->_localvarinfos, nlocalvarinfos, kLocalBytes);
+    Reserve(f->_functions, nfunctions, kMinProto);
     for (size_t n = 0; n < nliterals; ++n) f->_literals.push_back(Object());
     Tag(kStreamTagPart);
     for (size_t n = 0; n < nparameters; ++n) f->_parameters.push_back(Object());
     Tag(kStreamTagPart);
     for (size_t n = 0; n < noutervalues; ++n) {
       SQOuterVar ov;
-      ov._type = static_cast<SQOuterType>(Uint());
+      ov._type = static_cast<SQOuterType>(_in.Uint());
       ov._src = Object();
       ov._name = Object();
       f->_outervalues.push_back(std::move(ov));
@@ -122,11 +127,10 @@ class StreamReader {
     for (size_t n = 0; n < nlocalvarinfos; ++n) {
       SQLocalVarInfo lv;
       lv._name = Object();
-      uint8_t fields[12];
-      Bytes(fields, sizeof fields);
-      lv._pos = Get32(fields);
-      lv._start_op = Get32(fields + 4);
-      lv._end_op = Get32(fields + 8);
+      const uint8_t* fields = _in.Take(12);
+      lv._pos = sq_get32(fields);
+      lv._start_op = sq_get32(fields + 4);
+      lv._end_op = sq_get32(fields + 8);
       f->_localvarinfos.push_back(std::move(lv));
     }
     Tag(kStreamTagPart);
@@ -137,64 +141,60 @@ class StreamReader {
     Array(f->_instructions, ninstructions);
     Tag(kStreamTagPart);
     for (size_t n = 0; n < nfunctions; ++n) f->_functions.push_back(Proto(depth + 1));
-    uint8_t tail[6];  // stack size and two flags
-    Bytes(tail, sizeof tail);
+    const uint8_t* tail = _in.Take(kTailBytes);
     if (tail[4] > 1 || tail[5] > 1) throw SQStreamError{kCorrupted};
-    f->_stacksize = static_cast<int32_t>(Get32(tail));
+    f->_stacksize = static_cast<int32_t>(sq_get32(tail));
     f->_bgenerator = tail[4] != 0;
     f->_varparams = tail[5] != 0;
     if (!sq_check_proto(*f)) throw SQStreamError{kCorrupted};
     return holder;
   }
 
- private:
-  void Bytes(void* p, size_t n) {
-    auto* out = static_cast<uint8_t*>(p);
-    if (_aheadLen > 0 && n > 0) {
-      const size_t k = std::min(n, _aheadLen);
-      std::memcpy(out, _ahead, k);
-      std::memmove(_ahead, _ahead + k, _aheadLen - k);
-      _aheadLen -= k;
-      out += k;
-      n -= k;
-    }
-    if (n == 0) return;
-    if (_r(_up, out, static_cast<SQInteger>(n)) != static_cast<SQInteger>(n)) throw SQStreamError{kReadFailure};
-  }
-
-  // Reads count records straight into out, whose element is laid out as the
-  // record is (32-bit little-endian fields; byte records elsewhere), a chunk
-  // at a time.
+  // Reads count records into out, whose element is laid out as the record
+  // is (32-bit little-endian fields; byte records elsewhere). Records the
+  // buffer already holds are sized at once; others grow the storage a chunk
+  // at a time with what the stream delivers.
   template <typename T>
   void Array(std::vector<T>& out, size_t count) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
-    while (count > 0) {
-      const size_t done = out.size();
-      const size_t n = std::min(count, kChunkBytes / sizeof(T));
-      out.resize(done + n);
-      Bytes(out.data() + done, n * sizeof(T));
-      if constexpr (std::endian::native == std::endian::big) {
-        for (size_t k = done; k < done + n; ++k) Swap32(out[k]);
+    if (count * sizeof(T) <= _in.Buffered()) {
+      out.resize(count);
+      if (count > 0) std::memcpy(out.data(), _in.Take(count * sizeof(T)), count * sizeof(T));
+    } else {
+      while (out.size() < count) {
+        const size_t done = out.size();
+        const size_t n = std::min(count - done, SQStreamInput::kCapacity / sizeof(T));
+        out.resize(done + n);
+        _in.TakeInto(out.data() + done, n * sizeof(T));
       }
-      count -= n;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (T& record : out) Swap32(record);
     }
   }
-  static void Swap32(SQInteger& n) { n = static_cast<SQInteger>(Get32(reinterpret_cast<const uint8_t*>(&n))); }
+  static void Swap32(SQInteger& n) { n = static_cast<SQInteger>(sq_get32(reinterpret_cast<const uint8_t*>(&n))); }
   static void Swap32(SQLineInfo& li) {
     Swap32(li._line);
     Swap32(li._op);
   }
-  static void Swap32(SQInstruction& i) { i._arg1 = static_cast<int32_t>(Get32(reinterpret_cast<const uint8_t*>(&i._arg1))); }
+  static void Swap32(SQInstruction& i) { i._arg1 = static_cast<int32_t>(sq_get32(reinterpret_cast<const uint8_t*>(&i._arg1))); }
 
-  // The characters go straight into the text buffer, which grows a chunk at
-  // a time with what the stream delivers.
+  // A string that fits the buffer is interned straight from it (the buffer
+  // holds 16-bit units at even offsets); a longer one is gathered in the
+  // text buffer, which grows a chunk at a time with what the stream delivers.
   Value String(size_t len) {
+    const size_t bytes = len * sizeof(SQChar);
+    _in.Owe(bytes);
+    if (std::endian::native == std::endian::little && bytes <= SQStreamInput::kCapacity) {
+      const auto* units = reinterpret_cast<const SQChar*>(_in.Take(bytes));
+      return sq_value(_ss->_stringtable.Add(units, static_cast<SQInteger>(len)));
+    }
     _text.clear();
     while (_text.size() < len) {
       const size_t done = _text.size();
-      const size_t n = std::min(len - done, kChunkBytes / sizeof(SQChar));
+      const size_t n = std::min(len - done, SQStreamInput::kCapacity / sizeof(SQChar));
       _text.resize(done + n);
-      Bytes(_text.data() + done, n * sizeof(SQChar));
+      _in.TakeInto(_text.data() + done, n * sizeof(SQChar));
     }
     if constexpr (std::endian::native == std::endian::big) {
       for (SQChar& c : _text) c = static_cast<SQChar>(c << 8 | c >> 8);
@@ -203,22 +203,17 @@ class StreamReader {
   }
 
   SQSharedState* _ss;
-  SQREADFUNC _r;
-  SQUserPointer _up;
+  SQStreamInput _in;
   std::u16string _text;
-  uint8_t _ahead[4];  // read early, not yet consumed
-  size_t _aheadLen = 0;
 };
 
 }  // namespace
 
 Value sq_read_closure_stream(SQSharedState* ss, SQREADFUNC r, SQUserPointer up) {
-  StreamReader in(ss, r, up);
-  in.Marker();
-  in.Tag(kStreamTagHead);
-  if (in.Int() != static_cast<int32_t>(sizeof(SQChar))) throw SQStreamError{kCorrupted};
-  Value main = in.Proto(0);
-  in.Tag(kStreamTagTail);
+  uint8_t marker[2];
+  if (r(up, marker, 2) != 2) throw SQStreamError{u"io error"};
+  if (marker[0] != 0xFA || marker[1] != 0xFA) throw SQStreamError{u"invalid stream"};
+  Value main = StreamReader(ss, r, up).Closure();
   if (!main._unVal.pFunctionProto->_outervalues.empty()) throw SQStreamError{kCorrupted};
   return main;
 }

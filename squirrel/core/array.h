@@ -11,9 +11,7 @@ struct SQArray final : SQCollectable {
   static SQArray* Create(SQSharedState* ss, SQInteger size) { return new SQArray(ss, size); }
   void Release() override { sq_delete_collectable(this); }
   void Finalize() override { _values.clear(); }
-  void MarkChildren(SQGCMarker& m) override {
-    for (const Value& v : _values) m.Mark(v);
-  }
+  void MarkChildren(SQGCMarker& m) override { m.MarkAll(_values.data(), _values.size()); }
   SQInteger Size() const { return static_cast<SQInteger>(_values.size()); }
   SQArray* Clone() const {
     SQArray* a = new SQArray(_sharedstate, 0);

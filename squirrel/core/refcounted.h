@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "squirrel/squirrel.h"
@@ -43,34 +44,56 @@ struct SQCollectable : SQRefCounted {
 // Marking state of one collection: its epoch (what a reached object's
 // _markEpoch is set to, so no pass is needed to clear old marks) and the
 // objects reached but not yet scanned.
+//
+// Tables and arrays (nearly every object of a large data set) are scanned
+// without a virtual call, and while one object is scanned the memory of the
+// ones scanned next is fetched ahead: the header of the one after next, and
+// the contents (node block, value block) of the next, whose header arrived
+// during the previous scan.
 struct SQGCMarker {
+  // A pending object: its address with its kind in the low bits (every
+  // collectable is aligned to at least 8 bytes).
+  using Entry = uintptr_t;
+  enum Kind : uintptr_t { kOther = 0, kTable = 1, kArray = 2, kKindMask = 3 };
+
   explicit SQGCMarker(uint32_t epoch) : _epoch(epoch) {}
   uint32_t _epoch;
   size_t _marked = 0;  // objects reached
-  std::vector<SQCollectable*> _pending;
+  std::vector<Entry> _pending;
   // Marks o when it is a collectable object (its raw-type bit says so; every
   // such type is reference counted).
+  static constexpr SQUnsignedInteger kCollectable = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
+                                                    _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_THREAD | _RT_CLASS |
+                                                    _RT_INSTANCE;
   void Mark(const SQObject& o) {
-    constexpr SQUnsignedInteger kCollectable = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
-                                               _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_THREAD | _RT_CLASS |
-                                               _RT_INSTANCE;
-    if (o._type & kCollectable) Mark(static_cast<SQCollectable*>(o._unVal.pRefCounted));
-  }
-  void Mark(SQCollectable* c) {
-    if (c && c->_markEpoch != _epoch) {
-      c->_markEpoch = _epoch;
-      ++_marked;
-      _pending.push_back(c);
+    if (o._type & kCollectable) {
+      const Kind kind = o._type == OT_TABLE ? kTable : o._type == OT_ARRAY ? kArray : kOther;
+      Push(static_cast<SQCollectable*>(o._unVal.pRefCounted), kind);
     }
   }
-  // Scans until every reachable object is marked (no recursion). The object
-  // scanned next is fetched into the cache while this one is scanned.
-  void Drain() {
-    while (!_pending.empty()) {
-      SQCollectable* c = _pending.back();
-      _pending.pop_back();
-      if (!_pending.empty()) __builtin_prefetch(_pending.back());
-      c->MarkChildren(*this);
+  void Mark(SQCollectable* c) {
+    if (c) Push(c, kOther);
+  }
+  // Marks a run of values. Marking reads each object's header, so the
+  // headers of the values a few places on are fetched ahead.
+  void MarkAll(const SQObject* values, size_t count) {
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count && (values[i + kAhead]._type & kCollectable)) {
+        __builtin_prefetch(values[i + kAhead]._unVal.pRefCounted);
+      }
+      Mark(values[i]);
+    }
+  }
+  // Scans until every reachable object is marked (no recursion).
+  void Drain();
+
+ private:
+  void Push(SQCollectable* c, Kind kind) {
+    if (c->_markEpoch != _epoch) {
+      c->_markEpoch = _epoch;
+      ++_marked;
+      _pending.push_back(reinterpret_cast<Entry>(c) | kind);
     }
   }
 };

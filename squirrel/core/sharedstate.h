@@ -40,7 +40,7 @@ struct SQSharedState {
   uint32_t _gcEpoch = 0;  // of the last collection
   // The collector's list of objects to scan, kept so that each collection
   // does not grow a new one.
-  std::vector<SQCollectable*> _gcPending;
+  std::vector<SQGCMarker::Entry> _gcPending;
   SQVM* _root_vm = nullptr;
 
   Value _consts;

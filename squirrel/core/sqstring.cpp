@@ -43,11 +43,22 @@ SQStringTable::~SQStringTable() {
   std::free(_buckets);
 }
 
+namespace {
+// Interned strings are mostly short names: a plain loop beats a call to
+// memcmp for them.
+bool SameUnits(const SQChar* a, const SQChar* b, SQInteger len) {
+  for (SQInteger i = 0; i < len; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 SQString* SQStringTable::Find(const SQChar* s, SQInteger len, SQHash h) const {
   for (SQString* e = _buckets[h & (_numBuckets - 1)]; e; e = e->_nextInBucket) {
     // The stored hash rules out nearly every other string of the bucket
     // before its characters are compared.
-    if (e->_hash == h && e->_len == len && std::memcmp(e->_val, s, static_cast<size_t>(len) * sizeof(SQChar)) == 0) {
+    if (e->_hash == h && e->_len == len && SameUnits(e->_val, s, len)) {
       return e;
     }
   }

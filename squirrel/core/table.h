@@ -50,6 +50,9 @@ struct SQTable final : SQCollectable {
   void Clear();
   SQTable* Clone() const;
   SQInteger CountUsed() const { return _usednodes; }
+  // Where the nodes live, for the collector to fetch ahead.
+  const void* NodeBlock() const { return _nodes; }
+  size_t NodeBlockBytes() const { return static_cast<size_t>(_numofnodes) * sizeof(Node); }
   // Iteration by node index: returns the index after the found entry, or -1.
   SQInteger Next(SQInteger from, Value& key, Value& val) const;
 

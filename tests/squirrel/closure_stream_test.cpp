@@ -17,12 +17,12 @@ using Bytes = std::vector<uint8_t>;
 struct ReadCursor {
   const Bytes* bytes;
   size_t pos = 0;
-  size_t calls = 0;
+  size_t closureEnd = SIZE_MAX;
+  bool overreached = false;  // asked for a byte past closureEnd
 };
 
 SQInteger ReadBytes(SQUserPointer up, SQUserPointer buffer, SQInteger size) {
   auto* c = static_cast<ReadCursor*>(up);
-  ++c->calls;
   size_t n = std::min(static_cast<size_t>(size), c->bytes->size() - c->pos);
   if (n > 0) std::memcpy(buffer, c->bytes->data() + c->pos, n);
   c->pos += n;
@@ -199,13 +199,45 @@ TEST_F(ClosureStream, LoadedClosureRunsLikeTheSource) {
   EXPECT_EQ(n, 34);
 }
 
-TEST_F(ClosureStream, ReaderAsksForEachFieldAndStopsAtTheTail) {
-  Bytes bytes = kEmptyScript;
-  bytes.push_back(0x99);  // trailing bytes are not read
-  ReadCursor cursor{&bytes};
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, ReadBytes, &cursor)));
-  EXPECT_EQ(cursor.pos, kEmptyScript.size());
-  EXPECT_GT(cursor.calls, 20u);
+// The host's stream may go on after the closure: the reader reads ahead, but
+// never asks for a byte past the tail.
+TEST_F(ClosureStream, ReaderNeverAsksBeyondTheTail) {
+  auto strict = [](SQUserPointer up, SQUserPointer buffer, SQInteger size) -> SQInteger {
+    auto* c = static_cast<ReadCursor*>(up);
+    if (c->pos + static_cast<size_t>(size) > c->closureEnd) c->overreached = true;
+    return ReadBytes(up, buffer, size);
+  };
+  const Bytes closures[] = {kEmptyScript, Compile(kRichScript, false), Compile(kRichScript, true)};
+  for (const Bytes& closure : closures) {
+    Bytes bytes = closure;
+    bytes.insert(bytes.end(), 70000, 0x99);
+    ReadCursor cursor{&bytes};
+    cursor.closureEnd = closure.size();
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, strict, &cursor)));
+    sq_poptop(v);
+    EXPECT_FALSE(cursor.overreached);
+    EXPECT_EQ(cursor.pos, closure.size());
+  }
+}
+
+// A string and a code list each larger than what the reader buffers.
+TEST_F(ClosureStream, RecordsLargerThanTheReadBufferLoad) {
+  std::u16string src = u"local text = \"" + std::u16string(40000, u'x') + u"\"\nlocal n = 0\n";
+  for (int i = 0; i < 12000; ++i) src += u"n += 2\n";
+  src += u"::result <- n + text.len()\n";
+  Bytes bytes = Compile(src);
+  ASSERT_GT(bytes.size(), size_t{150000});
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(bytes)));
+  Bytes again;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, WriteBytes, &again)));
+  EXPECT_EQ(again, bytes);
+  ASSERT_TRUE(SQ_SUCCEEDED(RunTop()));
+  sq_pushroottable(v);
+  sq_pushstring(v, u"result", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  SQInteger n = 0;
+  sq_getinteger(v, -1, &n);
+  EXPECT_EQ(n, 64000);
 }
 
 TEST_F(ClosureStream, WriterErrors) {
