@@ -121,8 +121,13 @@ void L3DEffectManager::Draw()
     const LMat facingView = FacingView(view);
     for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
         zsdUsed_ = 0;
-        if (root->next)
+        // The next effect's first part, and the one after's record, where
+        // the first part is named.
+        if (root->next) {
             Prefetch(root->next->drawHead);
+            if (root->next->next)
+                __builtin_prefetch(&root->next->next->drawHead);
+        }
         for (const L3D_EFFECT_WORKPART* part = root->drawHead; part; part = part->drawNext) {
             Prefetch(part->drawNext);
             // Loaded files name only images of the table; a part that still
