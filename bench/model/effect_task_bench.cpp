@@ -66,7 +66,11 @@ struct PlainPart {
     int imageTimer = 0;
     glm::mat4 parent{1};
     glm::mat4 world{1};
-    // What a billboard is turned and sized by, with its effect's scale.
+};
+
+// What a billboard is turned and sized by besides its effect's scale; kept
+// apart so that quads read no more than they did.
+struct PlainTurn {
     glm::mat4 rotationMatrix{1};
     glm::mat4 scaleMatrix{1};
 };
@@ -144,10 +148,10 @@ std::uint32_t PlainByte(float c)
 // The matrix that takes a billboard's corners into view space: turned and
 // sized by the part and its effect, facing the camera (the view's turn
 // undone, then the view), at the part's position in view space.
-glm::mat4 PlainBillboard(const PlainPart& part, const glm::mat4& rootScale, const glm::mat4& view,
-                         const glm::mat4& facingView)
+glm::mat4 PlainBillboard(const PlainPart& part, const PlainTurn& turn, const glm::mat4& rootScale,
+                         const glm::mat4& view, const glm::mat4& facingView)
 {
-    glm::mat4 m = facingView * part.rotationMatrix * part.scaleMatrix * rootScale;
+    glm::mat4 m = facingView * turn.rotationMatrix * turn.scaleMatrix * rootScale;
     m[3] = view * glm::vec4(glm::vec3(part.world[3]) / part.world[3].w, 1);
     return m;
 }
@@ -156,16 +160,20 @@ glm::mat4 PlainBillboard(const PlainPart& part, const glm::mat4& rootScale, cons
 // for billboards, through its facing matrix), each with the packed colour:
 // what the draw does for a quad, without the queue. Each effect's scale
 // serves its kPartsPerRoot parts.
-void PlainDraw(const std::vector<PlainPart>& parts, const std::vector<glm::mat4>& rootScales, const glm::mat4& view,
-               bool billboards, std::vector<PlainVertex>& out)
+template <bool kBillboards>
+void PlainDraw(const std::vector<PlainPart>& parts, const std::vector<PlainTurn>& turns,
+               const std::vector<glm::mat4>& rootScales, const glm::mat4& view, std::vector<PlainVertex>& out)
 {
     const glm::vec4 corners[4] = {{-0.5f, 0.5f, 0, 1}, {-0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 0, 1}, {0.5f, -0.5f, 0, 1}};
     const glm::mat4 facingView = view * glm::mat4(glm::transpose(glm::mat3(view)));
     std::size_t n = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PlainPart& part = parts[i];
-        const glm::mat4 m = billboards ? PlainBillboard(part, rootScales[i / kPartsPerRoot], view, facingView)
-                                       : view * part.world;
+        glm::mat4 m;
+        if constexpr (kBillboards)
+            m = PlainBillboard(part, turns[i], rootScales[i / kPartsPerRoot], view, facingView);
+        else
+            m = view * part.world;
         const std::uint32_t color = PlainByte(part.color.a) << 24 | PlainByte(part.color.r) << 16 |
                                     PlainByte(part.color.g) << 8 | PlainByte(part.color.b);
         for (const glm::vec4& corner : corners) {
@@ -208,6 +216,7 @@ void DrawAgainstGlm(benchmark::State& state)
         renderer.device->device->BeginScene();
         renderer.DrawZSD();
         std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
+        const std::vector<PlainTurn> turns(plain.size());
         const std::vector<glm::mat4> rootScales(kRoots, glm::mat4(1));
         const bool billboards = state.range(0) == -4;
         std::vector<PlainVertex> vertices(plain.size() * 4);
@@ -225,7 +234,10 @@ void DrawAgainstGlm(benchmark::State& state)
             manager.Draw();
             const double drawn = Seconds();
             warmAllocations += allocations.load() - before;
-            PlainDraw(plain, rootScales, plainView, billboards, vertices);
+            if (billboards)
+                PlainDraw<true>(plain, turns, rootScales, plainView, vertices);
+            else
+                PlainDraw<false>(plain, turns, rootScales, plainView, vertices);
             benchmark::DoNotOptimize(vertices.data());
             const double end = Seconds();
             renderer.DrawZSD();
