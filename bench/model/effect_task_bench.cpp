@@ -2,10 +2,10 @@
 // (moves, spins, colour ramps, image sequences) beside the same per-part
 // matrix work written plainly with glm over 4,000 parts, in the same run;
 // and one Draw of such effects drawn as quads or billboards into the
-// renderer's queue beside the same corner transforms and colour packing
-// written plainly with glm. Each iteration times both; the counters give the
-// fastest time of each, their ratio (ours / peer) and the allocations the
-// warm steps made.
+// renderer's queue beside the same corner transforms (billboards turned to
+// face the camera) and colour packing written plainly with glm. Each
+// iteration times both; the counters give the fastest time of each, their
+// ratio (ours / peer) and the allocations the warm steps made.
 #include "tests/model/fuzz/effect_fuzz_support.h"
 #include "render/device/l3ddevice.h"
 #include "render/renderer/l3d_renderer.h"
@@ -66,6 +66,13 @@ struct PlainPart {
     int imageTimer = 0;
     glm::mat4 parent{1};
     glm::mat4 world{1};
+};
+
+// What a billboard is turned and sized by besides its effect's scale; kept
+// apart so that quads read no more than they did.
+struct PlainTurn {
+    glm::mat4 rotationMatrix{1};
+    glm::mat4 scaleMatrix{1};
 };
 
 void PlainStep(std::vector<PlainPart>& parts)
@@ -138,14 +145,35 @@ std::uint32_t PlainByte(float c)
     return c >= 1.0f ? 255u : c > 0.0f ? static_cast<std::uint32_t>(c * 255.0f + 0.5f) : 0u;
 }
 
-// Four corners of each part through its world matrix times the view, each
-// with the packed colour: what the draw does for a quad, without the queue.
-void PlainDraw(const std::vector<PlainPart>& parts, const glm::mat4& view, std::vector<PlainVertex>& out)
+// The matrix that takes a billboard's corners into view space: turned and
+// sized by the part and its effect, facing the camera (the view's turn
+// undone, then the view), at the part's position in view space.
+glm::mat4 PlainBillboard(const PlainPart& part, const PlainTurn& turn, const glm::mat4& rootScale,
+                         const glm::mat4& view, const glm::mat4& facingView)
+{
+    glm::mat4 m = facingView * turn.rotationMatrix * turn.scaleMatrix * rootScale;
+    m[3] = view * glm::vec4(glm::vec3(part.world[3]) / part.world[3].w, 1);
+    return m;
+}
+
+// Four corners of each part through its world matrix times the view (or,
+// for billboards, through its facing matrix), each with the packed colour:
+// what the draw does for a quad, without the queue. Each effect's scale
+// serves its kPartsPerRoot parts.
+template <bool kBillboards>
+void PlainDraw(const std::vector<PlainPart>& parts, const std::vector<PlainTurn>& turns,
+               const std::vector<glm::mat4>& rootScales, const glm::mat4& view, std::vector<PlainVertex>& out)
 {
     const glm::vec4 corners[4] = {{-0.5f, 0.5f, 0, 1}, {-0.5f, -0.5f, 0, 1}, {0.5f, 0.5f, 0, 1}, {0.5f, -0.5f, 0, 1}};
+    const glm::mat4 facingView = view * glm::mat4(glm::transpose(glm::mat3(view)));
     std::size_t n = 0;
-    for (const PlainPart& part : parts) {
-        const glm::mat4 m = view * part.world;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PlainPart& part = parts[i];
+        glm::mat4 m;
+        if constexpr (kBillboards)
+            m = PlainBillboard(part, turns[i], rootScales[i / kPartsPerRoot], view, facingView);
+        else
+            m = view * part.world;
         const std::uint32_t color = PlainByte(part.color.a) << 24 | PlainByte(part.color.r) << 16 |
                                     PlainByte(part.color.g) << 8 | PlainByte(part.color.b);
         for (const glm::vec4& corner : corners) {
@@ -159,7 +187,8 @@ void PlainDraw(const std::vector<PlainPart>& parts, const glm::mat4& view, std::
     }
 }
 
-// state.range(0): the parts' model, -1 quads or -4 billboards.
+// state.range(0): the parts' model, -1 quads or -4 billboards; the peer
+// turns billboards to face the camera as the draw does.
 void DrawAgainstGlm(benchmark::State& state)
 {
     lErrSetMessageBoxHook(&effect_fuzz::Quiet);
@@ -187,6 +216,9 @@ void DrawAgainstGlm(benchmark::State& state)
         renderer.device->device->BeginScene();
         renderer.DrawZSD();
         std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
+        const std::vector<PlainTurn> turns(plain.size());
+        const std::vector<glm::mat4> rootScales(kRoots, glm::mat4(1));
+        const bool billboards = state.range(0) == -4;
         std::vector<PlainVertex> vertices(plain.size() * 4);
         const glm::mat4 plainView = glm::translate(glm::mat4(1), glm::vec3(-250, 0, 300));
 
@@ -202,7 +234,10 @@ void DrawAgainstGlm(benchmark::State& state)
             manager.Draw();
             const double drawn = Seconds();
             warmAllocations += allocations.load() - before;
-            PlainDraw(plain, plainView, vertices);
+            if (billboards)
+                PlainDraw<true>(plain, turns, rootScales, plainView, vertices);
+            else
+                PlainDraw<false>(plain, turns, rootScales, plainView, vertices);
             benchmark::DoNotOptimize(vertices.data());
             const double end = Seconds();
             renderer.DrawZSD();

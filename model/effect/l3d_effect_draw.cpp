@@ -31,10 +31,9 @@ void Prefetch(const L3D_EFFECT_WORKPART* part)
     if (!part)
         return;
     __builtin_prefetch(&part->drawNext);
-    __builtin_prefetch(&part->worldMatrix.m[0][0]);
-    __builtin_prefetch(&part->worldMatrix.m[3][3]);
-    __builtin_prefetch(&part->image);
     __builtin_prefetch(&part->drawColor[3]);
+    __builtin_prefetch(&part->worldMatrix.m[2][0]);
+    __builtin_prefetch(&part->worldMatrix.m[3][3]);
 }
 
 // Billboards and trails are placed in view space by their own means; the
@@ -60,18 +59,22 @@ LMat FacingView(const LMat& view)
 
 } // namespace
 
+void L3DEffectManager::_GrowZsdParts()
+{
+    dbtl::rcptr<_L3D_EFFECT_ZSDPART_ALLOC> block;
+    block.Create();
+    zsdParts._Grow(std::size_t{zsdPartCount} + _L3D_EFFECT_ZSDPART_ALLOC::kRecords);
+    for (_L3D_EFFECT_ZSDPART& record : block->records) {
+        record.element.callback = &L3DEffectManager::_DrawCallback;
+        zsdParts[zsdPartCount++] = &record;
+    }
+    zsdBlocks.AddTail(block);
+}
+
 _L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
 {
-    if (zsdUsed_ == zsdPartCount) {
-        dbtl::rcptr<_L3D_EFFECT_ZSDPART_ALLOC> block;
-        block.Create();
-        zsdParts._Grow(std::size_t{zsdPartCount} + _L3D_EFFECT_ZSDPART_ALLOC::kRecords);
-        for (_L3D_EFFECT_ZSDPART& record : block->records) {
-            record.element.callback = &L3DEffectManager::_DrawCallback;
-            zsdParts[zsdPartCount++] = &record;
-        }
-        zsdBlocks.AddTail(block);
-    }
+    if (zsdUsed_ == zsdPartCount)
+        _GrowZsdParts();
     return *zsdParts[zsdUsed_++];
 }
 
@@ -92,12 +95,16 @@ void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_
     record.element.vertexCount = model.vertexCount;
     record.element.indexCount = model.indexCount;
     record.element.indices = model.indices.Get();
-    record.storage.Reserve(model.vertexCount);
+    record.element.vertices = nullptr;
+    if (model.vertexCount == 0)
+        return;
+    L3D_RENDERER_VERTEX* out = renderer->ReserveZSDVertices(model.vertexCount);
+    record.element.vertices = out;
     const float width = image.texRight - image.texLeft;
     const float height = image.texBottom - image.texTop;
     for (std::uint32_t i = 0; i < model.vertexCount; ++i) {
         const L3D_EFFECT_MODELVERTEX& source = model.vertices[i];
-        L3D_RENDERER_VERTEX& vertex = record.storage[i];
+        L3D_RENDERER_VERTEX& vertex = out[i];
         vertex.position = l3dEffectTransformCoord(LVec3{source.position[0], source.position[1], source.position[2]}, m);
         vertex.color = l3dEffectPackColor(source.color[0] * part.drawColor[0], source.color[1] * part.drawColor[1],
                                           source.color[2] * part.drawColor[2], source.color[3] * part.drawColor[3]);
@@ -114,8 +121,13 @@ void L3DEffectManager::Draw()
     const LMat facingView = FacingView(view);
     for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
         zsdUsed_ = 0;
-        if (root->next)
+        // The next effect's first part, and the one after's record, where
+        // the first part is named.
+        if (root->next) {
             Prefetch(root->next->drawHead);
+            if (root->next->next)
+                __builtin_prefetch(&root->next->next->drawHead);
+        }
         for (const L3D_EFFECT_WORKPART* part = root->drawHead; part; part = part->drawNext) {
             Prefetch(part->drawNext);
             // Loaded files name only images of the table; a part that still
@@ -135,14 +147,13 @@ void L3DEffectManager::Draw()
                 const L3D_EFFECT_SHAPE_INPUT input{
                     image, *part, *root, partView, view, facingView,
                     l3dEffectPackColor(part->drawColor[0], part->drawColor[1], part->drawColor[2], part->drawColor[3])};
-                if (!l3dEffectDrawShape(record, part->model, input)) {
+                if (!l3dEffectDrawShape(*renderer, record, part->model, input)) {
                     --zsdUsed_;
                     continue;
                 }
             } else {
                 lErrFatal("[L3DEffectManager::Draw] 未対応のモデル(%d)", part->model);
             }
-            record.element.vertices = record.storage.Storage().Get();
             record.element.sortPositions = record.element.vertices;
         }
         if (zsdUsed_ == 0)

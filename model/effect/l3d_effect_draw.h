@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/dbtl/dbuffer.h"
 #include "model/effect/l3d_effect_data.h"
 #include "model/effect/l3d_effect_work.h"
 #include "render/renderer/l3d_renderer_zsd.h"
@@ -8,11 +7,13 @@
 #include <array>
 #include <cstdint>
 
+class L3DRenderer;
+
 // One pooled element of the effects' draw: what the depth-sorted queue
-// reads, and the vertices it points at, which only grow.
+// reads. Its vertices are written straight into the queue's own storage, so
+// that the queue keeps them without a second copy.
 struct _L3D_EFFECT_ZSDPART {
     L3D_RENDERER_ZSD_ELEMENT element{};
-    dbtl::DBuffer<L3D_RENDERER_VERTEX, 256> storage;
 };
 
 struct _L3D_EFFECT_ZSDPART_ALLOC {
@@ -48,9 +49,11 @@ struct L3D_EFFECT_SHAPE_INPUT {
 };
 
 // Fills the record with built-in shape `model` (-1 to -5) in view space:
-// vertices, their count and a fixed index table. False when the shape draws
-// nothing (a trail too short), the record then holding nothing of it.
-bool l3dEffectDrawShape(_L3D_EFFECT_ZSDPART& record, std::int32_t model, const L3D_EFFECT_SHAPE_INPUT& input);
+// vertices taken from the renderer's queue, their count and a fixed index
+// table. False when the shape draws nothing (a trail too short), nothing
+// then being taken.
+bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
+                        const L3D_EFFECT_SHAPE_INPUT& input);
 
 // The fixed index tables, exposed for the tests.
 extern const std::uint16_t l3dEffectQuadIndices[6];

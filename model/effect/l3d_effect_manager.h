@@ -159,6 +159,8 @@ private:
     void _RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out);
 
     _L3D_EFFECT_ZSDPART& _TakeZsdPart();
+    // A new block of 64 records.
+    void _GrowZsdParts();
     L3D_EFFECT_DRAWSTATE* _DrawStateOf(const L3D_EFFECT_IMAGE& image);
     void _DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model, const L3D_EFFECT_IMAGE& image,
                     const L3D_EFFECT_WORKPART& part, const LMat& m);

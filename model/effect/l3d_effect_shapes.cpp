@@ -1,5 +1,6 @@
 #include "model/effect/l3d_effect_draw.h"
 #include "model/effect/l3d_effect_math.h"
+#include "render/renderer/l3d_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -60,40 +61,46 @@ void Put(L3D_RENDERER_VERTEX& vertex, const LVec3& local, const LMat& m, float u
     vertex.v = v;
 }
 
-void Use(_L3D_EFFECT_ZSDPART& record, std::uint32_t vertexCount, const std::uint16_t* indices,
-         std::uint32_t indexCount)
+// The record's vertices, taken from the queue, for the shape to fill.
+L3D_RENDERER_VERTEX* Use(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::uint32_t vertexCount,
+                         const std::uint16_t* indices, std::uint32_t indexCount)
 {
-    record.storage.Reserve(vertexCount);
+    L3D_RENDERER_VERTEX* vertices = renderer.ReserveZSDVertices(vertexCount);
     record.element.vertexCount = vertexCount;
+    record.element.vertices = vertices;
     record.element.indices = indices;
     record.element.indexCount = indexCount;
+    return vertices;
 }
 
-void DrawQuad(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+void DrawQuad(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
+              std::uint32_t color)
 {
-    Use(record, kQuadVertices, l3dEffectQuadIndices, 6);
-    Put(record.storage[0], LVec3{q.x[0], q.y[0], 0}, m, q.u[0], q.v[0], color);
-    Put(record.storage[1], LVec3{q.x[0], q.y[2], 0}, m, q.u[0], q.v[2], color);
-    Put(record.storage[2], LVec3{q.x[2], q.y[0], 0}, m, q.u[2], q.v[0], color);
-    Put(record.storage[3], LVec3{q.x[2], q.y[2], 0}, m, q.u[2], q.v[2], color);
+    L3D_RENDERER_VERTEX* out = Use(renderer, record, kQuadVertices, l3dEffectQuadIndices, 6);
+    Put(out[0], LVec3{q.x[0], q.y[0], 0}, m, q.u[0], q.v[0], color);
+    Put(out[1], LVec3{q.x[0], q.y[2], 0}, m, q.u[0], q.v[2], color);
+    Put(out[2], LVec3{q.x[2], q.y[0], 0}, m, q.u[2], q.v[0], color);
+    Put(out[3], LVec3{q.x[2], q.y[2], 0}, m, q.u[2], q.v[2], color);
 }
 
-void DrawCross(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+void DrawCross(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
+               std::uint32_t color)
 {
-    Use(record, kCrossVertices, l3dEffectCrossIndices, 24);
+    L3D_RENDERER_VERTEX* out = Use(renderer, record, kCrossVertices, l3dEffectCrossIndices, 24);
     for (std::uint32_t c = 0; c < 3; ++c) {
         for (std::uint32_t k = 0; k < 2; ++k) {
             const std::uint32_t r = k * 2;
             const std::uint32_t i = 2 * c + k;
-            Put(record.storage[i], LVec3{q.x[c], q.y[r], 0}, m, q.u[c], q.v[r], color);
-            Put(record.storage[6 + i], LVec3{0, q.y[r], q.x[c]}, m, q.u[c], q.v[r], color);
+            Put(out[i], LVec3{q.x[c], q.y[r], 0}, m, q.u[c], q.v[r], color);
+            Put(out[6 + i], LVec3{0, q.y[r], q.x[c]}, m, q.u[c], q.v[r], color);
         }
     }
 }
 
-void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m, std::uint32_t color)
+void DrawCross3(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
+                std::uint32_t color)
 {
-    Use(record, kCross3Vertices, l3dEffectCross3Indices.data(), 72);
+    L3D_RENDERER_VERTEX* out = Use(renderer, record, kCross3Vertices, l3dEffectCross3Indices.data(), 72);
     constexpr std::uint32_t columns[9] = {0, 0, 1, 1, 2, 2, 0, 1, 2};
     constexpr std::uint32_t rows[9] = {0, 1, 0, 1, 0, 1, 2, 2, 2};
     for (std::uint32_t i = 0; i < 9; ++i) {
@@ -101,9 +108,9 @@ void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
         const float v = q.y[rows[i]];
         const float u = q.u[columns[i]];
         const float t = q.v[rows[i]];
-        Put(record.storage[i], LVec3{h, v, 0}, m, u, t, color);
-        Put(record.storage[9 + i], LVec3{0, v, h}, m, u, t, color);
-        Put(record.storage[18 + i], LVec3{v, 0, h}, m, u, t, color);
+        Put(out[i], LVec3{h, v, 0}, m, u, t, color);
+        Put(out[9 + i], LVec3{0, v, h}, m, u, t, color);
+        Put(out[18 + i], LVec3{v, 0, h}, m, u, t, color);
     }
 }
 
@@ -112,7 +119,8 @@ void DrawCross3(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
 // and rotation move nothing, so the quad's axes are theirs through the
 // frame's facing-then-view matrix, and its origin is the part's position in
 // view space.
-void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_EFFECT_SHAPE_INPUT& in)
+void DrawBillboard(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q,
+                   const L3D_EFFECT_SHAPE_INPUT& in)
 {
     const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
     LMat m = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), in.facingView);
@@ -120,10 +128,10 @@ void DrawBillboard(_L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const L3D_E
     const L3DEffectFloat4 origin = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
                                    position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
     std::memcpy(m.m[3], &origin, sizeof origin);
-    DrawQuad(record, q, m, in.color);
+    DrawQuad(renderer, record, q, m, in.color);
 }
 
-bool DrawTrail(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
+bool DrawTrail(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
 {
     const L3D_EFFECT_TRACKER* tracker = in.part.tracker;
     if (!tracker)
@@ -133,18 +141,18 @@ bool DrawTrail(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
     const std::uint32_t segments = live ? n : (n == 0 ? 0 : n - 1);
     if (segments == 0)
         return false;
-    Use(record, 2 * segments + 2, l3dEffectTrailIndices.data(), 6 * segments);
+    L3D_RENDERER_VERTEX* out = Use(renderer, record, 2 * segments + 2, l3dEffectTrailIndices.data(), 6 * segments);
     const L3D_EFFECT_IMAGE& image = in.image;
     const float width = image.texRight - image.texLeft;
     for (std::uint32_t i = 0; i < n; ++i) {
         const L3D_EFFECT_SAMPLE& sample = tracker->samples[i];
         const float u = image.texLeft + (static_cast<float>(sample.life) * tracker->invLife) * width;
-        Put(record.storage[2 * i], sample.a, in.view, u, image.texTop, in.color);
-        Put(record.storage[2 * i + 1], sample.b, in.view, u, image.texBottom, in.color);
+        Put(out[2 * i], sample.a, in.view, u, image.texTop, in.color);
+        Put(out[2 * i + 1], sample.b, in.view, u, image.texBottom, in.color);
     }
     if (live) {
-        Put(record.storage[2 * n], in.root.trailA->position, in.view, image.texRight, image.texTop, in.color);
-        Put(record.storage[2 * n + 1], in.root.trailB->position, in.view, image.texRight, image.texBottom, in.color);
+        Put(out[2 * n], in.root.trailA->position, in.view, image.texRight, image.texTop, in.color);
+        Put(out[2 * n + 1], in.root.trailB->position, in.view, image.texRight, image.texBottom, in.color);
     }
     return true;
 }
@@ -157,23 +165,24 @@ const std::uint16_t l3dEffectCrossIndices[24] = {0, 1, 2, 2, 1, 3, 2, 3,  4,  4,
 const std::array<std::uint16_t, 72> l3dEffectCross3Indices = MakeCross3Indices();
 const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices = MakeTrailIndices();
 
-bool l3dEffectDrawShape(_L3D_EFFECT_ZSDPART& record, std::int32_t model, const L3D_EFFECT_SHAPE_INPUT& input)
+bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
+                        const L3D_EFFECT_SHAPE_INPUT& input)
 {
     const UnitSquare square(input.image);
     switch (model) {
     case -1:
-        DrawQuad(record, square, input.partView, input.color);
+        DrawQuad(renderer, record, square, input.partView, input.color);
         return true;
     case -2:
-        DrawCross(record, square, input.partView, input.color);
+        DrawCross(renderer, record, square, input.partView, input.color);
         return true;
     case -3:
-        DrawCross3(record, square, input.partView, input.color);
+        DrawCross3(renderer, record, square, input.partView, input.color);
         return true;
     case -4:
-        DrawBillboard(record, square, input);
+        DrawBillboard(renderer, record, square, input);
         return true;
     default:
-        return DrawTrail(record, input);
+        return DrawTrail(renderer, record, input);
     }
 }

@@ -29,6 +29,16 @@ struct L3D_EFFECT_WORKPART {
     L3D_EFFECT_WORKPART* next;
     L3D_EFFECT_WORKPART* drawPrev;
     L3D_EFFECT_WORKPART* drawNext;
+    // What the draw reads of every part lies together from drawNext on, so
+    // that it takes few cache lines: the image, the model, the colour, the
+    // world matrix, and for billboards the rotation and scale matrices.
+    std::int32_t image; // -1 none
+    std::int32_t model;
+    float drawColor[4];
+    LMat worldMatrix;
+    LMat rotationMatrix;
+    LMat scaleMatrix;
+
     const L3D_EFFECT_PARTDEF* def;
     std::int32_t jumpFrame; // -1 none
     std::int32_t frame;     // -1 before the first step
@@ -38,14 +48,11 @@ struct L3D_EFFECT_WORKPART {
     LQuat localRotation;
     LMat parentMatrix;
     LQuat parentRotation;
-    LMat worldMatrix;
     LQuat worldRotation;
     // The part's origin in the world; the source of the sounds it starts.
     L3D_PLACEMENT worldPlacement;
     L3D_EFFECT_TRACKER* tracker;
 
-    std::int32_t image; // -1 none
-    std::int32_t model;
     std::int32_t priority;
     std::uint32_t drawMode;
     std::int32_t imageFirst;
@@ -55,7 +62,6 @@ struct L3D_EFFECT_WORKPART {
     std::int32_t basePriority;
 
     float color[4];
-    float drawColor[4];
     std::uint32_t colorMode;
     float colorA[4];
     float colorB[4];
@@ -71,7 +77,6 @@ struct L3D_EFFECT_WORKPART {
     std::int32_t translationTimer;
 
     LVec3 scale;
-    LMat scaleMatrix;
     std::uint32_t scaleMode;
     LVec3 scaleA;
     LVec3 scaleB;
@@ -79,7 +84,6 @@ struct L3D_EFFECT_WORKPART {
     std::int32_t scaleTimer;
 
     LQuat rotation;
-    LMat rotationMatrix;
     std::uint32_t rotationMode;
     LQuat spin;
     LVec3 axisA;

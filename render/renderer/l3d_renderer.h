@@ -111,10 +111,15 @@ public:
                                                   const L3D_RENDERER_PALETTE& palette, const LMat* matrices,
                                                   std::uint32_t matrixCount, const LMat& viewMatrix);
 
-    // Queues a group with its elements, copying what they point at; unless
-    // an element says its indices are ordered, its triangles are put far to
-    // near. An index past an element's vertices is fatal.
+    // Queues a group with its elements, copying what they point at, except
+    // vertices already in the queue's storage (from ReserveZSDVertices);
+    // unless an element says its indices are ordered, its triangles are put
+    // far to near. An index past an element's vertices is fatal.
     void RegistZSD(const L3D_RENDERER_ZSD_GROUP& group);
+    // `count` > 0 vertices in the queue's own storage, valid until DrawZSD:
+    // a caller fills them in place and names them in an element, so that
+    // RegistZSD keeps them where they are instead of copying them.
+    L3D_RENDERER_VERTEX* ReserveZSDVertices(std::uint32_t count) { return zsd.vertexArena.Take(count); }
     // Queues a group of one element.
     void RegistZSDElement(const LVec3& position, std::uint32_t vertexCount, const L3D_RENDERER_VERTEX* vertices,
                           const L3D_RENDERER_VERTEX* sortPositions, std::uint32_t indexCount,
@@ -248,6 +253,7 @@ private:
     // Copies an element's indices into `element`, far triangles first
     // unless they come ordered.
     void _SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source);
+    void _SortTwoTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source);
     // Every queued record back to its pool.
     void _EmptyZSD();
 };

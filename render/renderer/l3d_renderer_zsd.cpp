@@ -30,6 +30,18 @@ void CheckIndices(const std::uint16_t* indices, std::uint32_t count, std::uint32
     }
 }
 
+// The squared length of the sum of a triangle's three positions.
+float TriangleKey(const L3D_RENDERER_VERTEX* positions, const std::uint16_t* triangle)
+{
+    const LVec3& a = positions[triangle[0]].position;
+    const LVec3& b = positions[triangle[1]].position;
+    const LVec3& c = positions[triangle[2]].position;
+    const float x = a.x + b.x + c.x;
+    const float y = a.y + b.y + c.y;
+    const float z = a.z + b.z + c.z;
+    return x * x + y * y + z * z;
+}
+
 // What DrawZSD draws next: either one element's own copies or the merge
 // buffers, with the fog of the group that began it.
 struct Batch {
@@ -68,6 +80,22 @@ void L3DRenderer::_PushFreeElements()
         zsd.freeElements[zsd.freeElementCount++] = &record;
 }
 
+// A quad's two triangles, the commonest element, without the general sort:
+// for two keys it puts the second first exactly when it is smaller.
+void L3DRenderer::_SortTwoTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source)
+{
+    float keys[2];
+    for (std::uint32_t t = 0; t < 2; ++t)
+        keys[t] = TriangleKey(source.sortPositions, source.indices + 3 * t);
+    // Far first: the larger key, the first triangle when they are equal.
+    const std::uint32_t far = keys[1] < keys[0] ? 0 : 1;
+    std::uint16_t* indices = zsd.indexArena.Take(6);
+    std::memcpy(indices, source.indices + 3 * far, 3 * sizeof(std::uint16_t));
+    std::memcpy(indices + 3, source.indices + 3 * (1 - far), 3 * sizeof(std::uint16_t));
+    element.indices = indices;
+    element.indexCount = 6;
+}
+
 void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source)
 {
     if ((source.flags & L3D_ZSD_ORDERED) || source.indexCount < 3) {
@@ -82,6 +110,10 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
     // Extra indices past the last whole triangle are dropped.
     const std::uint32_t triangles = source.indexCount / 3;
     CheckIndices(source.indices, triangles * 3, source.vertexCount);
+    if (triangles == 2) {
+        _SortTwoTriangles(element, source);
+        return;
+    }
     // A few triangles (a quad has two) are keyed and sorted on the stack.
     float fewKeys[L3D_RADIX_FEW_KEYS];
     std::uint32_t fewOrder[L3D_RADIX_FEW_KEYS];
@@ -89,15 +121,8 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
     if (!few)
         zsd.triangleKeys.Reserve(triangles);
     float* keys = few ? fewKeys : &zsd.triangleKeys[0];
-    for (std::uint32_t t = 0; t < triangles; ++t) {
-        const LVec3& a = source.sortPositions[source.indices[3 * t]].position;
-        const LVec3& b = source.sortPositions[source.indices[3 * t + 1]].position;
-        const LVec3& c = source.sortPositions[source.indices[3 * t + 2]].position;
-        const float x = a.x + b.x + c.x;
-        const float y = a.y + b.y + c.y;
-        const float z = a.z + b.z + c.z;
-        keys[t] = x * x + y * y + z * z;
-    }
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        keys[t] = TriangleKey(source.sortPositions, source.indices + 3 * t);
     const std::uint32_t* order = fewOrder;
     if (few)
         l3dRadixSortFew(triangles, keys, fewOrder);
@@ -144,8 +169,13 @@ void L3DRenderer::RegistZSD(const L3D_RENDERER_ZSD_GROUP& group)
         *link = element;
         link = &element->next;
         if (source->vertexCount != 0) {
-            element->vertices = zsd.vertexArena.Take(source->vertexCount);
-            std::memcpy(element->vertices, source->vertices, source->vertexCount * sizeof(L3D_RENDERER_VERTEX));
+            if (zsd.vertexArena.Holds(source->vertices)) {
+                element->vertices = source->vertices;
+            } else {
+                L3D_RENDERER_VERTEX* copy = zsd.vertexArena.Take(source->vertexCount);
+                std::memcpy(copy, source->vertices, source->vertexCount * sizeof(L3D_RENDERER_VERTEX));
+                element->vertices = copy;
+            }
             element->vertexCount = source->vertexCount;
         }
         _SortTriangles(*element, *source);

@@ -10,7 +10,9 @@
 
 // The depth-sorted queue of blended geometry. Callers describe what they
 // queue on their own stack; the queue copies it into records and storage of
-// its own, which persist for the renderer's life and only grow.
+// its own, which persist for the renderer's life and only grow. Callers that
+// make many vertices each frame may write them straight into that storage
+// instead, sparing the copy.
 
 class L3DRenderer;
 
@@ -55,7 +57,7 @@ struct _L3D_RENDERER_ZSD_REGISTELEMENT {
     void* user = nullptr;
     // Runs of the queue's arenas; null while their count is 0.
     std::uint32_t vertexCount = 0;
-    L3D_RENDERER_VERTEX* vertices = nullptr;
+    const L3D_RENDERER_VERTEX* vertices = nullptr;
     std::uint32_t indexCount = 0;
     std::uint16_t* indices = nullptr;
 };

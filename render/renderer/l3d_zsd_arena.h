@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 // Where the depth-sorted queue keeps its copies of what is queued until it
 // empties: runs handed out one after another from blocks, so that a frame's
@@ -18,6 +19,46 @@ public:
     // A run of `n` > 0 items, valid until Empty. Throws std::bad_alloc when
     // a new block cannot be had, every run handed out staying as it was.
     T* Take(std::uint32_t n)
+    {
+        if (current_ < blockCount_) {
+            Block& block = blocks_[current_];
+            if (block.capacity - used_ >= n) {
+                T* run = block.items.Get() + used_;
+                used_ += n;
+                return run;
+            }
+        }
+        return TakeFromLaterBlock(n);
+    }
+
+    // Whether `item` lies in a block handed out from since the last Empty;
+    // the newest block, where a run just taken lies, is looked at first.
+    bool Holds(const T* item) const
+    {
+        for (std::uint32_t b = std::min(current_ + 1, blockCount_); b-- > 0;) {
+            const T* first = blocks_[b].items.Get();
+            if (std::less_equal<const T*>()(first, item) && std::less<const T*>()(item, first + blocks_[b].capacity))
+                return true;
+        }
+        return false;
+    }
+
+    // Every run is free again; the blocks stay.
+    void Empty()
+    {
+        current_ = 0;
+        used_ = 0;
+    }
+
+private:
+    struct Block {
+        dbtl::rcptr<T> items;
+        std::uint32_t capacity = 0;
+    };
+
+    // Take's way when the current block is full: on to the next block with
+    // room, or a new one.
+    [[gnu::noinline]] T* TakeFromLaterBlock(std::uint32_t n)
     {
         while (current_ < blockCount_) {
             Block& block = blocks_[current_];
@@ -38,19 +79,6 @@ public:
         used_ = n;
         return blocks_[current_].items.Get();
     }
-
-    // Every run is free again; the blocks stay.
-    void Empty()
-    {
-        current_ = 0;
-        used_ = 0;
-    }
-
-private:
-    struct Block {
-        dbtl::rcptr<T> items;
-        std::uint32_t capacity = 0;
-    };
 
     dbtl::DBuffer<Block, 8> blocks_;
     std::uint32_t blockCount_ = 0;

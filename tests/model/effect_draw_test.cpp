@@ -109,10 +109,11 @@ protected:
         return out;
     }
 
-    // The first record's vertices, as the last drawn effect left them.
+    // The first record's vertices, as the last drawn effect left them in the
+    // queue (until it is drawn).
     const L3D_RENDERER_VERTEX& vertex(std::uint32_t i, std::uint32_t record = 0) const
     {
-        return manager.zsdParts[record]->storage[i];
+        return manager.zsdParts[record]->element.vertices[i];
     }
     const L3D_RENDERER_ZSD_ELEMENT& element(std::uint32_t record = 0) const
     {
@@ -183,7 +184,9 @@ TEST_F(EffectDrawTest, RegistersOneGroupPerDrawnEffectAtItsRootInDrawOrder)
     EXPECT_EQ(element(0).next, &element(1));
     EXPECT_EQ(element(1).next, nullptr);
     EXPECT_EQ(element(0).vertices, element(0).sortPositions);
-    EXPECT_EQ(element(0).vertices, manager.zsdParts[0]->storage.Storage().Get());
+    // Written straight into the queue, which keeps them where they are.
+    EXPECT_EQ(elements[0]->vertices, element(0).vertices);
+    EXPECT_EQ(elements[1]->vertices, element(1).vertices);
     // The quad sits where its part is: (7, 0, 0) moved into view space.
     EXPECT_VEC3(vertex(0).position, 6.5f, 0.5f, 5);
 }
@@ -206,7 +209,8 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
     EXPECT_EQ(element(1).next, nullptr);
     EXPECT_VEC3(vertex(0, 1).position, 2.5f, 0.5f, 5);
 
-    // Later frames allocate nothing: the records and storage stay.
+    // Later frames allocate nothing: the records and the queue's storage
+    // stay.
     const L3D_RENDERER_VERTEX* storage = element(64).vertices;
     renderer->DrawZSD();
     manager.Draw();
@@ -244,25 +248,30 @@ TEST_F(EffectDrawTest, ModelsTakeTheirColourAndTextureRectangleInViewSpace)
     EXPECT_FLOAT_EQ(vertex(2).v, 0.75f);
 }
 
-TEST_F(EffectDrawTest, StorageGrowsByWholeBlocksOfVertices)
+TEST_F(EffectDrawTest, ModelsOfAnySizeAreWrittenWholeIntoTheQueue)
 {
     image(0);
-    for (std::uint32_t count : {300u, 256u}) {
-        std::vector<L3D_EFFECT_MODELVERTEX> vertices(count, L3D_EFFECT_MODELVERTEX{{0, 0, 0}, {1, 1, 1, 1}, 0, 0});
+    // 5000 vertices are more than one block of the queue's storage holds.
+    for (std::uint32_t count : {300u, 5000u}) {
+        std::vector<L3D_EFFECT_MODELVERTEX> vertices;
+        for (std::uint32_t i = 0; i < count; ++i)
+            vertices.push_back(L3D_EFFECT_MODELVERTEX{{float(i), 0, 0}, {1, 1, 1, 1}, 0, 0});
         addModel(vertices, {0, 1, 2});
     }
     install();
-    const struct {
-        std::int32_t model;
-        std::size_t capacity;
-    } cases[] = {{-1, 256}, {1, 256}, {0, 512}, {-3, 512}};
     L3D_EFFECT_WORKROOT& root = addRoot();
     L3D_EFFECT_WORKPART& part = addPart(root, 0, -1);
-    for (const auto& c : cases) {
-        part.model = c.model;
+    for (const std::int32_t model : {0, 1, -3, 1}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        part.model = model;
         manager.Draw();
+        const std::uint32_t count = model == 0 ? 300 : model == 1 ? 5000 : 27;
+        ASSERT_EQ(newestGroup().size(), 1u);
+        EXPECT_EQ(newestGroup()[0]->vertexCount, count);
+        EXPECT_EQ(newestGroup()[0]->vertices, element().vertices);
+        if (model >= 0)
+            EXPECT_VEC3(vertex(count - 1).position, float(count - 1), 0, 5);
         renderer->DrawZSD();
-        EXPECT_EQ(manager.zsdParts[0]->storage.GetCapacity(), c.capacity) << c.model;
     }
 }
 

@@ -1,5 +1,6 @@
 // Queues groups of elements made of arbitrary bytes (counts, positions,
-// indices that may name no vertex, flags, callbacks) and draws the queue
+// indices that may name no vertex, flags, callbacks, vertices copied or
+// written into the queue's own storage) and draws the queue
 // with a callback that reads everything it is given; then sorts the bytes
 // read as float keys and checks that the order is a permutation. A refused
 // element ends its registration as it ends the engine's, with LExceptGame.
@@ -77,10 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             vertices[e].resize(vertexCount);
             for (auto& v : vertices[e]) v.position = LVec3{in.f32(), in.f32(), in.f32()};
             for (uint32_t i = 0; i < indexCount; ++i) indices[e].push_back(uint16_t(in.byte() % (vertexCount + 2)));
+            // Some elements are written straight into the queue's storage.
+            const L3D_RENDERER_VERTEX* source = vertices[e].data();
+            if ((mode & 4) && vertexCount != 0) {
+                L3D_RENDERER_VERTEX* own = renderer.ReserveZSDVertices(vertexCount);
+                std::memcpy(own, source, vertexCount * sizeof(L3D_RENDERER_VERTEX));
+                source = own;
+            }
             elements[e] = L3D_RENDERER_ZSD_ELEMENT{e + 1 < count ? &elements[e + 1] : nullptr,
                                                    vertexCount,
-                                                   vertices[e].data(),
-                                                   vertices[e].data(),
+                                                   source,
+                                                   source,
                                                    indexCount,
                                                    indices[e].data(),
                                                    mode & 1 ? other : check,

@@ -263,6 +263,38 @@ TEST_F(L3DZsdTest, TrianglesAreDrawnFarFirstUnlessOrderedAndWholeTrianglesOnly)
     EXPECT_EQ(drawn[0].indices, (std::vector<uint16_t>{2, 1, 0}));
 }
 
+TEST_F(L3DZsdTest, TwoTrianglesAreOrderedAsTheSortOrdersTheirKeys)
+{
+    // A quad's two triangles take a shortcut past the sort: the same order
+    // for nearer, farther, equal and NaN depths.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float first, second;
+    } depths[] = {{1, 2}, {2, 1}, {3, 3}, {nan, 1}, {1, nan}, {0.0f, -0.0f}};
+    const std::vector<uint16_t> indices{0, 1, 2, 3, 4, 5};
+    for (const auto& d : depths) {
+        std::vector<L3D_RENDERER_VERTEX> vertices(6);
+        for (int k = 0; k < 3; ++k) {
+            vertices[k].position = LVec3{0, 0, d.first};
+            vertices[3 + k].position = LVec3{0, 0, d.second};
+        }
+        std::vector<float> keys(2);
+        for (int t = 0; t < 2; ++t) {
+            const float z = (vertices[3 * t].position.z + vertices[3 * t + 1].position.z) + vertices[3 * t + 2].position.z;
+            keys[t] = z * z;
+        }
+        const uint32_t far = sortOrder(keys)[1];
+        std::vector<uint16_t> expected;
+        for (uint32_t t : {far, 1 - far})
+            for (uint16_t k = 0; k < 3; ++k) expected.push_back(uint16_t(3 * t + k));
+        drawn.clear();
+        queue({0, 0, 1}, vertices, indices, &users[0]);
+        renderer.DrawZSD();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].indices, expected) << d.first << ", " << d.second;
+    }
+}
+
 TEST_F(L3DZsdTest, TheQueueKeepsCopiesSoCallersMayReuseTheirArrays)
 {
     std::vector<L3D_RENDERER_VERTEX> vertices = marked(3, 7);
@@ -274,6 +306,32 @@ TEST_F(L3DZsdTest, TheQueueKeepsCopiesSoCallersMayReuseTheirArrays)
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].vertices[0].position.x, 7.0f);
     EXPECT_EQ(drawn[0].indices, (std::vector<uint16_t>{0, 2, 1}));
+}
+
+TEST_F(L3DZsdTest, VerticesWrittenIntoTheQueueAreKeptInPlaceAndSortedThere)
+{
+    // Two triangles, the second farther: written into the queue's storage,
+    // queued beside a copied element, and drawn from where they were written.
+    L3D_RENDERER_VERTEX* own = renderer.ReserveZSDVertices(6);
+    const std::vector<L3D_RENDERER_VERTEX> near = marked(3, 0, 1);
+    const std::vector<L3D_RENDERER_VERTEX> far = marked(3, 10, 9);
+    std::copy(near.begin(), near.end(), own);
+    std::copy(far.begin(), far.end(), own + 3);
+    const std::vector<L3D_RENDERER_VERTEX> copied = marked(3, 20);
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    L3D_RENDERER_ZSD_ELEMENT second{nullptr, 3, copied.data(), copied.data(), 3, indices, record, &users[1], 0};
+    L3D_RENDERER_ZSD_ELEMENT first{&second, 6, own, own, 6, indices, record, &users[0], 0};
+    renderer.RegistZSD(L3D_RENDERER_ZSD_GROUP{{0, 0, 1}, &first});
+    EXPECT_EQ(renderer.zsd.head->first->vertices, own);
+    EXPECT_NE(renderer.zsd.head->first->next->vertices, copied.data());
+    renderer.DrawZSD();
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn[0].vertices.size(), 6u);
+    EXPECT_EQ(drawn[0].vertices[3].position.x, 10.0f);
+    EXPECT_EQ(drawn[0].indices, (std::vector<uint16_t>{3, 4, 5, 0, 1, 2}));
+    EXPECT_EQ(drawn[1].vertices[0].position.x, 20.0f);
+    // The next frame's storage is the same: nothing more was allocated.
+    EXPECT_EQ(renderer.ReserveZSDVertices(6), own);
 }
 
 TEST_F(L3DZsdTest, AnIndexPastTheVerticesIsRefusedAndTheQueueStaysWhole)
