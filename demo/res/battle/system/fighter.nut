@@ -9,6 +9,9 @@
 // great orb (9), whose budget never runs out. Every cancelled bullet leaves
 // scoretips for the player who cancelled it.
 //
+// The figure's animations play its swing and shot sounds; a hit plays the
+// battle's hit sound.
+//
 // Each frame the fighter folds its life, gauge, state, position and
 // rotation into its checksum in the battle's system parameters.
 sysRun("rules");
@@ -223,6 +226,7 @@ function hurt() {
         become(ST_DAMAGE, "damage");
     }
     playerShowEffect(EFFECT_SPARK, {system = true, pos = Vec3(0, 1.2, 0.3)});
+    systemPlaySe(SE_HIT);
 }
 
 function land() {
