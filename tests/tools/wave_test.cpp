@@ -142,6 +142,20 @@ TEST(Synth, TheEnvelopeStartsAndEndsSilentAndTheLoudestSampleIsThePeak)
     EXPECT_EQ(loudest, 16384);
 }
 
+TEST(Synth, DescriptionsBeyondTheLimitsMakeNoSamples)
+{
+    tools::SynthSound tooLong = Noise(1);
+    tooLong.length = tools::kLongestSynthSeconds * 2;
+    tools::SynthSound tooFast = Noise(1);
+    tooFast.rate = tools::kHighestSynthRate + 1;
+    EXPECT_TRUE(tools::RenderSound(tooLong).empty());
+    EXPECT_TRUE(tools::RenderSound(tooFast).empty());
+    tools::Tune tune;
+    tune.voices.push_back({});
+    tune.voices[0].notes = {{440.0, 1e300}, {440.0, 1e300}};
+    EXPECT_TRUE(tools::RenderTune(tune).empty());
+}
+
 TEST(Synth, AGlideRisesInPitch)
 {
     tools::SynthSound sound;

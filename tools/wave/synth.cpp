@@ -174,9 +174,22 @@ bool ParseWaveform(const std::string& name, Waveform& wave)
     return false;
 }
 
+double Tune::Seconds() const
+{
+    double longest = 0.0;
+    for (const TuneVoice& voice : voices) {
+        double beats = 0.0;
+        for (const Note& note : voice.notes)
+            beats += note.beats;
+        longest = std::max(longest, beats);
+    }
+    return longest * 60.0 / tempo;
+}
+
 std::vector<std::int16_t> RenderSound(const SynthSound& sound)
 {
-    if (sound.rate == 0 || sound.layers.empty() || !std::isfinite(sound.length))
+    if (sound.rate == 0 || sound.rate > kHighestSynthRate || sound.layers.empty() ||
+        !(sound.length <= kLongestSynthSeconds))
         return {};
     const std::size_t count = SampleAt(sound.length, sound.rate);
     std::vector<double> mix(count, 0.0);
@@ -196,17 +209,11 @@ std::vector<std::int16_t> RenderSound(const SynthSound& sound)
 
 std::vector<std::int16_t> RenderTune(const Tune& tune)
 {
-    if (tune.rate == 0 || tune.voices.empty() || !(tune.tempo > 0.0))
+    if (tune.rate == 0 || tune.rate > kHighestSynthRate || tune.voices.empty() || !(tune.tempo > 0.0) ||
+        !(tune.Seconds() <= kLongestSynthSeconds))
         return {};
     const double secondsPerBeat = 60.0 / tune.tempo;
-    double longest = 0.0;
-    for (const TuneVoice& voice : tune.voices) {
-        double beats = 0.0;
-        for (const Note& note : voice.notes)
-            beats += note.beats;
-        longest = std::max(longest, beats);
-    }
-    std::vector<double> mix(SampleAt(longest * secondsPerBeat, tune.rate), 0.0);
+    std::vector<double> mix(SampleAt(tune.Seconds(), tune.rate), 0.0);
     for (std::size_t v = 0; v < tune.voices.size(); ++v) {
         const TuneVoice& voice = tune.voices[v];
         Oscillator oscillator(voice.wave, tune.rate, tune.seed + static_cast<std::uint32_t>(v));

@@ -63,6 +63,9 @@ struct TuneVoice {
 // A tune: its voices side by side from the start, `tempo` beats a minute.
 // It lasts as long as its longest voice.
 struct Tune {
+    // How long the longest voice lasts.
+    double Seconds() const;
+
     std::uint32_t rate = 22050;
     double tempo = 120.0;
     std::vector<TuneVoice> voices;
@@ -70,8 +73,14 @@ struct Tune {
     double peak = 0.8;
 };
 
-// Mono 16-bit samples; empty for no layers, a rate of 0 or a length that
-// makes no sample.
+// Longer than any sound or tune of a game and a rate above any device's,
+// short of a runaway allocation.
+constexpr double kLongestSynthSeconds = 600.0;
+constexpr std::uint32_t kHighestSynthRate = 192000;
+
+// Mono 16-bit samples; empty for no layers, a rate of 0 or above
+// kHighestSynthRate, or a length that makes no sample or is above
+// kLongestSynthSeconds.
 std::vector<std::int16_t> RenderSound(const SynthSound& sound);
 std::vector<std::int16_t> RenderTune(const Tune& tune);
 

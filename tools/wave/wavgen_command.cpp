@@ -19,11 +19,6 @@ constexpr char kUsage[] =
     "           [--voice WAVE \"NOTES\" [--volume V] [--attack S] [--decay S] [--release S]]...\n"
     "       WAVE: sine | square | saw | triangle | noise\n";
 
-// The highest rate a sound file here is made at.
-constexpr std::uint32_t kHighestRate = 192000;
-// Longer than any sound or tune of a game, short of a runaway allocation.
-constexpr double kLongestSeconds = 600.0;
-
 bool ReadNumber(const std::string& text, double& value)
 {
     char* end = nullptr;
@@ -45,7 +40,7 @@ bool ReadUnsigned(const std::string& text, std::uint32_t& value)
 
 bool ReadRate(const std::string& text, std::uint32_t& rate)
 {
-    return ReadUnsigned(text, rate) && rate >= 1000 && rate <= kHighestRate;
+    return ReadUnsigned(text, rate) && rate >= 1000 && rate <= kHighestSynthRate;
 }
 
 bool ReadEnvelope(const std::string& option, const std::string& value, Envelope& envelope)
@@ -84,7 +79,7 @@ bool ReadSound(const std::vector<std::string>& arguments, SynthSound& sound)
         } else if (option == "--rate") {
             ok = ReadRate(value, sound.rate);
         } else if (option == "--length") {
-            ok = ReadNumber(value, sound.length) && sound.length > 0.0 && sound.length <= kLongestSeconds;
+            ok = ReadNumber(value, sound.length) && sound.length > 0.0 && sound.length <= kLongestSynthSeconds;
         } else if (IsEnvelopeOption(option)) {
             ok = ReadEnvelope(option, value, sound.envelope);
         } else if (option == "--seed") {
@@ -134,18 +129,6 @@ bool ReadTune(const std::vector<std::string>& arguments, Tune& tune, std::string
     return !tune.voices.empty();
 }
 
-double TuneSeconds(const Tune& tune)
-{
-    double longest = 0.0;
-    for (const TuneVoice& voice : tune.voices) {
-        double beats = 0.0;
-        for (const Note& note : voice.notes)
-            beats += note.beats;
-        longest = std::max(longest, beats);
-    }
-    return longest * 60.0 / tune.tempo;
-}
-
 } // namespace
 
 int RunWavgenCommand(const std::vector<std::string>& arguments, std::ostream& err)
@@ -172,8 +155,8 @@ int RunWavgenCommand(const std::vector<std::string>& arguments, std::ostream& er
             err << (error.empty() ? kUsage : "wavgen: " + error + "\n");
             return error.empty() ? 2 : 1;
         }
-        if (TuneSeconds(tune) > kLongestSeconds) {
-            err << "wavgen: the tune is longer than " << kLongestSeconds << " seconds\n";
+        if (!(tune.Seconds() <= kLongestSynthSeconds)) {
+            err << "wavgen: the tune is longer than " << kLongestSynthSeconds << " seconds\n";
             return 1;
         }
         samples = RenderTune(tune);
