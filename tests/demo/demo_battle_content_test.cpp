@@ -231,7 +231,8 @@ TEST_F(DemoBattleContent, FiguresPlayTheirOwnGroupsSwingAndShot)
         SCOPED_TRACE(path);
         const dbtl::rcptr<L3DObjectData> data = load(path);
         std::map<std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> sounds;
-        for (auto a = data->anims.GetHeadPosition(); a != data->anims.GetEndPosition(); a = data->anims.GetNextPosition(a)) {
+        for (auto a = data->anims.GetHeadPosition(); a != data->anims.GetEndPosition();
+             a = data->anims.GetNextPosition(a)) {
             const auto anim = data->anims.GetAt(a);
             for (auto e = anim->events.GetHeadPosition(); e != anim->events.GetEndPosition();
                  e = anim->events.GetNextPosition(e))

@@ -74,7 +74,8 @@ TEST_F(WaveFiles, SixteenBitFilesReadBackWithTheirFormatAndSamples)
         EXPECT_EQ(error, "");
         tools::DecodedSound sound;
         ASSERT_TRUE(tools::DecodeSoundFile(path, sound, error)) << error;
-        EXPECT_TRUE(dsound::SameFormat(sound.format, dsound::PcmFormat(static_cast<std::uint16_t>(channels), 11025, 16)));
+        const auto wanted = dsound::PcmFormat(static_cast<std::uint16_t>(channels), 11025, 16);
+        EXPECT_TRUE(dsound::SameFormat(sound.format, wanted));
         EXPECT_EQ(Samples(sound), samples);
     }
 }
