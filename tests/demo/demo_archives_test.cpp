@@ -65,7 +65,8 @@ TEST_F(DemoArchives, HoldTheStartUpScriptsTheShadersTheTitleAndItsPictures)
         "battle/brain/main.cnut",
         // The sounds: the title's cursor, the battle's groups and their
         // sounds, the stage's music.
-        "start/seList.prp", "start/move.wav", "battle/se/systemCommon.prp", "battle/se/playerplayer0Common.prp",
+        "start/seList.prp", "start/move.wav", "battle/se/systemCommon.prp", "battle/se/systemstage.prp",
+        "battle/se/playerplayer0Common.prp", "battle/se/land.wav",
         "battle/se/playerplayer1Common.prp", "battle/se/hit.wav", "battle/se/fight.wav", "battle/se/knockout.wav",
         "battle/se/timeup.wav", "battle/se/swing.wav", "battle/se/shot.wav", "battle/se/zap.wav",
         "battle/stage/music.ogg"};

@@ -201,7 +201,7 @@ LSeGroupFile readGroup(const fs::path& path)
 // rate, short enough for an effect.
 TEST_F(DemoBattleContent, SoundGroupsNameShortWaveFilesBesideThem)
 {
-    const std::map<std::string, size_t> groups{{"battle/se/systemCommon.prp", 4},
+    const std::map<std::string, size_t> groups{{"battle/se/systemCommon.prp", 4}, {"battle/se/systemstage.prp", 1},
         {"battle/se/playerplayer0Common.prp", 2}, {"battle/se/playerplayer1Common.prp", 2}, {"start/seList.prp", 1}};
     for (const auto& [name, count] : groups) {
         SCOPED_TRACE(name);
@@ -245,6 +245,24 @@ TEST_F(DemoBattleContent, FiguresPlayTheirOwnGroupsSwingAndShot)
         using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
         EXPECT_EQ(sounds, (std::map<std::string, Sounds>{{"attack", {{2, 0}}}, {"shot", {{2, 1}}}}));
     }
+}
+
+// The landing's thud is the sound cue of the battle's effect file (effect
+// 4): sound 0 of its group 1, the stage's "system<stage>" group after the
+// battle's common one.
+TEST_F(DemoBattleContent, TheBattlesEffectFileCuesTheStagesLandingSound)
+{
+    const fs::path directory = *tree / "battle/system/effect";
+    std::string printed;
+    ASSERT_EQ(effect({"info", "--def", (directory / "effdef.dat").string(), (directory / "effdata.dat").string()},
+                  printed),
+              0)
+        << printed;
+    EXPECT_THAT(printed, ::testing::HasSubstr("root 4 flags 0 parts 0\n  root part flags 0 events 2\n"
+                                              "    frame 0 SOUND 1 0\n"));
+    const LSeGroupFile stage = readGroup(*tree / "battle/se/systemstage.prp");
+    ASSERT_EQ(stage.effects.size(), 1u);
+    EXPECT_EQ(stage.effects[0].name, "land");
 }
 
 // The stage's music: the generated tune, eight bars at 140 beats a minute,
