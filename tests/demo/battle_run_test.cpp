@@ -18,16 +18,22 @@
 #include "game/simple/simple_engine.h"
 #include "game/startup/app_main.h"
 #include "game/system/system.h"
+#include "model/se/l3d_se_manager.h"
+#include "platform/sound/headless_output.h"
+#include "sound/bgm_player.h"
 
 #include "platform/d3d/gl/egl_screen.h"
 #include "render/device/l3ddevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +73,8 @@ struct Session {
     // Battle frames (from 0) to read back once drawn, and what they showed.
     std::set<size_t> framesToRead;
     std::map<size_t, d3d9test::ReadBack> frames;
+    // Called after every update, when set.
+    std::function<void(ab::Engine&)> afterUpdate;
 };
 
 Session* session = nullptr;
@@ -108,6 +116,8 @@ public:
     {
         ab::Engine::update();
         session->hashes.push_back(stateHash(*this));
+        if (session->afterUpdate)
+            session->afterUpdate(*this);
     }
 
     void draw() override
@@ -340,6 +350,114 @@ TEST_F(DemoBattle, CapturesEveryThirdFrameOfAReplayTheSameEachTime)
         EXPECT_GT(life1.b, 180) << x;
         EXPECT_LT(life1.r, 100) << x;
     }
+}
+
+// What the battle played on the headless sound device, frame by frame:
+// the effects of the scripts' group and of each figure's own group whose
+// voices were playing after the update, whether the stage's music was
+// playing, and whether the frame's share of the mix was heard.
+struct Heard {
+    std::vector<std::set<uint32_t>> system;
+    std::array<std::vector<std::set<uint32_t>>, 2> figures;
+    std::vector<bool> music;
+    std::vector<bool> loud;
+};
+
+// The sounds of the battle's "systemCommon" group and of the figures' own.
+constexpr uint32_t kHit = 0;
+constexpr uint32_t kFight = 1;
+constexpr uint32_t kKnockOut = 2;
+constexpr uint32_t kTimeUp = 3;
+constexpr uint32_t kSwing = 0;
+constexpr uint32_t kShot = 1;
+// The figures' group among those of their models: the battle's two, then
+// the player's own.
+constexpr uint32_t kFigureGroup = 2;
+// A frame's share of the 22050 Hz mix.
+constexpr uint32_t kMixPerFrame = 368;
+
+std::set<uint32_t> playingEffects(const LSeManager& sounds, LSeGroupHandle group)
+{
+    std::set<uint32_t> playing;
+    for (uint32_t number = 0; number < sounds.GetGroupEffectCount(group); ++number)
+        for (uint32_t slot = 0; slot < sounds.GetEffectVoiceCount(group, number); ++slot)
+            if (dbtl::DsndBuffer* voice = sounds.GetSlotBuffer(group, number, slot); voice && voice->IsPlaying())
+                playing.insert(number);
+    return playing;
+}
+
+void listen(ab::Engine& battle, dsound::HeadlessSoundDriver& driver, Heard& heard)
+{
+    const LSeManager* sounds = l3dGetSeManager(*battle.system()->renderer());
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(driver.Output(), nullptr);
+    heard.system.push_back(playingEffects(*sounds, battle.common().systemSeGroup));
+    for (size_t i = 0; i < 2; ++i) {
+        const L3DObjectInstance& figure = *battle.player(i)->geometries.front()->object.instance;
+        ASSERT_GT(figure.seGroups.count, kFigureGroup);
+        heard.figures[i].push_back(playingEffects(*sounds, figure.seGroups.items[kFigureGroup]));
+    }
+    const dbtl::rcptr<dbtl::DsndStream>& music = battle.system()->music()->getMusic();
+    uint32_t status = 0;
+    heard.music.push_back(music && music->GetBuffer() && SUCCEEDED(music->GetBuffer()->GetStatus(&status)) &&
+                          (status & DSBSTATUS_PLAYING) != 0);
+    const std::vector<int16_t> mix = driver.Output()->Pump(kMixPerFrame);
+    heard.loud.push_back(std::any_of(mix.begin(), mix.end(), [](int16_t sample) { return sample != 0; }));
+}
+
+// The frames in which an effect started playing.
+std::vector<size_t> starts(const std::vector<std::set<uint32_t>>& frames, uint32_t number)
+{
+    std::vector<size_t> found;
+    for (size_t frame = 0; frame < frames.size(); ++frame)
+        if (frames[frame].count(number) && (frame == 0 || !frames[frame - 1].count(number)))
+            found.push_back(frame);
+    return found;
+}
+
+TEST_F(DemoBattle, TwoBrainsPlayTheirSoundsAndTheStagesMusicOnTheHeadlessDevice)
+{
+    const auto driver = std::make_shared<dsound::HeadlessSoundDriver>();
+    dsound::SelectSoundDriver(driver);
+    Heard recordedSounds;
+    Session recorded;
+    recorded.afterUpdate = [&](ab::Engine& battle) { listen(battle, *driver, recordedSounds); };
+    const std::vector<int32_t> results = play(recorded, kBrains, 1);
+    Heard replayedSounds;
+    Session replayed;
+    replayed.afterUpdate = [&](ab::Engine& battle) { listen(battle, *driver, replayedSounds); };
+    EXPECT_EQ(play(replayed, kReplay, 1), results);
+    dsound::SelectSoundDriver(nullptr);
+    expectAFullBattle(recorded, results);
+    ASSERT_EQ(recordedSounds.music.size(), static_cast<size_t>(kFrames));
+
+    // The music plays from the start; until the fight is called it is all
+    // there is to hear, and it is heard.
+    EXPECT_TRUE(recordedSounds.music[0]);
+    EXPECT_TRUE(recordedSounds.music[100]);
+    const std::vector<size_t> fight = starts(recordedSounds.system, kFight);
+    ASSERT_EQ(fight.size(), 1u);
+    EXPECT_EQ(fight[0], 60u);
+    for (size_t frame = 0; frame < fight[0]; ++frame) {
+        EXPECT_TRUE(recordedSounds.system[frame].empty()) << frame;
+        EXPECT_TRUE(recordedSounds.figures[0][frame].empty() && recordedSounds.figures[1][frame].empty()) << frame;
+    }
+    const auto loud = [](bool heard) { return heard; };
+    EXPECT_TRUE(std::any_of(recordedSounds.loud.begin() + 30, recordedSounds.loud.begin() + 60, loud));
+    // Hits, a swing or a shot of each figure, and one closing call.
+    EXPECT_FALSE(starts(recordedSounds.system, kHit).empty());
+    EXPECT_EQ(starts(recordedSounds.system, kKnockOut).size() + starts(recordedSounds.system, kTimeUp).size(), 1u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(starts(recordedSounds.figures[i], kSwing).empty() &&
+                     starts(recordedSounds.figures[i], kShot).empty());
+    }
+
+    // The replay plays the same sounds in the same frames; the sounds
+    // changed nothing of the battle.
+    EXPECT_EQ(replayed.hashes, recorded.hashes);
+    EXPECT_EQ(replayedSounds.system, recordedSounds.system);
+    EXPECT_EQ(replayedSounds.figures, recordedSounds.figures);
 }
 
 } // namespace

@@ -62,7 +62,14 @@ TEST_F(DemoArchives, HoldTheStartUpScriptsTheShadersTheTitleAndItsPictures)
         "battle/stage/main.cnut", "battle/stage/main.dgo", "battle/stage/main_floor.bmp",
         "battle/stage/main_wall.bmp", "battle/stage/main_sky.bmp", "battle/stage/main_prop.bmp",
         "battle/stage/shadow.bmp", "battle/stage/shadow_a.bmp",
-        "battle/brain/main.cnut"};
+        "battle/brain/main.cnut",
+        // The sounds: the title's cursor, the battle's groups and their
+        // sounds, the stage's music.
+        "start/seList.prp", "start/move.wav", "battle/se/systemCommon.prp", "battle/se/systemstage.prp",
+        "battle/se/playerplayer0Common.prp", "battle/se/land.wav",
+        "battle/se/playerplayer1Common.prp", "battle/se/hit.wav", "battle/se/fight.wav", "battle/se/knockout.wav",
+        "battle/se/timeup.wav", "battle/se/swing.wav", "battle/se/shot.wav", "battle/se/zap.wav",
+        "battle/stage/music.ogg"};
     expected.merge(playerFiles("battle/player0"));
     expected.merge(playerFiles("battle/player1"));
     expected.insert("battle/player0/body_weapon.bmp");

@@ -87,12 +87,12 @@ TEST_F(DsndDataTest, TheSoundStaysListedUntilItsLastVoiceGoes)
 
 TEST_F(DsndDataTest, PlayingAPlayingVoiceRestartsIt)
 {
-    riff::Bytes ramp;
+    std::vector<int16_t> ramp;
     for (int16_t i = 0; i < 200; ++i)
-        riff::PutU16(ramp, static_cast<uint16_t>(i));
-    const rcptr<DsndBuffer> voice =
-        Voice("ramp.wav", riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(dsound::PcmFormat(1, 22050, 16))),
-                                             riff::Chunk("data", ramp)}));
+        ramp.push_back(i);
+    std::string error;
+    const std::string file = tools::Wave16File(1, 22050, ramp, error);
+    const rcptr<DsndBuffer> voice = Voice("ramp.wav", riff::Bytes(file.begin(), file.end()));
     ASSERT_TRUE(voice);
     voice->Play(1.0f);
     EXPECT_EQ(PumpLeft(3), (std::vector<int16_t>{0, 1, 2}));

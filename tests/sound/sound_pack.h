@@ -5,21 +5,22 @@
 #include "platform/sound/headless_output.h"
 #include "riff_writer.h"
 #include "sound/dsnd_manager.h"
+#include "tools/wave/wave_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A mono 16-bit WAVE at the mixing rate whose every sample is `value`.
 inline riff::Bytes ToneWave(uint32_t frames, int16_t value)
 {
-    riff::Bytes samples;
-    for (uint32_t i = 0; i < frames; ++i)
-        riff::PutU16(samples, static_cast<uint16_t>(value));
-    return riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(dsound::PcmFormat(1, 22050, 16))),
-                               riff::Chunk("data", samples)});
+    std::string error;
+    const std::string file = tools::Wave16File(1, 22050, std::vector<int16_t>(frames, value), error);
+    EXPECT_EQ(error, "");
+    return riff::Bytes(file.begin(), file.end());
 }
 
 inline HWND SoundWindow()

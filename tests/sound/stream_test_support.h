@@ -5,7 +5,7 @@
 #include "platform/sound/pcm_format.h"
 #include "sound/dsnd_manager.h"
 #include "sound/dsnd_stream.h"
-#include "tools/sound/decoded_sound.h"
+#include "tools/wave/wave_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "tools/ogg/oggwrite_command.h"
 #include "tools/snddec/snddec_command.h"
 #include "tools/sound/decoded_sound.h"
+#include "tools/wave/wave_writer.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>

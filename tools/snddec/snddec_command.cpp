@@ -2,6 +2,7 @@
 
 #include "tools/file_output.h"
 #include "tools/sound/decoded_sound.h"
+#include "tools/wave/wave_writer.h"
 
 namespace tools {
 

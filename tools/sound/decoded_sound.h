@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace tools {
 
@@ -21,8 +20,5 @@ struct DecodedSound {
 // with the reason in `error`, when the file cannot be opened or is not a
 // sound DWave reads.
 bool DecodeSoundFile(const std::string& path, DecodedSound& sound, std::string& error);
-
-// A RIFF WAVE file holding the PCM bytes in the format (a 16-byte "fmt ").
-std::string WavePcmFile(const WAVEFORMATEX& format, std::string_view pcm);
 
 } // namespace tools

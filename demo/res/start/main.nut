@@ -156,9 +156,13 @@ function placeCursor() {
     blink = 0;
 }
 
+// The sound of the cursor moving: effect 0 of the screen's "seList" group.
+const SE_CURSOR = 0;
+
 function moveCursor(step) {
     choice = (choice + step + 2) % 2;
     placeCursor();
+    enginePlaySe(SE_CURSOR);
 }
 
 // 1.0 at the start of a period, 0.4 half way.
@@ -186,6 +190,7 @@ function work() {
         if (ctrlGetEvent(0, INPUT_CANCEL) && choice != ITEM_QUIT) {
             choice = ITEM_QUIT;
             placeCursor();
+            enginePlaySe(SE_CURSOR);
         } else if (ctrlGetEvent(0, INPUT_UP))
             moveCursor(-1);
         else if (ctrlGetEvent(0, INPUT_DOWN))

@@ -2,8 +2,10 @@
 // apart facing each other; they may not leave a box a little inside the
 // walls, bullets one at the walls. A light from above and in front, a thin
 // fog toward the sky's colour far out, and a soft round shadow under each
-// player that shrinks as the player rises.
+// player that shrinks as the player rises. The stage's tune plays from
+// the start and loops.
 function init() {
+    bgmPlay("", "music", true);
     stageSetPlayerStartPos(0, 0, 0, -4);
     stageSetPlayerStartRot(0, 0);
     stageSetPlayerStartPos(1, 0, 0, 4);

@@ -9,6 +9,9 @@
 // great orb (9), whose budget never runs out. Every cancelled bullet leaves
 // scoretips for the player who cancelled it.
 //
+// The figure's animations play its swing and shot sounds; a hit plays the
+// battle's hit sound, a landing the stage's thud.
+//
 // Each frame the fighter folds its life, gauge, state, position and
 // rotation into its checksum in the battle's system parameters.
 sysRun("rules");
@@ -37,6 +40,9 @@ MUZZLE <- Vec3(0, 1.1, 0.6);
 EFFECT_SPARK <- 0;
 EFFECT_DUST <- 1;
 EFFECT_AURA <- 3;
+// The landing's thud: a sound cue of the battle's effect file, which plays
+// the stage's own landing sound.
+EFFECT_THUD <- 4;
 
 id <- 0;
 other <- 1;
@@ -223,12 +229,14 @@ function hurt() {
         become(ST_DAMAGE, "damage");
     }
     playerShowEffect(EFFECT_SPARK, {system = true, pos = Vec3(0, 1.2, 0.3)});
+    systemPlaySe(SE_HIT);
 }
 
 function land() {
     playerMoveUpStop();
     become(ST_STAND, "default");
     playerShowEffect(EFFECT_DUST, {system = true});
+    playerShowEffect(EFFECT_THUD, {system = true});
 }
 
 function step(phase) {

@@ -92,6 +92,16 @@ function nextPhase(phase, frame, limit) {
     return phase;
 }
 
+// The call of a new phase; the closing calls fade the stage's music out.
+function announce(phase) {
+    if (phase == PHASE_FIGHT)
+        systemPlaySe(SE_FIGHT);
+    else if (phase == PHASE_KNOCKOUT || phase == PHASE_TIMEUP) {
+        systemPlaySe(phase == PHASE_KNOCKOUT ? SE_KNOCKOUT : SE_TIMEUP);
+        bgmFadeout(MUSIC_FADE);
+    }
+}
+
 function work() {
     local frame = 0;
     local endAt = -1;
@@ -102,6 +112,7 @@ function work() {
         local next = nextPhase(phase, frame, limit);
         if (next != phase) {
             systemSetParameterValue(SP_PHASE, next);
+            announce(next);
             if (next == PHASE_KNOCKOUT || next == PHASE_TIMEUP)
                 endAt = frame + END_FRAMES;
         }

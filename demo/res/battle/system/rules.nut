@@ -79,5 +79,14 @@ function fold(sum, value) {
     return (sum * 33 + (value & 0xFFFFF)) % CHECK_MODULUS;
 }
 
+// The sounds of the battle's "systemCommon" group that the scripts play.
+// Sounds change nothing in the battle, so a replay plays the same ones.
+SE_HIT <- 0;
+SE_FIGHT <- 1;
+SE_KNOCKOUT <- 2;
+SE_TIMEUP <- 3;
+// The music fades out over the closing call (milliseconds).
+MUSIC_FADE <- 1500;
+
 // Colours of the two players: gauges, markers and texts.
 PLAYER_COLOURS <- [[0.92, 0.24, 0.16], [0.16, 0.44, 0.92]];

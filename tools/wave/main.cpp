@@ -1,0 +1,8 @@
+#include "tools/wave/wavgen_command.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    return tools::RunWavgenCommand(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+}
