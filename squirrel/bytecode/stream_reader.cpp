@@ -1,8 +1,8 @@
 // Reader of the compiled-closure stream. It trusts nothing: every count is
-// checked for sign, storage grows only with the data actually delivered (a
-// count larger than the stream ends in a failed read, not a huge
-// allocation), nesting is bounded, and every prototype is checked before the
-// VM may run it.
+// checked for sign, storage is sized or grown only by data actually
+// delivered (a count larger than the stream ends in a failed read, not a
+// huge allocation), nesting is bounded, and every prototype is checked
+// before the VM may run it.
 //
 // Each count read tells the input how many bytes its records take at least,
 // so that the input can ask the host for a whole prototype at once; records
@@ -208,10 +208,10 @@ class StreamReader {
     }
   }
 
-  // Reads count records into out, whose element is laid out as the record
-  // is (32-bit little-endian fields; byte records elsewhere). Records the
-  // buffer already holds are sized at once; others grow the storage a chunk
-  // at a time with what the stream delivers.
+  // Reads count records into a growing list, whose element is laid out as
+  // the record is (32-bit little-endian fields; byte records elsewhere).
+  // Records the buffer already holds are sized at once; others grow the
+  // storage a chunk at a time with what the stream delivers.
   template <typename T>
   void Array(std::vector<T>& out, size_t count) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);

@@ -9,6 +9,7 @@ namespace {
 // which then grows past it.
 template <typename T>
 size_t Append(size_t& end, size_t count) {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   const size_t at = (end + alignof(T) - 1) / alignof(T) * alignof(T);
   end = at + count * sizeof(T);
   return at;
