@@ -42,6 +42,12 @@ class SQStreamInput {
     if (Buffered() < Owed() && Buffered() < kCapacity / 16) Refill(0);
   }
 
+  // Makes at least n bytes (n <= kCapacity) buffered, so that storage sized
+  // by them is backed by data the stream has delivered.
+  void Hold(size_t n) {
+    if (Buffered() < n) Refill(n);
+  }
+
   // The next n bytes (n <= kCapacity), valid until the next call. Their
   // address is a multiple of 2 when every earlier take was of an even size.
   const uint8_t* Take(size_t n) {

@@ -1,8 +1,8 @@
 // Reader of the compiled-closure stream. It trusts nothing: every count is
-// checked for sign, storage grows only with the data actually delivered (a
-// count larger than the stream ends in a failed read, not a huge
-// allocation), nesting is bounded, and every prototype is checked before the
-// VM may run it.
+// checked for sign, storage is sized or grown only by data actually
+// delivered (a count larger than the stream ends in a failed read, not a
+// huge allocation), nesting is bounded, and every prototype is checked
+// before the VM may run it.
 //
 // Each count read tells the input how many bytes its records take at least,
 // so that the input can ask the host for a whole prototype at once; records
@@ -89,58 +89,61 @@ class StreamReader {
     out.reserve(proved ? count : std::min(count, kReserveAhead));
   }
 
-  Value Proto(int depth) {
-    if (depth > kMaxProtoNesting) throw SQStreamError{kCorrupted};
-    // Every member has its initialiser: no zeroing pass over the record first.
-    auto* f = new SQFunctionProto;
-    Value holder = sq_value(f);
-    Tag(kStreamTagPart);
-    f->_sourcename = Object();
-    f->_name = Object();
+  SQProtoCounts Counts() {
     const uint8_t* counts = _in.Take(kCountsBytes);
     if (sq_get32(counts) != kStreamTagPart || sq_get32(counts + 36) != kStreamTagPart) throw SQStreamError{kCorrupted};
-    const size_t nliterals = CountOf(sq_get32(counts + 4)), nparameters = CountOf(sq_get32(counts + 8));
-    const size_t noutervalues = CountOf(sq_get32(counts + 12)), nlocalvarinfos = CountOf(sq_get32(counts + 16));
-    const size_t nlineinfos = CountOf(sq_get32(counts + 20)), ndefaultparams = CountOf(sq_get32(counts + 24));
-    const size_t ninstructions = CountOf(sq_get32(counts + 28)), nfunctions = CountOf(sq_get32(counts + 32));
-    _in.Owe((nliterals + nparameters) * kMinObject + noutervalues * kOuterBytes + nlocalvarinfos * kLocalBytes +
-            nlineinfos * sizeof(SQLineInfo) + ndefaultparams * sizeof(SQInteger) +
-            ninstructions * sizeof(SQInstruction) + nfunctions * kMinProto);
+    SQProtoCounts n;
+    n.literals = CountOf(sq_get32(counts + 4));
+    n.parameters = CountOf(sq_get32(counts + 8));
+    n.outervalues = CountOf(sq_get32(counts + 12));
+    n.localvarinfos = CountOf(sq_get32(counts + 16));
+    n.lineinfos = CountOf(sq_get32(counts + 20));
+    n.defaultparams = CountOf(sq_get32(counts + 24));
+    n.instructions = CountOf(sq_get32(counts + 28));
+    n.functions = CountOf(sq_get32(counts + 32));
+    return n;
+  }
+
+  // The fewest bytes the lists of a prototype with these counts take.
+  static uint64_t LeastListBytes(const SQProtoCounts& n) {
+    return (uint64_t{n.literals} + n.parameters) * kMinObject + n.outervalues * kOuterBytes +
+           n.localvarinfos * kLocalBytes + n.lineinfos * sizeof(SQLineInfo) + n.defaultparams * sizeof(SQInteger) +
+           n.instructions * sizeof(SQInstruction) + n.functions * kMinProto;
+  }
+
+  // A prototype is allocated with its lists once the stream has delivered
+  // the fewest bytes its counts promise, so its size is bounded by data that
+  // exists. When that exceeds the read buffer, the lists grow with the data
+  // instead and move into the prototype at the end.
+  Value Proto(int depth) {
+    if (depth > kMaxProtoNesting) throw SQStreamError{kCorrupted};
+    Tag(kStreamTagPart);
+    Value sourcename = Object();
+    Value name = Object();
+    const SQProtoCounts n = Counts();
+    const uint64_t least = LeastListBytes(n);
+    _in.Owe(least);
     _in.Prefetch();
-    Reserve(f->_literals, nliterals, kMinObject);
-    Reserve(f->_parameters, nparameters, kMinObject);
-    Reserve(f->_outervalues, noutervalues, kOuterBytes);
-    Reserve(f->_localvarinfos, nlocalvarinfos, kLocalBytes);
-    Reserve(f->_functions, nfunctions, kMinProto);
-    for (size_t n = 0; n < nliterals; ++n) f->_literals.push_back(Object());
-    Tag(kStreamTagPart);
-    for (size_t n = 0; n < nparameters; ++n) f->_parameters.push_back(Object());
-    Tag(kStreamTagPart);
-    for (size_t n = 0; n < noutervalues; ++n) {
-      SQOuterVar ov;
-      ov._type = static_cast<SQOuterType>(_in.Uint());
-      ov._src = Object();
-      ov._name = Object();
-      f->_outervalues.push_back(std::move(ov));
+    SQFunctionProto* f;
+    Value holder;
+    if (least <= SQStreamInput::kCapacity) {
+      _in.Hold(static_cast<size_t>(least));
+      f = SQFunctionProto::Create(n);
+      holder = sq_value(f);
+      Lists(*f, n, depth);
+    } else {
+      SQProtoLists lists;
+      Reserve(lists._literals, n.literals, kMinObject);
+      Reserve(lists._parameters, n.parameters, kMinObject);
+      Reserve(lists._outervalues, n.outervalues, kOuterBytes);
+      Reserve(lists._localvarinfos, n.localvarinfos, kLocalBytes);
+      Reserve(lists._functions, n.functions, kMinProto);
+      Lists(lists, n, depth);
+      f = SQFunctionProto::Create(std::move(lists));
+      holder = sq_value(f);
     }
-    Tag(kStreamTagPart);
-    for (size_t n = 0; n < nlocalvarinfos; ++n) {
-      SQLocalVarInfo lv;
-      lv._name = Object();
-      const uint8_t* fields = _in.Take(12);
-      lv._pos = sq_get32(fields);
-      lv._start_op = sq_get32(fields + 4);
-      lv._end_op = sq_get32(fields + 8);
-      f->_localvarinfos.push_back(std::move(lv));
-    }
-    Tag(kStreamTagPart);
-    Array(f->_lineinfos, nlineinfos);
-    Tag(kStreamTagPart);
-    Array(f->_defaultparams, ndefaultparams);
-    Tag(kStreamTagPart);
-    Array(f->_instructions, ninstructions);
-    Tag(kStreamTagPart);
-    for (size_t n = 0; n < nfunctions; ++n) f->_functions.push_back(Proto(depth + 1));
+    f->_sourcename = std::move(sourcename);
+    f->_name = std::move(name);
     const uint8_t* tail = _in.Take(kTailBytes);
     if (tail[4] > 1 || tail[5] > 1) throw SQStreamError{kCorrupted};
     f->_stacksize = static_cast<int32_t>(sq_get32(tail));
@@ -150,10 +153,65 @@ class StreamReader {
     return holder;
   }
 
-  // Reads count records into out, whose element is laid out as the record
-  // is (32-bit little-endian fields; byte records elsewhere). Records the
-  // buffer already holds are sized at once; others grow the storage a chunk
-  // at a time with what the stream delivers.
+  // Reads the lists into a prototype sized by the counts, or into growing
+  // vectors.
+  template <typename ProtoLists>
+  void Lists(ProtoLists& f, const SQProtoCounts& n, int depth) {
+    for (size_t i = 0; i < n.literals; ++i) Put(f._literals, i, Object());
+    Tag(kStreamTagPart);
+    for (size_t i = 0; i < n.parameters; ++i) Put(f._parameters, i, Object());
+    Tag(kStreamTagPart);
+    for (size_t i = 0; i < n.outervalues; ++i) {
+      SQOuterVar ov;
+      ov._type = static_cast<SQOuterType>(_in.Uint());
+      ov._src = Object();
+      ov._name = Object();
+      Put(f._outervalues, i, std::move(ov));
+    }
+    Tag(kStreamTagPart);
+    for (size_t i = 0; i < n.localvarinfos; ++i) {
+      SQLocalVarInfo lv;
+      lv._name = Object();
+      const uint8_t* fields = _in.Take(12);
+      lv._pos = sq_get32(fields);
+      lv._start_op = sq_get32(fields + 4);
+      lv._end_op = sq_get32(fields + 8);
+      Put(f._localvarinfos, i, std::move(lv));
+    }
+    Tag(kStreamTagPart);
+    Array(f._lineinfos, n.lineinfos);
+    Tag(kStreamTagPart);
+    Array(f._defaultparams, n.defaultparams);
+    Tag(kStreamTagPart);
+    Array(f._instructions, n.instructions);
+    Tag(kStreamTagPart);
+    for (size_t i = 0; i < n.functions; ++i) Put(f._functions, i, Proto(depth + 1));
+  }
+
+  template <typename T>
+  static void Put(SQProtoList<T>& list, size_t i, T&& record) {
+    list[i] = std::move(record);
+  }
+  template <typename T>
+  static void Put(std::vector<T>& list, size_t, T&& record) {
+    list.push_back(std::move(record));
+  }
+
+  // Reads the records of a list sized up front (count records, fewer bytes
+  // than the read buffer holds) straight into it.
+  template <typename T>
+  void Array(SQProtoList<T>& out, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+    if (count > 0) std::memcpy(out.data(), _in.Take(count * sizeof(T)), count * sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) {
+      for (T& record : out) Swap32(record);
+    }
+  }
+
+  // Reads count records into a growing list, whose element is laid out as
+  // the record is (32-bit little-endian fields; byte records elsewhere).
+  // Records the buffer already holds are sized at once; others grow the
+  // storage a chunk at a time with what the stream delivers.
   template <typename T>
   void Array(std::vector<T>& out, size_t count) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);

@@ -62,7 +62,7 @@ class StreamWriter {
     }
   }
 
-  void Instructions(const std::vector<SQInstruction>& code) {
+  void Instructions(const SQProtoList<SQInstruction>& code) {
     std::vector<uint8_t> bytes(code.size() * 8);
     for (size_t n = 0; n < code.size(); ++n) {
       uint8_t* p = bytes.data() + n * 8;

@@ -244,17 +244,11 @@ SQFunctionProto* SQFuncState::BuildProto() {
     SQInstruction& i = At(pos);
     i._arg1 = _stacksize - i._arg0;
   }
-  auto* f = new SQFunctionProto();
+  SQFunctionProto* f = SQFunctionProto::Create(SQProtoLists{
+      std::move(_literals), std::move(_parameters), std::move(_outervalues), std::move(_localvarinfos),
+      std::move(_lineinfos), std::move(_defaultparams), std::move(_instructions), std::move(_functions)});
   f->_sourcename = _sourcename;
   f->_name = _name;
-  f->_literals = std::move(_literals);
-  f->_parameters = std::move(_parameters);
-  f->_outervalues = std::move(_outervalues);
-  f->_localvarinfos = std::move(_localvarinfos);
-  f->_lineinfos = std::move(_lineinfos);
-  f->_defaultparams = std::move(_defaultparams);
-  f->_instructions = std::move(_instructions);
-  f->_functions = std::move(_functions);
   f->_stacksize = _stacksize;
   f->_bgenerator = _bgenerator;
   f->_varparams = _varparams;

@@ -2,6 +2,7 @@
 // compiled-closure format) and the two closure kinds.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "squirrel/core/opcodes.h"
@@ -27,25 +28,100 @@ struct SQLineInfo {
   SQInteger _op;
 };
 
-struct SQFunctionProto final : SQRefCounted {
-  Value _sourcename;
-  Value _name;
+// A list of fixed length stored in its prototype's own allocation.
+template <typename T>
+class SQProtoList {
+ public:
+  size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  T* data() { return _data; }
+  const T* data() const { return _data; }
+  T& operator[](size_t i) { return _data[i]; }
+  const T& operator[](size_t i) const { return _data[i]; }
+  T* begin() { return _data; }
+  T* end() { return _data + _size; }
+  const T* begin() const { return _data; }
+  const T* end() const { return _data + _size; }
+  const T& back() const { return _data[_size - 1]; }
+
+ private:
+  friend struct SQFunctionProto;
+  SQProtoList() = default;
+  SQProtoList(std::byte* at, size_t size) : _data(reinterpret_cast<T*>(at)), _size(size) {}
+  T* _data = nullptr;
+  size_t _size = 0;
+};
+
+// Lengths of a prototype's lists.
+struct SQProtoCounts {
+  size_t literals = 0;
+  size_t parameters = 0;
+  size_t outervalues = 0;
+  size_t localvarinfos = 0;
+  size_t lineinfos = 0;
+  size_t defaultparams = 0;
+  size_t instructions = 0;
+  size_t functions = 0;
+};
+
+// A prototype's lists while they still grow: the compiler's, and the
+// reader's for lists too long to size before their data is read.
+struct SQProtoLists {
   std::vector<Value> _literals;
-  std::vector<Value> _parameters;  // names; parameter 0 is "this"
+  std::vector<Value> _parameters;
   std::vector<SQOuterVar> _outervalues;
   std::vector<SQLocalVarInfo> _localvarinfos;
   std::vector<SQLineInfo> _lineinfos;
-  std::vector<SQInteger> _defaultparams;  // registers of the enclosing frame
+  std::vector<SQInteger> _defaultparams;
   std::vector<SQInstruction> _instructions;
-  std::vector<Value> _functions;  // nested prototypes
+  std::vector<Value> _functions;
+};
+
+// One allocation holds the record and all its lists (loading a script creates
+// thousands of prototypes; eight separate allocations each were a tenth of
+// the load time).
+struct SQFunctionProto final : SQRefCounted {
+  Value _sourcename;
+  Value _name;
+  SQProtoList<Value> _literals;
+  SQProtoList<Value> _parameters;  // names; parameter 0 is "this"
+  SQProtoList<SQOuterVar> _outervalues;
+  SQProtoList<SQLocalVarInfo> _localvarinfos;
+  SQProtoList<SQLineInfo> _lineinfos;
+  SQProtoList<SQInteger> _defaultparams;  // registers of the enclosing frame
+  SQProtoList<SQInstruction> _instructions;
+  SQProtoList<Value> _functions;  // nested prototypes
   SQInteger _stacksize = 0;
   bool _bgenerator = false;
   bool _varparams = false;
 
-  void Release() override { delete this; }
+  // A prototype with lists of the given lengths: values null, every other
+  // field of a record left for the caller to write.
+  static SQFunctionProto* Create(const SQProtoCounts& counts);
+  // A prototype taking over the elements of lists.
+  static SQFunctionProto* Create(SQProtoLists&& lists);
+  void Release() override;
   SQInteger NParams() const { return static_cast<SQInteger>(_parameters.size()); }
   // Line of a frame whose resume point is instruction index ip.
   SQInteger GetLine(SQInteger ip) const;
+
+ private:
+  SQFunctionProto() = default;
+  ~SQFunctionProto() override;
+  // Storage for the record and lists of the given lengths, the lists placed
+  // but their elements not yet constructed.
+  static SQFunctionProto* Allocate(const SQProtoCounts& counts);
+  template <typename Fn>
+  void ForEachList(Fn fn) {
+    fn(_literals);
+    fn(_parameters);
+    fn(_outervalues);
+    fn(_localvarinfos);
+    fn(_lineinfos);
+    fn(_defaultparams);
+    fn(_instructions);
+    fn(_functions);
+  }
 };
 
 struct SQClosure final : SQCollectable {

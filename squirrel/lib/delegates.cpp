@@ -407,7 +407,7 @@ SQInteger closure_getinfos(SQVM* v) {
     SQFunctionProto* f = o._unVal.pClosure->Proto();
     SQArray* params = SQArray::Create(ss, 0);
     Value paramsv = sq_value(params);
-    params->_values = f->_parameters;
+    params->_values.assign(f->_parameters.begin(), f->_parameters.end());
     if (f->_varparams) params->_values.push_back(ss->StringValue(u"..."));
     res->NewSlot(ss->StringValue(u"native"), Value::Bool(false));
     res->NewSlot(ss->StringValue(u"name"), f->_name);

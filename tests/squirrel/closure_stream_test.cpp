@@ -91,18 +91,32 @@ class ClosureStream : public ::testing::Test {
     return r;
   }
 
-  // A main prototype built by hand: "this" as its one parameter, one line
-  // info, the given code and frame size.
-  Value MainProto(std::vector<SQInstruction> code, SQInteger stacksize = 4) {
-    auto* f = new SQFunctionProto();
+  // A main prototype to be built by hand: "this" as its one parameter, one
+  // line info, the given code and frame size.
+  struct HandProto {
+    SQProtoLists lists;
+    SQInteger stacksize;
+    Value name;
+    bool varparams = false;
+  };
+  HandProto Hand(std::vector<SQInstruction> code, SQInteger stacksize = 4) {
+    HandProto p{{}, stacksize, v->SS()->StringValue(u"main")};
+    p.lists._parameters.push_back(v->SS()->StringValue(u"this"));
+    p.lists._lineinfos.push_back(SQLineInfo{1, 0});
+    p.lists._instructions = std::move(code);
+    return p;
+  }
+  Value Build(HandProto&& p) {
+    SQFunctionProto* f = SQFunctionProto::Create(std::move(p.lists));
     Value holder = sq_value(f);
     f->_sourcename = v->SS()->StringValue(u"hand.nut");
-    f->_name = v->SS()->StringValue(u"main");
-    f->_parameters.push_back(v->SS()->StringValue(u"this"));
-    f->_lineinfos.push_back(SQLineInfo{1, 0});
-    f->_instructions = std::move(code);
-    f->_stacksize = stacksize;
+    f->_name = p.name;
+    f->_stacksize = p.stacksize;
+    f->_varparams = p.varparams;
     return holder;
+  }
+  Value MainProto(std::vector<SQInstruction> code, SQInteger stacksize = 4) {
+    return Build(Hand(std::move(code), stacksize));
   }
   // The stream of a prototype, written without any checks.
   Bytes Write(const Value& proto) {
@@ -247,8 +261,9 @@ TEST_F(ClosureStream, WriterErrors) {
   EXPECT_EQ(LastError(), u"wrong argument type, expected 'function' got '3'");
   sq_poptop(v);
 
-  Value proto = MainProto({Op(_OP_LOAD, 1, 0), kReturnNull});
-  proto._unVal.pFunctionProto->_literals.push_back(Value::Bool(true));
+  HandProto boolLiteral = Hand({Op(_OP_LOAD, 1, 0), kReturnNull});
+  boolLiteral.lists._literals.push_back(Value::Bool(true));
+  Value proto = Build(std::move(boolLiteral));
   sq_pushobject(v, sq_value(SQClosure::Create(v->SS(), proto._unVal.pFunctionProto)));
   EXPECT_TRUE(SQ_FAILED(sq_writeclosure(v, WriteBytes, &out)));
   EXPECT_EQ(LastError(), u"cannot serialize a bool");
@@ -285,6 +300,7 @@ TEST_F(ClosureStream, MalformedHeadersAndCountsAreRejected) {
       {"string longer than the file", kSourceNameLengthAt, 0x7FFFFFFF, false, kShortRead},
       {"negative string length", kSourceNameLengthAt, 0xFFFFFFFF, false, kCorrupted},
       {"literal count larger than the file", kLiteralCountAt, 0x7FFFFFFF, false, kCorrupted},
+      {"literal count a little larger than the file", kLiteralCountAt, 1000, false, kShortRead},
       {"line info count larger than the file", kLineInfoCountAt, 0x7FFFFFFF, false, kShortRead},
       {"instruction count larger than the file", kInstructionCountAt, 0x10000000, false, kShortRead},
       {"negative parameter count", kLiteralCountAt + 4, 0x80000000, false, kCorrupted},
@@ -315,14 +331,14 @@ TEST_F(ClosureStream, PrototypesThatCouldMisleadTheVmAreRejected) {
   struct Case {
     const char* what;
     std::vector<SQInstruction> code;
-    void (*tweak)(SQFunctionProto&, SQSharedState*);
+    void (*tweak)(HandProto&, SQSharedState*);
   };
-  auto none = [](SQFunctionProto&, SQSharedState*) {};
+  auto none = [](HandProto&, SQSharedState*) {};
   const Case cases[] = {
       {"register beyond the frame", {Op(_OP_MOVE, 4, 0), kReturnNull}, none},
       {"literal beyond the table", {Op(_OP_LOAD, 1, 0), kReturnNull}, none},
       {"second literal of DLOAD", {Op(_OP_DLOAD, 1, 0, 2, 1), kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._literals.push_back(Value::Integer(1)); }},
+       [](HandProto& f, SQSharedState*) { f.lists._literals.push_back(Value::Integer(1)); }},
       {"literal operand of EQ", {Op(_OP_EQ, 1, 5, 2, 1), kReturnNull}, none},
       {"jump past the end", {Op(_OP_JMP, 0, 1), kReturnNull}, none},
       {"jump before the start", {Op(_OP_JZ, 1, -3), kReturnNull}, none},
@@ -345,35 +361,35 @@ TEST_F(ClosureStream, PrototypesThatCouldMisleadTheVmAreRejected) {
       {"class base register", {Op(_OP_CLASS, 1, 9, SQ_NO_REG), kReturnNull}, none},
       {"returned register", {Op(_OP_RETURN, 1, 4)}, none},
       {"frame smaller than the parameters", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._stacksize = 0; }},
+       [](HandProto& f, SQSharedState*) { f.stacksize = 0; }},
       {"frame larger than one-byte registers allow", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._stacksize = 257; }},
-      {"no parameters", {kReturnNull}, [](SQFunctionProto& f, SQSharedState*) { f._parameters.clear(); }},
+       [](HandProto& f, SQSharedState*) { f.stacksize = 257; }},
+      {"no parameters", {kReturnNull}, [](HandProto& f, SQSharedState*) { f.lists._parameters.clear(); }},
       {"parameter name not a string", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._parameters[0] = Value::Integer(1); }},
+       [](HandProto& f, SQSharedState*) { f.lists._parameters[0] = Value::Integer(1); }},
       {"local in a register beyond the frame", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState* ss) { f._localvarinfos.push_back({ss->StringValue(u"x"), 4, 0, 0}); }},
+       [](HandProto& f, SQSharedState* ss) { f.lists._localvarinfos.push_back({ss->StringValue(u"x"), 4, 0, 0}); }},
       {"local without a name", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._localvarinfos.push_back({Value(), 1, 0, 0}); }},
+       [](HandProto& f, SQSharedState*) { f.lists._localvarinfos.push_back({Value(), 1, 0, 0}); }},
       {"function name of another type", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._name = Value::Float(1.0f); }},
+       [](HandProto& f, SQSharedState*) { f.name = Value::Float(1.0f); }},
       {"main function with a free variable", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState* ss) {
-         f._outervalues.push_back({otSYMBOL, ss->StringValue(u"x"), ss->StringValue(u"x")});
+       [](HandProto& f, SQSharedState* ss) {
+         f.lists._outervalues.push_back({otSYMBOL, ss->StringValue(u"x"), ss->StringValue(u"x")});
        }},
       {"defaults for every parameter", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState*) { f._defaultparams.push_back(1); }},
+       [](HandProto& f, SQSharedState*) { f.lists._defaultparams.push_back(1); }},
       {"defaults with varargs", {kReturnNull},
-       [](SQFunctionProto& f, SQSharedState* ss) {
-         f._parameters.push_back(ss->StringValue(u"a"));
-         f._defaultparams.push_back(1);
-         f._varparams = true;
+       [](HandProto& f, SQSharedState* ss) {
+         f.lists._parameters.push_back(ss->StringValue(u"a"));
+         f.lists._defaultparams.push_back(1);
+         f.varparams = true;
        }},
   };
   for (const Case& c : cases) {
-    Value proto = MainProto(c.code);
-    c.tweak(*proto._unVal.pFunctionProto, v->SS());
-    EXPECT_EQ(ReadError(Write(proto)), kCorrupted) << c.what;
+    HandProto proto = Hand(c.code);
+    c.tweak(proto, v->SS());
+    EXPECT_EQ(ReadError(Write(Build(std::move(proto)))), kCorrupted) << c.what;
   }
 }
 
@@ -393,31 +409,30 @@ TEST_F(ClosureStream, NestedCapturesAreCheckedAgainstTheEnclosingFrame) {
       {"default value register beyond the frame", otLOCAL, Value::Integer(1), 4},
   };
   for (const Case& c : cases) {
-    Value child = MainProto({kReturnNull}, 2);
-    SQFunctionProto& cf = *child._unVal.pFunctionProto;
-    cf._outervalues.push_back({c.kind, c.source, ss->StringValue(u"x")});
+    HandProto child = Hand({kReturnNull}, 2);
+    child.lists._outervalues.push_back({c.kind, c.source, ss->StringValue(u"x")});
     if (c.defaultReg >= 0) {
-      cf._parameters.push_back(ss->StringValue(u"a"));
-      cf._defaultparams.push_back(c.defaultReg);
+      child.lists._parameters.push_back(ss->StringValue(u"a"));
+      child.lists._defaultparams.push_back(c.defaultReg);
     }
-    Value main = MainProto({Op(_OP_CLOSURE, 1, 0), kReturnNull});
-    main._unVal.pFunctionProto->_functions.push_back(child);
-    EXPECT_EQ(ReadError(Write(main)), kCorrupted) << c.what;
+    HandProto main = Hand({Op(_OP_CLOSURE, 1, 0), kReturnNull});
+    main.lists._functions.push_back(Build(std::move(child)));
+    EXPECT_EQ(ReadError(Write(Build(std::move(main)))), kCorrupted) << c.what;
   }
-  Value valid = MainProto({kReturnNull}, 2);
-  valid._unVal.pFunctionProto->_outervalues.push_back({otLOCAL, Value::Integer(3), ss->StringValue(u"x")});
-  Value main = MainProto({Op(_OP_CLOSURE, 1, 0), kReturnNull});
-  main._unVal.pFunctionProto->_functions.push_back(valid);
-  EXPECT_EQ(ReadError(Write(main)), u"(accepted)");
+  HandProto valid = Hand({kReturnNull}, 2);
+  valid.lists._outervalues.push_back({otLOCAL, Value::Integer(3), ss->StringValue(u"x")});
+  HandProto main = Hand({Op(_OP_CLOSURE, 1, 0), kReturnNull});
+  main.lists._functions.push_back(Build(std::move(valid)));
+  EXPECT_EQ(ReadError(Write(Build(std::move(main)))), u"(accepted)");
 }
 
 TEST_F(ClosureStream, NestingDepthIsBounded) {
   auto nest = [&](int depth) {
     Value inner = MainProto({kReturnNull}, 1);
     for (int d = 0; d < depth; ++d) {
-      Value outer = MainProto({kReturnNull}, 1);
-      outer._unVal.pFunctionProto->_functions.push_back(inner);
-      inner = outer;
+      HandProto outer = Hand({kReturnNull}, 1);
+      outer.lists._functions.push_back(inner);
+      inner = Build(std::move(outer));
     }
     return Write(inner);
   };
@@ -439,11 +454,10 @@ TEST_F(ClosureStream, HostileButWellFormedCodeStaysSafe) {
 
   // A function that returns with its try block open: a later error of its
   // caller must not land in that function's handler.
-  Value leaky = MainProto({Op(_OP_PUSHTRAP, 1, 0), kReturnNull}, 2);
-  Value main = MainProto({Op(_OP_CLOSURE, 1, 0), Op(_OP_MOVE, 2, 0), Op(_OP_CALL, 3, 1, 2, 1),
-                          Op(_OP_LOADINT, 3, 9), Op(_OP_THROW, 3), kReturnNull});
-  main._unVal.pFunctionProto->_functions.push_back(leaky);
-  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(main))));
+  HandProto main = Hand({Op(_OP_CLOSURE, 1, 0), Op(_OP_MOVE, 2, 0), Op(_OP_CALL, 3, 1, 2, 1),
+                         Op(_OP_LOADINT, 3, 9), Op(_OP_THROW, 3), kReturnNull});
+  main.lists._functions.push_back(MainProto({Op(_OP_PUSHTRAP, 1, 0), kReturnNull}, 2));
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(Build(std::move(main))))));
   EXPECT_TRUE(SQ_FAILED(RunTop()));
   sq_getlasterror(v);
   SQInteger thrown = 0;
@@ -453,12 +467,12 @@ TEST_F(ClosureStream, HostileButWellFormedCodeStaysSafe) {
 
   // A call whose callee register lies inside the callee's own frame: the
   // callee overwrites the only reference to its closure and keeps running.
-  Value selfish = MainProto({Op(_OP_LOADINT, 1, 7), Op(_OP_CLOSURE, 1, 0), Op(_OP_LOADINT, 1, 8),
-                             Op(_OP_RETURN, 1, 1)}, 2);
-  selfish._unVal.pFunctionProto->_functions.push_back(MainProto({kReturnNull}, 1));
-  Value caller = MainProto({Op(_OP_CLOSURE, 2, 0), Op(_OP_MOVE, 1, 0), Op(_OP_CALL, 3, 2, 1, 1), Op(_OP_RETURN, 1, 3)});
-  caller._unVal.pFunctionProto->_functions.push_back(selfish);
-  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(caller))));
+  HandProto selfish =
+      Hand({Op(_OP_LOADINT, 1, 7), Op(_OP_CLOSURE, 1, 0), Op(_OP_LOADINT, 1, 8), Op(_OP_RETURN, 1, 1)}, 2);
+  selfish.lists._functions.push_back(MainProto({kReturnNull}, 1));
+  HandProto caller = Hand({Op(_OP_CLOSURE, 2, 0), Op(_OP_MOVE, 1, 0), Op(_OP_CALL, 3, 2, 1, 1), Op(_OP_RETURN, 1, 3)});
+  caller.lists._functions.push_back(Build(std::move(selfish)));
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(Build(std::move(caller))))));
   sq_pushroottable(v);
   ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
   SQInteger result = 0;
@@ -468,10 +482,10 @@ TEST_F(ClosureStream, HostileButWellFormedCodeStaysSafe) {
 
   // A main function that declares default values, which a loaded closure
   // never carries.
-  Value defaults = MainProto({kReturnNull});
-  defaults._unVal.pFunctionProto->_parameters.push_back(v->SS()->StringValue(u"a"));
-  defaults._unVal.pFunctionProto->_defaultparams.push_back(1);
-  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(defaults))));
+  HandProto defaults = Hand({kReturnNull});
+  defaults.lists._parameters.push_back(v->SS()->StringValue(u"a"));
+  defaults.lists._defaultparams.push_back(1);
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(Write(Build(std::move(defaults))))));
   EXPECT_TRUE(SQ_FAILED(RunTop()));
   EXPECT_EQ(LastError(), u"wrong number of parameters");
   EXPECT_EQ(sq_gettop(v), 0);
