@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         return 0;
     }
+    // The highest note named is B#8, the C of octave 9 (8,372 Hz).
     for (const tools::Note& note : tune.voices[0].notes) {
-        if (!(note.beats > 0.0) || note.frequency < 0.0 || note.frequency > 8000.0)
+        if (!(note.beats > 0.0) || note.frequency < 0.0 || note.frequency > 8400.0)
             __builtin_trap();
     }
     // A minute of the tune at most keeps each run short.
