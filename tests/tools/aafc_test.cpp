@@ -4,6 +4,8 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovutf8.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,17 +56,15 @@ class Aafc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "aafc-XXXXXX").string();
-        root = mkdtemp(pattern.data());
         kovBaseInit();
     }
     void TearDown() override
     {
         kovBaseTerm();
-        fs::remove_all(root);
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
 };
 
 TEST_F(Aafc, DirectoryRoundTripsByteForByte)

@@ -7,6 +7,8 @@
 #include "tools/csa/csa_writer.h"
 #include "tools/file_input.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,14 +25,11 @@ class CsaCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "csa-XXXXXX").string();
-        root = mkdtemp(pattern.data());
         fs::create_directory(root / "shaders");
         Write("common.glsl", "// shared\n");
         for (const char* type : l3dShaderTypeNames)
             Write(std::string(type) + ".glsl", std::string("void main() {} // ") + type + "\n");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Write(const std::string& name, const std::string& text)
     {
@@ -43,7 +42,8 @@ protected:
         return tools::RunCsaCommand(arguments, err);
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
     std::ostringstream err;
 };
 

@@ -8,6 +8,8 @@
 #include "image/dbtl/dimage.h"
 #include "image/load/dimg_bitmap.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,20 +79,14 @@ TEST(DemoPictures, TheBackgroundsBandAndTheCursorsCentreHaveTheirNamedColours)
 
 class DemoimageCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "demoimage-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     int run(const std::vector<std::string>& arguments)
     {
         err.str("");
         return demoimage::runCommand(arguments, err);
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
     std::ostringstream err;
 };
 

@@ -16,6 +16,8 @@
 #include "tools/file_input.h"
 #include "tools/file_output.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -263,13 +265,6 @@ TEST_F(DgtWriterTest, SizesTheEngineCannotLoadAreRefused)
 
 class DgtCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "dgt-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     int run(const std::vector<std::string>& arguments)
     {
         out.str("");
@@ -296,7 +291,8 @@ protected:
 
     static std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
     std::ostringstream out;
     std::ostringstream err;
 };

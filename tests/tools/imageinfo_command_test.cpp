@@ -1,5 +1,7 @@
 #include "tools/imageinfo/imageinfo_command.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -16,13 +18,6 @@ namespace fs = std::filesystem;
 
 class ImageinfoCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "imageinfo-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     int Run(const std::vector<std::string>& arguments)
     {
         out.str("");
@@ -51,7 +46,8 @@ protected:
         Write(name, bytes);
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
     std::ostringstream out;
     std::ostringstream err;
 };

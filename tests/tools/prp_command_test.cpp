@@ -2,6 +2,8 @@
 #include "tools/prp/prp_command.h"
 #include "tools/prp/prp_writer.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,13 +17,6 @@ namespace fs = std::filesystem;
 
 class PrpCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "prp-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     int Run(const std::vector<std::string>& arguments)
     {
         out.str("");
@@ -31,7 +26,8 @@ protected:
 
     std::string Path(const char* name) const { return (root / name).string(); }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
     std::ostringstream out;
     std::ostringstream err;
 };

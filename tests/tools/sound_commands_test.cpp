@@ -4,6 +4,8 @@
 #include "tools/sound/decoded_sound.h"
 #include "tools/wave/wave_writer.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -35,13 +37,6 @@ std::string Tone(int channels, int frames)
 
 class SoundCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "sound-commands-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::string Put(const std::string& name, const std::string& bytes)
     {
         std::ofstream(root / name, std::ios::binary) << bytes;
@@ -63,7 +58,8 @@ protected:
         return code;
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
 };
 
 TEST_F(SoundCommands, WavesBecomeAChainedOggAndDecodeBack)

@@ -4,6 +4,8 @@
 #include "tools/wave/wave_writer.h"
 #include "tools/wave/wavgen_command.h"
 
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +25,6 @@ namespace fs = std::filesystem;
 
 class WaveFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "wave-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::string Put(const std::string& name, const std::string& bytes)
     {
         std::ofstream(root / name, std::ios::binary) << bytes;
@@ -59,7 +54,8 @@ protected:
         return code;
     }
 
-    fs::path root;
+    kovtest::TempDir temp;
+    const fs::path root{temp.path()};
 };
 
 TEST_F(WaveFiles, SixteenBitFilesReadBackWithTheirFormatAndSamples)
