@@ -60,6 +60,16 @@ class ClosureStream : public ::testing::Test {
     sq_settop(v, top);
     return out;
   }
+  // The integer a script left in the root table's "result"; -1 when none.
+  SQInteger RootResult() {
+    const SQInteger top = sq_gettop(v);
+    sq_pushroottable(v);
+    sq_pushstring(v, u"result", -1);
+    SQInteger n = -1;
+    if (SQ_SUCCEEDED(sq_get(v, -2))) sq_getinteger(v, -1, &n);
+    sq_settop(v, top);
+    return n;
+  }
   // Reads a stream; on success the closure is left on the stack.
   SQRESULT Read(const Bytes& bytes) {
     ReadCursor cursor{&bytes};
@@ -205,12 +215,7 @@ TEST_F(ClosureStream, LoadedClosureRunsLikeTheSource) {
   Bytes bytes = Compile(u"::result <- [1, 2, 3].len() * 10 + (function(a = 4) { return a })()");
   ASSERT_TRUE(SQ_SUCCEEDED(Read(bytes)));
   ASSERT_TRUE(SQ_SUCCEEDED(RunTop()));
-  sq_pushroottable(v);
-  sq_pushstring(v, u"result", -1);
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
-  SQInteger n = 0;
-  sq_getinteger(v, -1, &n);
-  EXPECT_EQ(n, 34);
+  EXPECT_EQ(RootResult(), 34);
 }
 
 // The host's stream may go on after the closure: the reader reads ahead, but
@@ -246,12 +251,7 @@ TEST_F(ClosureStream, RecordsLargerThanTheReadBufferLoad) {
   ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, WriteBytes, &again)));
   EXPECT_EQ(again, bytes);
   ASSERT_TRUE(SQ_SUCCEEDED(RunTop()));
-  sq_pushroottable(v);
-  sq_pushstring(v, u"result", -1);
-  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
-  SQInteger n = 0;
-  sq_getinteger(v, -1, &n);
-  EXPECT_EQ(n, 64000);
+  EXPECT_EQ(RootResult(), 64000);
 }
 
 TEST_F(ClosureStream, WriterErrors) {
