@@ -24,6 +24,15 @@
     goto* kDispatch[ip++->op];  \
   } while (0)
 #define DISPATCH() continue
+// Continues in the innermost frame (just pushed or returned to) with a
+// dispatch of its own, without going through the loop head.
+#define ENTER_FRAME()        \
+  do {                       \
+    REFRESH();               \
+    ip = CI->_ip;            \
+    K = CI->_literals;       \
+    NEXT();                  \
+  } while (0)
 // Runs the instruction through the slow path, which may move the stack and
 // skip instructions (foreach).
 #define SLOW()                \
@@ -143,7 +152,7 @@ bool SQVM::Run(Value& outres) {
             // The callee register holds the closure for the whole call, unless
             // it lies inside the callee's frame (only hand-made code does that).
             if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2, IN->_arg1 >= IN->_arg2)) {
-              goto new_frame;
+              ENTER_FRAME();
             }
             REFRESH();
             NEXT();
@@ -244,11 +253,13 @@ bool SQVM::Run(Value& outres) {
             for (SQInteger n = CI->_ncalls; n > 0; --n) CallDebugHook('r', 0);
             REFRESH();
           }
-          // The frame's registers are cleared as it goes: the result is moved out.
-          Value ret;
-          if (IN->_arg0 != SQ_NO_REG) ret = std::move(R[IN->_arg1]);
-          if (Return(std::move(ret), outres)) return true;
-          goto new_frame;
+          {
+            // The frame's registers are cleared as it goes: the result is moved out.
+            Value ret;
+            if (IN->_arg0 != SQ_NO_REG) ret = std::move(R[IN->_arg1]);
+            if (Return(std::move(ret), outres)) return true;
+          }
+          ENTER_FRAME();
         }
         L_OP_LOADNULLS:
           for (SQInteger n = 0; n < IN->_arg1; ++n) R[IN->_arg0 + n].Null();
