@@ -56,13 +56,7 @@
   if ((a._type | b._type) != (OT_INTEGER | OT_FLOAT)) return false;
   const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
   const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
-  switch (op) {
-    case '+': dest.SetFloat(x + y); return true;
-    case '-': dest.SetFloat(x - y); return true;
-    case '*': dest.SetFloat(x * y); return true;
-    case '/': dest.SetFloat(x / y); return true;
-    default: return false;
-  }
+  return sq_float_arith(op, x, y, dest);
 }
 
 // The own slot of a table or the field of an instance that holds a number:
