@@ -11,6 +11,7 @@
 
 #include "base/kov/kovutf8.h"
 
+#include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +88,7 @@ protected:
         const std::string& reason = d3d9::headlessGlUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        env.set("XDG_DATA_HOME", temp / "data");
-        env.set("XDG_CONFIG_HOME", temp / "config");
-        env.set("SDL_VIDEODRIVER", "dummy");
-        env.set("SDL_AUDIODRIVER", "dummy");
+        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
     }
 
     std::string log() const

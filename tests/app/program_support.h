@@ -2,6 +2,8 @@
 
 // Starting the program (or a program built on its start-up) headless in a
 // directory of its own, and waiting for it.
+#include "tests/base/kov_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +18,16 @@
 extern char** environ;
 
 namespace apptest {
+
+// The program run in this process, headless (SDL's dummy drivers), on the
+// given data and settings directories, for as long as `env` lives.
+inline void useHeadlessEnvironment(kovtest::ScopedEnv& env, const std::string& data, const std::string& config)
+{
+    env.set("XDG_DATA_HOME", data);
+    env.set("XDG_CONFIG_HOME", config);
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+}
 
 // SDL's dummy drivers and the given data, settings and home directories;
 // of this process's environment only what the sanitizers, the loader and

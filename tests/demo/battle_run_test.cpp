@@ -6,7 +6,9 @@
 #include "tests/demo/demo_test_support.h"
 #include "tests/battle/battle_state_hash.h"
 #include "tests/demo/frame_clock.h"
+#include "tests/demo/scripted_keyboard.h"
 
+#include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 
@@ -64,10 +66,7 @@ uint64_t stateHash(ab::Engine& battle)
 
 // What one run saw; one run at a time.
 struct Session {
-    // The logical inputs held in a frame (counted from 1 by the keyboard's
-    // polls).
-    std::function<uint32_t(uint32_t)> keys = [](uint32_t) { return 0u; };
-    uint32_t polls = 0;
+    demotest::ScriptedKeyboard keyboard;
     std::vector<uint64_t> hashes;
     bool battleMade = false;
     // Battle frames (from 0) to read back once drawn, and what they showed.
@@ -79,31 +78,10 @@ struct Session {
 
 Session* session = nullptr;
 
-void pollKeys(void*)
-{
-    ++session->polls;
-}
-
-uint32_t countKeys(void*)
-{
-    return InputEngine::INPUT_COUNT;
-}
-
-uint32_t analogKeys(void*, uint32_t)
-{
-    return 0;
-}
-
-float valueOfKey(void*, uint32_t input)
-{
-    return session->keys(session->polls) >> input & 1 ? 1.0f : 0.0f;
-}
-
 // The title as the program makes it, with the scripted keyboard plugged in.
 Engine* makeTitle(System& system)
 {
-    static int keyboard;
-    system.input()->setKeyboard(KOVRA_INPUT_DEVICE{&keyboard, pollKeys, countKeys, analogKeys, valueOfKey}, 0);
+    system.input()->setKeyboard(session->keyboard.device(), 0);
     auto* engine = new simple::Engine();
     engine->init(&system, u"start");
     return engine;
@@ -147,10 +125,7 @@ protected:
         const std::string& reason = d3d9::headlessGlUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        env.set("XDG_DATA_HOME", temp / "data");
-        env.set("XDG_CONFIG_HOME", temp / "config");
-        env.set("SDL_VIDEODRIVER", "dummy");
-        env.set("SDL_AUDIODRIVER", "dummy");
+        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
         fs::create_directories(temp / "data/faceoff");
         ab::registerEngineMaker(makeHashedBattle);
     }
@@ -242,7 +217,7 @@ uint32_t scriptedKeys(uint32_t frame)
 TEST_F(DemoBattle, AKeyboardBattleReplaysTheSame)
 {
     Session recorded;
-    recorded.keys = scriptedKeys;
+    recorded.keyboard.held = scriptedKeys;
     const std::vector<int32_t> results = play(recorded, kKeyboard, 1);
     expectAFullBattle(recorded, results);
     Session idle;

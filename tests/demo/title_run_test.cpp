@@ -4,7 +4,9 @@
 // (so every frame is drawn), and a stand-in for the battle's engine maker.
 #include "tests/demo/demo_test_support.h"
 #include "tests/demo/frame_clock.h"
+#include "tests/demo/scripted_keyboard.h"
 
+#include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tools/demoimage/demo_pictures.h"
@@ -81,34 +83,12 @@ struct Session {
     std::map<uint32_t, uint32_t> presses;
     std::set<uint32_t> framesToRead;
 
-    uint32_t frame = 0;
+    demotest::ScriptedKeyboard keyboard;
     std::map<uint32_t, Frame> frames;
     std::optional<ab::EngineSetup> battle;
 };
 
 Session* session = nullptr;
-
-// The keyboard, polled once a frame before the screen steps.
-void pollKeys(void*)
-{
-    ++session->frame;
-}
-
-uint32_t countKeys(void*)
-{
-    return InputEngine::INPUT_COUNT;
-}
-
-uint32_t analogKeys(void*, uint32_t)
-{
-    return 0;
-}
-
-float valueOfKey(void*, uint32_t input)
-{
-    const auto held = session->presses.find(session->frame);
-    return held != session->presses.end() && (held->second >> input & 1) ? 1.0f : 0.0f;
-}
 
 // The title as the program makes it, reading back the frames the run asks
 // for once they are drawn.
@@ -117,15 +97,19 @@ public:
     void draw() override
     {
         simple::Engine::draw();
-        if (session->framesToRead.count(session->frame))
-            session->frames[session->frame] = d3d9test::readBack(system()->device().device);
+        const uint32_t frame = session->keyboard.frame;
+        if (session->framesToRead.count(frame))
+            session->frames[frame] = d3d9test::readBack(system()->device().device);
     }
 };
 
 Engine* makeWatchedTitle(System& system)
 {
-    static int keyboard;
-    system.input()->setKeyboard(KOVRA_INPUT_DEVICE{&keyboard, pollKeys, countKeys, analogKeys, valueOfKey}, 0);
+    session->keyboard.held = [presses = &session->presses](uint32_t frame) {
+        const auto held = presses->find(frame);
+        return held != presses->end() ? held->second : 0u;
+    };
+    system.input()->setKeyboard(session->keyboard.device(), 0);
     auto* engine = new WatchedTitle();
     engine->init(&system, u"start");
     return engine;
@@ -152,10 +136,7 @@ protected:
         const std::string& reason = d3d9::headlessGlUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        env.set("XDG_DATA_HOME", temp / "data");
-        env.set("XDG_CONFIG_HOME", temp / "config");
-        env.set("SDL_VIDEODRIVER", "dummy");
-        env.set("SDL_AUDIODRIVER", "dummy");
+        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
         fs::create_directories(temp / "data/faceoff");
         ab::registerEngineMaker(makeBattleStandIn);
         session = &current;
