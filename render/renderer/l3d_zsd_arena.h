@@ -20,14 +20,8 @@ public:
     // a new block cannot be had, every run handed out staying as it was.
     T* Take(std::uint32_t n)
     {
-        if (current_ < blockCount_) {
-            Block& block = blocks_[current_];
-            if (block.capacity - used_ >= n) {
-                T* run = block.items.Get() + used_;
-                used_ += n;
-                return run;
-            }
-        }
+        if (current_ < blockCount_ && blocks_[current_].capacity - used_ >= n)
+            return TakeFromCurrentBlock(n);
         return TakeFromLaterBlock(n);
     }
 
@@ -56,17 +50,20 @@ private:
         std::uint32_t capacity = 0;
     };
 
+    T* TakeFromCurrentBlock(std::uint32_t n)
+    {
+        T* run = blocks_[current_].items.Get() + used_;
+        used_ += n;
+        return run;
+    }
+
     // Take's way when the current block is full: on to the next block with
     // room, or a new one.
     [[gnu::noinline]] T* TakeFromLaterBlock(std::uint32_t n)
     {
         while (current_ < blockCount_) {
-            Block& block = blocks_[current_];
-            if (block.capacity - used_ >= n) {
-                T* run = block.items.Get() + used_;
-                used_ += n;
-                return run;
-            }
+            if (blocks_[current_].capacity - used_ >= n)
+                return TakeFromCurrentBlock(n);
             ++current_;
             used_ = 0;
         }
