@@ -67,7 +67,7 @@ class StreamWriter {
     for (size_t n = 0; n < code.size(); ++n) {
       uint8_t* p = bytes.data() + n * 8;
       Put32(p, static_cast<uint32_t>(code[n]._arg1));
-      p[4] = code[n].op;
+      p[4] = sq_file_opcode(code[n].op);
       p[5] = code[n]._arg0;
       p[6] = code[n]._arg2;
       p[7] = code[n]._arg3;

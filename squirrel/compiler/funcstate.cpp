@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "squirrel/core/quicken.h"
+
 namespace {
 constexpr SQInteger kMaxRegisters = 255;
 constexpr SQInteger kMaxLiterals = 0x7FFFFFFF;
@@ -252,5 +254,6 @@ SQFunctionProto* SQFuncState::BuildProto() {
   f->_stacksize = _stacksize;
   f->_bgenerator = _bgenerator;
   f->_varparams = _varparams;
+  sq_quicken(*f);
   return f;
 }

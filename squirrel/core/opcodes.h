@@ -65,7 +65,52 @@ enum SQOpcode : uint8_t {
   _OP_THROW = 0x3A,
   _OP_CLASS = 0x3B,
   _OP_NEWSLOTA = 0x3C,
+  // Instructions in memory only: sq_quicken gives them to the instructions
+  // of a prototype once it is built or read, and sq_file_opcode maps each
+  // back. The operands stay those of the file instruction.
+  // ARITH by operator.
+  _OP_ADD = 0x40,
+  _OP_SUB = 0x41,
+  _OP_MUL = 0x42,
+  _OP_DIV = 0x43,
+  _OP_MOD = 0x44,
+  // LOADINT or LOADFLOAT, then the ARITH after it that takes the constant as
+  // its right operand (`n - 1`, `x * 0.5`), by the ARITH's operator.
+  _OP_LOADINT_ADD = 0x45,
+  _OP_LOADINT_SUB = 0x46,
+  _OP_LOADINT_MUL = 0x47,
+  _OP_LOADINT_DIV = 0x48,
+  _OP_LOADINT_MOD = 0x49,
+  _OP_LOADFLOAT_ADD = 0x4A,
+  _OP_LOADFLOAT_SUB = 0x4B,
+  _OP_LOADFLOAT_MUL = 0x4C,
+  _OP_LOADFLOAT_DIV = 0x4D,
+  // CMP, then the JZ after it that tests the result (an `if` or a loop's
+  // condition).
+  _OP_CMP_JZ = 0x4E,
+  // LOADINT, then the CMP, CMP_JZ or BITW after it that takes the constant
+  // as its right operand (`i < 10`, `i & 63`).
+  _OP_LOADINT_CMP = 0x4F,
+  _OP_LOADINT_CMP_JZ = 0x50,
+  _OP_LOADINT_BITW = 0x51,
+  // INCL or PINCL, then the JMP after it (a loop's counter and its jump back).
+  _OP_INCL_JMP = 0x52,
+  _OP_PINCL_JMP = 0x53,
 };
+
+// The file opcode of an instruction in memory.
+inline uint8_t sq_file_opcode(uint8_t op) {
+  switch (op) {
+    case _OP_ADD: case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: return _OP_ARITH;
+    case _OP_LOADINT_ADD: case _OP_LOADINT_SUB: case _OP_LOADINT_MUL: case _OP_LOADINT_DIV: case _OP_LOADINT_MOD:
+    case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: return _OP_LOADINT;
+    case _OP_LOADFLOAT_ADD: case _OP_LOADFLOAT_SUB: case _OP_LOADFLOAT_MUL: case _OP_LOADFLOAT_DIV: return _OP_LOADFLOAT;
+    case _OP_CMP_JZ: return _OP_CMP;
+    case _OP_INCL_JMP: return _OP_INCL;
+    case _OP_PINCL_JMP: return _OP_PINCL;
+    default: return op;
+  }
+}
 
 // BITW operator codes (arg3).
 enum SQBitwiseOp : uint8_t { BW_AND = 0, BW_OR = 2, BW_XOR = 3, BW_SHIFTL = 4, BW_SHIFTR = 5, BW_USHIFTR = 6 };

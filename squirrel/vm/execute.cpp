@@ -64,7 +64,14 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_POSTFOREACH, &&L_OP_SLOW, &&L_OP_SLOW, &&L_OP_SLOW,
       &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_SLOW, &&L_OP_SLOW,
       &&L_OP_SLOW,
-      &&L_OP_SLOW, &&L_OP_SLOW, &&L_OP_SLOW, UNKNOWN64, UNKNOWN64, UNKNOWN64,
+      &&L_OP_SLOW, &&L_OP_SLOW, &&L_OP_SLOW,
+      &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL, &&L_OP_DIV,
+      &&L_OP_MOD, &&L_OP_LOADINT_ADD, &&L_OP_LOADINT_SUB, &&L_OP_LOADINT_MUL,
+      &&L_OP_LOADINT_DIV, &&L_OP_LOADINT_MOD, &&L_OP_LOADFLOAT_ADD, &&L_OP_LOADFLOAT_SUB,
+      &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
+      &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
 #undef UNKNOWN4
@@ -88,48 +95,66 @@ bool SQVM::Run(Value& outres) {
         L_OP_LOAD:
           R[IN->_arg0] = K[IN->_arg1];
           NEXT();
-        L_OP_LOADINT: {
-          const SQInteger k = IN->_arg1;
-          R[IN->_arg0].SetInteger(k);
-          // The operation that takes the constant as its right operand right
-          // after it (`n - 1`, `i < 10`, `i & 63`) is run here, without a
-          // dispatch of its own.
-          if (ip->_arg1 == IN->_arg0) {
-            if (ip->op == _OP_ARITH) {
-              // A float beside an integer constant (`pos * 2`) computes in
-              // float, as the full rules do for + - * /.
-              const Value& a = R[ip->_arg2];
-              if (a._type == OT_INTEGER ? sq_int_arith(ip->_arg3, a._unVal.nInteger, k, R[ip->_arg0])
-                  : a._type == OT_FLOAT &&
-                        sq_float_arith(ip->_arg3, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) {
-                ++ip;
-                NEXT();
-              }
-            } else if (ip->op == _OP_CMP) {
-              ++ip;
-              goto L_OP_CMP;
-            } else if (ip->op == _OP_BITW) {
-              ++ip;
-              goto L_OP_BITW;
-            }
-          }
+        L_OP_LOADINT:
+          R[IN->_arg0].SetInteger(IN->_arg1);
           NEXT();
-        }
         L_OP_LOADFLOAT: {
           SQFloat k;
           std::memcpy(&k, &IN->_arg1, sizeof k);
           R[IN->_arg0].SetFloat(k);
-          // As for LOADINT: `x * 0.5` in one step, and `i * 0.5` for an integer i.
-          if (ip->op == _OP_ARITH && ip->_arg1 == IN->_arg0) {
-            const Value& a = R[ip->_arg2];
-            const SQFloat x = a._type == OT_INTEGER ? static_cast<SQFloat>(a._unVal.nInteger) : a._unVal.fFloat;
-            if ((a._type == OT_FLOAT || a._type == OT_INTEGER) && sq_float_arith(ip->_arg3, x, k, R[ip->_arg0])) {
-              ++ip;
-              NEXT();
-            }
-          }
           NEXT();
         }
+        // A constant and the arithmetic that takes it as its right operand.
+        // A float beside an integer constant (`pos * 2`) and an integer beside
+        // a float one compute in float, as the full rules do for + - * /.
+        // Anything else runs the arithmetic instruction on its own.
+#define LOADINT_ARITH(OP)                                                                          \
+  {                                                                                                \
+    const SQInteger k = IN->_arg1;                                                                 \
+    R[IN->_arg0].SetInteger(k);                                                                    \
+    const Value& a = R[ip->_arg2];                                                                 \
+    if (a._type == OT_INTEGER ? sq_int_arith(OP, a._unVal.nInteger, k, R[ip->_arg0])               \
+                              : a._type == OT_FLOAT &&                                             \
+                                    sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) \
+      ++ip;                                                                                        \
+    NEXT();                                                                                        \
+  }
+#define LOADFLOAT_ARITH(OP)                                                                        \
+  {                                                                                                \
+    SQFloat k;                                                                                     \
+    std::memcpy(&k, &IN->_arg1, sizeof k);                                                         \
+    R[IN->_arg0].SetFloat(k);                                                                      \
+    const Value& a = R[ip->_arg2];                                                                 \
+    if (a._type == OT_FLOAT ? sq_float_constant_arith(OP, a, IN->_arg1, R[ip->_arg0])              \
+                            : a._type == OT_INTEGER &&                                             \
+                                  sq_float_arith(OP, static_cast<SQFloat>(a._unVal.nInteger), k, R[ip->_arg0])) \
+      ++ip;                                                                                        \
+    NEXT();                                                                                        \
+  }
+        L_OP_LOADINT_ADD: LOADINT_ARITH('+')
+        L_OP_LOADINT_SUB: LOADINT_ARITH('-')
+        L_OP_LOADINT_MUL: LOADINT_ARITH('*')
+        L_OP_LOADINT_DIV: LOADINT_ARITH('/')
+        L_OP_LOADINT_MOD: LOADINT_ARITH('%')
+        L_OP_LOADFLOAT_ADD: LOADFLOAT_ARITH('+')
+        L_OP_LOADFLOAT_SUB: LOADFLOAT_ARITH('-')
+        L_OP_LOADFLOAT_MUL: LOADFLOAT_ARITH('*')
+        L_OP_LOADFLOAT_DIV: LOADFLOAT_ARITH('/')
+#undef LOADINT_ARITH
+#undef LOADFLOAT_ARITH
+        // A constant and the comparison or bitwise operation that takes it.
+        L_OP_LOADINT_CMP:
+          R[IN->_arg0].SetInteger(IN->_arg1);
+          ++ip;
+          goto L_OP_CMP;
+        L_OP_LOADINT_CMP_JZ:
+          R[IN->_arg0].SetInteger(IN->_arg1);
+          ++ip;
+          goto L_OP_CMP_JZ;
+        L_OP_LOADINT_BITW:
+          R[IN->_arg0].SetInteger(IN->_arg1);
+          ++ip;
+          goto L_OP_BITW;
         L_OP_DLOAD:
           R[IN->_arg0] = K[IN->_arg1];
           R[IN->_arg2] = K[IN->_arg3];
@@ -228,8 +253,24 @@ bool SQVM::Run(Value& outres) {
           R[IN->_arg0].SetBool(IN->op == _OP_EQ ? eq : !eq);
           NEXT();
         }
+        L_OP_ADD:
+          if (sq_fast_arith('+', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          goto arith_slow;
+        L_OP_SUB:
+          if (sq_fast_arith('-', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          goto arith_slow;
+        L_OP_MUL:
+          if (sq_fast_arith('*', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          goto arith_slow;
+        L_OP_DIV:
+          if (sq_fast_arith('/', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          goto arith_slow;
+        L_OP_MOD:
+          if (sq_fast_arith('%', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+          goto arith_slow;
         L_OP_ARITH:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
+        arith_slow:
           if ((R[IN->_arg2]._type & SQOBJECT_DELEGABLE) && StartArithMetaMethod(ip)) goto new_frame;
           SLOW();
         L_OP_BITW: {
@@ -354,45 +395,35 @@ bool SQVM::Run(Value& outres) {
             }
           }
           SLOW();
-        L_OP_INCL:
-        L_OP_PINCL: {
-          Value& local = R[IN->_arg1];
-          if (local._type == OT_INTEGER) {
-            SQInteger old = local._unVal.nInteger;
-            local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));
-            R[IN->_arg0].SetInteger(IN->op == _OP_PINCL ? old : local._unVal.nInteger);
-            // The jump back to a loop's condition is taken here.
-            if (ip->op == _OP_JMP) ip += 1 + ip->_arg1;
-            NEXT();
-          }
-          SLOW();
-        }
+        // A local's increment (`i++`), and with the jump after it a loop's
+        // counter and its jump back.
+#define INCREMENT_LOCAL(POST, JUMP)                                                \
+  {                                                                                \
+    Value& local = R[IN->_arg1];                                                   \
+    if (local._type != OT_INTEGER) SLOW();                                         \
+    const SQInteger old = local._unVal.nInteger;                                   \
+    local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));      \
+    R[IN->_arg0].SetInteger(POST ? old : local._unVal.nInteger);                   \
+    if (JUMP) ip += 1 + ip->_arg1;                                                 \
+    NEXT();                                                                        \
+  }
+        L_OP_INCL: INCREMENT_LOCAL(false, false)
+        L_OP_PINCL: INCREMENT_LOCAL(true, false)
+        L_OP_INCL_JMP: INCREMENT_LOCAL(false, true)
+        L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true)
+#undef INCREMENT_LOCAL
         L_OP_CMP: {
-          const Value& a = R[IN->_arg2];
-          const Value& b = R[IN->_arg1];
-          bool less, equal;
-          if ((a._type | b._type) == OT_INTEGER) {
-            less = a._unVal.nInteger < b._unVal.nInteger;
-            equal = a._unVal.nInteger == b._unVal.nInteger;
-          } else if ((a._type | b._type) == OT_FLOAT && a._unVal.fFloat != b._unVal.fFloat) {
-            // Equal floats (and NaNs) compare by their bits in the full rules.
-            less = a._unVal.fFloat < b._unVal.fFloat;
-            equal = false;
-          } else {
-            SLOW();
-          }
           bool r;
-          switch (IN->_arg3) {
-            case CMP_G: r = !less && !equal; break;
-            case CMP_GE: r = !less; break;
-            case CMP_L: r = less; break;
-            case CMP_LE: r = less || equal; break;
-            default: SLOW();
-          }
+          if (!sq_fast_compare(IN->_arg3, R[IN->_arg2], R[IN->_arg1], r)) SLOW();
           R[IN->_arg0].SetBool(r);
-          // The test of an `if` or a loop condition right after it is taken
-          // here, without a dispatch of its own.
-          if (ip->op == _OP_JZ && ip->_arg0 == IN->_arg0) ip += r ? 1 : 1 + ip->_arg1;
+          NEXT();
+        }
+        // The test of an `if` or a loop condition is taken with the comparison.
+        L_OP_CMP_JZ: {
+          bool r;
+          if (!sq_fast_compare(IN->_arg3, R[IN->_arg2], R[IN->_arg1], r)) SLOW();
+          R[IN->_arg0].SetBool(r);
+          ip += r ? 1 : 1 + ip->_arg1;
           NEXT();
         }
         L_OP_AND:

@@ -2,6 +2,12 @@
 // runs them inline) and its slow path (which runs everything else).
 #pragma once
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "squirrel/core/numeric.h"
 #include "squirrel/vm/vm.h"
 
@@ -35,6 +41,50 @@
   }
 }
 
+#if defined(__SSE2__)
+// + - * / of two floats held in the low lanes of x and y, whose next lane is
+// zero: the result is stored straight from the vector register as the
+// value's zero-extended raw word. SetFloat would move it through an integer
+// register first, which lengthens every chain of dependent float operations
+// (`x = x * 0.5 + y`) by that move.
+[[gnu::always_inline]] inline bool sq_float_lanes_arith(SQInteger op, __m128 x, __m128 y, Value& dest) {
+  __m128 r;
+  switch (op) {
+    case '+': r = _mm_add_ss(x, y); break;
+    case '-': r = _mm_sub_ss(x, y); break;
+    case '*': r = _mm_mul_ss(x, y); break;
+    case '/': r = _mm_div_ss(x, y); break;
+    default: return false;
+  }
+  const SQObjectType oldType = dest._type;
+  SQRefCounted* const oldObject = dest._unVal.pRefCounted;
+  dest._type = OT_FLOAT;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&dest._unVal), _mm_castps_si128(r));
+  if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
+  return true;
+}
+#endif
+
+// + - * / of two float values.
+[[gnu::always_inline]] inline bool sq_float_values_arith(SQInteger op, const Value& a, const Value& b, Value& dest) {
+#if defined(__SSE2__)
+  return sq_float_lanes_arith(op, _mm_load_ss(&a._unVal.fFloat), _mm_load_ss(&b._unVal.fFloat), dest);
+#else
+  return sq_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
+#endif
+}
+
+// + - * / of a float value and a float constant given by its bits.
+[[gnu::always_inline]] inline bool sq_float_constant_arith(SQInteger op, const Value& a, int32_t kbits, Value& dest) {
+#if defined(__SSE2__)
+  return sq_float_lanes_arith(op, _mm_load_ss(&a._unVal.fFloat), _mm_castsi128_ps(_mm_cvtsi32_si128(kbits)), dest);
+#else
+  SQFloat k;
+  std::memcpy(&k, &kbits, sizeof k);
+  return sq_float_arith(op, a._unVal.fFloat, k, dest);
+#endif
+}
+
 // + - * / % of two integers (a zero or -1 divisor excepted) and + - * / of
 // two floats: the common case of every arithmetic instruction. False for
 // anything else (mixed types, division errors, float modulo, strings,
@@ -44,7 +94,7 @@
   // OT_INTEGER (OT_FLOAT) only when both are.
   const SQUnsignedInteger both = a._type | b._type;
   if (both == OT_INTEGER) return sq_int_arith(op, a._unVal.nInteger, b._unVal.nInteger, dest);
-  if (both == OT_FLOAT) return sq_float_arith(op, a._unVal.fFloat, b._unVal.fFloat, dest);
+  if (both == OT_FLOAT) return sq_float_values_arith(op, a, b, dest);
   return false;
 }
 
@@ -57,6 +107,29 @@
   const SQFloat x = a._type == OT_FLOAT ? a._unVal.fFloat : static_cast<SQFloat>(a._unVal.nInteger);
   const SQFloat y = b._type == OT_FLOAT ? b._unVal.fFloat : static_cast<SQFloat>(b._unVal.nInteger);
   return sq_float_arith(op, x, y, dest);
+}
+
+// > >= < <= of two integers or two unequal floats; false for anything else
+// (equal floats compare by their bits in the full rules). A NaN is neither
+// less nor equal, so it counts as greater.
+[[gnu::always_inline]] inline bool sq_fast_compare(SQInteger op, const Value& a, const Value& b, bool& result) {
+  bool less, equal;
+  if ((a._type | b._type) == OT_INTEGER) {
+    less = a._unVal.nInteger < b._unVal.nInteger;
+    equal = a._unVal.nInteger == b._unVal.nInteger;
+  } else if ((a._type | b._type) == OT_FLOAT && a._unVal.fFloat != b._unVal.fFloat) {
+    less = a._unVal.fFloat < b._unVal.fFloat;
+    equal = false;
+  } else {
+    return false;
+  }
+  switch (op) {
+    case CMP_G: result = !less && !equal; return true;
+    case CMP_GE: result = !less; return true;
+    case CMP_L: result = less; return true;
+    case CMP_LE: result = less || equal; return true;
+    default: return false;
+  }
 }
 
 // The own slot of a table or the field of an instance that holds a number:

@@ -16,13 +16,16 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
   // Registers are addressed afresh after anything that may run code: the
   // stack can move.
   auto reg = [this](SQInteger n) -> Value& { return _stack[static_cast<size_t>(_stackbase + n)]; };
-  switch (in.op) {
+  // Instructions in memory may carry a quickened opcode: this path knows
+  // only the file's.
+  const uint8_t op = sq_file_opcode(in.op);
+  switch (op) {
     case _OP_LINE:
       CallDebugHook('l', in._arg1);
       return 0;
     case _OP_PREPCALL:
     case _OP_PREPCALLK: {
-      Value k = in.op == _OP_PREPCALLK ? K[in._arg1] : reg(in._arg1);
+      Value k = op == _OP_PREPCALLK ? K[in._arg1] : reg(in._arg1);
       Value o = reg(in._arg2);
       Value callee;
       Value self = o;
@@ -43,8 +46,8 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
     }
     case _OP_GETK:
     case _OP_GET: {
-      Value k = in.op == _OP_GETK ? K[in._arg1] : reg(in._arg2);
-      Value o = in.op == _OP_GETK ? reg(in._arg2) : reg(in._arg1);
+      Value k = op == _OP_GETK ? K[in._arg1] : reg(in._arg2);
+      Value o = op == _OP_GETK ? reg(in._arg2) : reg(in._arg1);
       Value res;
       if (!Get(o, k, res, false, true)) RaiseIdxError(k);
       reg(in._arg0) = std::move(res);
@@ -101,7 +104,7 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
     case _OP_INC:
     case _OP_PINC: {
       Value o = reg(in._arg1), k = reg(in._arg2), res;
-      DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(in._arg3)), in.op == _OP_PINC);
+      DerefInc('+', res, o, k, Value::Integer(static_cast<int8_t>(in._arg3)), op == _OP_PINC);
       reg(in._arg0) = std::move(res);
       return 0;
     }
@@ -110,7 +113,7 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
       Value old = reg(in._arg1), res;
       Arith('+', old, Value::Integer(static_cast<int8_t>(in._arg3)), res);
       reg(in._arg1) = res;
-      reg(in._arg0) = in.op == _OP_PINCL ? std::move(old) : std::move(res);
+      reg(in._arg0) = op == _OP_PINCL ? std::move(old) : std::move(res);
       return 0;
     }
     case _OP_CMP: {

@@ -189,6 +189,7 @@ struct SQVM final : SQCollectable {
   [[gnu::cold]] void PopFrameHeld();
   // Releases what the slots [from, to) hold.
   inline void ClearSlots(SQInteger from, SQInteger to);
+  inline void ClearSlot(Value*& slot, Value*& end);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
   // Executes the instruction before ip with the full rules of the language
   // (the dispatch loop's slow path); returns how many instructions to skip

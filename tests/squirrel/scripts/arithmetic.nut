@@ -104,3 +104,30 @@ local count = 0
 for (local n = 0; n < 5; n++) count += n
 for (local n = 10; n > 0; n--) count += n
 print(count + "\n")
+// Instructions that run together with the one after them: a jump may land on
+// the second of such a pair, a constant loaded into a local stays there, an
+// operand with a metamethod or a non-number falls back to the full rules.
+function pick(c, x) { return x - (c ? 1 : 2) }
+print(pick(true, 10) + " " + pick(false, 10) + "\n")
+local k = 3
+local z = count - k
+print(z + " " + k + "\n")
+class Meter {
+  n = 0
+  constructor(v) { n = v }
+  function _sub(o) { return Meter(n - o * 10) }
+  function _mul(o) { return Meter(n * o) }
+}
+local m = Meter(100) - 1
+local h = Meter(3) * 0.5
+print(m.n + " " + h.n + "\n")
+local words = 0
+foreach (w in ["apple", "pear", "fig"]) if (w < "g") words++
+print(words + "\n")
+local steps = ""
+for (local f = 0.5; f < 3; f++) steps += f + ";"
+for (local s = "a"; s.len() < 4; s += "a") steps += s + ";"
+print(steps + "\n")
+local t = { n = 1 }
+for (local i = 0; i < 3; i++) t.n = t.n * 2 + i
+print(t.n + "\n")
