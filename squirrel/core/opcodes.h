@@ -96,6 +96,10 @@ enum SQOpcode : uint8_t {
   // INCL or PINCL, then the JMP after it (a loop's counter and its jump back).
   _OP_INCL_JMP = 0x52,
   _OP_PINCL_JMP = 0x53,
+  // LOADFREEVAR, then the GETK or PREPCALLK after it that reads a member of
+  // the free variable into the same register (`outer.key`, `outer.key(...)`).
+  _OP_LOADFREEVAR_GETK = 0x54,
+  _OP_LOADFREEVAR_PREPCALLK = 0x55,
 };
 
 // The file opcode of an instruction in memory.
@@ -108,6 +112,7 @@ inline uint8_t sq_file_opcode(uint8_t op) {
     case _OP_CMP_JZ: return _OP_CMP;
     case _OP_INCL_JMP: return _OP_INCL;
     case _OP_PINCL_JMP: return _OP_PINCL;
+    case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: return _OP_LOADFREEVAR;
     default: return op;
   }
 }

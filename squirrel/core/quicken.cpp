@@ -64,6 +64,13 @@ void sq_quicken(SQFunctionProto& f) {
       case _OP_INCL:
         if (next && next->op == _OP_JMP) in.op = _OP_INCL_JMP;
         break;
+      case _OP_LOADFREEVAR:
+        if (next && next->_arg2 == in._arg0 && next->_arg0 == in._arg0) {
+          if (next->op == _OP_GETK) in.op = _OP_LOADFREEVAR_GETK;
+          // The callee's `this` must go to another register than the callee.
+          if (next->op == _OP_PREPCALLK && next->_arg3 != in._arg0) in.op = _OP_LOADFREEVAR_PREPCALLK;
+        }
+        break;
       case _OP_PINCL:
         if (next && next->op == _OP_JMP) in.op = _OP_PINCL_JMP;
         break;

@@ -70,7 +70,8 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADINT_DIV, &&L_OP_LOADINT_MOD, &&L_OP_LOADFLOAT_ADD, &&L_OP_LOADFLOAT_SUB,
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_SLOW, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
@@ -326,29 +327,37 @@ bool SQVM::Run(Value& outres) {
           NEXT();
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
+          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          NEXT();
+        }
+        // `outer.key` and `outer.key(...)` with a constant key read the member
+        // straight from the free variable, which holds the container, instead
+        // of storing the container in the register the next instruction
+        // overwrites. Anything else runs the two instructions one by one.
+        L_OP_LOADFREEVAR_GETK: {
+          const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
-          // `outer.key` and `outer.key(...)` with a constant key read the
-          // member straight from the free variable, which holds the container,
-          // instead of storing the container in the register the next
-          // instruction overwrites.
-          if (ip->_arg2 == IN->_arg0 && ip->_arg0 == IN->_arg0) {
-            if (ip->op == _OP_GETK) {
-              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-              if (slot && slot->_type != OT_WEAKREF) {
-                R[IN->_arg0] = *slot;
-                ++ip;
-                NEXT();
-              }
-            } else if (ip->op == _OP_PREPCALLK && outer._type != OT_CLASS && ip->_arg3 != IN->_arg0) {
-              const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-              if (slot && slot->_type != OT_WEAKREF) {
-                // Counted first: storing `this` may release what holds the slot.
-                const SQObject callee = sq_addref(*slot);
-                R[ip->_arg3] = outer;
-                R[IN->_arg0].Adopt(callee);
-                ++ip;
-                NEXT();
-              }
+          const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+          if (slot && slot->_type != OT_WEAKREF) {
+            R[IN->_arg0] = *slot;
+            ++ip;
+            NEXT();
+          }
+          R[IN->_arg0] = outer;
+          NEXT();
+        }
+        L_OP_LOADFREEVAR_PREPCALLK: {
+          const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
+          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          if (outer._type != OT_CLASS) {
+            const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+            if (slot && slot->_type != OT_WEAKREF) {
+              // Counted first: storing `this` may release what holds the slot.
+              const SQObject callee = sq_addref(*slot);
+              R[ip->_arg3] = outer;
+              R[IN->_arg0].Adopt(callee);
+              ++ip;
+              NEXT();
             }
           }
           R[IN->_arg0] = outer;
