@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "squirrel/bytecode/proto_check.h"
-#include "squirrel/core/quicken.h"
 #include "squirrel/bytecode/stream_format.h"
 #include "squirrel/bytecode/stream_input.h"
 #include "squirrel/core/sharedstate.h"
@@ -151,7 +150,6 @@ class StreamReader {
     f->_bgenerator = tail[4] != 0;
     f->_varparams = tail[5] != 0;
     if (!sq_check_proto(*f)) throw SQStreamError{kCorrupted};
-    sq_quicken(*f);
     return holder;
   }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "squirrel/core/quicken.h"
-
 namespace {
 constexpr SQInteger kMaxRegisters = 255;
 constexpr SQInteger kMaxLiterals = 0x7FFFFFFF;
@@ -254,6 +252,5 @@ SQFunctionProto* SQFuncState::BuildProto() {
   f->_stacksize = _stacksize;
   f->_bgenerator = _bgenerator;
   f->_varparams = _varparams;
-  sq_quicken(*f);
   return f;
 }

@@ -94,6 +94,10 @@ struct SQFunctionProto final : SQRefCounted {
   SQInteger _stacksize = 0;
   bool _bgenerator = false;
   bool _varparams = false;
+  // Whether the instructions have their in-memory opcodes (see sq_quicken):
+  // given at the first call, so that loading a script pays nothing for
+  // functions it never runs.
+  bool _quickened = false;
 
   // A prototype with lists of the given lengths: values null, every other
   // field of a record left for the caller to write.

@@ -13,30 +13,55 @@ uint8_t ArithOpcode(uint8_t op) {
   }
 }
 
+bool TestsResult(const SQInstruction& cmp, const SQInstruction& next) {
+  return next.op == _OP_JZ && next._arg0 == cmp._arg0;
+}
+
 // A constant loaded into a register, fused with the instruction after it
 // when that one takes the register as its right operand. The fused handler
 // still writes the register: it may be a local read again later.
-uint8_t ConstantOpcode(const SQInstruction& load, const SQInstruction& next) {
+uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
+  const SQInstruction& load = code[pos];
+  const SQInstruction& next = code[pos + 1];
   if (next._arg1 != load._arg0) return load.op;
-  if (load.op == _OP_LOADINT) {
-    switch (next.op) {
-      case _OP_ADD: return _OP_LOADINT_ADD;
-      case _OP_SUB: return _OP_LOADINT_SUB;
-      case _OP_MUL: return _OP_LOADINT_MUL;
-      case _OP_DIV: return _OP_LOADINT_DIV;
-      case _OP_MOD: return _OP_LOADINT_MOD;
-      case _OP_CMP: return _OP_LOADINT_CMP;
-      case _OP_CMP_JZ: return _OP_LOADINT_CMP_JZ;
-      case _OP_BITW: return _OP_LOADINT_BITW;
-      default: return load.op;
-    }
+  if (next.op == _OP_ARITH) {
+    const uint8_t arith = ArithOpcode(next._arg3);
+    if (arith == _OP_ARITH) return load.op;
+    if (load.op == _OP_LOADINT) return static_cast<uint8_t>(_OP_LOADINT_ADD + (arith - _OP_ADD));
+    return arith == _OP_MOD ? load.op : static_cast<uint8_t>(_OP_LOADFLOAT_ADD + (arith - _OP_ADD));
   }
-  switch (next.op) {
-    case _OP_ADD: return _OP_LOADFLOAT_ADD;
-    case _OP_SUB: return _OP_LOADFLOAT_SUB;
-    case _OP_MUL: return _OP_LOADFLOAT_MUL;
-    case _OP_DIV: return _OP_LOADFLOAT_DIV;
-    default: return load.op;
+  if (load.op != _OP_LOADINT) return load.op;
+  if (next.op == _OP_CMP) {
+    return pos + 2 < count && TestsResult(next, code[pos + 2]) ? _OP_LOADINT_CMP_JZ : _OP_LOADINT_CMP;
+  }
+  return next.op == _OP_BITW ? _OP_LOADINT_BITW : load.op;
+}
+
+static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&
+                  _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD,
+              "fused constant opcodes follow the operator opcodes' order");
+
+// The in-memory opcode of code[pos], decided from the file opcodes of the
+// instructions from pos on, so that a pass front to back can store each one
+// as it goes. A fused instruction runs the one after it as well and skips
+// it; a jump to that one still runs it alone, so it keeps its own meaning.
+uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
+  const SQInstruction& in = code[pos];
+  if (in.op == _OP_ARITH) return ArithOpcode(in._arg3);
+  if (pos + 1 >= count) return in.op;
+  const SQInstruction& next = code[pos + 1];
+  switch (in.op) {
+    case _OP_CMP: return TestsResult(in, next) ? _OP_CMP_JZ : in.op;
+    case _OP_LOADINT:
+    case _OP_LOADFLOAT: return ConstantOpcode(code, count, pos);
+    case _OP_INCL: return next.op == _OP_JMP ? _OP_INCL_JMP : in.op;
+    case _OP_PINCL: return next.op == _OP_JMP ? _OP_PINCL_JMP : in.op;
+    case _OP_LOADFREEVAR:
+      if (next._arg2 != in._arg0 || next._arg0 != in._arg0) return in.op;
+      if (next.op == _OP_GETK) return _OP_LOADFREEVAR_GETK;
+      // The callee's `this` must go to another register than the callee.
+      return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? _OP_LOADFREEVAR_PREPCALLK : in.op;
+    default: return in.op;
   }
 }
 
@@ -44,37 +69,7 @@ uint8_t ConstantOpcode(const SQInstruction& load, const SQInstruction& next) {
 
 void sq_quicken(SQFunctionProto& f) {
   SQInstruction* code = f._instructions.data();
-  const size_t n = f._instructions.size();
-  // A fused instruction runs the one after it as well and skips it; a jump
-  // to that one still runs it alone, so it keeps its own meaning. Pairs are
-  // made back to front: the second of a pair is quickened before the first
-  // looks at it.
-  for (size_t i = n; i-- > 0;) {
-    SQInstruction& in = code[i];
-    const SQInstruction* next = i + 1 < n ? &code[i + 1] : nullptr;
-    switch (in.op) {
-      case _OP_ARITH: in.op = ArithOpcode(in._arg3); break;
-      case _OP_CMP:
-        if (next && next->op == _OP_JZ && next->_arg0 == in._arg0) in.op = _OP_CMP_JZ;
-        break;
-      case _OP_LOADINT:
-      case _OP_LOADFLOAT:
-        if (next) in.op = ConstantOpcode(in, *next);
-        break;
-      case _OP_INCL:
-        if (next && next->op == _OP_JMP) in.op = _OP_INCL_JMP;
-        break;
-      case _OP_LOADFREEVAR:
-        if (next && next->_arg2 == in._arg0 && next->_arg0 == in._arg0) {
-          if (next->op == _OP_GETK) in.op = _OP_LOADFREEVAR_GETK;
-          // The callee's `this` must go to another register than the callee.
-          if (next->op == _OP_PREPCALLK && next->_arg3 != in._arg0) in.op = _OP_LOADFREEVAR_PREPCALLK;
-        }
-        break;
-      case _OP_PINCL:
-        if (next && next->op == _OP_JMP) in.op = _OP_PINCL_JMP;
-        break;
-      default: break;
-    }
-  }
+  const size_t count = f._instructions.size();
+  for (size_t pos = 0; pos < count; ++pos) code[pos].op = QuickenedOpcode(code, count, pos);
+  f._quickened = true;
 }

@@ -2,11 +2,13 @@
 // them for every script call and return, carries them in its own body.
 #pragma once
 
+#include "squirrel/core/quicken.h"
 #include "squirrel/vm/vm.h"
 
 [[gnu::always_inline]] inline void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
                                                    SQInteger stackbase, bool root, bool owns) {
   SQFunctionProto* f = closure->Proto();
+  if (!f->_quickened) [[unlikely]] sq_quicken(*f);
   SQInteger newtop = stackbase + f->_stacksize;
   EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
   // Variable arguments are pushed on their own stack: the frame records

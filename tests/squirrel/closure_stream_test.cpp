@@ -211,6 +211,19 @@ TEST_F(ClosureStream, RoundTripKeepsEveryFieldAndBehaviour) {
   }
 }
 
+// A function's first call gives its instructions opcodes of the VM's own;
+// the stream written afterwards holds only the file's.
+TEST_F(ClosureStream, ClosuresThatHaveRunWriteTheStreamTheyWereReadFrom) {
+  const Bytes first = Compile(kRichScript);
+  ASSERT_TRUE(SQ_SUCCEEDED(Read(first)));
+  sq_push(v, -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(RunTop()));
+  ASSERT_TRUE(v->GetUp(-1)._unVal.pClosure->Proto()->_quickened);
+  Bytes second;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, WriteBytes, &second)));
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(ClosureStream, LoadedClosureRunsLikeTheSource) {
   Bytes bytes = Compile(u"::result <- [1, 2, 3].len() * 10 + (function(a = 4) { return a })()");
   ASSERT_TRUE(SQ_SUCCEEDED(Read(bytes)));
