@@ -289,6 +289,45 @@ bool SQVM::Run(Value& outres) {
           SLOW();
         }
         L_OP_RETURN: {
+          // The common return, from a plain frame that a call instruction
+          // pushed, into the caller's result register: the loop's state is
+          // derived from the records at hand unless clearing the frame or
+          // the result register destroyed an object.
+          if (!HasDebugHook() && !CI->_held && !CI->_root && !CI->_ownsClosure && CI->_target >= 0) {
+            SQObject ret;
+            ret._type = OT_NULL;
+            ret._unVal.raw = 0;
+            if (IN->_arg0 != SQ_NO_REG) {
+              // Moved out first: the frame's registers are cleared as it goes.
+              Value& result = R[IN->_arg1];
+              ret._type = result._type;
+              ret._unVal.raw = result._unVal.raw;
+              result._type = OT_NULL;
+              result._unVal.raw = 0;
+            }
+            const SQInteger frameBase = _stackbase, frameTop = _top;
+            const SQInteger callerBase = CI->_prevstkbase, callerTop = CI->_prevtop;
+            const SQInteger target = callerBase + CI->_target;
+            _stackbase = callerBase;
+            _top = callerTop;
+            _callsstack.Pop();
+            bool destroyed = ClearSlots(frameBase < callerTop ? frameBase : callerTop, frameTop);
+            Value& dest = _stack[static_cast<size_t>(target)];
+            const SQObjectType oldType = dest._type;
+            SQRefCounted* const oldObject = dest._unVal.pRefCounted;
+            dest._type = ret._type;
+            dest._unVal.raw = ret._unVal.raw;
+            if (sq_isrefcounted(oldType) && --oldObject->_uiRef == 0) {
+              oldObject->Release();
+              destroyed = true;
+            }
+            if (destroyed) ENTER_FRAME();
+            --CI;
+            R = _stack.data() + callerBase;
+            ip = CI->_ip;
+            K = CI->_literals;
+            NEXT();
+          }
           SAVE_IP();
           if (HasDebugHook()) {
             // One return event for each call merged into this frame by tail calls.

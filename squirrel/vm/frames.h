@@ -53,42 +53,24 @@
   return false;
 }
 
-// Releases what one slot holds, if anything. A release can run host code
-// that moves the stack: the slot and the end are kept as offsets across it.
-[[gnu::always_inline]] inline void SQVM::ClearSlot(Value*& slot, Value*& end) {
-  if (!sq_isrefcounted(slot->_type)) return;
-  SQRefCounted* p = slot->_unVal.pRefCounted;
-  slot->_type = OT_NULL;
-  slot->_unVal.raw = 0;
-  if (--p->_uiRef == 0) {
-    const ptrdiff_t at = slot - _stack.data();
-    const ptrdiff_t endAt = end - _stack.data();
-    p->Release();
-    slot = _stack.data() + at;
-    end = _stack.data() + endAt;
-  }
-}
-
-[[gnu::always_inline]] inline void SQVM::ClearSlots(SQInteger from, SQInteger to) {
+[[gnu::always_inline]] inline bool SQVM::ClearSlots(SQInteger from, SQInteger to) {
   // Only slots that hold references are written: a scalar left above the top
   // is never read (the frame that takes the slot next writes it first, and
   // the API nulls slots it exposes).
-  Value* slot = _stack.data() + from;
-  Value* end = _stack.data() + to;
-  // The first slot is a returning frame's `this`, most often an object; the
-  // rest mostly hold numbers, so their type words are tested four at a time.
-  if (slot < end) {
-    ClearSlot(slot, end);
-    ++slot;
-  }
-  while (end - slot >= 4) {
-    if (((slot[0]._type | slot[1]._type | slot[2]._type | slot[3]._type) & SQOBJECT_REF_COUNTED) != 0) {
-      for (int i = 0; i < 4; ++i, ++slot) ClearSlot(slot, end);
-    } else {
-      slot += 4;
+  Value* const stack = _stack.data();
+  for (SQInteger i = from; i < to; ++i) {
+    Value& slot = stack[i];
+    if (sq_isrefcounted(slot._type)) {
+      SQRefCounted* p = slot._unVal.pRefCounted;
+      slot._type = OT_NULL;
+      slot._unVal.raw = 0;
+      if (--p->_uiRef == 0) [[unlikely]] {
+        DestroyAndClearSlots(p, i + 1, to);
+        return true;
+      }
     }
   }
-  for (; slot < end; ++slot) ClearSlot(slot, end);
+  return false;
 }
 
 [[gnu::always_inline]] inline void SQVM::PopFrameRaw() {

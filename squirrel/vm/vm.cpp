@@ -341,6 +341,11 @@ SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool
 
 // A frame that holds more than registers and its closure: a generator, open
 // traps or variable arguments.
+void SQVM::DestroyAndClearSlots(SQRefCounted* p, SQInteger from, SQInteger to) {
+  p->Release();
+  ClearSlots(from, to);
+}
+
 void SQVM::PopFrameHeld() {
   CallInfo& ci = _callsstack.back();
   SQGenerator* gen = ci._generator;

@@ -187,9 +187,13 @@ struct SQVM final : SQCollectable {
   // PopFrameRaw for a frame that holds more than registers and its closure:
   // a generator, open traps, variable arguments or a metamethod's nesting.
   [[gnu::cold]] void PopFrameHeld();
-  // Releases what the slots [from, to) hold.
-  inline void ClearSlots(SQInteger from, SQInteger to);
-  inline void ClearSlot(Value*& slot, Value*& end);
+  // Releases what the slots [from, to) hold. True when an object was
+  // destroyed: that can run host code, which may move the stack and push
+  // frames, so that pointers into either must be taken afresh.
+  inline bool ClearSlots(SQInteger from, SQInteger to);
+  // Destroys p, whose last reference a slot below `from` held, and clears
+  // the rest: out of line, so that clearing keeps its state in registers.
+  [[gnu::cold]] void DestroyAndClearSlots(SQRefCounted* p, SQInteger from, SQInteger to);
   void UnwindTo(size_t callDepth, size_t trapDepth, SQInteger base, SQInteger top);
   // Executes the instruction before ip with the full rules of the language
   // (the dispatch loop's slow path); returns how many instructions to skip
