@@ -5,19 +5,12 @@
 #include "squirrel/core/quicken.h"
 #include "squirrel/vm/vm.h"
 
-[[gnu::always_inline]] inline void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
-                                                   SQInteger stackbase, bool root, bool owns) {
+[[gnu::always_inline]] inline void SQVM::PushFrame(SQClosure* closure, SQInteger target, SQInteger stackbase,
+                                                   bool root, bool owns, SQInteger vargsBase, SQInteger vargsSize) {
   SQFunctionProto* f = closure->Proto();
-  if (!f->_quickened) [[unlikely]] sq_quicken(*f);
-  SQInteger newtop = stackbase + f->_stacksize;
-  EnsureStack(newtop > stackbase + nargs ? newtop : stackbase + nargs);
-  // Variable arguments are pushed on their own stack: the frame records
-  // where they begin only when there are any.
-  SQInteger vargsBase = 0, vargsSize = 0;
-  if (f->NParams() != nargs) {
-    vargsBase = static_cast<SQInteger>(_vargsstack.size());
-    vargsSize = AdjustArguments(closure, nargs, stackbase);
-  }
+  // A frame holds at least its parameters.
+  const SQInteger newtop = stackbase + f->_stacksize;
+  EnsureStack(newtop);
   if (closure->_env._type == OT_WEAKREF) _stack[static_cast<size_t>(stackbase)] = closure->_env._unVal.pWeakRef->Get();
   CallInfo& ci = _callsstack.Push();
   ci._ip = f->_instructions.data();
@@ -39,6 +32,18 @@
   _stackbase = stackbase;
   _top = newtop;
   if (HasDebugHook() && !f->_bgenerator) CallDebugHook('c', 0);
+}
+
+[[gnu::always_inline]] inline void SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
+                                                   SQInteger stackbase, bool root, bool owns) {
+  const SQFunctionProto* f = closure->Proto();
+  // The common call: as many arguments as parameters, to a function that
+  // has run before.
+  if (f->NParams() != nargs || !f->_quickened) [[unlikely]] {
+    StartCallAdjusted(closure, target, nargs, stackbase, root, owns);
+    return;
+  }
+  PushFrame(closure, target, stackbase, root, owns, 0, 0);
 }
 
 [[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,

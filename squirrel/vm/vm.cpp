@@ -341,6 +341,21 @@ SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool
 
 // A frame that holds more than registers and its closure: a generator, open
 // traps or variable arguments.
+void SQVM::StartCallAdjusted(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root,
+                             bool owns) {
+  SQFunctionProto* f = closure->Proto();
+  if (!f->_quickened) sq_quicken(*f);
+  EnsureStack(stackbase + (f->_stacksize > nargs ? f->_stacksize : nargs));
+  // Variable arguments are pushed on their own stack: the frame records
+  // where they begin only when there are any.
+  SQInteger vargsBase = 0, vargsSize = 0;
+  if (f->NParams() != nargs) {
+    vargsBase = static_cast<SQInteger>(_vargsstack.size());
+    vargsSize = AdjustArguments(closure, nargs, stackbase);
+  }
+  PushFrame(closure, target, stackbase, root, owns, vargsBase, vargsSize);
+}
+
 void SQVM::DestroyAndClearSlots(SQRefCounted* p, SQInteger from, SQInteger to) {
   p->Release();
   ClearSlots(from, to);

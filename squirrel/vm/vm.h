@@ -174,6 +174,13 @@ struct SQVM final : SQCollectable {
   // for the call's whole length).
   inline void StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root,
                         bool owns);
+  // StartCall for a first call or an argument count other than the
+  // parameters' (defaults, variable arguments, errors).
+  [[gnu::cold]] void StartCallAdjusted(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                                       bool root, bool owns);
+  // Pushes the frame record once the arguments fit the parameters.
+  inline void PushFrame(SQClosure* closure, SQInteger target, SQInteger stackbase, bool root, bool owns,
+                        SQInteger vargsBase, SQInteger vargsSize);
   // Fits nargs arguments at stackbase to f's parameters: default values or
   // variable arguments; raises on a wrong count. Returns the vararg count.
   SQInteger AdjustArguments(SQClosure* closure, SQInteger nargs, SQInteger stackbase);
