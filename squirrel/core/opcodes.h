@@ -65,9 +65,9 @@ enum SQOpcode : uint8_t {
   _OP_THROW = 0x3A,
   _OP_CLASS = 0x3B,
   _OP_NEWSLOTA = 0x3C,
-  // Instructions in memory only: sq_quicken gives them to the instructions
-  // of a prototype once it is built or read, and sq_file_opcode maps each
-  // back. The operands stay those of the file instruction.
+  // Instructions in memory only: sq_quicken gives them to a prototype's
+  // instructions at its first call, and sq_file_opcode maps each back. The
+  // operands stay those of the file instruction.
   // ARITH by operator.
   _OP_ADD = 0x40,
   _OP_SUB = 0x41,

@@ -339,8 +339,6 @@ SQCallResult SQVM::ResumeGeneratorFromHost(const Value& gen, Value& outres, bool
   return RunExecution(callDepth, trapDepth, base, top, outres, raiseerror);
 }
 
-// A frame that holds more than registers and its closure: a generator, open
-// traps or variable arguments.
 void SQVM::StartCallAdjusted(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool root,
                              bool owns) {
   SQFunctionProto* f = closure->Proto();
@@ -361,6 +359,8 @@ void SQVM::DestroyAndClearSlots(SQRefCounted* p, SQInteger from, SQInteger to) {
   ClearSlots(from, to);
 }
 
+// A frame that holds more than registers and its closure: a generator, open
+// traps or variable arguments.
 void SQVM::PopFrameHeld() {
   CallInfo& ci = _callsstack.back();
   SQGenerator* gen = ci._generator;
