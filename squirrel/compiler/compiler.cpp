@@ -130,12 +130,10 @@ class Compiler {
     DepthGuard guard(*this);
     _fs->AddLineInfos(_lex._currentline, _lineinfo);
     switch (Tok()) {
-      case ';':
-        // An empty statement must end its line itself: "a;; b" and
-        // "t = {}; b" (whose statement ended at the brace) are refused.
-        Lex();
-        if (!IsEndOfStatement()) Error(u"end of statement expected (; or lf)");
-        break;
+      // An empty statement: the `;` after a statement that ended at a brace
+      // ("t = {}; b"), or a second one ("a;; b"). The next statement may
+      // follow on the same line.
+      case ';': Lex(); break;
       case TK_IF: IfStatement(); break;
       case TK_WHILE: WhileStatement(); break;
       case TK_DO: DoWhileStatement(); break;

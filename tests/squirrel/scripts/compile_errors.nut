@@ -1,4 +1,5 @@
-// Each source fails to compile with the 2.2 message.
+// Each source fails to compile with the 2.2 message, or compiles where the
+// expectation says so (statement_ends.nut has the sequences that compile).
 local cases = [
   "local a = ",
   "x = = 1",
@@ -35,13 +36,6 @@ local cases = [
   "f(1,)",
   "if (1) {",
   "{ local a = 1",
-  "local a = 1;; print(a)",
-  "local a = 1; ; print(a)",
-  "local t = {}; print(1)",
-  "local t = {a=1}; print(1)",
-  "x <- {}; print(1)",
-  "local f = function() {}; print(1)",
-  "local c = class {}; print(1)",
   "local f = function() : (q) { return q++ + --q }",
   "local a = 1; print(a)",
   "local t = [1]; print(1)",
