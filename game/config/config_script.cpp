@@ -81,8 +81,14 @@ void confAddInputButton(HSQUIRRELVM vm, SQInteger type, const SQChar* name, SQIn
     ++layout->buttonCount;
 }
 
+// The launcher refuses more pads than it has rows for, which would look like
+// a cancel; the script is told instead.
 void confSetInputPadCount(HSQUIRRELVM vm, SQInteger count)
 {
+    if (count < 0 || count > static_cast<SQInteger>(KOV_MSW_CONFIG_PADS)) {
+        scriptReportIndexOutOfRange(count);
+        return;
+    }
     contextOf(vm).padCount = static_cast<uint32_t>(count);
 }
 

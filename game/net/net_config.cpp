@@ -133,6 +133,24 @@ bool agree(uint32_t word, uint32_t code, System& system)
     return true;
 }
 
+// Figures that are no numbers would size the delay and its ring from
+// nonsense: such a peer is refused like one with the wrong magic word. An
+// honest peer that is too far away is told so.
+bool usable(const NetLatency& figures)
+{
+    switch (netLatencyFit(figures)) {
+    case NetLatencyFit::Usable:
+        return true;
+    case NetLatencyFit::TooSlow:
+        fail(NET_CONFIG_TOO_SLOW);
+        return false;
+    case NetLatencyFit::NotNumbers:
+        break;
+    }
+    fail(NET_CONFIG_BAD_PEER);
+    return false;
+}
+
 void keep(const NetLatency& figures)
 {
     netConfigResult.latency = figures.latency;
@@ -152,8 +170,11 @@ void measureLatency(System& system)
     }
     const NetLatency figures = netLatencyFromSamples(samples.data());
     keep(figures);
-    if (sendWord(figures.latency, WAIT_PUMP_MS, system) && sendWord(std::bit_cast<uint32_t>(figures.mean), WAIT_PUMP_MS, system))
-        sendWord(std::bit_cast<uint32_t>(figures.deviation), WAIT_PUMP_MS, system);
+    // The host judges the figures as this side does, so they go out even
+    // when they are too slow: both sides then say why the match ends.
+    if (sendWord(figures.latency, WAIT_PUMP_MS, system) && sendWord(std::bit_cast<uint32_t>(figures.mean), WAIT_PUMP_MS, system)
+        && sendWord(std::bit_cast<uint32_t>(figures.deviation), WAIT_PUMP_MS, system))
+        usable(figures);
 }
 
 void answerPings(System& system)
@@ -170,11 +191,8 @@ void answerPings(System& system)
         || !receiveWord(deviation, WAIT_PUMP_MS, system))
         return;
     const NetLatency figures{latency, std::bit_cast<float>(mean), std::bit_cast<float>(deviation)};
-    // Figures the host cannot use would size the delay and its ring from
-    // nonsense; such a peer is refused like one with the wrong magic word.
-    if (!netLatencyAcceptable(figures))
-        return fail(NET_CONFIG_BAD_PEER);
-    keep(figures);
+    if (usable(figures))
+        keep(figures);
 }
 
 void check(System& system)
@@ -219,6 +237,8 @@ uint32_t finish()
         lErrFatal("不正な接続です");
     case NET_CONFIG_OTHER_VERSION:
         lErrFatal("バージョンが違います");
+    case NET_CONFIG_TOO_SLOW:
+        lErrFatal("対戦相手との通信が遅すぎます");
     default:
         lErrFatal("エラーが発生しました");
     }

@@ -25,8 +25,9 @@ enum : uint32_t {
     NET_CONFIG_CONNECT_FAILED = 4,
     NET_CONFIG_DISCONNECTED = 5,
     NET_CONFIG_NO_DIALOG = 6,
-    NET_CONFIG_BAD_PEER = 7, // wrong magic word or unacceptable latency figures
+    NET_CONFIG_BAD_PEER = 7, // wrong magic word or latency figures that are no numbers
     NET_CONFIG_OTHER_VERSION = 8,
+    NET_CONFIG_TOO_SLOW = 9, // a latency beyond NET_LATENCY_LIMIT_MS
 };
 
 struct NetConfigResult {
@@ -57,7 +58,8 @@ bool netConfigPump(System& system, uint32_t milliseconds);
 
 // Exactly n bytes over the current connection, one socket call at a time
 // with a pump of `milliseconds` after each. False when the pump was (error
-// already set) or on a socket error (NET_CONFIG_DISCONNECTED).
+// already set), or on a socket error or when the transfer limit
+// (netTransferLimit) ran out first (NET_CONFIG_DISCONNECTED).
 bool netConfigSend(const void* buffer, uint32_t n, uint32_t milliseconds, System& system);
 bool netConfigReceive(void* buffer, uint32_t n, uint32_t milliseconds, System& system);
 

@@ -1,5 +1,6 @@
 #include "game/net/net_config.h"
 
+#include "game/net/net_transfer.h"
 #include "game/system/system.h"
 
 #include "base/kov/kovtimer.h"
@@ -16,20 +17,29 @@ bool cancel()
     return false;
 }
 
-// `call` (bytes done, out bytes moved) makes one socket call.
+bool disconnected()
+{
+    netConfigResult.error = NET_CONFIG_DISCONNECTED;
+    return false;
+}
+
+// `call` (bytes done, out bytes moved) makes one socket call. A peer that
+// connects and then says nothing is given as long as one of play's
+// transfers, and then taken for gone.
 template <typename Call>
 bool transfer(uint32_t n, uint32_t milliseconds, System& system, Call call)
 {
+    const uint32_t start = kovTimerNow();
     uint32_t done = 0;
     while (done < n) {
         uint32_t moved = 0;
-        if (call(done, moved) < 0) {
-            netConfigResult.error = NET_CONFIG_DISCONNECTED;
-            return false;
-        }
+        if (call(done, moved) < 0)
+            return disconnected();
         done += moved;
         if (!netConfigPump(system, milliseconds))
             return false;
+        if (done < n && kovTimerNow() - start >= netTransferLimit())
+            return disconnected();
     }
     return true;
 }

@@ -28,7 +28,9 @@ NetLatency netLatencyFromSamples(const uint32_t* samples)
     return NetLatency{latency < U32_END ? static_cast<uint32_t>(latency) : UINT32_MAX, mean, deviation};
 }
 
-bool netLatencyAcceptable(const NetLatency& figures)
+NetLatencyFit netLatencyFit(const NetLatency& figures)
 {
-    return figures.latency <= NET_LATENCY_LIMIT_MS && std::isfinite(figures.mean) && std::isfinite(figures.deviation);
+    if (!std::isfinite(figures.mean) || !std::isfinite(figures.deviation))
+        return NetLatencyFit::NotNumbers;
+    return figures.latency <= NET_LATENCY_LIMIT_MS ? NetLatencyFit::Usable : NetLatencyFit::TooSlow;
 }

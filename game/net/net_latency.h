@@ -23,6 +23,11 @@ struct NetLatency {
 // latency = mean + 3 deviations rounded up.
 NetLatency netLatencyFromSamples(const uint32_t* samples);
 
-// What a host takes from the joining side: a latency up to the limit and a
-// finite mean and deviation.
-bool netLatencyAcceptable(const NetLatency& figures);
+// Whether a match can be played on the figures: finite mean and deviation
+// (anything else is no measurement at all) and a latency up to the limit.
+enum class NetLatencyFit {
+    Usable,
+    TooSlow,
+    NotNumbers,
+};
+NetLatencyFit netLatencyFit(const NetLatency& figures);

@@ -12,6 +12,8 @@
 
 namespace {
 
+uint32_t transferLimit = NET_TRANSFER_LIMIT_MS;
+
 void endOnQuit(System& system)
 {
     system.pollLounge();
@@ -32,7 +34,7 @@ bool transfer(uint32_t n, System& system, Call call)
     for (;;) {
         uint32_t moved = 0;
         if (call(done, moved) < 0)
-            lErrThrow();
+            lErrFatal("ネットワークが切断されました");
         done += moved;
         endOnQuit(system);
         if (done >= n)
@@ -41,12 +43,22 @@ bool transfer(uint32_t n, System& system, Call call)
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
         std::this_thread::yield();
-        if (kovTimerNow() - start >= NET_TRANSFER_LIMIT_MS)
-            lErrThrow();
+        if (kovTimerNow() - start >= transferLimit)
+            lErrFatal("対戦相手からの応答が途絶えました");
     }
 }
 
 } // namespace
+
+uint32_t netTransferLimit()
+{
+    return transferLimit;
+}
+
+void netSetTransferLimit(uint32_t milliseconds)
+{
+    transferLimit = milliseconds;
+}
 
 void netSend(KOVRA_SOCKET* connection, const void* buffer, uint32_t n, System& system)
 {

@@ -10,11 +10,16 @@ struct KOVRA_SOCKET;
 // is read, and a quit request (a lounge stop record, or the session's end
 // raised on the main window) ends the game; between calls SDL's events are
 // pumped into the window queue without being dispatched, so the window stays
-// alive. A socket error, or a transfer not done within NET_TRANSFER_LIMIT_MS
-// of its start, ends the game too. Every end is LExceptGame without a
-// report.
+// alive. A socket error, or a transfer not done within the transfer limit
+// of its start, ends the game too, with its fatal report; a quit ends it
+// with LExceptGame alone.
 
 inline constexpr uint32_t NET_TRANSFER_LIMIT_MS = 300000;
+
+// The limit on one transfer, of play and of the set-up alike:
+// NET_TRANSFER_LIMIT_MS unless a test shortens it.
+uint32_t netTransferLimit();
+void netSetTransferLimit(uint32_t milliseconds);
 
 void netSend(KOVRA_SOCKET* connection, const void* buffer, uint32_t n, System& system);
 // True when the bytes were not all there at the first call.

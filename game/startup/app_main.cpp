@@ -3,6 +3,7 @@
 #include "game/simple/simple_engine.h"
 #include "game/system/system.h"
 
+#include "base/kov/kovfile.h"
 #include "base/kov/kovreport.h"
 #include "base/lerr/lexcept_game.h"
 
@@ -11,9 +12,15 @@
 
 namespace {
 
-// The first screen: the screen engine on the directory "start".
+constexpr char16_t START_SCRIPT[] = u"start/main.cnut";
+
+// The first screen: the screen engine on the directory "start". Without its
+// script nothing would ever be shown and nothing could end the screen, so
+// a missing one (no resource archive, say) is an error.
 Engine* makeStartEngine(System& system)
 {
+    if (kovFileExists(START_SCRIPT) != KOV_OK)
+        kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\"を開けません。", "AppMain", START_SCRIPT);
     auto* engine = new simple::Engine();
     engine->init(&system, u"start");
     return engine;

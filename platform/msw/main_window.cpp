@@ -1,6 +1,7 @@
 #include "platform/msw/main_window.h"
 
 #include "platform/msw/msw.h"
+#include "platform/video/video.h"
 
 #include "base/kov/kovreport.h"
 #include "base/kov/kovspinlock.h"
@@ -239,6 +240,14 @@ KOVRA_MSW_WINDOW* kovMswWindowCreate(const KOVRA_MSW_WINDOW_DESC* desc)
         return nullptr;
     }
 
+    if (video && (desc->flags & KOV_MSW_WINDOW_NO_VIDEO) == 0) {
+        window->video = kovMswVideoCreate(window->hwnd, video);
+        if (!window->video) {
+            failCreation(window);
+            return nullptr;
+        }
+    }
+
     const KOVRA_MSW_INPUT_SETTING* input = desc->inputSetting;
     if (input && (desc->flags & KOV_MSW_WINDOW_NO_INPUT) == 0) {
         window->keyboard = kovMswInputCreateKeyboard(input, window->hwnd);
@@ -268,6 +277,10 @@ void kovMswWindowDestroy(KOVRA_MSW_WINDOW* window)
     }
     kovMswInputRelease(window->keyboard);
     window->keyboard = nullptr;
+    if (window->video) {
+        kovMswVideoDestroy(window->video);
+        window->video = nullptr;
+    }
     if (window->hwnd) {
         ShowWindow(window->hwnd, SW_HIDE);
         DestroyWindow(window->hwnd);
@@ -302,7 +315,7 @@ void _kovMswWindowSessionEnd()
     // Before the main window exists (the network set-up) the session's end
     // is the thread's quit message, which ends the loop that waits.
     if (!mainWindow) {
-        PostQuitMessage(1);
+        PostQuitMessage(KOV_MSW_SESSION_END_CODE);
         return;
     }
     mainWindow->quitRequest = 1;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct KOVRA_MSW_VIDEO;
+
 // The game's one top-level window: a captioned window whose close button
 // the layer runs itself, or a full-screen topmost popup. A close request
 // never destroys the window; it raises a flag that the game reads once a
@@ -14,8 +16,9 @@
 // Where the window manager draws the frame (every back end here), the close
 // button's state is kept as the layer would draw it, and the caption drag
 // and the close button follow the non-client messages they are given; the
-// window manager's own close box arrives as WM_CLOSE. The game makes its
-// own graphics device, so the framework's video device is never made here.
+// window manager's own close box arrives as WM_CLOSE. The framework's video
+// device is made on the window unless the descriptor says not to; the game
+// says so, as it makes its own graphics device.
 
 // Bits of KOVRA_MSW_WINDOW_DESC::flags.
 enum : uint32_t {
@@ -58,6 +61,7 @@ struct KOVRA_MSW_WINDOW {
     // Set when the session asks the program to end (the window manager's
     // quit, SIGINT, SIGTERM), besides the WM_CLOSE it also brings.
     uint8_t quitRequest;
+    KOVRA_MSW_VIDEO* video; // the framework's video device, or null
     KOVRA_MSW_INPUT* keyboard;
     KOVRA_MSW_INPUT* pads[KOV_MSW_PAD_COUNT];
 };
@@ -67,14 +71,19 @@ struct KOVRA_MSW_WINDOW {
 void _kovMswWindowInit();
 void _kovMswWindowTerm();
 
+// The exit code of the quit message that ends the session; a modal loop that
+// takes it passes it on to the loop around it (msw::runModal).
+inline constexpr int32_t KOV_MSW_SESSION_END_CODE = 1;
+
 // The session asks the program to end: the main window gets WM_CLOSE and
 // its quit request is set; without a main window the thread gets the quit
-// message.
+// message with KOV_MSW_SESSION_END_CODE.
 void _kovMswWindowSessionEnd();
 
-// Null when the window cannot be made.
+// Null when the window, or the video device it is asked for, cannot be made.
 KOVRA_MSW_WINDOW* kovMswWindowCreate(const KOVRA_MSW_WINDOW_DESC* desc);
-// Releases the input devices and the window, then the record.
+// Releases the input devices, the video device and the window, then the
+// record.
 void kovMswWindowDestroy(KOVRA_MSW_WINDOW* window);
 // Once a frame: dispatches every waiting message, moves a dragged window
 // and follows the pressed close button.

@@ -1,5 +1,6 @@
 #include "platform/msw/modal.h"
 
+#include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
 
 namespace msw {
@@ -18,6 +19,10 @@ void runModal(HWND window, HWND owner)
     ShowWindow(window, SW_HIDE);
     DestroyWindow(window);
     SetActiveWindow(owner);
+    // The window's own close ends only this loop; the session's end must
+    // also end every loop this one runs inside.
+    if (message.message == WM_QUIT && static_cast<int32_t>(message.wParam) == KOV_MSW_SESSION_END_CODE)
+        PostQuitMessage(KOV_MSW_SESSION_END_CODE);
 }
 
 } // namespace msw

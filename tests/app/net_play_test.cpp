@@ -12,8 +12,11 @@
 #include "program_support.h"
 #include "tests/base/kov_test_support.h"
 
+#include "base/kov/kovutf8.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,9 @@ namespace fs = std::filesystem;
 constexpr int CHILD_LIMIT_MS = 30'000;
 // Where each copy finds its end of the lounge pipe.
 constexpr int LOUNGE_FD = 10;
+
+// The log's line for a lost peer, as the log writes it (UTF-8).
+const std::string DISCONNECTED = kovUtf16ToUtf8(u"ネットワークが切断されました");
 
 using Masks = std::map<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>;
 
@@ -73,6 +79,7 @@ public:
         const std::string bytes = lounge::record(command, address);
         EXPECT_EQ(write(lounge_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    void kill(int signal) const { ::kill(pid_, signal); }
     int finish()
     {
         const int code = apptest::finish(pid_, CHILD_LIMIT_MS);
@@ -212,10 +219,20 @@ TEST_F(NetPlay, AStopRecordToOneSideEndsBoth)
     ASSERT_TRUE(join.waitForLog("frame 5 masks")) << join.log();
     join.send(LOUNGE_STOP);
     EXPECT_EQ(join.finish(), 1) << join.log();
-    // The host sees the connection close.
+    EXPECT_EQ(join.log().find("[Err]"), std::string::npos) << join.log();
+    // The host sees the connection close, and says so.
     EXPECT_EQ(host.finish(), 1) << host.log();
-    for (const Side* side : {&host, &join})
-        EXPECT_EQ(side->log().find("[Err]"), std::string::npos) << side->log();
+    EXPECT_NE(host.log().find(DISCONNECTED), std::string::npos) << host.log();
+}
+
+TEST_F(NetPlay, APeerKilledDuringPlayIsReportedByTheOther)
+{
+    startMatch(true);
+    ASSERT_TRUE(host.waitForLog("frame 5 masks")) << host.log();
+    host.kill(SIGKILL);
+    EXPECT_EQ(host.finish(), -1);
+    EXPECT_EQ(join.finish(), 1) << join.log();
+    EXPECT_NE(join.log().find(DISCONNECTED), std::string::npos) << join.log();
 }
 
 } // namespace

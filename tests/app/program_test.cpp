@@ -5,6 +5,9 @@
 
 #include "program_support.h"
 #include "tests/base/kov_test_support.h"
+#include "tests/demo/demo_test_support.h"
+
+#include "base/kov/kovutf8.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +39,11 @@ protected:
         fs::create_directories(temp / "data");
     }
 
-    // Packs the compiled test scripts into the program's system archive.
-    void useTestContent()
+    // Packs one set of the compiled test scripts into the program's system
+    // archive.
+    void useTestContent(const std::string& set)
     {
-        aafc::write(temp / "system.dat", aafc::collect(FACEOFF_APP_TEST_SCRIPTS));
+        aafc::write(temp / "system.dat", aafc::collect(std::string(FACEOFF_APP_TEST_SCRIPTS) + "/" + set));
     }
 
     // The log flushed after every line, so a test can watch it, and asked
@@ -82,17 +86,32 @@ protected:
 
 TEST_F(Program, SigtermEndsTheHeadlessGameWithExitOneAfterSavingTheParameters)
 {
-    fs::copy_file(fs::path(FACEOFF_PROGRAM).parent_path() / "system.dat", temp / "system.dat");
+    // The demo's content: its title runs until it is told to end.
+    for (const char* archive : {"system.dat", "res.dat"})
+        fs::copy_file(fs::path(FACEOFF_PROGRAM).parent_path() / archive, temp / archive);
     flushLogLines("faceoff/");
     const pid_t pid = start({});
     ASSERT_TRUE(waitForLog("faceoff/", "parameter file")) << log("faceoff/");
+    // The title's first frame, which grows the parameters.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid), 1);
     const std::string text = log("faceoff/");
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Info] Information: [appInit] This is logger of netsync\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("[Mes] Message: [Config::init] game version is \"3\"\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n"), std::string::npos) << text;
-    EXPECT_EQ(kovtest::readFile(temp / "data/faceoff/faceoff.prm"), kovtest::Bytes(8, 0));
+    EXPECT_EQ(kovtest::readFile(temp / "data/faceoff/faceoff.prm"), demotest::titleParameters());
+}
+
+TEST_F(Program, WithoutTheFirstScreensScriptTheStartEndsWithItsErrorAndExitOne)
+{
+    // The start-up scripts, but no resource archive with the screens.
+    fs::copy_file(fs::path(FACEOFF_PROGRAM).parent_path() / "system.dat", temp / "system.dat");
+    flushLogLines("faceoff/");
+    EXPECT_EQ(run({}), 1);
+    const std::string text = log("faceoff/");
+    EXPECT_NE(text.find(kovUtf16ToUtf8(u"[Err] Error: [AppMain] \"start/main.cnut\"を開けません。\r\n")), std::string::npos)
+        << text;
 }
 
 TEST_F(Program, LoungeArgumentsWithAZeroEndTheStartWithExitOne)
@@ -102,13 +121,19 @@ TEST_F(Program, LoungeArgumentsWithAZeroEndTheStartWithExitOne)
     EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
 }
 
-TEST_F(Program, AnArgumentErrorInTheConfigurationScriptEndsTheStartWithExitOne)
+TEST_F(Program, AnErrorInTheConfigurationScriptEndsTheStartWithItsReportAndExitOne)
 {
-    useTestContent();
-    EXPECT_EQ(run({}), 1);
-    const std::string text = log("");
-    EXPECT_NE(text.find("[Err] [] Script Error: get integer from stack(2)\r\n"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
+    // An argument of the wrong type, and more pads than the launcher has
+    // rows for (which the launcher would refuse as if it were cancelled).
+    for (const auto& [set, error] : {std::pair{"argument_error", "[Err] [] Script Error: get integer from stack(2)\r\n"},
+             std::pair{"pad_count", "[Err] [] Script Error: index out of range(5)\r\n"}}) {
+        SCOPED_TRACE(set);
+        useTestContent(set);
+        EXPECT_EQ(run({}), 1);
+        const std::string text = log("");
+        EXPECT_NE(text.find(error), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +32,13 @@ protected:
     // Runs the program on a parameter file of `mode`; its exit code.
     int play(int32_t mode, int32_t frames = kFrames)
     {
-        kovtest::writeFile(parameters(),
-            demotest::titleParameters({{16, mode}, {19, frames}}, {{4, replay()}}));
+        return start(demotest::titleParameters({{16, mode}, {19, frames}}, {{4, replay()}}));
+    }
+
+    // Runs the program on the parameter file; its exit code.
+    int start(const kovtest::Bytes& parameterFile)
+    {
+        kovtest::writeFile(parameters(), parameterFile);
         const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
             apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
         return pid > 0 ? apptest::finish(pid, WAIT_LIMIT_MS) : -1;
@@ -95,6 +101,35 @@ TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
         kovtest::writeFile(replay(), c.bytes);
         EXPECT_EQ(play(kReplay, c.frames), 1) << log();
         EXPECT_NE(log().find(c.error), std::string::npos) << log();
+    }
+}
+
+// Automated runs the parameter file cannot describe end with their error,
+// and the mode is cleared so that the next start shows the title.
+TEST_F(DemoBattleProgram, AnAutomatedRunThatCannotBeDescribedIsRefusedAndItsModeCleared)
+{
+    struct Case {
+        const char* what;
+        kovtest::Bytes parameters;
+        std::string error;
+    };
+    std::vector<int32_t> cut(18, 0);
+    cut[16] = kBrains;
+    const Case cases[] = {
+        {"a replay without a name", demotest::titleParameters({{16, kReplay}, {19, kFrames}}),
+            "automated run: no replay is named (string parameter 4)"},
+        {"an automation block cut after 18 integers", demotest::parameterFile(cut, {"", "", "", "", "", ""}),
+            "automated run: the parameter file holds 18 integers, fewer than the 20 it needs"},
+        {"an unknown mode", demotest::titleParameters({{16, 9}, {19, kFrames}}), "automated run: unknown mode 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(start(c.parameters), 1) << log();
+        EXPECT_NE(log().find("[Err] "), std::string::npos) << log();
+        EXPECT_NE(log().find(c.error), std::string::npos) << log();
+        const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(parameters()));
+        ASSERT_GT(saved.size(), 16u);
+        EXPECT_EQ(saved[16], 0);
     }
 }
 

@@ -86,16 +86,19 @@ TEST_F(ConfigTest, ScriptFillsTitleLayoutsAndPads)
     EXPECT_EQ(empty.inputTypeCount(), 0u);
 }
 
-TEST_F(ConfigTest, LayoutIndexesBeyondTheRoomAreReported)
+TEST_F(ConfigTest, LayoutIndexesAndPadCountsBeyondTheRoomAreReported)
 {
     for (const auto& [script, text] : std::vector<std::pair<std::string, std::u16string>>{
              {"config_17th_button", u"[] Script Error: index out of range(16)"},
-             {"config_type_4", u"[] Script Error: index out of range(4)"}}) {
+             {"config_type_4", u"[] Script Error: index out of range(4)"},
+             {"config_pads_5", u"[] Script Error: index out of range(5)"},
+             {"config_pads_negative", u"[] Script Error: index out of range(-1)"}}) {
         Config config;
         ConfigScriptContext context(1, config.title, Config::TITLE_CAPACITY);
         EXPECT_EQ(fatalText([&] { configRunScript(context, scripttest::compiledPath(script).c_str()); }), text)
             << script;
         EXPECT_LE(context.inputTypes[1].buttonCount, ConfigScriptContext::BUTTON_COUNT);
+        EXPECT_EQ(context.padCount, 0u);
     }
 }
 

@@ -113,6 +113,18 @@ public:
         return bytes;
     }
     uint32_t receiveWord() { return netGetWord(receive(NET_WORD_SIZE).data()); }
+    // The side under test must close the connection within the step limit,
+    // sending nothing more.
+    void awaitClose()
+    {
+        connect();
+        pollfd waiting{socket_, POLLIN, 0};
+        if (poll(&waiting, 1, STEP_LIMIT_MS) != 1)
+            throw std::runtime_error("the other side still waits");
+        uint8_t byte = 0;
+        if (recv(socket_, &byte, 1, 0) != 0)
+            throw std::runtime_error("bytes instead of the close");
+    }
 
     // Everything received, in order, and why the script stopped early.
     Bytes received;
@@ -346,7 +358,7 @@ TEST_F(NetConfig, TheHostEchoesThePingsAndKeepsTheFiguresItIsSentEvenWhenTheReco
     EXPECT_TRUE(portFree());
 }
 
-TEST_F(NetConfig, AHostRefusesFiguresItCannotUse)
+TEST_F(NetConfig, AHostRefusesATooSlowPeerOrFiguresThatAreNoNumbers)
 {
     struct Case {
         uint32_t latency;
@@ -356,7 +368,7 @@ TEST_F(NetConfig, AHostRefusesFiguresItCannotUse)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    for (const Case& c : {Case{1000, 400.0f, 1.0f, nullptr}, Case{1001, 400.0f, 1.0f, "不正な接続です"},
+    for (const Case& c : {Case{1000, 400.0f, 1.0f, nullptr}, Case{1001, 400.0f, 1.0f, "対戦相手との通信が遅すぎます"},
              Case{26, nan, 5.0f, "不正な接続です"}, Case{26, 10.0f, infinity, "不正な接続です"}}) {
         SCOPED_TRACE(c.latency);
         lounge.send(LOUNGE_HOST);
@@ -373,6 +385,50 @@ TEST_F(NetConfig, AHostRefusesFiguresItCannotUse)
         EXPECT_EQ(peer.failure, "");
         kovMswNetClose(kovMswNetCurrent);
     }
+}
+
+TEST_F(NetConfig, AJoiningSideTooFarAwaySendsItsFiguresAndEndsWithTheSlowText)
+{
+    // Every clock read a second later: each round trip takes seconds.
+    const nettest::TestClock clock(1000);
+    const nettest::TransferLimit endless(UINT32_MAX);
+    lounge.send(LOUNGE_JOIN, "127.0.0.1");
+    Bytes figures;
+    FakePeer peer(FakePeer::Role::Host, lounge, [&](FakePeer& p) {
+        hostAnswering(p, NET_CONFIG_MAGIC, VERSION);
+        for (size_t k = 0; k < NET_PING_COUNT; ++k)
+            p.send(p.receive(1));
+        figures = p.receive(3 * NET_WORD_SIZE);
+    });
+    EXPECT_EQ(failure(), "対戦相手との通信が遅すぎます");
+    EXPECT_EQ(kovMswNetCurrent, nullptr);
+    peer.finish();
+    EXPECT_EQ(peer.failure, "");
+    ASSERT_EQ(figures.size(), 3 * NET_WORD_SIZE);
+    EXPECT_GT(netGetWord(figures.data()), NET_LATENCY_LIMIT_MS);
+}
+
+TEST_F(NetConfig, APeerThatConnectsAndSaysNothingIsTakenForGoneAfterTheTransferLimit)
+{
+    const nettest::TransferLimit limit(200);
+    for (const bool hosting : {true, false}) {
+        SCOPED_TRACE(hosting ? "host" : "join");
+        if (hosting)
+            lounge.send(LOUNGE_HOST);
+        else
+            lounge.send(LOUNGE_JOIN, "127.0.0.1");
+        // The side under test sends its magic word first, then waits for
+        // the peer's.
+        FakePeer peer(hosting ? FakePeer::Role::Join : FakePeer::Role::Host, lounge, [](FakePeer& p) {
+            p.receiveWord();
+            p.awaitClose();
+        });
+        EXPECT_EQ(failure(), "ネットワークが切断されました");
+        EXPECT_EQ(kovMswNetCurrent, nullptr);
+        peer.finish();
+        EXPECT_EQ(peer.failure, "");
+    }
+    EXPECT_TRUE(portFree());
 }
 
 TEST_F(NetConfig, APeerOfAnotherProtocolOrVersionIsRefused)
@@ -466,7 +522,7 @@ TEST(NetLatency, FiguresFromTheSamples)
         EXPECT_EQ(figures.latency, c.latency) << c.even << "/" << c.odd;
         EXPECT_EQ(figures.mean, c.mean);
         EXPECT_FLOAT_EQ(figures.deviation, c.deviation);
-        EXPECT_TRUE(netLatencyAcceptable(figures));
+        EXPECT_EQ(netLatencyFit(figures), NetLatencyFit::Usable);
     }
 }
 

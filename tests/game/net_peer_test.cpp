@@ -424,11 +424,23 @@ TEST_F(NetPeer, AWrongWordOrPacketTypeIsAProtocolError)
     }
 }
 
-TEST_F(NetPeer, AClosedConnectionALoungeStopOrTheTimeLimitEndTheGameSilently)
+TEST_F(NetPeer, AClosedConnectionOrTheTimeLimitIsReportedAndALoungeStopEndsTheGameSilently)
 {
     NetCrossClient client(localDevice(), system);
     link->hangUp();
     EXPECT_THROW(client.handshake(), LExceptGame);
+    EXPECT_EQ(ErrorBoxes::texts(), std::vector<std::string>{"ネットワークが切断されました"});
+    ErrorBoxes::texts().clear();
+
+    // A peer that stopped answering: the host waits for its hello.
+    freshLink(1);
+    NetCrossServer waiting(localDevice(), system);
+    {
+        const nettest::TransferLimit limit(100);
+        EXPECT_THROW(waiting.handshake(), LExceptGame);
+    }
+    EXPECT_EQ(ErrorBoxes::texts(), std::vector<std::string>{"対戦相手からの応答が途絶えました"});
+    ErrorBoxes::texts().clear();
 
     freshLink(1);
     NetCrossClient stopped(localDevice(), system);
@@ -441,13 +453,6 @@ TEST_F(NetPeer, AClosedConnectionALoungeStopOrTheTimeLimitEndTheGameSilently)
     EXPECT_THROW(stopped.exchangeSeed(0), LExceptGame);
     EXPECT_TRUE(system.isQuitRequested());
     system.setConfig(nullptr);
-
-    freshLink(1);
-    NetCrossServer waiting(localDevice(), system);
-    {
-        const nettest::TestClock clock(1000);
-        EXPECT_THROW(waiting.handshake(), LExceptGame);
-    }
     EXPECT_EQ(ErrorBoxes::texts(), std::vector<std::string>{});
 }
 

@@ -2,6 +2,8 @@
 
 #include "tools/lounge/lounge_writer.h"
 
+#include "game/net/net_transfer.h"
+
 #include "base/kov/kovtimer.h"
 #include "base/lerr/lerr.h"
 
@@ -67,6 +69,18 @@ public:
 
 private:
     uint32_t mode_;
+};
+
+// The limit on one network transfer, shortened for one test.
+class TransferLimit {
+public:
+    explicit TransferLimit(uint32_t milliseconds) : previous_(netTransferLimit()) { netSetTransferLimit(milliseconds); }
+    ~TransferLimit() { netSetTransferLimit(previous_); }
+    TransferLimit(const TransferLimit&) = delete;
+    TransferLimit& operator=(const TransferLimit&) = delete;
+
+private:
+    uint32_t previous_;
 };
 
 // The framework's clock for one test: it moves on by `stepMs` at every read

@@ -12,6 +12,9 @@
 // views (bit 0 player 0, bit 1 player 1) and integer 18 the frames between
 // captures into the directory of string parameter 5. The battle's scripts
 // read the rest (19 the frame limit) and leave their results in 20 to 24.
+// A run the parameter file cannot describe (its integers end before 20, a
+// replay without a name, an unknown mode) is refused with an error, and the
+// mode is cleared so that the next start shows the title.
 
 const INTEGER_PARAMETERS = 25;
 const STRING_PARAMETERS = 6;
@@ -21,6 +24,8 @@ const PARAMETER_VIEWS = 17;
 const PARAMETER_CAPTURE_SPAN = 18;
 const PARAMETER_REPLAY = 4;
 const PARAMETER_CAPTURE_DIRECTORY = 5;
+// The integers an automated run reads end before this one.
+const AUTOMATION_END = 20;
 
 const MODE_KEYBOARD = 1;
 const MODE_BRAINS = 2;
@@ -93,13 +98,24 @@ function automatedBattle(mode) {
         // The replay drives both players.
         settings = battleSettings([], views);
         settings.inputHistoryReplay <- replay;
-    } else
-        sysError("automated run: unknown mode " + mode);
+    }
     if (mode != MODE_REPLAY && replay != "")
         settings.inputHistorySave <- replay;
     settings.drawSave <- globalGetStringParameterValue(PARAMETER_CAPTURE_DIRECTORY);
     settings.drawSaveSpan <- globalGetIntegerParameterValue(PARAMETER_CAPTURE_SPAN);
     return settings;
+}
+
+// Why the parameter file cannot describe the automated run of `mode`, or
+// null; `integers` is how many integers the file held.
+function automationProblem(mode, integers) {
+    if (integers < AUTOMATION_END)
+        return "the parameter file holds " + integers + " integers, fewer than the " + AUTOMATION_END + " it needs";
+    if (mode != MODE_KEYBOARD && mode != MODE_BRAINS && mode != MODE_REPLAY)
+        return "unknown mode " + mode;
+    if (mode == MODE_REPLAY && globalGetStringParameterValue(PARAMETER_REPLAY) == "")
+        return "no replay is named (string parameter " + PARAMETER_REPLAY + ")";
+    return null;
 }
 
 // A canvas with one line of text on it, drawn at (x, y); returns the rect
@@ -118,10 +134,18 @@ cursor <- null;
 blink <- 0;
 
 function init() {
+    local integers = globalGetIntegerParameterCount();
     globalSetIntegerParameterCount(INTEGER_PARAMETERS);
     globalSetStringParameterCount(STRING_PARAMETERS);
     local mode = globalGetIntegerParameterValue(PARAMETER_MODE);
     if (mode != 0) {
+        local problem = automationProblem(mode, integers);
+        if (problem != null) {
+            // Cleared before the error ends the game: the parameters are
+            // saved on the way out.
+            globalSetIntegerParameterValue(PARAMETER_MODE, 0);
+            sysError("automated run: " + problem);
+        }
         automated = true;
         globalPrepareNextAbEngine(automatedBattle(mode));
         engineRequestExit();

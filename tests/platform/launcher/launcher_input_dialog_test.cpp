@@ -1,5 +1,7 @@
 #include "launcher_input_fixture.h"
 
+#include "platform/launcher/config_dialog.h"
+#include "platform/msw/main_window.h"
 #include "platform/win/msw_result.h"
 
 namespace launcher_test {
@@ -299,6 +301,23 @@ TEST_F(ControllerDialog, WithoutInputTypesNoButtonAnywhere)
     EXPECT_NE(summaries[0].find(u"-----\r\nController Setting\r\n  Keyboard: \r\n    Type: Invalid\r\n  Controller1: \r\n"
                                 u"    Type: Invalid\r\n  Controller2: \r\n    Invalid.\r\n\r\n"),
         std::u16string::npos);
+}
+
+TEST_F(ControllerDialog, TheSessionsEndInsideEitherSubDialogEndsTheWholeLauncher)
+{
+    for (const bool assigning : {false, true}) {
+        SCOPED_TRACE(assigning ? "assignment" : "setup");
+        openSetup(0);
+        if (assigning)
+            user().click(WC_BUTTON, u"攻撃*");
+        step([] { _kovMswWindowSessionEnd(); });
+        // The launcher's own loop must end too, without idling for a user.
+        EXPECT_EQ(run(), KOV_MSW_CLOSED);
+        EXPECT_EQ(failures, Strings{});
+        EXPECT_TRUE(user().finished());
+        EXPECT_EQ(msw::findWindow(KOV_MSW_CONFIG_CLASS, nullptr), nullptr);
+        failures.clear();
+    }
 }
 
 TEST_F(ControllerDialog, FromTheTabThroughBothSubDialogsToTheStart)

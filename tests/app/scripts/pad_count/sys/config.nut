@@ -1,0 +1,3 @@
+// A configuration script asking for one pad more than the launcher has
+// rows for.
+confSetInputPadCount(5);

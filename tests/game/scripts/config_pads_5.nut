@@ -1,0 +1,2 @@
+// One pad more than the launcher has rows for.
+confSetInputPadCount(5);

@@ -1,0 +1,2 @@
+// A pad count below zero.
+confSetInputPadCount(-1);
