@@ -6,6 +6,7 @@
 #include "battle/bullet/ab_bullet.h"
 #include "battle/engine/ab_engine.h"
 
+#include "game/script/script_handle.h"
 #include "game/script/script_report.h"
 
 #include <algorithm>
@@ -13,26 +14,6 @@
 namespace ab {
 
 namespace {
-
-// Handles: the slot index + 1 in the low 24 bits and the kind above them,
-// so that a type handle given where a motion is wanted is refused.
-constexpr int32_t HANDLE_INDEX_MASK = 0x00ffffff;
-constexpr int32_t TYPE_HANDLE_KIND = 0x01000000;
-constexpr int32_t MOTION_HANDLE_KIND = 0x02000000;
-
-int32_t makeHandle(int32_t kind, size_t index)
-{
-    return kind | static_cast<int32_t>(index + 1);
-}
-
-// The slot a handle of the kind names, or -1.
-int64_t slotOf(int32_t handle, int32_t kind, size_t count)
-{
-    if ((handle & ~HANDLE_INDEX_MASK) != kind)
-        return -1;
-    const int64_t slot = int64_t{handle & HANDLE_INDEX_MASK} - 1;
-    return slot >= 0 && static_cast<size_t>(slot) < count ? slot : -1;
-}
 
 int32_t atLeastZero(int32_t value)
 {
@@ -110,7 +91,8 @@ int32_t BulletManager::defineType(const BulletTypeDefine& define)
     if (type->erosionLevel > 0 && type->erosionCost > 0)
         type->erosionNode = levelNode(lists.erosionLevels, type->erosionLevel);
     types_.push_back(std::move(type));
-    return makeHandle(TYPE_HANDLE_KIND, types_.size() - 1);
+    return static_cast<int32_t>(ScriptDefinitionHandle::make(ScriptHandleKind::bulletType,
+                                                             static_cast<uint32_t>(define.ownerIndex), types_.size() - 1));
 }
 
 int32_t BulletManager::defineMotion(int32_t callerIndex, const BulletMotionDefine& define)
@@ -129,27 +111,24 @@ int32_t BulletManager::defineMotion(int32_t callerIndex, const BulletMotionDefin
     motion->lists = define.lists;
     motion->commands = readMotionCommands(define.events);
     motions_.push_back(std::move(motion));
-    return makeHandle(MOTION_HANDLE_KIND, motions_.size() - 1);
+    return static_cast<int32_t>(ScriptDefinitionHandle::make(ScriptHandleKind::bulletMotion,
+                                                             static_cast<uint32_t>(callerIndex), motions_.size() - 1));
 }
 
+// A handle carries its definition's owner, so a handle of the other player
+// is refused with the others that name nothing.
 BulletType* BulletManager::findType(int32_t callerIndex, int32_t handle) const
 {
-    const int64_t slot = slotOf(handle, TYPE_HANDLE_KIND, types_.size());
-    if (slot < 0 || types_[static_cast<size_t>(slot)]->ownerIndex != callerIndex) {
-        scriptReportIndexOutOfRange(handle);
-        return nullptr;
-    }
-    return types_[static_cast<size_t>(slot)].get();
+    const int64_t slot = ScriptDefinitionHandle::find(handle, ScriptHandleKind::bulletType,
+                                                      static_cast<uint32_t>(callerIndex), types_.size());
+    return slot < 0 ? nullptr : types_[static_cast<size_t>(slot)].get();
 }
 
 BulletMotion* BulletManager::findMotion(int32_t callerIndex, int32_t handle) const
 {
-    const int64_t slot = slotOf(handle, MOTION_HANDLE_KIND, motions_.size());
-    if (slot < 0 || motions_[static_cast<size_t>(slot)]->type->ownerIndex != callerIndex) {
-        scriptReportIndexOutOfRange(handle);
-        return nullptr;
-    }
-    return motions_[static_cast<size_t>(slot)].get();
+    const int64_t slot = ScriptDefinitionHandle::find(handle, ScriptHandleKind::bulletMotion,
+                                                      static_cast<uint32_t>(callerIndex), motions_.size());
+    return slot < 0 ? nullptr : motions_[static_cast<size_t>(slot)].get();
 }
 
 bool BulletManager::canFire(const BulletMotion& motion)
