@@ -5,6 +5,7 @@
 #include "battle/script/ab_notify_lists.h"
 #include "battle/script/ab_rotation_text.h"
 
+#include "game/script/script_handle.h"
 #include "game/script/script_report.h"
 #include "game/script/script_vec3.h"
 #include "game/script/script_vm.h"
@@ -16,15 +17,6 @@ namespace ab {
 
 namespace {
 
-// A script's attack handle: a tag no other handle carries, the owner's
-// index, and the attack's place in the owner's list counted from 1. So a
-// handle of the other player or of another kind is refused, and 0 stays
-// none.
-constexpr int32_t ATTACK_HANDLE_TAG = 0x10000000;
-constexpr int32_t ATTACK_OWNER_SHIFT = 24;
-constexpr int32_t ATTACK_OWNER_MASK = 0x0F000000;
-constexpr int32_t ATTACK_NUMBER_MASK = 0x00FFFFFF;
-
 constexpr LQuat IDENTITY{0.0f, 0.0f, 0.0f, 1.0f};
 
 Player& self(HSQUIRRELVM vm)
@@ -32,9 +24,13 @@ Player& self(HSQUIRRELVM vm)
     return *static_cast<Player*>(scriptContext(vm).actor);
 }
 
+// An attack's handle names its place in its owner's list, where the combat
+// state counts attacks from 1 and 0 is none.
 SQInteger attackHandle(const Player& player, int32_t number)
 {
-    return number == 0 ? 0 : ATTACK_HANDLE_TAG | (player.index << ATTACK_OWNER_SHIFT) | number;
+    return number == 0 ? 0
+                       : ScriptDefinitionHandle::make(ScriptHandleKind::attack, static_cast<uint32_t>(player.index),
+                                                      static_cast<size_t>(number) - 1);
 }
 
 // The attack number a handle names, 0 for 0; a level-0 report and 0 for a
@@ -43,14 +39,9 @@ int32_t attackNumber(const Player& player, SQInteger handle)
 {
     if (handle == 0)
         return 0;
-    const int32_t number = handle & ATTACK_NUMBER_MASK;
-    const bool tagged = (handle & ~(ATTACK_OWNER_MASK | ATTACK_NUMBER_MASK)) == ATTACK_HANDLE_TAG;
-    const bool owned = ((handle & ATTACK_OWNER_MASK) >> ATTACK_OWNER_SHIFT) == player.index;
-    if (!tagged || !owned || !player.combat.findAttack(number)) {
-        scriptReportIndexOutOfRange(handle);
-        return 0;
-    }
-    return number;
+    const int64_t place = ScriptDefinitionHandle::find(handle, ScriptHandleKind::attack,
+                                                       static_cast<uint32_t>(player.index), player.combat.attacks.size());
+    return place < 0 ? 0 : static_cast<int32_t>(place + 1);
 }
 
 // A Vec3 slot of a definition table in world units, or `fallback` when the
@@ -101,7 +92,7 @@ SQInteger playerDefineAttack(HSQUIRRELVM vm, ScriptObject table)
     // player's attacks unchanged.
     HitLists lists;
     readNotifyLists(lists, table, false);
-    if (player.combat.attacks.size() >= static_cast<size_t>(ATTACK_NUMBER_MASK)) {
+    if (player.combat.attacks.size() >= ScriptDefinitionHandle::maxCount) {
         scriptReportIndexOutOfRange(static_cast<SQInteger>(player.combat.attacks.size()));
         return 0;
     }

@@ -6,10 +6,11 @@ static_assert(sizeof(SQUserPointer) >= sizeof(uint64_t), "a handle travels in th
 
 namespace {
 
-void reportOutOfRange(SQInteger index)
-{
-    scriptReportError(u"[%ls] Script Error: index out of range(%d)", index);
-}
+constexpr uint32_t DEFINITION_KIND_SHIFT = 24;
+constexpr uint32_t DEFINITION_OWNER_SHIFT = 20;
+constexpr uint32_t DEFINITION_PLACE_MASK = (1u << DEFINITION_OWNER_SHIFT) - 1;
+
+static_assert(static_cast<uint32_t>(ScriptHandleKind::bulletMotion) < 0x80, "a definition's kind fits bits 24 to 30");
 
 } // namespace
 
@@ -36,7 +37,7 @@ ScriptHandle ScriptHandleSlots::add(void* object)
     uint32_t index;
     if (freeSlots_.empty()) {
         if (slots_.size() > ScriptHandle::maxIndex) {
-            reportOutOfRange(static_cast<SQInteger>(slots_.size()));
+            scriptReportIndexOutOfRange(static_cast<SQInteger>(slots_.size()));
             return {};
         }
         index = static_cast<uint32_t>(slots_.size());
@@ -58,7 +59,7 @@ bool ScriptHandleSlots::isLive(ScriptHandle handle) const
 void* ScriptHandleSlots::find(ScriptHandle handle) const
 {
     if (!isLive(handle)) {
-        reportOutOfRange(static_cast<SQInteger>(handle.index()));
+        scriptReportIndexOutOfRange(static_cast<SQInteger>(handle.index()));
         return nullptr;
     }
     return slots_[handle.index()].object;
@@ -77,10 +78,33 @@ void* ScriptHandleSlots::remove(ScriptHandle handle)
     return object;
 }
 
+SQInteger ScriptDefinitionHandle::make(ScriptHandleKind kind, uint32_t owner, size_t index)
+{
+    if (index >= maxCount || owner > maxOwner) {
+        scriptReportIndexOutOfRange(static_cast<SQInteger>(index));
+        return 0;
+    }
+    const uint32_t bits = static_cast<uint32_t>(kind) << DEFINITION_KIND_SHIFT | owner << DEFINITION_OWNER_SHIFT
+        | static_cast<uint32_t>(index + 1);
+    return static_cast<SQInteger>(bits);
+}
+
+int64_t ScriptDefinitionHandle::find(SQInteger handle, ScriptHandleKind kind, uint32_t owner, size_t count)
+{
+    const uint32_t bits = static_cast<uint32_t>(handle);
+    const uint32_t expected = static_cast<uint32_t>(kind) << DEFINITION_KIND_SHIFT | owner << DEFINITION_OWNER_SHIFT;
+    const uint32_t place = bits & DEFINITION_PLACE_MASK;
+    if ((bits & ~DEFINITION_PLACE_MASK) != expected || place == 0 || place > count) {
+        scriptReportIndexOutOfRange(handle);
+        return -1;
+    }
+    return place - 1;
+}
+
 bool scriptIndexInRange(SQInteger index, size_t count)
 {
     if (index < 0 || static_cast<size_t>(index) >= count) {
-        reportOutOfRange(index);
+        scriptReportIndexOutOfRange(index);
         return false;
     }
     return true;

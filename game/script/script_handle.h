@@ -29,6 +29,9 @@ enum class ScriptHandleKind : uint16_t {
     spriteRect,
     geometry,
     animation,
+    attack,
+    bulletType,
+    bulletMotion,
 };
 
 class ScriptHandle {
@@ -95,6 +98,29 @@ public:
 
 private:
     ScriptHandleSlots slots_;
+};
+
+// What a script holds for a definition it made for the whole battle (an
+// attack, a bullet type or motion): the natives that make these answer a
+// script integer, and the definitions are never removed one by one, so the
+// handle is an integer without a generation. It carries the kind in bits 24
+// to 30, the owning player in bits 20 to 23 and the definition's place in its
+// table, counted from 1, below them; 0 is no definition. A handle of another
+// kind or another player, or past its table, is refused.
+class ScriptDefinitionHandle {
+public:
+    // How many definitions a table may hold.
+    static constexpr size_t maxCount = (1u << 20) - 1;
+    static constexpr uint32_t maxOwner = 15;
+
+    // The handle of the definition at `index` of its owner's table; after a
+    // level-0 report ("index out of range" with the index), 0 when the index
+    // is past maxCount.
+    static SQInteger make(ScriptHandleKind kind, uint32_t owner, size_t index);
+    // The place in a table of `count` definitions that a handle of this kind
+    // and owner names; otherwise a level-0 report ("index out of range" with
+    // the handle as the script passed it) and -1.
+    static int64_t find(SQInteger handle, ScriptHandleKind kind, uint32_t owner, size_t count);
 };
 
 // For natives that take a plain index into a table of their own (attacks,

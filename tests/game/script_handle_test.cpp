@@ -85,4 +85,37 @@ TEST(ScriptIndexInRange, AcceptsIndexesOfTheTableOnly)
     }
 }
 
+TEST(ScriptDefinitionHandles, NameTheirPlaceForTheirKindAndOwnerOnly)
+{
+    ReportCapture capture;
+    const SQInteger type = ScriptDefinitionHandle::make(ScriptHandleKind::bulletType, 1, 2);
+    EXPECT_NE(type, 0);
+    EXPECT_EQ(ScriptDefinitionHandle::find(type, ScriptHandleKind::bulletType, 1, 3), 2);
+
+    const struct {
+        const char* what;
+        SQInteger handle;
+        ScriptHandleKind kind;
+        uint32_t owner;
+        size_t count;
+    } refused[] = {
+        {"none", 0, ScriptHandleKind::bulletType, 1, 3},
+        {"another kind", type, ScriptHandleKind::bulletMotion, 1, 3},
+        {"another player", type, ScriptHandleKind::bulletType, 0, 3},
+        {"past the table", type, ScriptHandleKind::bulletType, 1, 2},
+        {"a plain number", 3, ScriptHandleKind::bulletType, 1, 3},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        ReportCapture::reports().clear();
+        EXPECT_THROW(ScriptDefinitionHandle::find(c.handle, c.kind, c.owner, c.count), LExceptGame);
+        EXPECT_EQ(ReportCapture::lastError(),
+            u"[] Script Error: index out of range(" + kovUtf8ToUtf16(std::to_string(c.handle)) + u")");
+    }
+
+    ReportCapture::reports().clear();
+    EXPECT_THROW(ScriptDefinitionHandle::make(ScriptHandleKind::attack, 0, ScriptDefinitionHandle::maxCount),
+                 LExceptGame);
+}
+
 } // namespace

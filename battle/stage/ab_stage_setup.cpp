@@ -1,0 +1,56 @@
+// The stage as an actor of the battle: its model, animation and script, made
+// at set-up and stepped once a frame.
+
+#include "battle/engine/ab_engine.h"
+#include "battle/script/ab_environments.h"
+#include "battle/stage/ab_stage.h"
+
+#include "game/resource/resource_path.h"
+#include "game/script/script_vm.h"
+#include "game/system/system.h"
+
+namespace ab {
+
+Stage::~Stage()
+{
+    release();
+}
+
+void Stage::release()
+{
+    shadowTexture.Release();
+    delete script;
+    script = nullptr;
+    animation.Release();
+    model.instance.Release();
+    model.data.Release();
+    engine = nullptr;
+    directory = nullptr;
+}
+
+void Stage::setup(Engine& owner, const SQChar* stageDirectory)
+{
+    release();
+    engine = &owner;
+    directory = stageDirectory;
+    resetDefaults();
+    const std::vector<char16_t> seList = owner.seGroupList(directory, nullptr, true);
+    const std::u16string path = resourceResolve(directory, u"main", "ab::Stage::setup");
+    model.load(path.c_str(), *owner.system(), seList.data());
+    animation = model.instance->CreateAnim("start");
+    model.instance->SetAnim(animation, true);
+    script = new ScriptVM(*owner.manager());
+    registerStageFunctions(*script, owner);
+    ::Engine* base = &owner;
+    script->loadFromDirectory(u"main", directory, base, this);
+}
+
+void Stage::step()
+{
+    if (script)
+        script->work();
+    if (model.instance)
+        model.instance->ForwardAnimFrame();
+}
+
+} // namespace ab
