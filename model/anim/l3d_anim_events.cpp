@@ -202,4 +202,11 @@ void l3dCreateEvents(L3DObjectInstance& owner, L3D_OBJINST_EVENTSET& timeline,
     // Equal frames keep the order of the model's list.
     std::stable_sort(timeline.events.Get(), timeline.events.Get() + timeline.count,
                      [](const L3D_OBJINST_EVENT& a, const L3D_OBJINST_EVENT& b) { return a.frame < b.frame; });
+    const L3D_OBJINST_EVENT* sorted = timeline.events.Get();
+    timeline.jumpPlan = l3dPlanTimeline(
+        timeline.count, [sorted](std::uint32_t i) { return sorted[i].frame; },
+        [sorted](std::uint32_t i, std::int32_t& target) {
+            target = sorted[i].target;
+            return sorted[i].kind == L3D_EVENT_GOFRAME;
+        });
 }

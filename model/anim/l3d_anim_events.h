@@ -10,6 +10,7 @@
 #include "model/data/l3d_placement.h"
 
 #include <cstdint>
+#include <vector>
 
 class L3DCollGroupInstance;
 class L3DObjectInstance;
@@ -60,10 +61,12 @@ struct L3D_OBJINST_EVENT {
     L3D_TEXANIM_PARAMS texAnim{};
 };
 
-// An event timeline: `count` events sorted by frame, and where it stands.
+// An event timeline: `count` events sorted by frame, their jump plan, and
+// where it stands.
 struct L3D_OBJINST_EVENTSET {
     std::uint32_t count = 0;
     dbtl::rcptr<L3D_OBJINST_EVENT> events;
+    std::vector<std::uint32_t> jumpPlan;
     L3D_TIMELINE_POSITION position;
 
     void Reset() { position = L3D_TIMELINE_POSITION{}; }

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 // The effect definition file ("EFSD") and the effect files ("EFDT") as they
 // are held in memory.
@@ -76,6 +77,11 @@ enum L3D_EFFECT_EVENT_TYPE : std::uint32_t {
 
 constexpr std::uint32_t L3D_EFFECT_EVENT_SLOTS = 9;
 
+// JUMP targets besides part numbers: the part itself, at once, and the root
+// part, at its next step.
+constexpr std::int32_t L3D_EFFECT_JUMP_SELF = -1;
+constexpr std::int32_t L3D_EFFECT_JUMP_ROOT = -2;
+
 // The 4-byte parameters each event type stores after its frame and type.
 extern const std::uint8_t l3dEffectEventParamCount[EFFECT_EVENT_TYPE_COUNT];
 
@@ -96,7 +102,13 @@ struct L3D_EFFECT_PARTDEF {
     std::uint32_t flags = 0;
     std::uint32_t eventCount = 0;
     dbtl::rcptr<L3D_EFFECT_EVENT> events; // by frame, ascending
+    // Where the part's own jumps lead back (see l3d_jump_plan.h).
+    std::vector<std::uint32_t> jumpPlan;
 };
+
+// The jump plan of a part's sorted events: a pass over a frame jumps at its
+// first jump of the part itself, unless an end comes first.
+std::vector<std::uint32_t> l3dPlanEffectPart(const L3D_EFFECT_PARTDEF& part);
 
 struct L3D_EFFECT_ROOTDEF {
     std::uint32_t flags = 0;
@@ -125,6 +137,10 @@ struct L3D_EFFECT_DRAWSTATE {
     std::uint32_t blend;
     IDirect3DTexture9* texture;
 };
+
+// The most textures a definition file may list; each is a texture file of
+// its own, and real definitions use a handful.
+constexpr std::uint32_t L3D_EFFECT_MAX_TEXTURES = 4096;
 
 struct L3D_EFFECT_TEXTURE {
     dbtl::rcptr<L3DTexture> texture;

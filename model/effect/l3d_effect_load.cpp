@@ -2,6 +2,7 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "base/pack/lfm_codec.h"
+#include "model/anim/l3d_jump_plan.h"
 #include "model/effect/l3d_effect_manager.h"
 #include "model/load/l3d_load_fields.h"
 #include "render/renderer/l3d_renderer.h"
@@ -68,6 +69,24 @@ void ConvertAngles(L3D_EFFECT_EVENT& event)
 }
 
 } // namespace
+
+std::vector<std::uint32_t> l3dPlanEffectPart(const L3D_EFFECT_PARTDEF& part)
+{
+    const L3D_EFFECT_EVENT* events = part.events.Get();
+    return l3dPlanJumps(
+        part.eventCount, [events](std::uint32_t i) { return events[i].frame; },
+        [events](std::uint32_t first, std::uint32_t end, std::int32_t& target) {
+            for (std::uint32_t i = first; i < end; ++i) {
+                if (events[i].type == EFFECT_EVENT_END)
+                    return false;
+                if (events[i].type == EFFECT_EVENT_JUMP && events[i].S(1) == L3D_EFFECT_JUMP_SELF) {
+                    target = events[i].S(0);
+                    return true;
+                }
+            }
+            return false;
+        });
+}
 
 dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::LoadData(const L3D_RENDERER_NNID* nnid, std::int32_t pack,
                                                         const char* name)
@@ -177,6 +196,7 @@ void L3DEffectManager::_LoadDataPart(L3D_EFFECT_PARTDEF& part, dbtl::DData& stre
     }
     std::stable_sort(part.events.Get(), part.events.Get() + part.eventCount,
                      [](const L3D_EFFECT_EVENT& a, const L3D_EFFECT_EVENT& b) { return a.frame < b.frame; });
+    part.jumpPlan = l3dPlanEffectPart(part);
 }
 
 void L3DEffectManager::_CheckImage(std::int32_t value, const L3D_EFFECT_DATA& data, std::uint32_t rootNumber,

@@ -28,6 +28,7 @@ void L3DEffectManager::Create(L3DRenderer& owner)
     textureCount = imageCount = modelCount = 0;
     keyCount = 0;
     livePartCount = 0;
+    liveRootCount = 0;
     activeHead = nullptr;
     propName[0] = '\0';
     propPack = lfmCurrentPack;
@@ -75,6 +76,7 @@ void L3DEffectManager::_ReleaseAll()
     images.Release();
     models.Release();
     spawnCapWarned_ = false;
+    playCapWarned_ = false;
 }
 
 LSeManager* L3DEffectManager::_GetSeManager() const
@@ -108,6 +110,12 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
     if (number >= data->rootCount)
         lErrFatal("[L3DEffectManager::Play] 無効なエフェクト番号(%d/%d)", static_cast<int>(number),
                   static_cast<int>(data->rootCount));
+    if (liveRootCount >= kMaxLiveRoots) {
+        if (!playCapWarned_)
+            lLog(1, "[L3DEffectManager::Play] エフェクト数が上限(%u)に達したため再生を省略", kMaxLiveRoots);
+        playCapWarned_ = true;
+        return;
+    }
     const L3D_EFFECT_ROOTDEF& def = data->roots[number];
     // Checked before anything is taken, so that a refused key list leaves
     // nothing behind.
@@ -124,6 +132,7 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
     }
 
     L3D_EFFECT_WORKROOT* root = roots.Take();
+    ++liveRootCount;
     root->data = data;
     if (follow) {
         root->followPosition = follow->position;
@@ -217,6 +226,7 @@ void L3DEffectManager::_KillRoot(L3D_EFFECT_WORKROOT* root)
         _UnlinkKey(root);
     _Unlink(root);
     roots.Free(root);
+    --liveRootCount;
     while (root->partHead)
         _ReleasePart(root->partHead);
     _ReleasePart(&root->rootPart);

@@ -6,6 +6,7 @@
 #include "base/dbtl/dlist.h"
 #include "base/dbtl/dpath.h"
 #include "base/dbtl/rcptr.h"
+#include "model/anim/l3d_jump_plan.h"
 #include "model/effect/l3d_effect_data.h"
 #include "model/effect/l3d_effect_draw.h"
 #include "model/effect/l3d_effect_pool.h"
@@ -13,6 +14,7 @@
 #include "render/renderer/l3d_renderer_seams.h"
 
 #include <cstdint>
+#include <optional>
 
 class L3DRenderer;
 class LSeManager;
@@ -29,6 +31,8 @@ public:
     static constexpr std::uint32_t kTrackerBlock = 256;
     // The most work parts alive at once; a spawn beyond it is skipped.
     static constexpr std::uint32_t kMaxLiveParts = 65536;
+    // The most effects playing at once; a Play beyond it starts nothing.
+    static constexpr std::uint32_t kMaxLiveRoots = 65536;
     // How deeply parts spawned by parts step at once inside one step.
     static constexpr std::uint32_t kMaxSpawnDepth = 16;
 
@@ -113,6 +117,8 @@ public:
 
     // Work parts taken from the pool and not yet freed.
     std::uint32_t livePartCount = 0;
+    // Work roots taken from the pool and not yet freed.
+    std::uint32_t liveRootCount = 0;
 
     // The draw's element records, made in blocks, each listed in the order
     // made.
@@ -122,6 +128,7 @@ public:
 
 private:
     void _LoadProp(std::int32_t pack, const char* name);
+    void _ReadProp(dbtl::DData& stream, std::int32_t pack, const char* name, const char* fileName);
     void _LoadData(L3D_EFFECT_DATA& data);
     void _LoadDataPart(L3D_EFFECT_PARTDEF& part, dbtl::DData& stream, const L3D_EFFECT_DATA& data,
                        std::uint32_t rootNumber, std::int32_t partNumber);
@@ -140,7 +147,8 @@ private:
         bool changed = false; // the image or the colour: the draw colour is due
         bool ended = false;
         bool leave = false; // the event loop stops for this step
-        std::uint64_t jumps = 0;
+        std::uint32_t firstBegin = 0; // the first event the step looked at
+        std::optional<L3DJumpWalk> walk; // from the step's first jump of the part itself
     };
 
     void _RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVENT& event, StepState& step);
@@ -171,6 +179,7 @@ private:
         {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr}};
     std::uint32_t spawnDepth_ = 0;
     bool spawnCapWarned_ = false;
+    bool playCapWarned_ = false;
 };
 
 // The effect manager of a renderer, or null when it has none.

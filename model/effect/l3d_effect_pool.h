@@ -2,6 +2,8 @@
 
 #include "base/dbtl/dbuffer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,7 +12,8 @@
 // from a stack: the last record freed is the first taken again. An empty
 // stack takes a new block and pushes its records first to last, so the
 // block's last record goes out first. Once the blocks suffice nothing is
-// allocated.
+// allocated. The stack's capacity at least doubles when it grows, so a pool
+// of n records has copied its stack fewer than 2n entries in all.
 template <class T, std::uint32_t N>
 class L3DEffectPool {
 public:
@@ -33,13 +36,16 @@ public:
 
     std::uint32_t GetFreeCount() const { return freeCount_; }
     std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(blocks_.size()); }
+    std::size_t GetStackCapacity() const { return freeStack_.GetCapacity(); }
     // Record i of block b, in block order.
     const T* GetRecord(std::uint32_t b, std::uint32_t i) const { return &blocks_[b][i]; }
 
 private:
     void _AddBlock()
     {
-        freeStack_._Grow((blocks_.size() + 1) * N);
+        const std::size_t needed = (blocks_.size() + 1) * N;
+        if (freeStack_.GetCapacity() < needed)
+            freeStack_._Grow(std::max(needed, 2 * freeStack_.GetCapacity()));
         blocks_.push_back(std::make_unique<T[]>(N));
         T* block = blocks_.back().get();
         for (std::uint32_t i = 0; i < N; ++i)

@@ -7,6 +7,7 @@
 #include "model/load/l3d_load_fields.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -37,7 +38,9 @@ void L3DEffectManager::SetProp(std::int32_t pack, const char* name)
 }
 
 // The tables are built aside and kept only once the whole file has been
-// read, so a refused file leaves the manager with empty tables.
+// read, so a refused file leaves the manager with empty tables. A file whose
+// counts fit its bytes may still want more memory than there is: it is
+// refused as a file that cannot be read.
 void L3DEffectManager::_LoadProp(std::int32_t pack, const char* name)
 {
     lLogFile(3, "[L3DEffectManager::_LoadProp] load define prop \"%s\"", pack, name);
@@ -49,12 +52,29 @@ void L3DEffectManager::_LoadProp(std::int32_t pack, const char* name)
     }
     dbtl::DData stream;
     lfmOpenPackData(pack, stream, fileName);
+    try {
+        _ReadProp(stream, pack, name, fileName);
+    } catch (const std::bad_alloc&) {
+        l3dLoadDamaged(stream);
+    }
+}
+
+void L3DEffectManager::_ReadProp(dbtl::DData& stream, std::int32_t pack, const char* name, const char* fileName)
+{
     if (lfmReadU32(stream) != L3D_EFFECT_PROP_MAGIC)
         lErrFatalFile("[L3DEffectManager::SetProp] システム定義ファイル \"%s\" のヘッダが異常", pack, fileName);
     if (lfmReadU32(stream) != L3D_EFFECT_PROP_VERSION)
         lErrFatalFile("[L3DEffectManager::SetProp] システム定義ファイル \"%s\" のバージョンが異常", pack, fileName);
 
+    // A texture takes one byte here but a table entry and a texture of its
+    // own: a count no real definition reaches is refused before the table.
     const std::uint32_t newTextureCount = l3dLoadCount(stream, 1);
+    if (newTextureCount > L3D_EFFECT_MAX_TEXTURES) {
+        char path[dbtl::kPathSize];
+        lfmGetPackFileName(pack, path, fileName);
+        lErrFatal("[L3DEffectManager::SetProp] システム定義ファイル \"%s\" のテクスチャ数が多すぎる(%u/%u)", path,
+                  newTextureCount, L3D_EFFECT_MAX_TEXTURES);
+    }
     dbtl::rcptr<L3D_EFFECT_TEXTURE> newTextures;
     newTextures.Alloc(newTextureCount);
     for (std::uint32_t i = 0; i < newTextureCount; ++i) {

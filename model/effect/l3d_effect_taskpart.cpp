@@ -1,4 +1,5 @@
 #include "base/lerr/lerr.h"
+#include "model/anim/l3d_jump_plan.h"
 #include "model/effect/l3d_effect_manager.h"
 #include "model/effect/l3d_effect_math.h"
 #include "model/random/l3d_random_range.h"
@@ -9,12 +10,11 @@
 
 namespace {
 
-// Moves the part's next event to the first one at or after its frame.
-void SeekFrame(L3D_EFFECT_WORKPART* part)
+// The first event of `def` at or after `frame`.
+std::uint32_t FirstEventFrom(const L3D_EFFECT_PARTDEF* def, std::int32_t frame)
 {
-    part->eventIndex = 0;
-    while (part->eventIndex < part->def->eventCount && part->def->events[part->eventIndex].frame < part->frame)
-        ++part->eventIndex;
+    const L3D_EFFECT_EVENT* events = def->events.Get();
+    return l3dFirstEventFrom(def->eventCount, [events](std::uint32_t i) { return events[i].frame; }, frame);
 }
 
 void RebuildRotation(L3D_EFFECT_WORKPART* part)
@@ -35,12 +35,13 @@ bool L3DEffectManager::_TaskPart(L3D_EFFECT_WORKPART* part)
     if (part->jumpFrame >= 0) {
         part->frame = part->jumpFrame;
         part->jumpFrame = -1;
-        SeekFrame(part);
+        part->eventIndex = FirstEventFrom(part->def, part->frame);
     } else {
         part->frame = l3dEffectWrapAdd(part->frame, 1);
     }
 
     StepState step;
+    step.firstBegin = part->eventIndex;
     const L3D_EFFECT_PARTDEF* def = part->def;
     for (;;) {
         if (step.ended || part->eventIndex >= def->eventCount) {
@@ -69,20 +70,23 @@ void L3DEffectManager::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std
 {
     L3D_EFFECT_WORKROOT* root = part->root;
     const std::int32_t to = static_cast<std::int32_t>(frame);
-    if (target == -1) {
-        // A jump that keeps landing before itself runs at most once per
-        // event and once more in one step; the rest waits for the next.
-        if (step.jumps > part->def->eventCount) {
+    if (target == L3D_EFFECT_JUMP_SELF) {
+        // The first jump closes the events this step ran before it. A jump
+        // onto a frame the step has run already waits for the next step.
+        if (!step.walk)
+            step.walk.emplace(step.firstBegin, part->eventIndex);
+        const std::uint32_t first = FirstEventFrom(part->def, to);
+        if (first < part->def->eventCount && part->def->events[first].frame == to &&
+            !step.walk->MayLand(first, part->def->jumpPlan)) {
             part->jumpFrame = to;
             step.leave = true;
             return;
         }
-        ++step.jumps;
         part->frame = to;
-        SeekFrame(part);
+        part->eventIndex = first;
         return;
     }
-    if (target == -2) {
+    if (target == L3D_EFFECT_JUMP_ROOT) {
         root->rootPart.jumpFrame = to;
         return;
     }

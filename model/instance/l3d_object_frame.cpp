@@ -150,7 +150,7 @@ void L3DObjectInstance::_StepTimeline(L3D_OBJINST_EVENTSET& timeline)
 {
     const L3D_OBJINST_EVENT* events = timeline.events.Get();
     l3dTimelineStep(
-        timeline.position, timeline.count, [events](std::uint32_t i) { return events[i].frame; },
+        timeline.position, timeline.count, timeline.jumpPlan, [events](std::uint32_t i) { return events[i].frame; },
         [this, events](std::uint32_t i, std::int32_t& target) { return _workEvent(target, events[i], 0); });
 }
 

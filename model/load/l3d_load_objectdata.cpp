@@ -4,6 +4,7 @@
 #include "model/data/l3d_objectdata.h"
 #include "model/load/l3d_load_fields.h"
 
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -18,28 +19,35 @@ constexpr std::uint32_t kMinimumAnimBytes = 40;
 
 } // namespace
 
+// Counts are checked against the bytes left, but a record can take more
+// memory than its bytes: a file that wants more than there is cannot be
+// read, and says so like a damaged one.
 void L3DObjectData::Load(dbtl::DData& stream)
 {
-    if (lfmReadU32(stream) != L3D_OBJDATA_MAGIC)
-        lErrFatal("[L3DObjectData::Load] ファイルの形式がおかしい");
-    const std::uint32_t version = lfmReadU32(stream);
-    if (version > L3D_OBJDATA_VERSION)
-        lErrFatal("[L3DObjectData::Load] サポートしていないバージョン(%d)", version);
-    lfmReadString(stream, name);
-    const L3DLoadPool modelPool = l3dLoadPool(stream, pool);
-    if (version == 0)
-        lfmReadU32(stream);
-    _LoadShader(shaderOpts, stream, modelPool, version);
-    _LoadTexArea(version, texAreas, stream, modelPool);
-    _LoadEvent(events, stream, modelPool, version);
-    _LoadRecords(parts, stream, version, kMinimumPartBytes);
-    _LoadRecords(partGroups, stream, version, kMinimumPartGroupBytes);
-    if (version >= 4)
-        _LoadRecords(collGroups, stream, version, kMinimumCollGroupBytes);
-    else
-        collGroups.RemoveAll();
-    _SkipLegacyBlocks(stream, version);
-    _LoadRecords(anims, stream, version, kMinimumAnimBytes);
+    try {
+        if (lfmReadU32(stream) != L3D_OBJDATA_MAGIC)
+            lErrFatal("[L3DObjectData::Load] ファイルの形式がおかしい");
+        const std::uint32_t version = lfmReadU32(stream);
+        if (version > L3D_OBJDATA_VERSION)
+            lErrFatal("[L3DObjectData::Load] サポートしていないバージョン(%d)", version);
+        lfmReadString(stream, name);
+        const L3DLoadPool modelPool = l3dLoadPool(stream, pool);
+        if (version == 0)
+            lfmReadU32(stream);
+        _LoadShader(shaderOpts, stream, modelPool, version);
+        _LoadTexArea(version, texAreas, stream, modelPool);
+        _LoadEvent(events, stream, modelPool, version);
+        _LoadRecords(parts, stream, version, kMinimumPartBytes);
+        _LoadRecords(partGroups, stream, version, kMinimumPartGroupBytes);
+        if (version >= 4)
+            _LoadRecords(collGroups, stream, version, kMinimumCollGroupBytes);
+        else
+            collGroups.RemoveAll();
+        _SkipLegacyBlocks(stream, version);
+        _LoadRecords(anims, stream, version, kMinimumAnimBytes);
+    } catch (const std::bad_alloc&) {
+        l3dLoadDamaged(stream);
+    }
 }
 
 // Reads a counted list of records into one array; each record is appended

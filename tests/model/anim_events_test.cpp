@@ -46,17 +46,18 @@ protected:
     static L3D_PARTINST_MAT& Skin(L3DObjectInstance& instance) { return PartOf(instance, 0).matGroups[0]; }
 };
 
-TEST_F(EventTest, ASelfJumpingTimelineFinishesItsStep)
+TEST_F(EventTest, ASelfJumpingTimelineRunsItsFrameOnceAStep)
 {
     Model model = Rig();
     model.events = {JumpEvent(2, 2)};
     const auto instance = Make(model);
-    instance->ForwardAnimFrame();
-    instance->ForwardAnimFrame();
-    EXPECT_EQ(instance->residentEvents.position.frame, 2) << "the step stops jumping after count + 1 jumps";
-    for (int i = 0; i < 3; ++i)
+    // Frame 1, then frame 2 jumps back to itself: the landing waits for the
+    // next step, which runs frame 2 again, and so on.
+    for (int i = 0; i < 5; ++i) {
         instance->ForwardAnimFrame();
-    EXPECT_EQ(instance->residentEvents.position.frame, 5) << "and the next steps go on past it";
+        EXPECT_EQ(instance->residentEvents.position.frame, 1);
+        EXPECT_EQ(instance->residentEvents.position.next, 0u);
+    }
 }
 
 TEST_F(EventTest, ATextureAnimationScrollsAndRestartsInsteadOfPilingUp)

@@ -199,6 +199,22 @@ TEST_F(EffectFileTest, CountsBeyondTheBytesLeftAreRefusedBeforeAllocating)
     }
 }
 
+TEST_F(EffectFileTest, ATextureCountBeyondTheCapIsRefusedBeforeTheTable)
+{
+    // One byte a texture fits any file, but each takes a table entry and a
+    // texture: 4097 are refused, 4096 load.
+    Definition definition = StandardDefinition();
+    definition.textures.assign(L3D_EFFECT_MAX_TEXTURES + 1, 0);
+    Put("effect/effdef.dat", tools::effect::WriteDefinition(definition));
+    EXPECT_EQ(Refusal([&] { manager.SetProp(lfmCurrentPack, "effect/effdef"); }),
+              "[L3DEffectManager::SetProp] システム定義ファイル \"effect/effdef.dat\" のテクスチャ数が多すぎる(4097/4096)");
+    EXPECT_EQ(manager.textureCount, 0u);
+    definition.textures.pop_back();
+    Put("effect/effdef.dat", tools::effect::WriteDefinition(definition));
+    manager.SetProp(lfmCurrentPack, "effect/effdef");
+    EXPECT_EQ(manager.textureCount, L3D_EFFECT_MAX_TEXTURES);
+}
+
 TEST_F(EffectFileTest, KeyedRootsAndTheRootPartsFlags)
 {
     UseDefinition();

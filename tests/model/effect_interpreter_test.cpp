@@ -243,13 +243,13 @@ TEST_F(EffectInterpreterTest, JumpsLoopBoundedAndReachOtherParts)
     EXPECT_EQ(looping.frame, 4) << "frames 0 to 4 over and over";
     manager.KillAllRoots();
 
-    // A jump to its own frame runs once per event and once more, then waits
-    // for the next step, where it jumps again: six spawns a step.
+    // A jump to its own frame would run the frame again: it waits for the
+    // next step, where it jumps again, so one spawn a step.
     const Part target = P({Ev(1000, 0)});
     L3D_EFFECT_WORKPART& self = Run({Ev(0, 3, {0, 0, 0}), Ev(3, 2, {0}), Ev(3, 1, {3, -1})}, 6, {target});
     EXPECT_EQ(self.frame, 3);
     EXPECT_EQ(self.jumpFrame, 3);
-    EXPECT_EQ(ChildCount(self.root), 18u);
+    EXPECT_EQ(ChildCount(self.root), 3u);
     manager.KillAllRoots();
 
     // A child sends the root part to frame 2; the root part then sends the
@@ -276,6 +276,53 @@ TEST_F(EffectInterpreterTest, JumpsLoopBoundedAndReachOtherParts)
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 1, {0, -3})}, 1); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(-3/0)");
     manager.KillAllRoots();
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {1})}, 1, {target}); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(1/1)");
+}
+
+TEST_F(EffectInterpreterTest, AStepRunsEachEventOnceWhateverItsJumps)
+{
+    // Spawns count the events run: each SPAWN adds one child.
+    const Part target = P({Ev(1000, 0)});
+    const auto spawnsAt = [](std::int32_t frame, int n) {
+        std::vector<Event> events;
+        for (int i = 0; i < n; ++i)
+            events.push_back(Ev(frame, 2, {0}));
+        return events;
+    };
+    const auto with = [](std::vector<Event> a, std::vector<Event> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::vector<Event> events;
+        int steps;
+        std::uint32_t children;
+        std::int32_t frame;
+    } cases[] = {
+        // 500 events and a jump back to their frame: each Task runs them once
+        // (the loop used to run them 502 times a Task).
+        {"a frame that jumps to itself", with(spawnsAt(0, 500), {Ev(0, 1, {0, -1})}), 2, 1000, 0},
+        // Frames 2 and 5 send each other back: both run once a Task.
+        {"two frames in a cycle",
+         with(with(spawnsAt(2, 3), {Ev(2, 1, {5, -1})}), with(spawnsAt(5, 4), {Ev(5, 1, {2, -1})})), 4, 14, 5},
+        // Frame 0 jumps to 300, and each frame down to 1 spawns and jumps to
+        // the frame before: one Task runs the chain once, back to frame 0.
+        {"a chain down", {Ev(0, 1, {300, -1})}, 1, 300, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Event> events = c.events;
+        if (events.size() == 1) {
+            for (std::int32_t f = 300; f >= 1; --f) {
+                events.push_back(Ev(f, 2, {0}));
+                events.push_back(Ev(f, 1, {static_cast<double>(f - 1), -1}));
+            }
+        }
+        L3D_EFFECT_WORKPART& part = Run(events, c.steps, {target});
+        EXPECT_EQ(ChildCount(part.root), c.children);
+        EXPECT_EQ(part.frame, c.frame);
+        manager.KillAllRoots();
+    }
 }
 
 TEST_F(EffectInterpreterTest, SpawnedPartsStepLaterFromTheRootAndAtOnceFromAChild)

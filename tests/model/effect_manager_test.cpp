@@ -156,6 +156,56 @@ TEST_F(EffectManagerTest, PoolsGrowByWholeBlocksAndReuseTheLastFreedRecordFirst)
     EXPECT_EQ(Start(0), first);
 }
 
+TEST(EffectPool, TheFreeStackDoublesSoGrowingCopiesLinearly)
+{
+    // A thousand blocks of four: one stack growth per block would copy the
+    // stack a thousand times, half a million entries in all.
+    L3DEffectPool<int, 4> pool;
+    std::size_t growths = 0;
+    std::size_t capacity = pool.GetStackCapacity();
+    std::set<int*> taken;
+    for (int i = 0; i < 4000; ++i) {
+        taken.insert(pool.Take());
+        if (pool.GetStackCapacity() != capacity) {
+            ++growths;
+            capacity = pool.GetStackCapacity();
+        }
+    }
+    EXPECT_EQ(taken.size(), 4000u);
+    EXPECT_EQ(pool.GetBlockCount(), 1000u);
+    EXPECT_LE(growths, 11u);
+    for (int* record : taken)
+        pool.Free(record);
+    EXPECT_EQ(pool.GetFreeCount(), 4000u);
+}
+
+TEST_F(EffectManagerTest, PlayBeyondTheLiveRootCapStartsNothingAndWarnsOnce)
+{
+    LoadStandard({R(kLong)});
+    for (std::uint32_t i = 0; i < L3DEffectManager::kMaxLiveRoots; ++i)
+        manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr,
+                     nullptr);
+    L3D_EFFECT_WORKROOT* newest = manager.activeHead;
+    EXPECT_EQ(manager.liveRootCount, L3DEffectManager::kMaxLiveRoots);
+    int owner = 0;
+    Start(0, &owner);
+    Start(0);
+    EXPECT_EQ(manager.activeHead, newest);
+    EXPECT_EQ(manager.liveRootCount, L3DEffectManager::kMaxLiveRoots);
+    EXPECT_EQ(manager.keyCount, 0u) << "a refused effect leaves no key behind";
+    const std::string log = capture.LogText();
+    const std::string warning = "[L3DEffectManager::Play] エフェクト数が上限(65536)に達したため再生を省略";
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
+
+    manager._KillRoot(newest);
+    EXPECT_EQ(Start(0), newest) << "a freed place plays again";
+    EXPECT_EQ(manager.liveRootCount, L3DEffectManager::kMaxLiveRoots);
+    manager.KillAllRoots();
+    EXPECT_EQ(manager.liveRootCount, 0u);
+}
+
 TEST_F(EffectManagerTest, WarmPoolsAllocateNothingMore)
 {
     LoadStandard({R(P({Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(0, 39, {5, 1}), Ev(3, 0)}), {P({Ev(0, 39, {5, 1}), Ev(2, 0)})})});

@@ -101,4 +101,28 @@ TEST_F(PartGroupLevels, CyclesAndExplosionsAreRefused)
     EXPECT_EQ(l3dPartGroupLevels(*group).size(), 64u);
 }
 
+TEST_F(PartGroupLevels, ALevelCostsItsOwnRecords)
+{
+    // 20000 parts on one root: the second level's 19999 records each
+    // scanned the whole group before, four hundred million looks.
+    constexpr int kWide = 20000;
+    std::vector<std::pair<int, int>> wide = {{1, 0}};
+    for (int i = 2; i <= kWide; ++i)
+        wide.push_back({i, 1});
+    Build(kWide, wide);
+    const L3DPartGroupLevels levels = l3dPartGroupLevels(*group);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[1].size(), static_cast<std::size_t>(kWide - 1));
+    EXPECT_EQ(levels[1].back().entry->part.Get(), parts[kWide].Get());
+
+    // The same size in a cycle under the root: refused after its 64 levels.
+    std::vector<std::pair<int, int>> cycle = {{1, 0}, {2, 1}};
+    for (int i = 3; i <= kWide; ++i)
+        cycle.push_back({i, i - 1});
+    cycle.push_back({2, kWide});
+    Build(kWide, cycle);
+    EXPECT_EQ(FatalOf([&] { l3dPartGroupLevels(*group); }),
+              "[L3DPartGroupInstance::_CreateLevel] part group \"rig\" nests too deep or in a cycle");
+}
+
 } // namespace
