@@ -7,16 +7,23 @@
 //                             coding: triangles and strips whose indices all
 //                             name a vertex, elements written into the queue's
 //                             own storage, ordered ones, both callbacks
+//   render_seeds vshader DIR  vertex shader members of the shader container
+//                             as our writers make them, of each vertex
+//                             shader version
 #include "image/dbtl/dimage.h"
 #include "image/dimg_kind.h"
+#include "platform/d3d/d3d9_caps.h"
+#include "platform/d3d/shader_tokens.h"
 #include "render/renderer/l3d_renderer_zsd.h"
 #include "tools/dgt/dgt_writer.h"
+#include "tools/pack/pack_field_writer.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,21 +150,40 @@ std::vector<std::string> QueueSeeds()
     return {one.Bytes(), mixed.Bytes(), many.Bytes()};
 }
 
+std::vector<std::string> VertexShaderSeeds()
+{
+    constexpr const char* kSources[] = {
+        "void main() { oPos = vec4(vPosition.xyz, 1.0); oD0 = c[1]; }\n",
+        "void main() { oPos = vPosition * c[0].x + c[4]; oT0 = vTexCoord0; oD0 = vColor; }\n",
+    };
+    std::vector<std::string> seeds;
+    for (const std::uint32_t version : {D3DVS_VERSION(1, 1), D3DVS_VERSION(2, 0), D3DVS_VERSION(3, 0)}) {
+        for (const char* source : kSources) {
+            const std::vector<std::uint32_t> tokens = d3d9::makeGlslShader(version, source);
+            tools::PackFieldWriter member;
+            member.Data(std::string_view(reinterpret_cast<const char*>(tokens.data()), tokens.size() * 4));
+            seeds.push_back(member.Bytes());
+        }
+    }
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: render_seeds texture|queue DIRECTORY\n");
+        std::fprintf(stderr, "usage: render_seeds texture|queue|vshader DIRECTORY\n");
         return 2;
     }
     const std::string kind = argv[1];
     const std::vector<std::string> seeds = kind == "texture" ? TextureSeeds()
         : kind == "queue"                                    ? QueueSeeds()
+        : kind == "vshader"                                  ? VertexShaderSeeds()
                                                              : std::vector<std::string>{};
     if (seeds.empty()) {
         std::fprintf(stderr, "render_seeds: no %s seeds\n", argv[1]);
-        return kind == "texture" || kind == "queue" ? 1 : 2;
+        return kind == "texture" || kind == "queue" || kind == "vshader" ? 1 : 2;
     }
     for (size_t i = 0; i < seeds.size(); ++i) {
         if (!Put(std::string(argv[2]) + "/" + kind + std::to_string(i), seeds[i])) {
