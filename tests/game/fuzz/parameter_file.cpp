@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kovBaseInit();
         kovReportSetSink([](int32_t, const char16_t*) {});
         kovReportSetHook(throwOnFatal);
+        // The path is made before the handler is registered, so that it is
+        // destroyed after the handler has run.
+        const std::string& path = parameterPath();
         std::atexit(removeParameterFile);
-        return kovUtf8ToUtf16(parameterPath());
+        return kovUtf8ToUtf16(path);
     }();
     FILE* out = std::fopen(parameterPath().c_str(), "wb");
     if (!out)
