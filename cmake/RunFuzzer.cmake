@@ -4,7 +4,10 @@
 # New inputs go to a scratch corpus beside the program, emptied first, so that
 # every run starts from the seeds alone. The target gets a temporary directory
 # of its own, which must be empty again when it ends. A crash leaves its input
-# beside the program (<program>.crash-...).
+# beside the program (<program>.crash-...). Every run has a memory limit and
+# a time limit per input, so that an input which makes the code under test
+# allocate or work far beyond its size is a finding (an out-of-memory or
+# timeout artifact), not merely a slow run.
 
 get_filename_component(name ${FUZZER} NAME)
 if(NOT SEEDS OR NOT IS_DIRECTORY ${SEEDS})
@@ -20,7 +23,8 @@ set(corpus ${FUZZER}.corpus)
 set(temporary ${FUZZER}.tmp)
 file(REMOVE_RECURSE ${corpus} ${temporary})
 file(MAKE_DIRECTORY ${corpus} ${temporary})
-set(options -max_total_time=${SECONDS} -close_fd_mask=3 -artifact_prefix=${FUZZER}.)
+set(options -max_total_time=${SECONDS} -close_fd_mask=3 -artifact_prefix=${FUZZER}.
+  -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=2)
 if(DICTIONARY)
   list(APPEND options -dict=${DICTIONARY})
 endif()

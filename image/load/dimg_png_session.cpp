@@ -100,6 +100,12 @@ bool DimgPngStart(DimgPngSession& session, dbtl::DData& stream, bool scrambled, 
         return false;
     }
     png_set_user_limits(session.png, dbtl::DImage::kMaxSide, dbtl::DImage::kMaxSide);
+#ifdef FACEOFF_FUZZ_BUILD
+    // A wrong chunk checksum or zlib check value would end almost every
+    // mutated input before its chunks are read.
+    png_set_crc_action(session.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(session.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_read_fn(session.png, &stream, scrambled ? DimgPngReadXor : DimgPngRead);
     png_set_sig_bytes(session.png, signatureBytes);
     return true;

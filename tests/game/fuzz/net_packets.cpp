@@ -6,58 +6,21 @@
 // closed connection with a silent end.
 #include "game/net/net_config.h"
 #include "game/net/net_cross.h"
-#include "game/net/net_wire.h"
 #include "game/system/system.h"
 
 #include "base/lerr/lerr.h"
 #include "base/lerr/lexcept_game.h"
 #include "platform/net/msw_net.h"
+#include "tests/game/fuzz/net_match.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr uint32_t FRAMES = 8;
-
-std::string word(uint32_t value)
-{
-    std::string bytes(NET_WORD_SIZE, '\0');
-    netPutWord(reinterpret_cast<uint8_t*>(bytes.data()), value);
-    return bytes;
-}
-
-std::string packet(uint8_t type, uint32_t value)
-{
-    std::string bytes(NET_PACKET_SIZE, '\0');
-    netPutPacket(reinterpret_cast<uint8_t*>(bytes.data()), NetPacket{type, value});
-    return bytes;
-}
-
-// What a well-behaved peer sends in one engine, with its delay of one frame.
-std::string hostStream()
-{
-    std::string bytes = "\x01" + word(0x5EED) + word(NET_HELLO_REPLY) + word(NET_START_REPLY);
-    for (uint32_t f = 2; f <= FRAMES + 1; ++f)
-        bytes += packet(NET_INPUT_FROM_SERVER, f * 0x0101);
-    return bytes + packet(NET_STOP_FROM_SERVER, 0) + word(NET_END);
-}
-
-std::string clientStream()
-{
-    std::string bytes = std::string(1, '\0') + word(NET_HELLO) + word(NET_START);
-    for (uint32_t f = 2; f <= FRAMES + 1; ++f)
-        bytes += packet(NET_INPUT_FROM_CLIENT, f * 0x0303);
-    return bytes + packet(NET_STOP_FROM_CLIENT, 0) + word(NET_END_REPLY);
-}
 
 void quiet(const char*, const char*) {}
 
@@ -67,21 +30,6 @@ float inputValue(void*, uint32_t input)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    namespace fs = std::filesystem;
-    const std::string seeds[] = {hostStream(), clientStream()};
-    for (int i = 1; i < *argc; ++i) {
-        std::error_code ignored;
-        const fs::path directory = (*argv)[i];
-        if ((*argv)[i][0] == '-' || !fs::is_directory(directory, ignored) || !fs::is_empty(directory, ignored))
-            continue;
-        for (size_t s = 0; s < std::size(seeds); ++s)
-            std::ofstream(directory / ("seed" + std::to_string(s)), std::ios::binary) << seeds[s];
-    }
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -115,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             side->handshake();
             side->exchange();
             side->startSync();
-            for (uint32_t f = 2; f <= FRAMES + 1; ++f)
+            for (uint32_t f = 2; f <= NET_MATCH_FRAMES + 1; ++f)
                 side->exchange();
             side->stopSync();
         } catch (const LExceptGame&) {

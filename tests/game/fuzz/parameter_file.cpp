@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -22,6 +23,19 @@ void throwOnFatal(int32_t level)
         throw LExceptGame{};
 }
 
+// In the run's own temporary directory, removed when the run ends.
+const std::string& parameterPath()
+{
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("parameter_file_fuzz_" + std::to_string(getpid()) + ".prm")).string();
+    return path;
+}
+
+void removeParameterFile()
+{
+    std::remove(parameterPath().c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -30,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kovBaseInit();
         kovReportSetSink([](int32_t, const char16_t*) {});
         kovReportSetHook(throwOnFatal);
-        return kovUtf8ToUtf16("/tmp/parameter_file_fuzz_" + std::to_string(getpid()) + ".prm");
+        // The path is made before the handler is registered, so that it is
+        // destroyed after the handler has run.
+        const std::string& path = parameterPath();
+        std::atexit(removeParameterFile);
+        return kovUtf8ToUtf16(path);
     }();
-    FILE* out = std::fopen(kovUtf16ToUtf8(name).c_str(), "wb");
+    FILE* out = std::fopen(parameterPath().c_str(), "wb");
     if (!out)
         return 0;
     std::fwrite(data, 1, size, out);

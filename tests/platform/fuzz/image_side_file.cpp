@@ -1,5 +1,4 @@
-// Reads any bytes as the side file of an image. An empty corpus directory
-// given on the command line is seeded with side files of every option.
+// Reads any bytes as the side file of an image.
 #include "base/kov/kovbase.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovreport.h"
@@ -15,28 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const seeds[] = {
-    "@prop alpha\r\n",
-    "\xEF\xBB\xBF; comment\r\n\r\n  @PROP noalpha cellCount=\"0x10 010\" blend=AddAlpha\r\n",
-    "@prop cellCount=4 blend=rmul\n@prop blend=glow cellCount=\"3 2\"\n",
-    "@prop blend\xEF\xBC\x9D\xE2\x80\x9Dmul\xE2\x80\x9D cellCount=\\3\n@prop shiny\n",
-    "sprite x=1\n",
-    "@prop cellCount=\"4294967295 -1\" noalpha alpha\r@prop blend=none\n\r",
-};
-
-void seedEmptyCorpora(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::error_code ignored;
-        const fs::path directory = argv[i];
-        if (argv[i][0] == '-' || !fs::is_directory(directory, ignored) || !fs::is_empty(directory, ignored))
-            continue;
-        int n = 0;
-        for (const char* seed : seeds)
-            std::ofstream(directory / ("seed" + std::to_string(n++)), std::ios::binary) << seed;
-    }
-}
 
 fs::path& workDirectory()
 {
@@ -57,9 +34,8 @@ void removeWorkDirectory()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    seedEmptyCorpora(*argc, *argv);
     kovBaseInit();
     kovReportSetSink(quiet);
     std::ofstream(workDirectory() / "image.png", std::ios::binary);
