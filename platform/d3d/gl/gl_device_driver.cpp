@@ -101,10 +101,13 @@ void GlDeviceDriver::createOwnObjects()
     viewportBuffer_ = makeUniformBuffer(kViewportFixBinding, 4 * sizeof(float));
 
     std::string log;
-    // Our own program is linked at once: the device is not ready without it.
-    if (!buildVertexShader(passThroughVertexBody(), passThrough_, log) || programFor(passThrough_, 1) == 0) {
-        std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
-    }
+    // Our own program for an untextured draw is linked at once: the device
+    // is not ready without it.
+    const uint32_t plain = buildVertexShader(passThroughVertexBody(), passThrough_, log)
+                               ? pixelVariants_.variant(PixelStageKey{}, log)
+                               : GlPixelVariants::kNone;
+    ready_ = plain != GlPixelVariants::kNone && programFor(passThrough_, plain) != 0;
+    if (!ready_) std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
 }
 
 GlDeviceDriver::~GlDeviceDriver()
@@ -117,7 +120,7 @@ GlDeviceDriver::~GlDeviceDriver()
     glDeleteBuffers(3, buffers);
     deletePrograms(passThrough_);
     for (const auto& pair : pairedPrograms_) glDeleteProgram(pair.second);
-    for (GLuint shader : fragmentShaders_) glDeleteShader(shader);
+    pixelVariants_.release();
     glDeleteVertexArrays(1, &vertexArray_);
     pipeline_.release();
 }
