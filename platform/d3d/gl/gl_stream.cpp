@@ -2,10 +2,11 @@
 
 namespace d3d9 {
 
-void GlStream::create(size_t capacity)
+void GlStream::create(size_t initialCapacity, size_t workingCapacity)
 {
     glGenBuffers(1, &name_);
-    capacity_ = capacity;
+    capacity_ = initialCapacity;
+    workingCapacity_ = workingCapacity;
     orphan();
 }
 
@@ -26,6 +27,7 @@ size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
 {
     size_t offset = (cursor_ + alignment - 1) / alignment * alignment;
     if (offset + bytes > capacity_) {
+        if (capacity_ < workingCapacity_) capacity_ *= 2;
         while (bytes > capacity_) capacity_ *= 2;
         orphan();
         offset = 0;
