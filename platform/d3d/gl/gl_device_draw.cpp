@@ -270,7 +270,7 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
         baseVertex = static_cast<GLint>(vertexOffset / stride) - static_cast<GLint>(call.minIndex);
         const size_t indexSize = call.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
         indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        indexOffset = indexStream_.write(call.userIndices, size_t{call.indexCount} * indexSize, 4);
+        indexOffset = indexStream_.writeOrReuse(call.userIndices, size_t{call.indexCount} * indexSize, 4);
         bindElementBuffer(indexStream_.name());
     } else {
         for (uint32_t s = 0; s < kMaxStreams; ++s) {

@@ -1,5 +1,7 @@
 #include "platform/d3d/gl/gl_stream.h"
 
+#include <cstring>
+
 namespace d3d9 {
 
 void GlStream::create(size_t initialCapacity, size_t workingCapacity)
@@ -21,6 +23,7 @@ void GlStream::orphan()
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
     cursor_ = 0;
+    ++generation_;
 }
 
 size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
@@ -37,6 +40,19 @@ size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     cursor_ = offset + bytes;
     return offset;
+}
+
+size_t GlStream::writeOrReuse(const void* data, size_t bytes, size_t alignment)
+{
+    if (reusableGeneration_ == generation_ && reusable_.size() == bytes && reusableOffset_ % alignment == 0 &&
+        std::memcmp(reusable_.data(), data, bytes) == 0) {
+        return reusableOffset_;
+    }
+    reusableOffset_ = write(data, bytes, alignment);
+    reusableGeneration_ = generation_;
+    const auto* first = static_cast<const uint8_t*>(data);
+    reusable_.assign(first, first + bytes);
+    return reusableOffset_;
 }
 
 }  // namespace d3d9

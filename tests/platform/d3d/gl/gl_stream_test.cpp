@@ -70,4 +70,28 @@ TEST_F(GlStreamTest, AWriteLargerThanTheStreamGrowsItAtOnce)
     EXPECT_EQ(readBack(0, data.size()), data);
 }
 
+TEST_F(GlStreamTest, RepeatedBytesAreSentOnceWhileTheirStorageLasts)
+{
+    stream.create(64, 64);
+    std::vector<uint8_t> pattern(24, 3);
+    const size_t first = stream.writeOrReuse(pattern.data(), pattern.size(), 4);
+    EXPECT_EQ(stream.writeOrReuse(pattern.data(), pattern.size(), 4), first);
+
+    // The same memory with other bytes is sent again.
+    pattern[5] = 9;
+    const size_t changed = stream.writeOrReuse(pattern.data(), pattern.size(), 4);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(readBack(changed, pattern.size()), pattern);
+
+    // Plain writes in between leave the repeated bytes where they are; once
+    // the stream wraps, their storage is gone and they are sent again.
+    std::vector<uint8_t> other(16, 1);
+    stream.write(other.data(), other.size(), 4);
+    EXPECT_EQ(stream.writeOrReuse(pattern.data(), pattern.size(), 4), changed);
+    stream.write(other.data(), other.size(), 4);
+    const size_t afterWrap = stream.writeOrReuse(pattern.data(), pattern.size(), 4);
+    EXPECT_EQ(afterWrap, 16u);
+    EXPECT_EQ(readBack(afterWrap, pattern.size()), pattern);
+}
+
 }  // namespace
