@@ -6,6 +6,8 @@
 // - frame_ms: wall time per frame of the whole loop with drawing;
 // - startup_ms: from the start-up's first step to the first battle frame
 //   drawn;
+// - first_second_worst: the longest of the first 60 frames (the first
+//   second of the battle) over the median frame of the battle;
 // - peak_mb: the process's peak resident memory at the end of its first
 //   battle (later battles in the same process reuse what the allocators
 //   kept, which no single run of the program sees).
@@ -81,6 +83,8 @@ struct Timings {
     double updateMs = 0;
     int frames = 0;
     int drawn = 0;
+    // Wall time between consecutive drawn frames.
+    std::vector<double> frameMs;
 };
 
 Timings* timings = nullptr;
@@ -101,6 +105,8 @@ public:
         const double now = wallMs();
         if (timings->drawn++ == 0)
             timings->firstDrawn = now;
+        else
+            timings->frameMs.push_back(now - timings->lastDrawn);
         timings->lastDrawn = now;
     }
 };
@@ -151,6 +157,7 @@ void BM_DemoBattle(benchmark::State& state)
     double bestFrame = 1e9;
     double bestStartup = 1e9;
     double firstPeakMb = 0.0;
+    double bestFirstSecond = 1e9;
     EagerClock clock;
     for (auto _ : state) {
         writeParameters(parameters);
@@ -164,6 +171,11 @@ void BM_DemoBattle(benchmark::State& state)
         bestUpdate = std::min(bestUpdate, run.updateMs / run.frames);
         bestFrame = std::min(bestFrame, (run.lastDrawn - run.firstDrawn) / (run.drawn - 1));
         bestStartup = std::min(bestStartup, run.firstDrawn - run.start);
+        std::vector<double> sorted = run.frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const auto firstSecond = run.frameMs.begin() + std::min<ptrdiff_t>(60, std::ssize(run.frameMs));
+        bestFirstSecond = std::min(bestFirstSecond, *std::max_element(run.frameMs.begin(), firstSecond) / median);
         if (firstPeakMb == 0.0) {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
@@ -177,6 +189,7 @@ void BM_DemoBattle(benchmark::State& state)
     state.counters["frame_ms"] = bestFrame;
     state.counters["startup_ms"] = bestStartup;
     state.counters["peak_mb"] = firstPeakMb;
+    state.counters["first_second_worst"] = bestFirstSecond;
 }
 
 BENCHMARK(BM_DemoBattle)->Iterations(3)->Unit(benchmark::kMillisecond);

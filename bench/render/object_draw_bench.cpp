@@ -17,6 +17,7 @@
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/gl_pixel_stage.h"
+#include "platform/d3d/gl/gl_pixel_stage_source.h"
 #include "platform/d3d/gl/gl_shaders.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
@@ -399,17 +400,16 @@ void main()
 }
 )";
 
-// The program of a type's GLSL with the peer's pixel stage or, with
-// `layerStages` of 0 or more, the graphics layer's fixed-function one for
-// that many stages.
-GLuint program(const tools::RendererShaderSources& sources, uint32_t type, uint32_t weights, int layerStages)
+// The program of a type's GLSL with the peer's pixel stage or, given a key,
+// the graphics layer's fragment shader for that key.
+GLuint program(const tools::RendererShaderSources& sources, uint32_t type, uint32_t weights,
+               const d3d9::PixelStageKey* layerStage)
 {
     std::string log;
     const GLuint vertex = d3d9::compileGlShader(
         GL_VERTEX_SHADER, kPeerPrologue + tools::RendererShaderGlsl(sources, type, weights) + kPeerEpilogue, log);
     const GLuint fragment = d3d9::compileGlShader(
-        GL_FRAGMENT_SHADER, layerStages < 0 ? std::string(kPeerFragment) : d3d9::pixelStageSource(unsigned(layerStages)),
-        log);
+        GL_FRAGMENT_SHADER, layerStage ? d3d9::pixelStageSource(*layerStage) : std::string(kPeerFragment), log);
     const GLuint id = d3d9::linkGlProgram(vertex, fragment, log);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -472,16 +472,19 @@ void BM_OpenGlFrame(benchmark::State& state)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
-    // Arg 1: the layer's pixel stage, one stage for the textured groups and
-    // none for the blended ones, with its block as the default states make it.
+    // Arg 1: the layer's pixel stage for the default states, textured for the
+    // skinned groups and untextured for the blended ones, with its block as
+    // the default states make it.
     const bool layerPixelStage = state.range(0) != 0;
-    const GLuint skinned = program(sources, L3D_SHADER_NORMAL, 2, layerPixelStage ? 1 : -1);
-    const GLuint nolight = program(sources, L3D_SHADER_NOLIGHT, 0, layerPixelStage ? 0 : -1);
-    GLuint pixelStage = 0;
-    glGenBuffers(1, &pixelStage);
     d3d9::DeviceState defaults;
     d3d9::setDefaultStates(defaults, true);
-    const d3d9::PixelStageBlock block = d3d9::makePixelStageBlock(defaults, {true, false, false, false});
+    const d3d9::PixelStageKey textured = d3d9::pixelStageKey(defaults, {true, false, false, false});
+    const d3d9::PixelStageKey untextured = d3d9::pixelStageKey(defaults, {});
+    const GLuint skinned = program(sources, L3D_SHADER_NORMAL, 2, layerPixelStage ? &textured : nullptr);
+    const GLuint nolight = program(sources, L3D_SHADER_NOLIGHT, 0, layerPixelStage ? &untextured : nullptr);
+    GLuint pixelStage = 0;
+    glGenBuffers(1, &pixelStage);
+    const d3d9::PixelStageBlock block = d3d9::makePixelStageBlock(defaults);
     glBindBuffer(GL_UNIFORM_BUFFER, pixelStage);
     glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STATIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, d3d9::kPixelStageBinding, pixelStage);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/d3d/buffer9.h"
@@ -94,19 +93,30 @@ void GlDeviceDriver::applyViewport(const DeviceState& state)
 
 void GlDeviceDriver::applyPixelStage(const DeviceState& state)
 {
-    if (changed(state, StateGroup::Textures)) {
+    const bool textures = changed(state, StateGroup::Textures);
+    if (textures) {
         for (unsigned stage = 0; stage < kGlStages; ++stage) {
             const auto* texture = static_cast<const IDirect3DTexture9*>(state.textures[stage]);
             stageTextures_[stage] = texture ? dataOf<GlTextureData>(*texture)->name : 0;
         }
     }
-    if (changed(state, StateGroup::Textures) || changed(state, StateGroup::StageStates) ||
-        changed(state, StateGroup::RenderStates)) {
+    const bool renderStates = changed(state, StateGroup::RenderStates);
+    if (textures || renderStates || changed(state, StateGroup::StageStates)) {
         std::array<bool, kGlStages> bound{};
         for (unsigned stage = 0; stage < kGlStages; ++stage) bound[stage] = stageTextures_[stage] != 0;
-        const PixelStageBlock block = makePixelStageBlock(state, bound);
-        stagesInUse_ = stagesInUse(state, bound);
-        if (std::memcmp(&block, &uploadedPixelStage_, sizeof block) != 0) {
+        const PixelStageKey key = pixelStageKey(state, bound);
+        if (pixelVariant_ == GlPixelVariants::kNone || !(key == pixelStageKey_)) {
+            std::string log;
+            pixelVariant_ = pixelVariants_.variant(key, log);
+            pixelStageKey_ = key;
+            if (pixelVariant_ == GlPixelVariants::kNone) {
+                std::fprintf(stderr, "OpenGL back end: pixel stage failed: %s\n", log.c_str());
+            }
+        }
+    }
+    if (renderStates) {
+        const PixelStageBlock block = makePixelStageBlock(state);
+        if (!(block == uploadedPixelStage_)) {
             uploadedPixelStage_ = block;
             glBindBuffer(GL_COPY_WRITE_BUFFER, pixelStageBuffer_);
             glBufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof block, &block);
@@ -125,8 +135,8 @@ bool GlDeviceDriver::applyProgram(const DeviceState& state)
         std::string log;
         program = pairedProgram(data.vertexShader, dataOf<GlPixelShaderData>(*state.pixelShader)->fragmentShader, log);
         if (program == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
-    } else {
-        program = programFor(data, stagesInUse_);
+    } else if (pixelVariant_ != GlPixelVariants::kNone) {
+        program = programFor(data, pixelVariant_);
     }
     if (program == 0) return false;
     pipeline_.useProgram(program);
@@ -259,7 +269,7 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
         baseVertex = static_cast<GLint>(vertexOffset / stride) - static_cast<GLint>(call.minIndex);
         const size_t indexSize = call.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
         indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        indexOffset = indexStream_.write(call.userIndices, size_t{call.indexCount} * indexSize, 4);
+        indexOffset = indexStream_.writeOrReuse(call.userIndices, size_t{call.indexCount} * indexSize, 4);
         bindElementBuffer(indexStream_.name());
     } else {
         for (uint32_t s = 0; s < kMaxStreams; ++s) {

@@ -15,7 +15,11 @@ namespace {
 // less what its own objects take.
 constexpr uint64_t kTextureMemoryBudget = 512u << 20;
 
+// Streams start at a size that a first frame's user-pointer draws need and
+// grow to one that holds several frames.
+constexpr size_t kVertexStreamStart = 64u << 10;
 constexpr size_t kVertexStreamBytes = 4u << 20;
+constexpr size_t kIndexStreamStart = 16u << 10;
 constexpr size_t kIndexStreamBytes = 1u << 20;
 
 GLuint makeUniformBuffer(GLuint binding, GLsizeiptr bytes)
@@ -94,17 +98,20 @@ void GlDeviceDriver::createOwnObjects()
     // Vertices without colours are white, as in Direct3D.
     glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(kAttribSpecular, 1.0f, 1.0f, 1.0f, 1.0f);
-    vertexStream_.create(kVertexStreamBytes);
-    indexStream_.create(kIndexStreamBytes);
+    vertexStream_.create(kVertexStreamStart, kVertexStreamBytes);
+    indexStream_.create(kIndexStreamStart, kIndexStreamBytes);
     constantsBuffer_ = makeUniformBuffer(kVertexConstantsBinding, sizeof uploadedConstants_);
     pixelStageBuffer_ = makeUniformBuffer(kPixelStageBinding, sizeof uploadedPixelStage_);
     viewportBuffer_ = makeUniformBuffer(kViewportFixBinding, 4 * sizeof(float));
 
     std::string log;
-    // Our own program is linked at once: the device is not ready without it.
-    if (!buildVertexShader(passThroughVertexBody(), passThrough_, log) || programFor(passThrough_, 1) == 0) {
-        std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
-    }
+    // Our own program for an untextured draw is linked at once: the device
+    // is not ready without it.
+    const uint32_t plain = buildVertexShader(passThroughVertexBody(), passThrough_, log)
+                               ? pixelVariants_.variant(PixelStageKey{}, log)
+                               : GlPixelVariants::kNone;
+    ready_ = plain != GlPixelVariants::kNone && programFor(passThrough_, plain) != 0;
+    if (!ready_) std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
 }
 
 GlDeviceDriver::~GlDeviceDriver()
@@ -117,7 +124,7 @@ GlDeviceDriver::~GlDeviceDriver()
     glDeleteBuffers(3, buffers);
     deletePrograms(passThrough_);
     for (const auto& pair : pairedPrograms_) glDeleteProgram(pair.second);
-    for (GLuint shader : fragmentShaders_) glDeleteShader(shader);
+    pixelVariants_.release();
     glDeleteVertexArrays(1, &vertexArray_);
     pipeline_.release();
 }

@@ -14,6 +14,7 @@
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/gl/gl_pipeline.h"
 #include "platform/d3d/gl/gl_pixel_stage.h"
+#include "platform/d3d/gl/gl_pixel_variants.h"
 #include "platform/d3d/gl/gl_screen.h"
 #include "platform/d3d/gl/gl_stream.h"
 #include "platform/d3d/gl/gl_vertex_layout.h"
@@ -50,7 +51,7 @@ public:
     ~GlDeviceDriver() override;
 
     // False when the context could not build the back end's own shaders.
-    bool ready() const { return passThrough_.programs[1] != 0; }
+    bool ready() const { return ready_; }
 
     HRESULT testCooperativeLevel() override;
     HRESULT reset(D3DPRESENT_PARAMETERS& params) override;
@@ -84,9 +85,9 @@ private:
     // Compiles our GLSL into `data`; false and the log when it does not
     // compile. Its programs are linked on first use.
     bool buildVertexShader(const std::string& body, GlProgramData& data, std::string& log);
-    // The program of `data` for the stages in use, linked on first use; 0
-    // when it cannot be.
-    GLuint programFor(GlProgramData& data, unsigned stages);
+    // The program of `data` with a pixel-stage variant, linked on first use;
+    // 0 when it cannot be.
+    GLuint programFor(GlProgramData& data, uint32_t variant);
     void deletePrograms(GlProgramData& data);
     HRESULT createPixelShader(DeviceChild& object);
     // The program of a vertex shader with a pixel shader's fragment shader,
@@ -101,6 +102,7 @@ private:
     // made.
     bool applyTargets(const DeviceState& state);
     void applyViewport(const DeviceState& state);
+    // Finds (or makes) the pixel stage's shader for the states.
     void applyPixelStage(const DeviceState& state);
     bool applyProgram(const DeviceState& state);
     void applyConstants(const DeviceState& state);
@@ -117,13 +119,14 @@ private:
     GlAdapterInfo adapter_;
     bool windowed_;
     bool lost_ = false;
+    bool ready_ = false;
 
     GlPipeline pipeline_;
     GlFramebuffers framebuffers_;
     GlStream vertexStream_;
     GlStream indexStream_;
     GLuint vertexArray_ = 0;
-    std::array<GLuint, kGlStages + 1> fragmentShaders_{};
+    GlPixelVariants pixelVariants_;
     GlProgramData passThrough_;
     // Programs of bound pixel shaders, by (vertex shader, fragment shader).
     std::map<std::pair<GLuint, GLuint>, GLuint> pairedPrograms_;
@@ -139,7 +142,8 @@ private:
     bool renderStatesDisturbed_ = true;
     GLuint framebuffer_ = 0;
     bool opaqueTarget_ = false;
-    unsigned stagesInUse_ = 1;
+    PixelStageKey pixelStageKey_{};
+    uint32_t pixelVariant_ = GlPixelVariants::kNone;
     std::array<GLuint, kGlStages> stageTextures_{};
     std::array<std::array<float, 4>, kVertexShaderConstants> uploadedConstants_{};
     PixelStageBlock uploadedPixelStage_{};

@@ -36,19 +36,16 @@ bool GlDeviceDriver::buildVertexShader(const std::string& body, GlProgramData& d
     return data.vertexShader != 0;
 }
 
-GLuint GlDeviceDriver::programFor(GlProgramData& data, unsigned stages)
+GLuint GlDeviceDriver::programFor(GlProgramData& data, uint32_t variant)
 {
-    if (data.programs[stages] != 0) return data.programs[stages];
+    if (variant >= data.programs.size()) data.programs.resize(variant + 1, 0);
+    GLuint& program = data.programs[variant];
+    if (program != 0) return program;
     std::string log;
-    if (fragmentShaders_[stages] == 0) {
-        fragmentShaders_[stages] = compileGlShader(GL_FRAGMENT_SHADER, pixelStageSource(stages), log);
-    }
-    if (fragmentShaders_[stages] != 0) {
-        data.programs[stages] = linkGlProgram(data.vertexShader, fragmentShaders_[stages], log);
-    }
+    program = linkGlProgram(data.vertexShader, pixelVariants_.shader(variant), log);
     pipeline_.forgetProgram();
-    if (data.programs[stages] == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
-    return data.programs[stages];
+    if (program == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
+    return program;
 }
 
 GLuint GlDeviceDriver::pairedProgram(GLuint vertexShader, GLuint fragmentShader, std::string& log)
@@ -78,10 +75,10 @@ void GlDeviceDriver::deletePairedPrograms(GLuint shader)
 void GlDeviceDriver::deletePrograms(GlProgramData& data)
 {
     if (data.vertexShader != 0) deletePairedPrograms(data.vertexShader);
-    for (GLuint& program : data.programs) {
+    for (GLuint program : data.programs) {
         if (program != 0) glDeleteProgram(program);
-        program = 0;
     }
+    data.programs.clear();
     if (data.vertexShader != 0) glDeleteShader(data.vertexShader);
     data.vertexShader = 0;
 }

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include <array>
+#include <vector>
 
 #include "platform/d3d/gl/gl_formats.h"
 #include "platform/d3d/gl/gl_shaders.h"
@@ -32,11 +32,11 @@ struct GlBufferData : DriverData {
     bool discardPending = false;
 };
 
-// A vertex shader and its programs, one per number of texture stages in use
-// (made on first use).
+// A vertex shader and its programs, by the number of the pixel-stage variant
+// each is linked with (0 until first used).
 struct GlProgramData : DriverData {
     GLuint vertexShader = 0;
-    std::array<GLuint, kGlStages + 1> programs{};
+    std::vector<GLuint> programs;
 };
 
 // A pixel shader: its fragment shader, linked with vertex shaders on first

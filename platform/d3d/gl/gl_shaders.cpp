@@ -64,10 +64,9 @@ constexpr const char* kPassThrough = R"(void main()
 }
 )";
 
-// What every fragment shader of a device shares: the vertex epilogue's
-// outputs, the samplers of the emulated stages, the PixelStage block, and
-// the alpha test and fog that follow the pixel stage or a pixel shader.
-constexpr const char* kFragmentCommon = R"(#version 330 core
+// What every fragment shader of a device declares: the vertex epilogue's
+// outputs, the samplers of the emulated stages and the PixelStage block.
+constexpr const char* kFragmentDeclarations = R"(#version 330 core
 in vec4 d3d_diffuse;
 in vec4 d3d_texCoord0;
 in vec4 d3d_texCoord1;
@@ -80,13 +79,15 @@ uniform sampler2D d3d_sampler1;
 uniform sampler2D d3d_sampler2;
 uniform sampler2D d3d_sampler3;
 layout(std140) uniform PixelStage {
-    ivec4 d3d_colorStage[4];
-    ivec4 d3d_alphaStage[4];
     vec4 d3d_textureFactor;
     vec4 d3d_fogColor;
     ivec4 d3d_tests;
 };
+)";
 
+// The alpha test and fog that follow a pixel shader, chosen by the block at
+// run time: a pixel shader is linked once for every state.
+constexpr const char* kPixelShaderOutput = R"(
 // Direct3D's comparison functions 1 (never) to 8 (always).
 bool d3d_passes(int func, int value, int reference)
 {
@@ -105,65 +106,6 @@ void d3d_output(vec4 colour)
     if (!d3d_passes(d3d_tests.x, int(colour.a * 255.0 + 0.5), d3d_tests.y)) discard;
     if (d3d_tests.z != 0) colour.rgb = mix(d3d_fogColor.rgb, colour.rgb, clamp(d3d_fog, 0.0, 1.0));
     d3d_fragColor = colour;
-}
-)";
-
-// The stages in use come in as D3D_STAGES, before this text.
-constexpr const char* kPixelStage = R"(
-
-vec2 coordinates(int set)
-{
-    if (set == 1) return d3d_texCoord1.xy;
-    if (set == 2) return d3d_texCoord2.xy;
-    if (set == 3) return d3d_texCoord3.xy;
-    return d3d_texCoord0.xy;
-}
-
-// Arguments and operations are picked by weights of which one is 1, not by
-// branches, which a software rasteriser would all compute anyway.
-
-// Sources: 0 diffuse, 1 current, 2 texture, 3 texture factor.
-vec4 argument(int source, vec4 current, vec4 texel)
-{
-    vec4 pick = vec4(equal(ivec4(source), ivec4(0, 1, 2, 3)));
-    return mat4(d3d_diffuse, current, texel, d3d_textureFactor) * pick;
-}
-
-// Operations: 2 first argument, 3 second, 4 product, 7 saturated sum;
-// others leave the current value.
-vec4 operate(int op, vec4 first, vec4 second, vec4 current)
-{
-    vec4 pick = vec4(equal(ivec4(op), ivec4(2, 3, 4, 7)));
-    return mat4(first, second, first * second, min(first + second, vec4(1.0))) * pick +
-           current * (1.0 - dot(pick, vec4(1.0)));
-}
-
-vec4 runStage(sampler2D image, ivec4 colorStage, ivec4 alphaStage, vec4 current)
-{
-    vec4 texel = alphaStage.w != 0 ? texture(image, coordinates(colorStage.w)) : vec4(0.0, 0.0, 0.0, 1.0);
-    vec3 rgb = operate(colorStage.x, argument(colorStage.y, current, texel), argument(colorStage.z, current, texel),
-                       current).rgb;
-    float alpha = operate(alphaStage.x, argument(alphaStage.y, current, texel), argument(alphaStage.z, current, texel),
-                          current).a;
-    return vec4(rgb, alpha);
-}
-
-void main()
-{
-    vec4 current = d3d_diffuse;
-#if D3D_STAGES > 0
-    current = runStage(d3d_sampler0, d3d_colorStage[0], d3d_alphaStage[0], current);
-#endif
-#if D3D_STAGES > 1
-    current = runStage(d3d_sampler1, d3d_colorStage[1], d3d_alphaStage[1], current);
-#endif
-#if D3D_STAGES > 2
-    current = runStage(d3d_sampler2, d3d_colorStage[2], d3d_alphaStage[2], current);
-#endif
-#if D3D_STAGES > 3
-    current = runStage(d3d_sampler3, d3d_colorStage[3], d3d_alphaStage[3], current);
-#endif
-    d3d_output(current);
 }
 )";
 
@@ -236,14 +178,12 @@ std::string vertexShaderSource(std::string_view body, bool remapDepth)
 
 const char* passThroughVertexBody() { return kPassThrough; }
 
-std::string pixelStageSource(unsigned stages)
-{
-    return kFragmentCommon + ("#define D3D_STAGES " + std::to_string(stages)) + kPixelStage;
-}
+const char* fragmentDeclarations() { return kFragmentDeclarations; }
 
 std::string pixelShaderSource(std::string_view body)
 {
-    std::string source = kFragmentCommon;
+    std::string source = kFragmentDeclarations;
+    source += kPixelShaderOutput;
     source += kPixelPrologue;
     source.append(body);
     source += kPixelEpilogue;

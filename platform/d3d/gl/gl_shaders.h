@@ -44,12 +44,11 @@ std::string vertexShaderSource(std::string_view body, bool remapDepth);
 // colour and texture coordinates pass through unchanged.
 const char* passThroughVertexBody();
 
-// The fragment shader of the fixed-function pixel stage, driven by the
-// PixelStage block (gl_pixel_stage.h), for the first `stages` texture stages
-// (the stages that run, stagesInUse). Its text is one for every count: a
-// software rasteriser runs code that a uniform switches off, so each count
-// gets its own compilation.
-std::string pixelStageSource(unsigned stages);
+// The start of every fragment shader: `#version`, the inputs the vertex
+// epilogue writes (d3d_diffuse, d3d_texCoord0 .. 3, d3d_fog), the output
+// d3d_fragColor, the samplers d3d_sampler0 .. 3 of the stages and the
+// PixelStage block (gl_pixel_stage.h).
+const char* fragmentDeclarations();
 
 // Pixel shaders are GLSL in a token stream too. Their text reads
 //

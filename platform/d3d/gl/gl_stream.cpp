@@ -1,11 +1,14 @@
 #include "platform/d3d/gl/gl_stream.h"
 
+#include <cstring>
+
 namespace d3d9 {
 
-void GlStream::create(size_t capacity)
+void GlStream::create(size_t initialCapacity, size_t workingCapacity)
 {
     glGenBuffers(1, &name_);
-    capacity_ = capacity;
+    capacity_ = initialCapacity;
+    workingCapacity_ = workingCapacity;
     orphan();
 }
 
@@ -20,12 +23,14 @@ void GlStream::orphan()
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
     cursor_ = 0;
+    ++generation_;
 }
 
 size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
 {
     size_t offset = (cursor_ + alignment - 1) / alignment * alignment;
     if (offset + bytes > capacity_) {
+        if (capacity_ < workingCapacity_) capacity_ *= 2;
         while (bytes > capacity_) capacity_ *= 2;
         orphan();
         offset = 0;
@@ -35,6 +40,19 @@ size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     cursor_ = offset + bytes;
     return offset;
+}
+
+size_t GlStream::writeOrReuse(const void* data, size_t bytes, size_t alignment)
+{
+    if (reusableGeneration_ == generation_ && reusable_.size() == bytes && reusableOffset_ % alignment == 0 &&
+        std::memcmp(reusable_.data(), data, bytes) == 0) {
+        return reusableOffset_;
+    }
+    reusableOffset_ = write(data, bytes, alignment);
+    reusableGeneration_ = generation_;
+    const auto* first = static_cast<const uint8_t*>(data);
+    reusable_.assign(first, first + bytes);
+    return reusableOffset_;
 }
 
 }  // namespace d3d9

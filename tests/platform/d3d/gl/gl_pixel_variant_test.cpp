@@ -1,0 +1,150 @@
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <set>
+
+#include "platform/d3d/gl/gl_pixel_stage.h"
+#include "tests/platform/d3d/gl/gl_device_fixture.h"
+
+namespace {
+
+using d3d9::DeviceState;
+using d3d9::PixelStageKey;
+
+// Direct3D's defaults with a texture on stage 0 and its alpha modulated.
+DeviceState texturedDefaults()
+{
+    DeviceState state;
+    d3d9::setDefaultStates(state, true);
+    state.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
+    return state;
+}
+
+constexpr std::array<bool, d3d9::kGlStages> kStageZeroBound{true, false, false, false};
+
+struct KeyCase {
+    const char* name;
+    std::function<void(DeviceState&)> change;
+    bool sameKey;
+};
+
+TEST(PixelStageKeyTest, OnlyStatesThatChangeThePixelsChangeTheKey)
+{
+    const auto stage = [](unsigned s, uint32_t which, uint32_t value) {
+        return [=](DeviceState& state) { state.stageStates[s][which] = value; };
+    };
+    const auto render = [](uint32_t which, uint32_t value) {
+        return [=](DeviceState& state) { state.renderStates[which] = value; };
+    };
+    const KeyCase cases[] = {
+        {"alpha reference", render(D3DRS_ALPHAREF, 0x80), true},
+        {"texture factor", render(D3DRS_TEXTUREFACTOR, 0xFF123456), true},
+        {"fog colour", render(D3DRS_FOGCOLOR, 0xFF654321), true},
+        {"alpha function while the test is off", render(D3DRS_ALPHAFUNC, D3DCMP_LESS), true},
+        {"a later stage while stage 1 is off", stage(2, D3DTSS_COLOROP, D3DTOP_ADD), true},
+        {"alpha operation", stage(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), false},
+        {"colour operation", stage(0, D3DTSS_COLOROP, D3DTOP_ADD), false},
+        {"alpha argument", stage(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR), false},
+        {"texture-coordinate set", stage(0, D3DTSS_TEXCOORDINDEX, 1), false},
+        {"alpha test on with its default 'always'", render(D3DRS_ALPHATESTENABLE, 1), true},
+        {"alpha test on with 'greater'",
+         [](DeviceState& state) {
+             state.renderStates[D3DRS_ALPHATESTENABLE] = 1;
+             state.renderStates[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+         },
+         false},
+        {"fog on", render(D3DRS_FOGENABLE, 1), false},
+    };
+    const PixelStageKey base = d3d9::pixelStageKey(texturedDefaults(), kStageZeroBound);
+    EXPECT_EQ(base.stageCount, 1);
+    EXPECT_EQ(base.stages[0].samples, 1);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceState state = texturedDefaults();
+        c.change(state);
+        EXPECT_EQ(d3d9::pixelStageKey(state, kStageZeroBound) == base, c.sameKey);
+    }
+}
+
+TEST(PixelStageKeyTest, EquivalentStatesShareAKey)
+{
+    // An operation the stage does not emulate keeps the current value, as
+    // disable does; an unknown source reads zero whichever it is; an unused
+    // second argument is not part of the key.
+    DeviceState disabled = texturedDefaults();
+    DeviceState subtract = texturedDefaults();
+    disabled.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
+    subtract.stageStates[0][D3DTSS_ALPHAOP] = 10;
+    EXPECT_EQ(d3d9::pixelStageKey(disabled, kStageZeroBound), d3d9::pixelStageKey(subtract, kStageZeroBound));
+
+    DeviceState specular = texturedDefaults();
+    DeviceState temporary = texturedDefaults();
+    specular.stageStates[0][D3DTSS_COLORARG2] = 4;
+    temporary.stageStates[0][D3DTSS_COLORARG2] = 5;
+    EXPECT_EQ(d3d9::pixelStageKey(specular, kStageZeroBound), d3d9::pixelStageKey(temporary, kStageZeroBound));
+
+    DeviceState first = texturedDefaults();
+    DeviceState second = texturedDefaults();
+    first.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+    second.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+    second.stageStates[0][D3DTSS_ALPHAARG2] = D3DTA_TFACTOR;
+    EXPECT_EQ(d3d9::pixelStageKey(first, kStageZeroBound), d3d9::pixelStageKey(second, kStageZeroBound));
+
+    // Without its texture, stage 0 does not run at all.
+    EXPECT_EQ(d3d9::pixelStageKey(texturedDefaults(), {}), PixelStageKey{});
+}
+
+class GlPixelVariantTest : public GlDeviceTest {
+protected:
+    void SetUp() override
+    {
+        GlDeviceTest::SetUp();
+        if (IsSkipped()) return;
+        createDrawingDevice();
+        clear(0xFF000000);
+        bindTexture(makeArgbTexture(1, 1, {0xFF808080}), 0);
+    }
+
+    GLint programOfADraw()
+    {
+        drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return program;
+    }
+};
+
+TEST_F(GlPixelVariantTest, EachStateKeyGetsOneProgramThatLaterDrawsReuse)
+{
+    const GLint plain = programOfADraw();
+    ASSERT_NE(plain, 0);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x40);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF102030);
+    EXPECT_EQ(programOfADraw(), plain) << "values of the block need no other program";
+
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    const GLint tested = programOfADraw();
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    const GLint testedWithFog = programOfADraw();
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    const GLint fog = programOfADraw();
+    EXPECT_EQ(std::set<GLint>({plain, tested, testedWithFog, fog}).size(), 4u);
+
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    EXPECT_EQ(programOfADraw(), plain);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    EXPECT_EQ(programOfADraw(), testedWithFog);
+
+    // Another vertex shader links its own program with the same variant.
+    IDirect3DVertexShader9* other = makeVertexShader(kScreenShader);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(device->SetVertexShader(other), D3D_OK);
+    other->Release();
+    const GLint otherTestedWithFog = programOfADraw();
+    EXPECT_EQ(std::set<GLint>({plain, tested, testedWithFog, fog, otherTestedWithFog}).size(), 5u);
+    EXPECT_EQ(programOfADraw(), otherTestedWithFog);
+}
+
+}  // namespace
