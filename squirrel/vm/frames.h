@@ -63,6 +63,33 @@
   // is never read (the frame that takes the slot next writes it first, and
   // the API nulls slots it exposes).
   Value* const stack = _stack.data();
+  if (from >= to) return false;
+  // A returning frame's first slot mostly holds `this`, an object, and the
+  // others mostly scalars. Their type words are merged four at a time and
+  // tested once: a branch per slot, taken or not depending on what each
+  // holds, costs returns much of their time.
+  if (sq_isrefcounted(stack[from]._type)) {
+    Value& self = stack[from];
+    SQRefCounted* p = self._unVal.pRefCounted;
+    self._type = OT_NULL;
+    self._unVal.raw = 0;
+    if (--p->_uiRef == 0) [[unlikely]] {
+      DestroyAndClearSlots(p, from + 1, to);
+      return true;
+    }
+  }
+  ++from;
+  SQUnsignedInteger types = 0;
+  const Value* s = stack + from;
+  SQInteger n = to - from;
+  for (; n >= 4; n -= 4, s += 4) types |= s[0]._type | s[1]._type | s[2]._type | s[3]._type;
+  switch (n) {
+    case 3: types |= s[2]._type; [[fallthrough]];
+    case 2: types |= s[1]._type; [[fallthrough]];
+    case 1: types |= s[0]._type; [[fallthrough]];
+    default: break;
+  }
+  if (!(types & SQOBJECT_REF_COUNTED)) return false;
   for (SQInteger i = from; i < to; ++i) {
     Value& slot = stack[i];
     if (sq_isrefcounted(slot._type)) {
