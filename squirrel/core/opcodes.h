@@ -100,6 +100,13 @@ enum SQOpcode : uint8_t {
   // the free variable into the same register (`outer.key`, `outer.key(...)`).
   _OP_LOADFREEVAR_GETK = 0x54,
   _OP_LOADFREEVAR_PREPCALLK = 0x55,
+  // LOADFREEVAR, then the LOAD after it (`outer.key = ...` loads the
+  // container and the key one after the other).
+  _OP_LOADFREEVAR_LOAD = 0x56,
+  // SET whose target register the next instruction overwrites at once
+  // without reading it (an assignment statement): the fast path leaves the
+  // assigned value out of it.
+  _OP_SET_DISCARD = 0x57,
 };
 
 // The file opcode of an instruction in memory.
@@ -112,7 +119,8 @@ inline uint8_t sq_file_opcode(uint8_t op) {
     case _OP_CMP_JZ: return _OP_CMP;
     case _OP_INCL_JMP: return _OP_INCL;
     case _OP_PINCL_JMP: return _OP_PINCL;
-    case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: return _OP_LOADFREEVAR;
+    case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: case _OP_LOADFREEVAR_LOAD: return _OP_LOADFREEVAR;
+    case _OP_SET_DISCARD: return _OP_SET;
     default: return op;
   }
 }

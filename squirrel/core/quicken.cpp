@@ -41,6 +41,21 @@ static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&
                   _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD,
               "fused constant opcodes follow the operator opcodes' order");
 
+// Whether next, run right after an instruction, writes register reg before
+// anything else can read it or run code that could see what it held: a
+// constant or free variable loaded into it.
+bool OverwritesAtOnce(const SQInstruction& next, uint8_t reg) {
+  switch (next.op) {
+    case _OP_LOAD:
+    case _OP_LOADINT:
+    case _OP_LOADFLOAT:
+    case _OP_LOADBOOL:
+    case _OP_LOADFREEVAR:
+    case _OP_DLOAD: return next._arg0 == reg;
+    default: return false;
+  }
+}
+
 // The in-memory opcode of code[pos], decided from the file opcodes of the
 // instructions from pos on, so that a pass front to back can store each one
 // as it goes. A fused instruction runs the one after it as well and skips
@@ -57,10 +72,12 @@ uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
     case _OP_INCL: return next.op == _OP_JMP ? _OP_INCL_JMP : in.op;
     case _OP_PINCL: return next.op == _OP_JMP ? _OP_PINCL_JMP : in.op;
     case _OP_LOADFREEVAR:
+      if (next.op == _OP_LOAD) return _OP_LOADFREEVAR_LOAD;
       if (next._arg2 != in._arg0 || next._arg0 != in._arg0) return in.op;
       if (next.op == _OP_GETK) return _OP_LOADFREEVAR_GETK;
       // The callee's `this` must go to another register than the callee.
       return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? _OP_LOADFREEVAR_PREPCALLK : in.op;
+    case _OP_SET: return OverwritesAtOnce(next, in._arg0) ? static_cast<uint8_t>(_OP_SET_DISCARD) : in.op;
     default: return in.op;
   }
 }

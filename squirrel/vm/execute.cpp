@@ -70,7 +70,7 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADINT_DIV, &&L_OP_LOADINT_MOD, &&L_OP_LOADFLOAT_ADD, &&L_OP_LOADFLOAT_SUB,
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
-      &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_SLOW, &&L_OP_SLOW,
+      &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
@@ -247,6 +247,12 @@ bool SQVM::Run(Value& outres) {
           }
           SLOW();
         }
+        L_OP_SET_DISCARD:
+          if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
+            *slot = R[IN->_arg3];
+            NEXT();
+          }
+          SLOW();
         L_OP_EQ:
         L_OP_NE: {
           const Value& right = IN->_arg3 != 0 ? K[IN->_arg1] : R[IN->_arg1];
@@ -367,6 +373,13 @@ bool SQVM::Run(Value& outres) {
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
           R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          NEXT();
+        }
+        L_OP_LOADFREEVAR_LOAD: {
+          const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
+          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          R[ip->_arg0] = K[ip->_arg1];
+          ++ip;
           NEXT();
         }
         // `outer.key` and `outer.key(...)` with a constant key read the member
