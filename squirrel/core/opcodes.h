@@ -107,6 +107,9 @@ enum SQOpcode : uint8_t {
   // without reading it (an assignment statement): the fast path leaves the
   // assigned value out of it.
   _OP_SET_DISCARD = 0x57,
+  // LOAD of a constant key, then the COMPARITH after it that takes the key
+  // and stores its result over it (`member += value` in a method).
+  _OP_LOAD_COMPARITH = 0x58,
 };
 
 // The file opcode of an instruction in memory.
@@ -121,6 +124,7 @@ inline uint8_t sq_file_opcode(uint8_t op) {
     case _OP_PINCL_JMP: return _OP_PINCL;
     case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: case _OP_LOADFREEVAR_LOAD: return _OP_LOADFREEVAR;
     case _OP_SET_DISCARD: return _OP_SET;
+    case _OP_LOAD_COMPARITH: return _OP_LOAD;
     default: return op;
   }
 }

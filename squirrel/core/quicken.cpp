@@ -56,6 +56,15 @@ bool OverwritesAtOnce(const SQInstruction& next, uint8_t reg) {
   }
 }
 
+// Whether next is a COMPARITH that takes the constant load loads as its key
+// and stores its result in the same register, reading that register for
+// nothing else: the fused fast path need not store the key first.
+bool KeyOfCompoundAssignment(const SQInstruction& load, const SQInstruction& next) {
+  if (next.op != _OP_COMPARITH || next._arg2 != load._arg0 || next._arg0 != load._arg0) return false;
+  const SQInteger obj = next._arg1 >> 16, val = next._arg1 & 0xFFFF;
+  return obj != load._arg0 && val != load._arg0;
+}
+
 // The in-memory opcode of code[pos], decided from the file opcodes of the
 // instructions from pos on, so that a pass front to back can store each one
 // as it goes. A fused instruction runs the one after it as well and skips
@@ -77,6 +86,7 @@ uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
       if (next.op == _OP_GETK) return _OP_LOADFREEVAR_GETK;
       // The callee's `this` must go to another register than the callee.
       return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? _OP_LOADFREEVAR_PREPCALLK : in.op;
+    case _OP_LOAD: return KeyOfCompoundAssignment(in, next) ? static_cast<uint8_t>(_OP_LOAD_COMPARITH) : in.op;
     case _OP_SET: return OverwritesAtOnce(next, in._arg0) ? static_cast<uint8_t>(_OP_SET_DISCARD) : in.op;
     default: return in.op;
   }
@@ -89,4 +99,5 @@ void sq_quicken(SQFunctionProto& f) {
   const size_t count = f._instructions.size();
   for (size_t pos = 0; pos < count; ++pos) code[pos].op = QuickenedOpcode(code, count, pos);
   f._quickened = true;
+  f._directArgs = f._bgenerator ? -1 : f.NParams();
 }

@@ -71,7 +71,8 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_SLOW, &&L_OP_SLOW, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
@@ -299,7 +300,7 @@ bool SQVM::Run(Value& outres) {
           // pushed, into the caller's result register: the loop's state is
           // derived from the records at hand unless clearing the frame or
           // the result register destroyed an object.
-          if (!HasDebugHook() && !CI->_held && !CI->_root && !CI->_ownsClosure && CI->_target >= 0) {
+          if (!HasDebugHook() && !CI->_held && CI->_target >= 0) {
             SQObject ret;
             ret._type = OT_NULL;
             ret._unVal.raw = 0;
@@ -439,6 +440,19 @@ bool SQVM::Run(Value& outres) {
             }
           }
           SLOW();
+        // `member += value`: the key is read from the constants and the
+        // result stored over the register the key would have been loaded
+        // into. Anything else loads the key and runs the COMPARITH alone.
+        L_OP_LOAD_COMPARITH:
+          if (Value* slot = sq_numeric_slot(R[ip->_arg1 >> 16], K[IN->_arg1])) {
+            if (sq_fast_arith(ip->_arg3, *slot, R[ip->_arg1 & 0xFFFF], *slot)) {
+              R[ip->_arg0] = *slot;
+              ++ip;
+              NEXT();
+            }
+          }
+          R[IN->_arg0] = K[IN->_arg1];
+          NEXT();
         L_OP_COMPARITHL:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg1], R[IN->_arg2], R[IN->_arg1])) {
             if (IN->_arg0 != IN->_arg1) R[IN->_arg0] = R[IN->_arg1];

@@ -27,7 +27,7 @@
   ci._native = false;
   ci._root = root;
   ci._ownsClosure = owns;
-  ci._held = vargsSize != 0;
+  ci._held = vargsSize != 0 || root || owns;
   if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;
@@ -39,7 +39,7 @@
   const SQFunctionProto* f = closure->Proto();
   // The common call: as many arguments as parameters, to a function that
   // has run before.
-  if (f->NParams() != nargs || !f->_quickened) [[unlikely]] {
+  if (f->_directArgs != nargs) [[unlikely]] {
     StartCallAdjusted(closure, target, nargs, stackbase, root, owns);
     return;
   }
@@ -49,8 +49,13 @@
 [[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,
                                                          SQInteger stackbase, bool owns) {
   SQClosure* c = closure._unVal.pClosure;
-  if (!c->Proto()->_bgenerator) {
-    StartCall(c, target, nargs, stackbase, false, owns);
+  const SQFunctionProto* f = c->Proto();
+  if (f->_directArgs == nargs) [[likely]] {
+    PushFrame(c, target, stackbase, false, owns, 0, 0);
+    return true;
+  }
+  if (!f->_bgenerator) {
+    StartCallAdjusted(c, target, nargs, stackbase, false, owns);
     return true;
   }
   Value gen = MakeGenerator(c, nargs, stackbase);
