@@ -34,7 +34,8 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
   if (next.op == _OP_CMP) {
     return pos + 2 < count && TestsResult(next, code[pos + 2]) ? _OP_LOADINT_CMP_JZ : _OP_LOADINT_CMP;
   }
-  return next.op == _OP_BITW ? _OP_LOADINT_BITW : load.op;
+  if (next.op != _OP_BITW) return load.op;
+  return next._arg3 == BW_AND ? _OP_LOADINT_BAND : _OP_LOADINT_BITW;
 }
 
 static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&

@@ -71,7 +71,7 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
-      &&L_OP_LOAD_COMPARITH, &&L_OP_SLOW, &&L_OP_SLOW, &&L_OP_SLOW,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_SLOW, &&L_OP_SLOW,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
@@ -157,6 +157,17 @@ bool SQVM::Run(Value& outres) {
           R[IN->_arg0].SetInteger(IN->_arg1);
           ++ip;
           goto L_OP_BITW;
+        // `x & k` takes the constant as it is, without reading it back or
+        // choosing the operator.
+        L_OP_LOADINT_BAND: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          const Value& a = R[ip->_arg2];
+          if (a._type != OT_INTEGER) NEXT();
+          R[ip->_arg0].SetInteger(static_cast<SQInteger>(static_cast<uint32_t>(a._unVal.nInteger) & static_cast<uint32_t>(k)));
+          ++ip;
+          NEXT();
+        }
         L_OP_DLOAD:
           R[IN->_arg0] = K[IN->_arg1];
           R[IN->_arg2] = K[IN->_arg3];

@@ -95,7 +95,7 @@ foreach (v in [7, -2147483647 - 1, 2.5, "s", null]) {
   ::operand <- v
   local line = "" + v + ":"
   foreach (op in ["+ 1", "- 1", "* 3", "/ 2", "% 4", "/ -1", "% -1", "/ 0", "% 0", "* 0.5", "- 0.25", "< 8",
-                  ">= 2.5", "& 6"]) {
+                  ">= 2.5", "& 6", "| 5"]) {
     try { line += " " + compilestring("return ::operand " + op)() } catch (e) { line += " [" + e + "]" }
   }
   print(line + "\n")
