@@ -112,6 +112,8 @@ enum SQOpcode : uint8_t {
   _OP_LOAD_COMPARITH = 0x58,
   // LOADINT_BITW whose operator is `&` (`i & 63`).
   _OP_LOADINT_BAND = 0x59,
+  // LOADINT_CMP_JZ whose comparison is `<` (`i < 10` as a loop's condition).
+  _OP_LOADINT_LT_JZ = 0x5A,
 };
 
 // The file opcode of an instruction in memory.
@@ -119,7 +121,8 @@ inline uint8_t sq_file_opcode(uint8_t op) {
   switch (op) {
     case _OP_ADD: case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: return _OP_ARITH;
     case _OP_LOADINT_ADD: case _OP_LOADINT_SUB: case _OP_LOADINT_MUL: case _OP_LOADINT_DIV: case _OP_LOADINT_MOD:
-    case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: case _OP_LOADINT_BAND: return _OP_LOADINT;
+    case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: case _OP_LOADINT_BAND:
+    case _OP_LOADINT_LT_JZ: return _OP_LOADINT;
     case _OP_LOADFLOAT_ADD: case _OP_LOADFLOAT_SUB: case _OP_LOADFLOAT_MUL: case _OP_LOADFLOAT_DIV: return _OP_LOADFLOAT;
     case _OP_CMP_JZ: return _OP_CMP;
     case _OP_INCL_JMP: return _OP_INCL;

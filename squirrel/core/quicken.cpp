@@ -32,7 +32,8 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
   }
   if (load.op != _OP_LOADINT) return load.op;
   if (next.op == _OP_CMP) {
-    return pos + 2 < count && TestsResult(next, code[pos + 2]) ? _OP_LOADINT_CMP_JZ : _OP_LOADINT_CMP;
+    if (pos + 2 >= count || !TestsResult(next, code[pos + 2])) return _OP_LOADINT_CMP;
+    return next._arg3 == CMP_L ? _OP_LOADINT_LT_JZ : _OP_LOADINT_CMP_JZ;
   }
   if (next.op != _OP_BITW) return load.op;
   return next._arg3 == BW_AND ? _OP_LOADINT_BAND : _OP_LOADINT_BITW;

@@ -71,7 +71,7 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
-      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_SLOW, &&L_OP_SLOW,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_SLOW,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
@@ -157,6 +157,18 @@ bool SQVM::Run(Value& outres) {
           R[IN->_arg0].SetInteger(IN->_arg1);
           ++ip;
           goto L_OP_BITW;
+        // `x < k` deciding a branch compares with the constant at hand;
+        // anything but an integer runs the comparison on its own.
+        L_OP_LOADINT_LT_JZ: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          const Value& a = R[ip->_arg2];
+          if (a._type != OT_INTEGER) NEXT();
+          const bool r = a._unVal.nInteger < k;
+          R[ip->_arg0].SetBool(r);
+          ip += r ? 2 : 2 + ip[1]._arg1;
+          NEXT();
+        }
         // `x & k` takes the constant as it is, without reading it back or
         // choosing the operator.
         L_OP_LOADINT_BAND: {

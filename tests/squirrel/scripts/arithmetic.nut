@@ -131,3 +131,11 @@ print(steps + "\n")
 local t = { n = 1 }
 for (local i = 0; i < 3; i++) t.n = t.n * 2 + i
 print(t.n + "\n")
+// A comparison with an integer constant that decides a branch, after a value
+// of every kind: both ways of the branch, and the full rules for anything but
+// an integer.
+foreach (v in [1, 3, -2147483647 - 1, 2.5, 3.0, "s", null]) {
+  local r = "none"
+  try { if (v < 3) { r = "below" } else { r = "not below" } } catch (e) { r = "[" + e + "]" }
+  print(v + " " + r + "\n")
+}
