@@ -37,8 +37,9 @@ struct CallInfo {
   // call reusing the record need not.
   bool _metamethod = false;
   // Set whenever the frame may hold more than its registers and its closure
-  // (a generator, traps, variable arguments, a metamethod's nesting), so that
-  // popping a plain frame tests one flag; popping a held one checks each.
+  // (a generator, traps, variable arguments, a metamethod's nesting), owns
+  // its closure or ends an execution, so that popping or returning from a
+  // plain frame tests one flag; popping a held one checks each.
   bool _held = false;
 
   // The script closure, or null for a native frame.

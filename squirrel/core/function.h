@@ -98,6 +98,10 @@ struct SQFunctionProto final : SQRefCounted {
   // given at the first call, so that loading a script pays nothing for
   // functions it never runs.
   bool _quickened = false;
+  // The argument count with which a call pushes the frame at once: the
+  // parameter count once quickened, unless the function is a generator; -1
+  // before. One test instead of three on every call.
+  SQInteger _directArgs = -1;
 
   // A prototype with lists of the given lengths: values null, every other
   // field of a record left for the caller to write.

@@ -100,6 +100,20 @@ enum SQOpcode : uint8_t {
   // the free variable into the same register (`outer.key`, `outer.key(...)`).
   _OP_LOADFREEVAR_GETK = 0x54,
   _OP_LOADFREEVAR_PREPCALLK = 0x55,
+  // LOADFREEVAR, then the LOAD after it (`outer.key = ...` loads the
+  // container and the key one after the other).
+  _OP_LOADFREEVAR_LOAD = 0x56,
+  // SET whose target register the next instruction overwrites at once
+  // without reading it (an assignment statement): the fast path leaves the
+  // assigned value out of it.
+  _OP_SET_DISCARD = 0x57,
+  // LOAD of a constant key, then the COMPARITH after it that takes the key
+  // and stores its result over it (`member += value` in a method).
+  _OP_LOAD_COMPARITH = 0x58,
+  // LOADINT_BITW whose operator is `&` (`i & 63`).
+  _OP_LOADINT_BAND = 0x59,
+  // LOADINT_CMP_JZ whose comparison is `<` (`i < 10` as a loop's condition).
+  _OP_LOADINT_LT_JZ = 0x5A,
 };
 
 // The file opcode of an instruction in memory.
@@ -107,12 +121,15 @@ inline uint8_t sq_file_opcode(uint8_t op) {
   switch (op) {
     case _OP_ADD: case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: return _OP_ARITH;
     case _OP_LOADINT_ADD: case _OP_LOADINT_SUB: case _OP_LOADINT_MUL: case _OP_LOADINT_DIV: case _OP_LOADINT_MOD:
-    case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: return _OP_LOADINT;
+    case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: case _OP_LOADINT_BAND:
+    case _OP_LOADINT_LT_JZ: return _OP_LOADINT;
     case _OP_LOADFLOAT_ADD: case _OP_LOADFLOAT_SUB: case _OP_LOADFLOAT_MUL: case _OP_LOADFLOAT_DIV: return _OP_LOADFLOAT;
     case _OP_CMP_JZ: return _OP_CMP;
     case _OP_INCL_JMP: return _OP_INCL;
     case _OP_PINCL_JMP: return _OP_PINCL;
-    case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: return _OP_LOADFREEVAR;
+    case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: case _OP_LOADFREEVAR_LOAD: return _OP_LOADFREEVAR;
+    case _OP_SET_DISCARD: return _OP_SET;
+    case _OP_LOAD_COMPARITH: return _OP_LOAD;
     default: return op;
   }
 }

@@ -32,14 +32,40 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
   }
   if (load.op != _OP_LOADINT) return load.op;
   if (next.op == _OP_CMP) {
-    return pos + 2 < count && TestsResult(next, code[pos + 2]) ? _OP_LOADINT_CMP_JZ : _OP_LOADINT_CMP;
+    if (pos + 2 >= count || !TestsResult(next, code[pos + 2])) return _OP_LOADINT_CMP;
+    return next._arg3 == CMP_L ? _OP_LOADINT_LT_JZ : _OP_LOADINT_CMP_JZ;
   }
-  return next.op == _OP_BITW ? _OP_LOADINT_BITW : load.op;
+  if (next.op != _OP_BITW) return load.op;
+  return next._arg3 == BW_AND ? _OP_LOADINT_BAND : _OP_LOADINT_BITW;
 }
 
 static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&
                   _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD,
               "fused constant opcodes follow the operator opcodes' order");
+
+// Whether next, run right after an instruction, writes register reg before
+// anything else can read it or run code that could see what it held: a
+// constant or free variable loaded into it.
+bool OverwritesAtOnce(const SQInstruction& next, uint8_t reg) {
+  switch (next.op) {
+    case _OP_LOAD:
+    case _OP_LOADINT:
+    case _OP_LOADFLOAT:
+    case _OP_LOADBOOL:
+    case _OP_LOADFREEVAR:
+    case _OP_DLOAD: return next._arg0 == reg;
+    default: return false;
+  }
+}
+
+// Whether next is a COMPARITH that takes the constant load loads as its key
+// and stores its result in the same register, reading that register for
+// nothing else: the fused fast path need not store the key first.
+bool KeyOfCompoundAssignment(const SQInstruction& load, const SQInstruction& next) {
+  if (next.op != _OP_COMPARITH || next._arg2 != load._arg0 || next._arg0 != load._arg0) return false;
+  const SQInteger obj = next._arg1 >> 16, val = next._arg1 & 0xFFFF;
+  return obj != load._arg0 && val != load._arg0;
+}
 
 // The in-memory opcode of code[pos], decided from the file opcodes of the
 // instructions from pos on, so that a pass front to back can store each one
@@ -57,10 +83,13 @@ uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
     case _OP_INCL: return next.op == _OP_JMP ? _OP_INCL_JMP : in.op;
     case _OP_PINCL: return next.op == _OP_JMP ? _OP_PINCL_JMP : in.op;
     case _OP_LOADFREEVAR:
+      if (next.op == _OP_LOAD) return _OP_LOADFREEVAR_LOAD;
       if (next._arg2 != in._arg0 || next._arg0 != in._arg0) return in.op;
       if (next.op == _OP_GETK) return _OP_LOADFREEVAR_GETK;
       // The callee's `this` must go to another register than the callee.
       return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? _OP_LOADFREEVAR_PREPCALLK : in.op;
+    case _OP_LOAD: return KeyOfCompoundAssignment(in, next) ? static_cast<uint8_t>(_OP_LOAD_COMPARITH) : in.op;
+    case _OP_SET: return OverwritesAtOnce(next, in._arg0) ? static_cast<uint8_t>(_OP_SET_DISCARD) : in.op;
     default: return in.op;
   }
 }
@@ -72,4 +101,5 @@ void sq_quicken(SQFunctionProto& f) {
   const size_t count = f._instructions.size();
   for (size_t pos = 0; pos < count; ++pos) code[pos].op = QuickenedOpcode(code, count, pos);
   f._quickened = true;
+  f._directArgs = f._bgenerator ? -1 : f.NParams();
 }

@@ -70,8 +70,9 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADINT_DIV, &&L_OP_LOADINT_MOD, &&L_OP_LOADFLOAT_ADD, &&L_OP_LOADFLOAT_SUB,
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
-      &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_SLOW, &&L_OP_SLOW,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
@@ -156,6 +157,29 @@ bool SQVM::Run(Value& outres) {
           R[IN->_arg0].SetInteger(IN->_arg1);
           ++ip;
           goto L_OP_BITW;
+        // `x < k` deciding a branch compares with the constant at hand;
+        // anything but an integer runs the comparison on its own.
+        L_OP_LOADINT_LT_JZ: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          const Value& a = R[ip->_arg2];
+          if (a._type != OT_INTEGER) NEXT();
+          const bool r = a._unVal.nInteger < k;
+          R[ip->_arg0].SetBool(r);
+          ip += r ? 2 : 2 + ip[1]._arg1;
+          NEXT();
+        }
+        // `x & k` takes the constant as it is, without reading it back or
+        // choosing the operator.
+        L_OP_LOADINT_BAND: {
+          const SQInteger k = IN->_arg1;
+          R[IN->_arg0].SetInteger(k);
+          const Value& a = R[ip->_arg2];
+          if (a._type != OT_INTEGER) NEXT();
+          R[ip->_arg0].SetInteger(static_cast<SQInteger>(static_cast<uint32_t>(a._unVal.nInteger) & static_cast<uint32_t>(k)));
+          ++ip;
+          NEXT();
+        }
         L_OP_DLOAD:
           R[IN->_arg0] = K[IN->_arg1];
           R[IN->_arg2] = K[IN->_arg3];
@@ -247,6 +271,12 @@ bool SQVM::Run(Value& outres) {
           }
           SLOW();
         }
+        L_OP_SET_DISCARD:
+          if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
+            *slot = R[IN->_arg3];
+            NEXT();
+          }
+          SLOW();
         L_OP_EQ:
         L_OP_NE: {
           const Value& right = IN->_arg3 != 0 ? K[IN->_arg1] : R[IN->_arg1];
@@ -293,7 +323,7 @@ bool SQVM::Run(Value& outres) {
           // pushed, into the caller's result register: the loop's state is
           // derived from the records at hand unless clearing the frame or
           // the result register destroyed an object.
-          if (!HasDebugHook() && !CI->_held && !CI->_root && !CI->_ownsClosure && CI->_target >= 0) {
+          if (!HasDebugHook() && !CI->_held && CI->_target >= 0) {
             SQObject ret;
             ret._type = OT_NULL;
             ret._unVal.raw = 0;
@@ -369,6 +399,13 @@ bool SQVM::Run(Value& outres) {
           R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           NEXT();
         }
+        L_OP_LOADFREEVAR_LOAD: {
+          const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
+          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          R[ip->_arg0] = K[ip->_arg1];
+          ++ip;
+          NEXT();
+        }
         // `outer.key` and `outer.key(...)` with a constant key read the member
         // straight from the free variable, which holds the container, instead
         // of storing the container in the register the next instruction
@@ -426,6 +463,19 @@ bool SQVM::Run(Value& outres) {
             }
           }
           SLOW();
+        // `member += value`: the key is read from the constants and the
+        // result stored over the register the key would have been loaded
+        // into. Anything else loads the key and runs the COMPARITH alone.
+        L_OP_LOAD_COMPARITH:
+          if (Value* slot = sq_numeric_slot(R[ip->_arg1 >> 16], K[IN->_arg1])) {
+            if (sq_fast_arith(ip->_arg3, *slot, R[ip->_arg1 & 0xFFFF], *slot)) {
+              R[ip->_arg0] = *slot;
+              ++ip;
+              NEXT();
+            }
+          }
+          R[IN->_arg0] = K[IN->_arg1];
+          NEXT();
         L_OP_COMPARITHL:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg1], R[IN->_arg2], R[IN->_arg1])) {
             if (IN->_arg0 != IN->_arg1) R[IN->_arg0] = R[IN->_arg1];

@@ -27,7 +27,7 @@
   ci._native = false;
   ci._root = root;
   ci._ownsClosure = owns;
-  ci._held = vargsSize != 0;
+  ci._held = vargsSize != 0 || root || owns;
   if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;
@@ -39,7 +39,7 @@
   const SQFunctionProto* f = closure->Proto();
   // The common call: as many arguments as parameters, to a function that
   // has run before.
-  if (f->NParams() != nargs || !f->_quickened) [[unlikely]] {
+  if (f->_directArgs != nargs) [[unlikely]] {
     StartCallAdjusted(closure, target, nargs, stackbase, root, owns);
     return;
   }
@@ -49,8 +49,13 @@
 [[gnu::always_inline]] inline bool SQVM::StartScriptCall(const Value& closure, SQInteger target, SQInteger nargs,
                                                          SQInteger stackbase, bool owns) {
   SQClosure* c = closure._unVal.pClosure;
-  if (!c->Proto()->_bgenerator) {
-    StartCall(c, target, nargs, stackbase, false, owns);
+  const SQFunctionProto* f = c->Proto();
+  if (f->_directArgs == nargs) [[likely]] {
+    PushFrame(c, target, stackbase, false, owns, 0, 0);
+    return true;
+  }
+  if (!f->_bgenerator) {
+    StartCallAdjusted(c, target, nargs, stackbase, false, owns);
     return true;
   }
   Value gen = MakeGenerator(c, nargs, stackbase);
@@ -63,6 +68,33 @@
   // is never read (the frame that takes the slot next writes it first, and
   // the API nulls slots it exposes).
   Value* const stack = _stack.data();
+  if (from >= to) return false;
+  // A returning frame's first slot mostly holds `this`, an object, and the
+  // others mostly scalars. Their type words are merged four at a time and
+  // tested once: a branch per slot, taken or not depending on what each
+  // holds, costs returns much of their time.
+  if (sq_isrefcounted(stack[from]._type)) {
+    Value& self = stack[from];
+    SQRefCounted* p = self._unVal.pRefCounted;
+    self._type = OT_NULL;
+    self._unVal.raw = 0;
+    if (--p->_uiRef == 0) [[unlikely]] {
+      DestroyAndClearSlots(p, from + 1, to);
+      return true;
+    }
+  }
+  ++from;
+  SQUnsignedInteger types = 0;
+  const Value* s = stack + from;
+  SQInteger n = to - from;
+  for (; n >= 4; n -= 4, s += 4) types |= s[0]._type | s[1]._type | s[2]._type | s[3]._type;
+  switch (n) {
+    case 3: types |= s[2]._type; [[fallthrough]];
+    case 2: types |= s[1]._type; [[fallthrough]];
+    case 1: types |= s[0]._type; [[fallthrough]];
+    default: break;
+  }
+  if (!(types & SQOBJECT_REF_COUNTED)) return false;
   for (SQInteger i = from; i < to; ++i) {
     Value& slot = stack[i];
     if (sq_isrefcounted(slot._type)) {

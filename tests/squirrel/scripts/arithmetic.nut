@@ -95,7 +95,7 @@ foreach (v in [7, -2147483647 - 1, 2.5, "s", null]) {
   ::operand <- v
   local line = "" + v + ":"
   foreach (op in ["+ 1", "- 1", "* 3", "/ 2", "% 4", "/ -1", "% -1", "/ 0", "% 0", "* 0.5", "- 0.25", "< 8",
-                  ">= 2.5", "& 6"]) {
+                  ">= 2.5", "& 6", "| 5"]) {
     try { line += " " + compilestring("return ::operand " + op)() } catch (e) { line += " [" + e + "]" }
   }
   print(line + "\n")
@@ -131,3 +131,11 @@ print(steps + "\n")
 local t = { n = 1 }
 for (local i = 0; i < 3; i++) t.n = t.n * 2 + i
 print(t.n + "\n")
+// A comparison with an integer constant that decides a branch, after a value
+// of every kind: both ways of the branch, and the full rules for anything but
+// an integer.
+foreach (v in [1, 3, -2147483647 - 1, 2.5, 3.0, "s", null]) {
+  local r = "none"
+  try { if (v < 3) { r = "below" } else { r = "not below" } } catch (e) { r = "[" + e + "]" }
+  print(v + " " + r + "\n")
+}

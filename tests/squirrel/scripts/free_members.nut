@@ -60,3 +60,29 @@ function dropInTemp() {
   print((w.ref() == null) + "\n")
 }
 dropInTemp()
+
+// Assignments through free variables, one statement after another and one
+// whose value is used; a missing key and a class's _set take the full rules.
+class Guarded { v = 0; function _set(key, value) { throw "no " + key } }
+local cells = { a = 0, b = 0 }, guarded = Guarded()
+function assignAll() : (cells, guarded) {
+  cells.a = 1; cells.b = cells.a + 1
+  local both = (cells.a = 5) + cells.b
+  print(cells.a + " " + cells.b + " " + both + "\n")
+  try { cells.c = 3 } catch (e) { print("caught: " + e + "\n") }
+  try { guarded.w = 3 } catch (e) { print("caught: " + e + "\n") }
+  guarded.v = 4; print(guarded.v + "\n")
+}
+assignAll()
+
+// The container of an assignment statement goes as soon as the statement
+// ends, also when the next one starts by loading a constant over it.
+function assignToTemporary() {
+  local store = [{ x = 0 }]
+  local w = store[0].weakref()
+  local take = function() : (store) { return store.pop() }
+  take().x = 5
+  local after = 1
+  print((w.ref() == null) + " " + after + "\n")
+}
+assignToTemporary()

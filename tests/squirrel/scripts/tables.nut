@@ -95,3 +95,11 @@ print(shadow.probe() + "\n")
 // Commas between slots are optional.
 local spacedTable = { a = 1 b = 2 c = "three" function f() { return a + b } [4] = "four" }
 print(spacedTable.a + spacedTable.b + " " + spacedTable.c + " " + spacedTable.f() + " " + spacedTable[4] + "\n")
+// Compound assignments to members of `this`: numbers of a table and of an
+// instance, a string that takes the full rules, a missing member, and the
+// value of the assignment used at once.
+class Counter { n = 0; function add(d) { n += d; n *= 2; return n } }
+local tally = { n = 1, s = "a", function step(d) { n += d; s += d; return (n -= 1) + " " + s } }
+local counter = Counter()
+print(tally.step(2) + " " + tally.step(0.5) + " " + counter.add(3) + " " + counter.add(1) + "\n")
+try { ({ function bad() { missing += 1 } }).bad() } catch (e) { print("caught: " + e + "\n") }
