@@ -56,16 +56,17 @@ TEST(DWaveWave, ACutFilePlaysWhatIsThereAndIsLogged)
     const Bytes data = riff::Ramp(40);
     Bytes file = riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)});
     file.resize(file.size() - 16);
+    {
+        DebugCapture log;
+        Opened o(file, "cut.wav");
+        ASSERT_TRUE(o.ok);
+        EXPECT_EQ(o.wave.pcmLength, 24u);
+        EXPECT_EQ(log.Text(), "[Warn] [DWave] The wave data is cut short in \"cut.wav\"\r\n");
+    }
     DebugCapture log;
-    Opened o(file, "cut.wav");
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.wave.pcmLength, 24u);
-    EXPECT_EQ(log.Text(), "[Warn] [DWave] The wave data is cut short in \"cut.wav\"\r\n");
-
-    DebugCapture whole;
-    Opened w(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
-    ASSERT_TRUE(w.ok);
-    EXPECT_EQ(whole.Text(), "");
+    Opened whole(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(DWaveWave, TheChunkWalkFindsFormatAndDataAnywhere)
