@@ -1,8 +1,8 @@
 #include "sound/dsnd_data.h"
 
-#include "base/dbtl/ddebug.h"
 #include "base/dbtl/dtext.h"
 #include "sound/dsnd_manager.h"
+#include "sound/sound_warning.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,10 +31,7 @@ bool DsndData::Load(DData& file, const char* name, DsndManager* manager)
     owner_ = manager;
     DStrCopy(name_, name);
     if (!wave_.Open(file) || wave_.pcmLength > kLargestPcm) {
-        DDebug& log = DDebug::Global();
-        log.Print("[DsndData] Can't read wave data \"");
-        log.Print(file.GetName());
-        log.Print("\"\r\n");
+        SoundWarning("DsndData", "Can't read wave data", file.GetName());
         Release();
         return false;
     }

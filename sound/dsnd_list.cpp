@@ -1,6 +1,7 @@
 #include "sound/dsnd_list.h"
 
 #include "platform/sound/pcm_format.h"
+#include "sound/sound_warning.h"
 
 namespace dbtl {
 
@@ -8,11 +9,15 @@ bool DsndList::Add(DData& file, std::int32_t loopCount)
 {
     rcptr<_DATA> entry;
     entry.Create();
-    if (!entry->wave.Open(file))
+    if (!entry->wave.Open(file)) {
+        SoundWarning("DsndList", "Can't read wave data", file.GetName());
         return false;
+    }
     entry->loopCount = loopCount;
-    if (const _DATA* first = _GetFirst(); first && !dsound::SameFormat(first->wave.format, entry->wave.format))
+    if (const _DATA* first = _GetFirst(); first && !dsound::SameFormat(first->wave.format, entry->wave.format)) {
+        SoundWarning("DsndList", "Can't follow a part of another format with", file.GetName());
         return false;
+    }
     entries_.AddTail(entry);
     return true;
 }

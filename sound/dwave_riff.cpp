@@ -1,6 +1,7 @@
 #include "sound/dwave.h"
 
 #include "sound/fourcc.h"
+#include "sound/sound_warning.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,8 @@ std::uint32_t DWave::_PresentBytes(std::uint32_t size)
     if (total < 0)
         return size;
     const std::int64_t left = std::max<std::int64_t>(total - stream_.Tell(), 0);
+    if (size > left)
+        SoundWarning("DWave", "The wave data is cut short in", stream_.GetName());
     return static_cast<std::uint32_t>(std::min<std::int64_t>(size, left));
 }
 

@@ -7,6 +7,7 @@
 #include "base/pack/lfm.h"
 #include "sound/dsnd_manager.h"
 #include "sound/lse_group_file.h"
+#include "sound/sound_warning.h"
 
 #include <cstring>
 #include <string>
@@ -143,6 +144,9 @@ void LSeManager::_ReadGroupFile(const char* fileName, LSeGroupFile& file) const
     std::string error;
     if (!file.Parse(text.c_str(), fileName, error))
         lErrFatal("%s", error.c_str());
+    // Text that names no effect, or that a NUL cuts short, is not a group.
+    if ((file.effects.empty() && !text.empty()) || text.find('\0') != std::string::npos)
+        dbtl::SoundWarning("LSeManager::LoadGroup", "Can't read the sound-effect group", fileName);
 }
 
 void LSeManager::_MakeVoices(_GROUPINFO& group, _SEINFO& effect, const char* name)

@@ -227,6 +227,64 @@ KOVRA_RESULT kovFileRemove(const char16_t* path)
     return std::remove(target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
 }
 
+KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
+{
+    if (!path || !path[0])
+        return nullptr;
+    std::lock_guard hold(_kovFileMutex());
+    const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), true);
+    const size_t slash = osPath.rfind('/');
+    if (osPath.empty() || slash == std::string::npos)
+        return nullptr;
+    const std::string directory = slash == 0 ? "/" : osPath.substr(0, slash);
+    const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    // Keyed by a text no disk path has: the record blocks no named file.
+    const std::string key = "\n" + std::to_string(fd) + " unnamed in " + directory;
+    auto record = std::make_unique<KovFileRecord>();
+    record->fd = fd;
+    record->access = 2;
+    record->osPath = key;
+    KovFileRecord* raw = record.get();
+    records.emplace(key, std::move(record));
+    return newHandle(raw, 0, 0, 0, path);
+}
+
+KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    KovFileRecord* record = file->record;
+    if (record->osPath.empty() || record->osPath[0] != '\n')
+        return KOV_E_NOT_WRITABLE;
+    if (flushBuffer(file) != KOV_OK || fsync(record->fd) != 0)
+        return KOV_E_SHORT_WRITE;
+    const std::string target = diskPathOf(path, true);
+    if (target.empty() || records.contains(target))
+        return KOV_E_NOT_WRITABLE;
+    // A name can only be linked where none is: an existing file is
+    // replaced by a rename from a second name, which lives for no longer
+    // than the two calls.
+    const std::string self = "/proc/self/fd/" + std::to_string(record->fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EEXIST)
+            return KOV_E_NOT_WRITABLE;
+        const std::string second = target + ".tmp";
+        std::remove(second.c_str());
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, second.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return KOV_E_NOT_WRITABLE;
+        if (std::rename(second.c_str(), target.c_str()) != 0) {
+            std::remove(second.c_str());
+            return KOV_E_NOT_WRITABLE;
+        }
+    }
+    auto node = records.extract(record->osPath);
+    record->osPath = target;
+    node.key() = target;
+    records.insert(std::move(node));
+    return KOV_OK;
+}
+
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags)
 {
     if (mode < KOV_FILE_READ || mode > KOV_FILE_WRITE_ALT || !path || !path[0])
@@ -269,6 +327,12 @@ KOVRA_RESULT kovFileFlush(KOVRA_FILE* file)
     if (result != KOV_OK)
         return result;
     return fsync(file->record->fd) == 0 ? KOV_OK : KOV_E_SHORT_WRITE;
+}
+
+KOVRA_RESULT kovFileWriteThrough(KOVRA_FILE* file)
+{
+    std::lock_guard hold(_kovFileMutex());
+    return flushBuffer(file);
 }
 
 KOVRA_RESULT kovFileTruncate(KOVRA_FILE* file)

@@ -79,6 +79,16 @@ KOVRA_RESULT kovFileRemove(const char16_t* path);
 // Archive names are matched without regard to case and without resolving
 // dot segments; disk names are matched exactly, then without regard to case.
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags);
+// A disk file for writing that has no name yet, in the directory `path`
+// would be created in: a kill or a crash before kovFilePlaceUnnamed leaves
+// nothing behind. Null when that cannot be made (the file system has no
+// unnamed files, or the directory is missing).
+KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path);
+// Writes what is pending of an unnamed file and gives it the name `path`
+// (the directory it was made for), replacing a file of that name; the
+// handle stays open on the now named file. 1, KOV_E_SHORT_WRITE or
+// KOV_E_NOT_WRITABLE.
+KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path);
 // Writes what is pending and closes; 1, or the error of the final write or close.
 KOVRA_RESULT kovFileClose(KOVRA_FILE* file);
 
@@ -108,7 +118,11 @@ private:
     KOVRA_FILE* file_;
 };
 
+// Writes what is pending and waits for the disk (fsync).
 KOVRA_RESULT kovFileFlush(KOVRA_FILE* file);
+// Hands what is pending to the operating system without waiting for the
+// disk: it survives the end of the process, however that comes.
+KOVRA_RESULT kovFileWriteThrough(KOVRA_FILE* file);
 // Cuts the file at the current position.
 KOVRA_RESULT kovFileTruncate(KOVRA_FILE* file);
 KOVRA_RESULT kovFileGetSize(uint64_t* size, KOVRA_FILE* file);

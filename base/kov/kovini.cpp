@@ -1,8 +1,10 @@
 #include "base/kov/kovini.h"
 
+#include "base/kov/kovreport.h"
 #include "base/kov/kovstr.h"
 #include "base/kov/kovutf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,11 +41,21 @@ bool sameName(const std::u16string& a, const char16_t* b)
     return kovStrEqualNoCaseN(a.c_str(), b, -1);
 }
 
-std::vector<std::u16string> readLines(const char16_t* path)
+std::string readBytes(const char16_t* path)
 {
     std::ifstream in(kovUtf16ToUtf8(path), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string_view view(bytes);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Text that is not UTF-8 without NULs (another encoding, a binary file)
+// would not survive being read and written again.
+bool readableAsItStands(std::string_view bytes)
+{
+    return bytes.find('\0') == std::string_view::npos && kovUtf16ToUtf8(kovUtf8ToUtf16(bytes)) == bytes;
+}
+
+std::vector<std::u16string> linesOf(std::string_view view)
+{
     if (view.substr(0, 3) == "\xEF\xBB\xBF")
         view.remove_prefix(3);
     std::vector<std::u16string> lines;
@@ -90,7 +102,7 @@ std::optional<std::pair<std::u16string, std::u16string>> entryOf(const std::u16s
 std::optional<std::u16string> findValue(const char16_t* section, const char16_t* key, const char16_t* path)
 {
     bool inSection = false;
-    for (const std::u16string& line : readLines(path)) {
+    for (const std::u16string& line : linesOf(readBytes(path))) {
         if (auto name = sectionOf(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -107,12 +119,8 @@ std::optional<std::u16string> findValue(const char16_t* section, const char16_t*
     return std::nullopt;
 }
 
-bool writeLines(const char16_t* path, const std::vector<std::u16string>& lines)
+bool writeFile(const std::string& target, const std::string& bytes)
 {
-    std::string bytes;
-    for (const std::u16string& line : lines)
-        bytes += kovUtf16ToUtf8(line) + "\r\n";
-    const std::string target = kovUtf16ToUtf8(path);
     const std::string temporary = target + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -130,6 +138,34 @@ bool writeLines(const char16_t* path, const std::vector<std::u16string>& lines)
         return false;
     }
     return true;
+}
+
+// The lines of the file at `path`; a file that cannot be read as it stands
+// is first kept beside it as "<path>.bak" (nothing when that fails: the
+// file is then left alone), and only its lines that read whole go on.
+std::optional<std::vector<std::u16string>> linesToRewrite(const char16_t* path)
+{
+    const std::string bytes = readBytes(path);
+    std::vector<std::u16string> lines = linesOf(bytes);
+    if (readableAsItStands(bytes))
+        return lines;
+    const std::string kept = kovUtf16ToUtf8(path) + ".bak";
+    if (!writeFile(kept, bytes))
+        return std::nullopt;
+    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] \"%ls\" could not be read as it stands; kept as \"%ls\"",
+        "kovIniSetString", path, kovUtf8ToUtf16(kept));
+    std::erase_if(lines, [](const std::u16string& line) {
+        return line.find_first_of(std::u16string_view(u"\uFFFD\0", 2)) != std::u16string::npos;
+    });
+    return lines;
+}
+
+bool writeLines(const char16_t* path, const std::vector<std::u16string>& lines)
+{
+    std::string bytes;
+    for (const std::u16string& line : lines)
+        bytes += kovUtf16ToUtf8(line) + "\r\n";
+    return writeFile(kovUtf16ToUtf8(path), bytes);
 }
 
 // The lines with one key set (added when missing), a null value removing
@@ -217,14 +253,17 @@ int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defau
 bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
-    return writeLines(path, withEntry(readLines(path), section, key, value));
+    const std::optional<std::vector<std::u16string>> lines = linesToRewrite(path);
+    return lines && writeLines(path, withEntry(*lines, section, key, value));
 }
 
 bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
-    std::vector<std::u16string> lines = readLines(path);
+    std::optional<std::vector<std::u16string>> lines = linesToRewrite(path);
+    if (!lines)
+        return false;
     for (const KOVRA_INI_ENTRY& entry : entries)
-        lines = withEntry(lines, section, entry.key.c_str(), entry.value.c_str());
-    return writeLines(path, lines);
+        *lines = withEntry(*lines, section, entry.key.c_str(), entry.value.c_str());
+    return writeLines(path, *lines);
 }

@@ -1,6 +1,5 @@
 #include "base/kov/kovmsw.h"
 
-#include "base/kov/kovfile.h"
 #include "base/kov/kovini.h"
 #include "base/kov/kovmodule.h"
 #include "base/kov/kovpath.h"
@@ -20,8 +19,6 @@ namespace {
 
 bool mswReady = false;
 bool exitHandlersRegistered = false;
-KOVRA_FILE* logFile = nullptr;
-bool flushEveryLine = false;
 std::atomic<const KOVRA_MSW_PLATFORM*> platformLayer{nullptr};
 
 int32_t defaultMessageBox(void*, const char16_t* caption, const char16_t* body, uint32_t style)
@@ -48,15 +45,6 @@ int32_t levelFromName(const char16_t* name)
             return level;
     }
     return KOV_REPORT_MESSAGE;
-}
-
-// A fatal report on a worker thread ends the process with quick_exit: the
-// log still gets what was written to it.
-void flushLogAtQuickExit()
-{
-    KovSpinLockGuard hold(kovReportLock());
-    if (logFile)
-        kovFileFlush(logFile);
 }
 
 } // namespace
@@ -87,12 +75,8 @@ void _kovMswReportSink(int32_t level, const char16_t* text)
     std::u16string line = prefix;
     line += text;
     line += u"\r\n";
-    if (logFile && level <= kovLogLevel.load()) {
-        size_t count = 0;
-        kovFileWriteLine(logFile, line.c_str(), &count, line.size());
-        if (flushEveryLine)
-            _kovMswLogFlush();
-    }
+    if (level <= kovLogLevel.load())
+        _kovMswLogWrite(line);
     if (level <= KOV_REPORT_WARNING)
         kovMswShowMessageBox(prefix, text);
 }
@@ -112,16 +96,6 @@ void _kovMswConfigGetIniPath(char16_t* output)
     kovPathToOs(output, KOV_MSW_PATH_CAPACITY, path.data());
 }
 
-KOVRA_RESULT _kovMswLogFlush()
-{
-    return logFile ? kovFileFlush(logFile) : KOV_OK;
-}
-
-KOVRA_FILE* _kovMswLogFile()
-{
-    return logFile;
-}
-
 void _kovMswInit()
 {
     if (mswReady)
@@ -129,26 +103,17 @@ void _kovMswInit()
     mswReady = true;
     if (kovDirCreate(u"//<localappdata>/") < 0 || kovDirCreate(u"//<userappdata>/") < 0)
         kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
-    kovReportSetSink(_kovMswReportSink);
-
     std::array<char16_t, KOV_MSW_PATH_CAPACITY> ini;
     _kovMswConfigGetIniPath(ini.data());
     std::array<char16_t, 32> level;
     kovIniGetString(u"debug", u"level", u"", level.data(), level.size(), ini.data());
     kovLogLevel = levelFromName(level.data());
-    if (kovIniGetInt(u"debug", u"file", 1, ini.data()) != 0) {
-        std::array<char16_t, KOV_MSW_PATH_CAPACITY> log;
-        _kovMswGetAppDataPath(log.data(), u"log");
-        KOVRA_FILE* opened = kovFileOpen(KOV_FILE_WRITE, log.data(), KOV_FILE_CREATE | KOV_FILE_TEXT);
-        KovSpinLockGuard hold(kovReportLock());
-        logFile = opened;
-        flushEveryLine = kovIniGetInt(u"debug", u"fileFlush", 0, ini.data()) != 0;
-    }
+    _kovMswLogSettle();
 
     if (const KOVRA_MSW_PLATFORM* platform = platformLayer.load(); platform && platform->init)
         platform->init();
     if (!exitHandlersRegistered) {
-        if (std::atexit(_kovMswTerm) != 0 || std::at_quick_exit(flushLogAtQuickExit) != 0)
+        if (std::atexit(_kovMswTerm) != 0)
             kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
         exitHandlersRegistered = true;
     }
@@ -156,17 +121,13 @@ void _kovMswInit()
 
 void _kovMswTerm()
 {
+    if (!mswReady && !_kovMswLogInUse())
+        return;
+    kovReportSetSink(nullptr);
+    _kovMswLogClose();
     if (!mswReady)
         return;
     mswReady = false;
-    kovReportSetSink(nullptr);
-    {
-        KovSpinLockGuard hold(kovReportLock());
-        if (logFile)
-            kovFileClose(logFile);
-        logFile = nullptr;
-        flushEveryLine = false;
-    }
     kovMswMainWindow = nullptr;
     if (const KOVRA_MSW_PLATFORM* platform = platformLayer.load(); platform && platform->term)
         platform->term();

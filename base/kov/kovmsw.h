@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct KOVRA_FILE;
 
@@ -49,11 +50,25 @@ struct KOVRA_MSW_PLATFORM {
 void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform);
 
 // Platform start-up: creates the app-data directories, installs the
-// platform sink, reads the ini section "debug" ("level", "file",
-// "fileFlush") and opens the log file. Each runs once; _kovMswTerm is also
-// registered with atexit.
+// platform sink, reads the ini section "debug" ("level", "file") and opens
+// the log file (or settles the one _kovMswLogOpen opened). Each runs once;
+// _kovMswTerm, also registered with atexit, closes the log in any case.
 void _kovMswInit();
 void _kovMswTerm();
+
+// Installs the platform sink and opens the log where the settings known now
+// put it, before anything that can fail has run; the lines it gets move
+// with it when the application subdirectory set later gives the log
+// another place (the first log is removed then).
+void _kovMswLogOpen();
+// Opens the log at its final place (moving an early one) and stops keeping
+// its lines in memory.
+void _kovMswLogSettle();
+void _kovMswLogClose();
+// Whether the log was opened (early or settled) since the last close.
+bool _kovMswLogInUse();
+// Writes a finished line (with its line end) through to the log, if open.
+void _kovMswLogWrite(const std::u16string& line);
 
 void _kovMswReportSink(int32_t level, const char16_t* text);
 
@@ -64,6 +79,7 @@ void _kovMswGetAppDataPath(char16_t* output, const char16_t* extension);
 void _kovMswConfigGetIniPath(char16_t* output);
 
 // 1 (also without a log file), or KOV_E_SHORT_WRITE when the flush failed.
+// Lines are written through; this is for writers of the log file itself.
 KOVRA_RESULT _kovMswLogFlush();
 // The open log file or null; write to it under the report lock.
 KOVRA_FILE* _kovMswLogFile();

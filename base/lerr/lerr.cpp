@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::size_t kMessageSize = 2072;
 constexpr char kCaption[] = "Code:ZQ";
+// The log's tags of the levels, the same as the framework reports carry.
+constexpr char kFatalTag[] = "[Err] ";
+constexpr char kWarningTag[] = "[Warn] ";
 
 // The framework's message box, which the platform replaces by a real one
 // (standard error in headless runs).
@@ -77,11 +80,11 @@ void _lLogOutput(const char* text, std::uint32_t level)
     debug.Print("\n");
 }
 
-void _lErrOutput(const char* text)
+void _lErrOutput(const char* text, const char* logTag)
 {
     ErrorState& state = State();
     std::lock_guard hold(state.lock);
-    _lLogOutput(text, 0);
+    _lLogOutput((std::string(logTag) + text).c_str(), 0);
     if (state.mode & L3D_ERRMODE_SHOW)
         state.messageBox(text, kCaption);
     if (state.mode & L3D_ERRMODE_DEFER) {
@@ -102,7 +105,7 @@ void lErrFatal(const char* format, ...)
     va_start(arguments, format);
     const std::string text = Format(format, arguments);
     va_end(arguments);
-    _lErrOutput(text.c_str());
+    _lErrOutput(text.c_str(), kFatalTag);
     lErrThrow();
 }
 
@@ -112,7 +115,7 @@ void lErrWarning(const char* format, ...)
     va_start(arguments, format);
     const std::string text = Format(format, arguments);
     va_end(arguments);
-    _lErrOutput(text.c_str());
+    _lErrOutput(text.c_str(), kWarningTag);
 }
 
 void lLog(std::uint32_t level, const char* format, ...)

@@ -26,7 +26,8 @@ void lLogFile(std::uint32_t level, const char* format, int pack, const char* nam
 [[noreturn]] void lErrThrow();
 
 void _lLogOutput(const char* text, std::uint32_t level);
-void _lErrOutput(const char* text);
+// Logs the text behind `logTag` and shows or keeps it bare.
+void _lErrOutput(const char* text, const char* logTag);
 
 // Shows the kept errors in order, then forgets them.
 void lErrShowDeferred();

@@ -13,6 +13,7 @@
 #include "game/file/file.h"
 #include "game/replay/replay_reader.h"
 #include "game/replay/replay_writer.h"
+#include "game/report/game_report.h"
 #include "game/resource/load_se_group.h"
 #include "game/resource/resource_path.h"
 #include "game/script/script_vm.h"
@@ -37,9 +38,17 @@ const SQChar* internDirectoryIfAny(ScriptVMManager& manager, const std::u16strin
     return text.empty() ? nullptr : manager.internDirectory(text.c_str());
 }
 
-const SQChar* internNameIfAny(ScriptVMManager& manager, const std::u16string& text)
+// Longest replay file name, in UTF-16 units.
+constexpr size_t REPLAY_NAME_MOST = 127;
+
+// The name of a replay file: kept as given, or reported when it cannot name
+// the file it says (too long, or cut by a NUL), rather than writing or
+// reading another one.
+std::u16string checkedReplayName(const std::u16string& name)
 {
-    return text.empty() ? nullptr : manager.internName(text.c_str());
+    if (name.size() > REPLAY_NAME_MOST || name.find(u'\0') != std::u16string::npos)
+        gameFatal(u"Error: [%s] リプレイファイル名\"%ls\"が長すぎるか、NULを含んでいます。", "ab::Engine::init", name);
+    return name;
 }
 
 LSeManager* seManagerOf(System& system)
@@ -120,8 +129,8 @@ void Engine::init(System& owner, const EngineSetup& setup)
         playerDirectories_[i] = internDirectoryIfAny(names, setup.players[i]);
         brainDirectories_[i] = internDirectoryIfAny(names, setup.controllers[i].brain);
     }
-    replaySave_ = internNameIfAny(names, setup.inputHistorySave);
-    replayLoad_ = internNameIfAny(names, setup.inputHistoryReplay);
+    replaySave_ = checkedReplayName(setup.inputHistorySave);
+    replayLoad_ = checkedReplayName(setup.inputHistoryReplay);
     captureDirectory_ = internDirectoryIfAny(names, setup.drawSave);
 }
 
@@ -162,11 +171,11 @@ void Engine::setupResources()
 void Engine::startReplay()
 {
     System& owner = *system();
-    if (replaySave_) {
-        replayOut_ = std::make_unique<ReplayWriter>(replaySave_, gameVersion(owner), seed());
-    } else if (replayLoad_) {
+    if (!replaySave_.empty()) {
+        replayOut_ = std::make_unique<ReplayWriter>(replaySave_.c_str(), gameVersion(owner), seed());
+    } else if (!replayLoad_.empty()) {
         replayIn_ = std::make_unique<File>();
-        setRandomSeed(openReplay(*replayIn_, replayLoad_, gameVersion(owner)));
+        setRandomSeed(openReplay(*replayIn_, replayLoad_.c_str(), gameVersion(owner)));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Controller;
@@ -145,8 +146,10 @@ private:
     const SQChar* stageDirectory_ = nullptr;
     std::array<const SQChar*, PLAYER_COUNT> playerDirectories_{};
     std::array<const SQChar*, PLAYER_COUNT> brainDirectories_{};
-    const SQChar* replaySave_ = nullptr;
-    const SQChar* replayLoad_ = nullptr;
+    // Replay file names as given (the file layer finds either case); empty
+    // for none.
+    std::u16string replaySave_;
+    std::u16string replayLoad_;
     const SQChar* captureDirectory_ = nullptr;
 
     std::unique_ptr<ReplayWriter> replayOut_;

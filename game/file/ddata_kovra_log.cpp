@@ -1,8 +1,6 @@
 #include "game/file/ddata_kovra_log.h"
 
-#include "base/kov/kovfile.h"
 #include "base/kov/kovmsw.h"
-#include "base/kov/kovreport.h"
 #include "base/text/convert.h"
 #include "base/text/sjis.h"
 
@@ -43,11 +41,7 @@ std::int64_t DDataKovraLog::Write(const void* data, std::int64_t size)
     const auto* bytes = static_cast<const char*>(data);
     const size_t length = textLength(bytes, static_cast<size_t>(size), kMaxText);
     const std::u16string line = text::sjisToUtf16(std::string_view(bytes, length));
-    KovSpinLockGuard hold(kovReportLock());
-    if (KOVRA_FILE* log = _kovMswLogFile()) {
-        size_t count = 0;
-        kovFileWriteLine(log, line.c_str(), &count, line.size());
-    }
+    _kovMswLogWrite(line);
     return size;
 }
 

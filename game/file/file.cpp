@@ -43,6 +43,14 @@ void File::create(int32_t mode, const char16_t* name, uint32_t flags)
         gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name ? name : u"");
 }
 
+bool File::createUnnamed(const char16_t* name)
+{
+    if (handle_)
+        kovFileClose(std::exchange(handle_, nullptr));
+    handle_ = kovFileCreateUnnamed(name);
+    return handle_ != nullptr;
+}
+
 uint32_t File::readU32()
 {
     uint32_t value = 0;
@@ -109,6 +117,12 @@ uint64_t File::remainingBytes()
     check(kovFileGetSize(&size, handle), "File::remainingBytes");
     check(kovFileTell(&position, handle), "File::remainingBytes");
     return size > position ? size - position : 0;
+}
+
+void File::closeAs(const char16_t* name)
+{
+    check(kovFilePlaceUnnamed(openHandle("File::close"), name), "File::close");
+    close();
 }
 
 void File::close()

@@ -23,6 +23,10 @@ public:
     // Closes an open handle, then opens `name` with the file layer's mode
     // and flags (kovFileOpen).
     void create(int32_t mode, const char16_t* name, uint32_t flags);
+    // Closes an open handle, then opens a file without a name for writing,
+    // to be named `name` by closeAs (kovFileCreateUnnamed); false when the
+    // file system cannot make one (nothing is reported then).
+    bool createUnnamed(const char16_t* name);
 
     uint32_t readU32();
     int32_t readI32();
@@ -44,6 +48,9 @@ public:
     // Writes what is pending and closes; nothing when no handle is open. A
     // final write that fails is reported like every other write.
     void close();
+    // Gives the file opened by createUnnamed its name, replacing a file of
+    // that name, and closes it. A failure is reported as "File::close".
+    void closeAs(const char16_t* name);
 
     bool isOpen() const { return handle_ != nullptr; }
 

@@ -4,12 +4,14 @@
 #include "game/controller/controller.h"
 #include "game/report/game_report.h"
 
-
 ReplayWriter::ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed)
-    : name_(name), temporary_(name_ + u".tmp")
+    : name_(name)
 {
     file_.emplace();
-    file_->create(KOV_FILE_WRITE_ALT, temporary_.c_str(), KOV_FILE_CREATE);
+    if (!file_->createUnnamed(name_.c_str())) {
+        temporary_ = name_ + u".tmp";
+        file_->create(KOV_FILE_WRITE_ALT, temporary_.c_str(), KOV_FILE_CREATE);
+    }
     try {
         file_->writeU32(gameVersion);
         file_->writeU32(seed);
@@ -28,7 +30,8 @@ ReplayWriter::~ReplayWriter()
 void ReplayWriter::discard()
 {
     file_.reset();
-    kovFileRemove(temporary_.c_str());
+    if (!temporary_.empty())
+        kovFileRemove(temporary_.c_str());
 }
 
 void ReplayWriter::finish(std::span<const Controller* const> controllers)
@@ -40,9 +43,13 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
         if (controller)
             controller->writeHistory(*file_);
     }
-    file_->close();
-    if (kovFileRename(temporary_.c_str(), name_.c_str()) != KOV_OK)
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
+    if (temporary_.empty()) {
+        file_->closeAs(name_.c_str());
+    } else {
+        file_->close();
+        if (kovFileRename(temporary_.c_str(), name_.c_str()) != KOV_OK)
+            gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
+    }
     placed_ = true;
 }
 

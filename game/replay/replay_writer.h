@@ -11,9 +11,10 @@ class Controller;
 
 // Writes the replay of one battle: the header (game version, random seed)
 // at set-up, each player's input history when the battle ends. The file is
-// written under a temporary name ("<name>.tmp") and put in place of the
-// named file only when complete, so an earlier replay of that name survives
-// a crash or a full disk.
+// written without a name (or, where the file system cannot do that, under
+// "<name>.tmp") and put in place of the named file only when complete, so an
+// earlier replay of that name survives a crash or a full disk, and a kill
+// while recording leaves no temporary file behind.
 class ReplayWriter {
 public:
     ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed);
@@ -38,7 +39,7 @@ private:
     void discard();
 
     std::u16string name_;
-    std::u16string temporary_;
+    std::u16string temporary_; // empty while the file has no name
     std::optional<File> file_;
     bool finishing_ = false;
     bool placed_ = false;

@@ -115,7 +115,7 @@ void Da3dObject::resolveTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_
     dbtl::DPathMake(directory, name, "", base);
     char found[dbtl::kPathSize];
     if (!lfmSearchPackDataExt(found, packNumber, base, kTextureExtensions)) {
-        lLog(0, "テクスチャファイルが見つからない(%s)", base);
+        lLog(0, "[Warn] テクスチャファイルが見つからない(%s)", base);
         return;
     }
     context.renderer->GetTexture(out, found, packNumber, mipmap != 0);

@@ -53,6 +53,8 @@ bool appInit()
         KovSpinLockGuard hold(kovReportLock());
         kovReportSetHook(gameReportHook);
     }
+    // Before the first archive: a start that fails there leaves its log.
+    _kovMswLogOpen();
     _loadResource(u"system");
     runBaseScript();
     gameSetFloatControl();

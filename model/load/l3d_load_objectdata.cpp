@@ -26,10 +26,11 @@ void L3DObjectData::Load(dbtl::DData& stream)
 {
     try {
         if (lfmReadU32(stream) != L3D_OBJDATA_MAGIC)
-            lErrFatal("[L3DObjectData::Load] ファイルの形式がおかしい");
+            lErrFatal("[L3DObjectData::Load] ファイル \"%s\" の形式がおかしい", stream.GetName());
         const std::uint32_t version = lfmReadU32(stream);
         if (version > L3D_OBJDATA_VERSION)
-            lErrFatal("[L3DObjectData::Load] サポートしていないバージョン(%d)", version);
+            lErrFatal("[L3DObjectData::Load] ファイル \"%s\" はサポートしていないバージョン(%d)", stream.GetName(),
+                      version);
         lfmReadString(stream, name);
         const L3DLoadPool modelPool = l3dLoadPool(stream, pool);
         if (version == 0)

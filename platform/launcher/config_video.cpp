@@ -3,6 +3,8 @@
 #include "base/kov/kovreport.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/launcher/config_guid.h"
+#include "platform/msw/backend.h"
+#include "platform/msw/msw.h"
 #include "platform/video/video_probe.h"
 #include "platform/win/msw_dll.h"
 
@@ -101,6 +103,38 @@ bool loadSaved(const std::u16string& path, const KOVRA_MSW_CONFIG_DESC* desc, KO
     return true;
 }
 
+// Whether a mode shows whole on the desktop: a full screen within the
+// screen, a window with its frame within the usable area. Without a desktop
+// somebody looks at (headless runs) every mode does.
+bool fitsTheDesktop(const KOVRA_MSW_VIDEO_MODE& mode)
+{
+    const std::shared_ptr<msw::Backend> backend = msw::currentBackend();
+    if (!backend || !backend->interactive())
+        return true;
+    const auto width = static_cast<int32_t>(mode.width);
+    const auto height = static_cast<int32_t>(mode.height);
+    if (isFullScreen(mode.colorKind))
+        return width <= GetSystemMetrics(SM_CXSCREEN) && height <= GetSystemMetrics(SM_CYSCREEN);
+    RECT outer{0, 0, width, height};
+    AdjustWindowRect(&outer, WS_CAPTION, false);
+    return outer.right - outer.left <= GetSystemMetrics(SM_CXFULLSCREEN)
+        && outer.bottom - outer.top <= GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+}
+
+// The adapter's first mode (the largest of its kind, full screen first)
+// that fits the desktop, else its first mode.
+bool defaultModeOf(KOVRA_MSW_VIDEO_MODE* mode, const KOVRA_MSW_CONFIG_DESC* desc, uint32_t adapter)
+{
+    KOVRA_MSW_VIDEO_MODE candidate{};
+    for (uint32_t n = 0; _videoFindMode(&candidate, desc, adapter, n); ++n) {
+        if (fitsTheDesktop(candidate)) {
+            *mode = candidate;
+            return true;
+        }
+    }
+    return _videoFindMode(mode, desc, adapter, 0);
+}
+
 } // namespace
 
 bool _videoFindMode(KOVRA_MSW_VIDEO_MODE* mode, const KOVRA_MSW_CONFIG_DESC* desc, uint32_t adapter, uint32_t n)
@@ -129,7 +163,7 @@ void _videoDefaultSetting(KOVRA_MSW_CONFIG& config)
         return;
     const uint32_t count = kovMswD3D9->GetAdapterCount();
     for (settings->adapter = 0; settings->adapter < count; ++settings->adapter) {
-        if (_videoFindMode(&settings->mode, config.desc, settings->adapter, 0)) {
+        if (defaultModeOf(&settings->mode, config.desc, settings->adapter)) {
             settings->flags = KOV_MSW_VIDEO_VALID;
             return;
         }

@@ -93,16 +93,23 @@ int32_t GetSystemMetrics(int32_t index)
 {
     int32_t width = 0;
     int32_t height = 0;
-    if (const std::shared_ptr<msw::Backend> backend = msw::currentBackend())
+    int32_t usableWidth = 0;
+    int32_t usableHeight = 0;
+    if (const std::shared_ptr<msw::Backend> backend = msw::currentBackend()) {
         backend->screenSize(width, height);
+        backend->usableArea(usableWidth, usableHeight);
+    }
+    // The "full screen" sizes are those of a window's client area filling
+    // the usable area, as the platform defines them.
     switch (index) {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
         return width;
+    case SM_CXFULLSCREEN:
+        return usableWidth;
     case SM_CYSCREEN:
         return height;
     case SM_CYFULLSCREEN:
-        return height - msw::kCaption;
+        return usableHeight - msw::kCaption;
     case SM_CYCAPTION:
         return msw::kCaption;
     case SM_CXBORDER:

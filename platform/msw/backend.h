@@ -20,6 +20,9 @@ public:
     // Milliseconds on a clock that wraps at 2^32.
     virtual uint32_t now() = 0;
     virtual void screenSize(int32_t& width, int32_t& height) = 0;
+    // The part of the screen windows may take (without panels and docks);
+    // the whole screen unless the back end knows better.
+    virtual void usableArea(int32_t& width, int32_t& height) { screenSize(width, height); }
     // The font unit a: the height in pixels of a line of dialog text.
     virtual int32_t fontUnit() = 0;
     virtual void cursorPos(POINT& point) = 0;

@@ -85,6 +85,17 @@ void SdlBackend::screenSize(int32_t& width, int32_t& height)
     }
 }
 
+void SdlBackend::usableArea(int32_t& width, int32_t& height)
+{
+    SDL_Rect area{};
+    if (ready_ && SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+        width = area.w;
+        height = area.h;
+    } else {
+        screenSize(width, height);
+    }
+}
+
 int32_t SdlBackend::fontUnit()
 {
     return painter_ ? painter_->fontUnit() : kDefaultFontUnit;

@@ -44,6 +44,7 @@ public:
 
     uint32_t now() override;
     void screenSize(int32_t& width, int32_t& height) override;
+    void usableArea(int32_t& width, int32_t& height) override;
     int32_t fontUnit() override;
     void cursorPos(POINT& point) override;
     void windowCreated(HWND window) override;

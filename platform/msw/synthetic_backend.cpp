@@ -3,8 +3,15 @@
 namespace msw {
 
 SyntheticBackend::SyntheticBackend(int32_t fontUnit, int32_t screenWidth, int32_t screenHeight)
-    : fontUnit_(fontUnit), screenWidth_(screenWidth), screenHeight_(screenHeight)
+    : fontUnit_(fontUnit), screenWidth_(screenWidth), screenHeight_(screenHeight), usableWidth_(screenWidth),
+      usableHeight_(screenHeight)
 {
+}
+
+void SyntheticBackend::usableArea(int32_t& width, int32_t& height)
+{
+    width = usableWidth_;
+    height = usableHeight_;
 }
 
 void SyntheticBackend::setIdleHook(IdleHook hook)

@@ -27,9 +27,16 @@ public:
 
     void advance(uint32_t milliseconds) { clock_ += milliseconds; }
     void setCursorPos(POINT point) { cursor_ = point; }
+    // A usable area smaller than the screen (a panel or a dock).
+    void setUsableArea(int32_t width, int32_t height)
+    {
+        usableWidth_ = width;
+        usableHeight_ = height;
+    }
 
     uint32_t now() override { return clock_; }
     void screenSize(int32_t& width, int32_t& height) override;
+    void usableArea(int32_t& width, int32_t& height) override;
     int32_t fontUnit() override { return fontUnit_; }
     void cursorPos(POINT& point) override { point = cursor_; }
     void windowCreated(HWND) override {}
@@ -47,6 +54,8 @@ private:
     int32_t fontUnit_;
     int32_t screenWidth_;
     int32_t screenHeight_;
+    int32_t usableWidth_;
+    int32_t usableHeight_;
     std::atomic<uint32_t> clock_{0};
     POINT cursor_{0, 0};
     IdleHook idle_;

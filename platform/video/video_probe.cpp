@@ -96,6 +96,7 @@ bool kovMswVideoHasVertexShader(uint32_t adapter)
 bool kovMswVideoHasPixelShader(uint32_t adapter)
 {
     D3DCAPS9 caps{};
-    return capsOf(adapter, caps) && caps.PixelShaderVersion >= D3DPS_VERSION(2, 0)
-        && caps.MaxTextureBlendStages >= 8;
+    // A pixel shader samples its textures itself: the fixed-function blend
+    // stages (four on the OpenGL back end) do not limit it.
+    return capsOf(adapter, caps) && caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
 }

@@ -97,7 +97,9 @@ TEST_F(Program, SigtermEndsTheHeadlessGameWithExitOneAfterSavingTheParameters)
     kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid), 1);
     const std::string text = log("faceoff/");
-    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Info] Information: [appInit] This is logger of netsync\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Mes] Message: [_loadResource] load resource \"system.dat\"\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[Info] Information: [appInit] This is logger of netsync\r\n"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(temp / "data/faceoff.log")); // the early log moved into the game's folder
     EXPECT_NE(text.find("[Mes] Message: [Config::init] game version is \"3\"\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n"), std::string::npos) << text;
     EXPECT_EQ(kovtest::readFile(temp / "data/faceoff/faceoff.prm"), demotest::titleParameters());
@@ -111,6 +113,28 @@ TEST_F(Program, WithoutTheFirstScreensScriptTheStartEndsWithItsErrorAndExitOne)
     EXPECT_EQ(run({}), 1);
     const std::string text = log("faceoff/");
     EXPECT_NE(text.find(kovUtf16ToUtf8(u"[Err] Error: [AppMain] \"start/main.cnut\"を開けません。\r\n")), std::string::npos)
+        << text;
+}
+
+// No settings ask for flushing: every line is on disk all the same.
+TEST_F(Program, AKilledGameLeavesTheLinesItLogged)
+{
+    fs::copy_file(fs::path(FACEOFF_PROGRAM).parent_path() / "system.dat", temp / "system.dat");
+    const pid_t pid = start({});
+    ASSERT_TRUE(waitForLog("faceoff/", "parameter file")) << log("faceoff/");
+    kill(pid, SIGKILL);
+    EXPECT_EQ(finish(pid), -1);
+    EXPECT_NE(log("faceoff/").find("[Mes] Message: [Config::init] game version is \"3\"\r\n"), std::string::npos);
+}
+
+TEST_F(Program, ADamagedSystemArchiveIsExplainedInTheLog)
+{
+    std::ofstream(temp / "system.dat", std::ios::binary) << "not an archive at all";
+    EXPECT_EQ(run({}), 1);
+    const std::string text = log("");
+    EXPECT_NE(text.find("[Err] Error: [_loadResource] \xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9"
+                        "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\"system.dat\""),
+        std::string::npos)
         << text;
 }
 

@@ -54,4 +54,37 @@ TEST_F(KovFileRename, RemoveTakesOnlyFiles)
     EXPECT_TRUE(exists("dir"));
 }
 
+// An unnamed file shows in its directory only once placed; one closed
+// before leaves nothing. Placing replaces a file of the name.
+TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
+{
+    auto entries = [&] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.path()))
+            ++count;
+        return count;
+    };
+    KOVRA_FILE* abandoned = kovFileCreateUnnamed(path("lost.bin").c_str());
+    ASSERT_NE(abandoned, nullptr) << "the temporary directory's file system has no unnamed files";
+    size_t count = 0;
+    EXPECT_EQ(kovFileWrite("ab", abandoned, 2, &count), KOV_OK);
+    EXPECT_EQ(kovFileClose(abandoned), KOV_OK);
+    EXPECT_EQ(entries(), 0u);
+
+    kovtest::writeFile(temp / "kept.bin", Bytes{9});
+    for (const char* name : {"new.bin", "kept.bin"}) {
+        SCOPED_TRACE(name);
+        KOVRA_FILE* file = kovFileCreateUnnamed(path(name).c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(kovFileWrite("xyz", file, 3, &count), KOV_OK);
+        EXPECT_EQ(kovFilePlaceUnnamed(file, path(name).c_str()), KOV_OK);
+        EXPECT_EQ(kovtest::readFile(temp / name), (Bytes{'x', 'y', 'z'}));
+        // Named now: it stays open like any file written under a name.
+        EXPECT_EQ(kovFileRemove(path(name).c_str()), KOV_E_NOT_WRITABLE);
+        EXPECT_EQ(kovFileClose(file), KOV_OK);
+    }
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(kovFileCreateUnnamed(path("missing/dir/x.bin").c_str()), nullptr);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "base/kov/kovini.h"
+#include "base/kov/kovreport.h"
 
 #include "kov_test_support.h"
 
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,36 @@ TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
     EXPECT_FALSE(kovIniSetStrings(u"Config", more, path.c_str()));
     EXPECT_EQ(get(u"config", u"default"), u"1");
     EXPECT_EQ(get(u"config", u"width"), u"640");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::u16string>& reported()
+{
+    static std::vector<std::u16string> texts;
+    return texts;
+}
+
+// A file that is not UTF-8 text is kept whole beside the one written in its
+// place, and the log says where; one that is stays unkept.
+TEST_F(KovIni, AnIniThatCannotBeReadAsItStandsIsKeptBesideTheRewrittenOne)
+{
+    kovReportSetSink([](int32_t, const char16_t* text) { reported().push_back(text); });
+    const std::string damaged("\xFF\xFE[\0v\0]\0\r\0\n\0k\0=\0\xE9\0", 18);
+    kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
+    EXPECT_TRUE(kovIniSetString(u"video", u"mode", u"2", path.c_str()));
+    kovReportSetSink(nullptr);
+    EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), kovtest::Bytes(damaged.begin(), damaged.end()));
+    EXPECT_EQ(get(u"video", u"mode"), u"2");
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_NE(reported()[0].find(kovtest::widen(temp / "game.ini.bak")), std::u16string::npos);
+
+    std::filesystem::remove(temp / "game.ini.bak");
+    EXPECT_TRUE(kovIniSetString(u"video", u"mode", u"3", path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.bak"));
+    EXPECT_EQ(reported().size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmodule.h"
 #include "base/kov/kovmsw.h"
+#include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
 
 #include "kov_test_support.h"
@@ -118,6 +119,40 @@ TEST_F(KovMsw, IniSectionDebugSetsLevelFileAndFlush)
     // Flushed after every line: on disk before the log is closed.
     EXPECT_EQ(logText(), "\xEF\xBB\xBF[Warn] now\r\n");
     _kovMswTerm();
+}
+
+TEST_F(KovMsw, EveryLineIsOnDiskAsSoonAsItIsReported)
+{
+    _kovMswInit();
+    kovReport(KOV_REPORT_MESSAGE, u"first");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] first\r\n");
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: [%s] last words", "Tag"), std::runtime_error);
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] first\r\n[Err] Error: [Tag] last words\r\n");
+}
+
+// The log opened before the application subdirectory is known moves there
+// with its lines once the platform starts, and leaves nothing behind.
+TEST_F(KovMsw, AnEarlyLogMovesWithItsLinesToTheApplicationDirectory)
+{
+    _kovMswLogOpen();
+    kovReport(KOV_REPORT_MESSAGE, u"before");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] before\r\n");
+    kovFileSetAppDir(u"game");
+    _kovMswInit();
+    kovReport(KOV_REPORT_MESSAGE, u"after");
+    kovFileSetAppDir(nullptr);
+    EXPECT_TRUE(kovtest::readFile(logPath()).empty());
+    const Bytes moved = kovtest::readFile(temp / ("data/game/" + program() + ".log"));
+    EXPECT_EQ(std::string(moved.begin(), moved.end()), "\xEF\xBB\xBF[Mes] before\r\n[Mes] after\r\n");
+}
+
+TEST_F(KovMsw, AnEarlyLogIsClosedAtTheEndEvenWhenThePlatformNeverStarted)
+{
+    _kovMswLogOpen();
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"no archive"), std::runtime_error);
+    _kovMswTerm();
+    EXPECT_EQ(_kovMswLogFile(), nullptr);
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] no archive\r\n");
 }
 
 TEST_F(KovMsw, UnknownLevelKeepsTheDefaultAndFileZeroDisablesTheLog)

@@ -10,6 +10,7 @@
 
 namespace {
 
+// Warnings and fatal errors carry the log tags of the framework reports.
 TEST(LErr, DeferredModeKeepsWarningsAndLogsOnlyLevelZero)
 {
     ErrorCapture capture;
@@ -17,15 +18,16 @@ TEST(LErr, DeferredModeKeepsWarningsAndLogsOnlyLevelZero)
     lLogSetThreshold(0);
 
     lErrWarning("[Test::Warn] 警告 %d", 1);
-    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\n");
+    EXPECT_EQ(capture.LogText(), "[Warn] [Test::Warn] 警告 1\r\n");
     EXPECT_TRUE(ErrorCapture::boxes().empty());
 
     lLog(1, "dropped");
-    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\n");
+    EXPECT_EQ(capture.LogText(), "[Warn] [Test::Warn] 警告 1\r\n");
     lLog(0, "line %s", "kept");
-    EXPECT_EQ(capture.LogText(), "[Test::Warn] 警告 1\r\nline kept\r\n");
+    EXPECT_EQ(capture.LogText(), "[Warn] [Test::Warn] 警告 1\r\nline kept\r\n");
 
     EXPECT_THROW(lErrFatal("[Test::Fatal] %s", "致命的"), LExceptGame);
+    EXPECT_EQ(capture.LogText(), "[Warn] [Test::Warn] 警告 1\r\nline kept\r\n[Err] [Test::Fatal] 致命的\r\n");
     EXPECT_TRUE(ErrorCapture::boxes().empty());
     lErrShowDeferred();
     EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: [Test::Warn] 警告 1",
@@ -69,7 +71,8 @@ TEST(LErr, LongMessagesAreCutOnACharacterBoundary)
     EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: " + std::string(2070, 'x'),
                                          "Code:ZQ: " + std::string(2069, 'x') + "\x88\x9F"}));
     const std::string line = std::string(2070, 'x') + "\r\n";
-    EXPECT_EQ(capture.LogText(), line + std::string(2069, 'x') + "\x88\x9F\r\n" + line);
+    EXPECT_EQ(capture.LogText(),
+        "[Warn] " + line + "[Err] " + std::string(2069, 'x') + "\x88\x9F\r\n" + line);
 }
 
 TEST(LErr, FatalFileReportsTheResolvedPackPath)

@@ -370,6 +370,38 @@ TEST_F(Replays, BothNamesRecordAndReadNoReplay)
     EXPECT_TRUE(std::filesystem::exists(temp.path() + "/battle.rep"));
 }
 
+// The replay is written under the name as given, and read back by it; a
+// name that cannot be the file's (too long, or cut by a NUL) is reported and
+// nothing is written.
+TEST_F(Replays, ReplayNamesKeepTheirCaseAndABadNameWritesNothing)
+{
+    plugKeyboard();
+    ab::EngineSetup setup = twoPlayers();
+    setup.inputHistorySave = path("Match.REP");
+    const std::vector<uint64_t> recorded = play(setup, 20, 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+        if (entry.path().extension() != "" && entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    EXPECT_NE(std::find(files.begin(), files.end(), "Match.REP"), files.end());
+    EXPECT_EQ(std::find(files.begin(), files.end(), "match.rep"), files.end());
+    ab::EngineSetup again = replaying();
+    again.inputHistoryReplay = path("Match.REP");
+    EXPECT_EQ(play(again, 20, 0), recorded);
+
+    const std::u16string longName = path("") + std::u16string(130, u'n') + u".rep";
+    const std::u16string cutName = path("cut") + std::u16string(1, u'\0') + u".rep";
+    for (const std::u16string& bad : {longName, cutName}) {
+        ab::EngineSetup named = twoPlayers();
+        named.inputHistorySave = bad;
+        EXPECT_THROW(make(named), LExceptGame);
+        battle.reset();
+        EXPECT_NE(reports().back().text.find(u"リプレイファイル名"), std::u16string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/cut"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/cut.tmp"));
+}
+
 TEST_F(Replays, ABrainDrivenBattleReplaysEveryFrameWithoutItsBrains)
 {
     std::filesystem::copy(FACEOFF_TEST_SCRIPT_DIR "/brain/fighter", std::filesystem::path(temp.path()) / "brain");

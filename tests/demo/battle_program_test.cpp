@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,6 +134,37 @@ TEST_F(DemoBattleProgram, AnAutomatedRunThatCannotBeDescribedIsRefusedAndItsMode
         ASSERT_GT(saved.size(), 16u);
         EXPECT_EQ(saved[16], 0);
     }
+}
+
+// The program killed while it records: once the replay file is open (seen
+// among the child's descriptors), nothing of it may outlive the kill.
+TEST_F(DemoBattleProgram, AKillWhileRecordingLeavesNoTemporaryFile)
+{
+    kovtest::writeFile(parameters(), demotest::titleParameters({{16, kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+    const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
+        apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
+    ASSERT_GT(pid, 0);
+    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    auto recording = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+            const fs::path target = fs::read_symlink(entry.path(), error);
+            if (!error && target.parent_path() == fs::path(temp.path()))
+                return true;
+        }
+        return false;
+    };
+    bool seen = false;
+    for (int waited = 0; !seen && waited < WAIT_LIMIT_MS; waited += 10) {
+        seen = recording();
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    EXPECT_EQ(apptest::finish(pid, WAIT_LIMIT_MS), -1);
+    ASSERT_TRUE(seen) << log();
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(Da3dObjectTest, TexturesAreFoundBesideTheModelOrLoggedEachTimeTheyAreMiss
     again.copyFrom(missing);
     EXPECT_FALSE(firstTexture(missing));
     const std::string log = capture.LogText();
-    const std::string text = "テクスチャファイルが見つからない(";
+    const std::string text = "[Warn] テクスチャファイルが見つからない(";
     size_t count = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
         ++count;

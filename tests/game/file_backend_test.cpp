@@ -171,7 +171,7 @@ TEST_F(FileBackEnd, DebugTextLandsInTheFrameworkLog)
     ASSERT_TRUE(debug.Stream().OpenOverride("log", DDataKovraLog::Global()));
     debug.SetEnabled(true);
     EXPECT_THROW(lErrFatal("[L3DDevice::Create] failed %d", 3), LExceptGame);
-    EXPECT_EQ(logText(), "\xEF\xBB\xBF[L3DDevice::Create] failed 3\r\n");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] [L3DDevice::Create] failed 3\r\n");
     char buffer[4];
     EXPECT_EQ(DDataKovraLog::Global()->Read(buffer, 4), 0);
 }

@@ -196,10 +196,10 @@ TEST(L3doDamaged, FormatErrorsGiveTheirOwnMessages)
     Model empty;
     std::string magic = WriteModel(empty, 13);
     RewriteU32(magic, 0, 0x4F44334D);
-    EXPECT_EQ(LoadFailure(magic), "[L3DObjectData::Load] ファイルの形式がおかしい");
+    EXPECT_EQ(LoadFailure(magic), "[L3DObjectData::Load] ファイル \"test.dgo\" の形式がおかしい");
     std::string version = WriteModel(empty, 13);
     RewriteU32(version, 4, 14);
-    EXPECT_EQ(LoadFailure(version), "[L3DObjectData::Load] サポートしていないバージョン(14)");
+    EXPECT_EQ(LoadFailure(version), "[L3DObjectData::Load] ファイル \"test.dgo\" はサポートしていないバージョン(14)");
 
     Model shader;
     shader.shaders = {ShaderOption{}};

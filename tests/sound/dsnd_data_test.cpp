@@ -135,7 +135,7 @@ TEST_F(DsndDataTest, AnUnreadableOrHugeSoundIsLoggedAndLeavesTheListAsItWas)
     for (const auto& [name, bytes] : {std::pair{"bad.wav", garbage}, std::pair{"huge.wav", huge}}) {
         DebugCapture log;
         EXPECT_FALSE(Voice(name, bytes));
-        EXPECT_EQ(log.Text(), std::string("[DsndData] Can't read wave data \"") + name + "\"\r\n");
+        EXPECT_EQ(log.Text(), std::string("[Warn] [DsndData] Can't read wave data \"") + name + "\"\r\n");
         EXPECT_EQ(sound.GetDataCount(), 1u);
         EXPECT_TRUE(sound.FindData("kept.wav"));
     }

@@ -4,6 +4,7 @@
 #include "sound/dsnd_volume.h"
 
 #include "tests/base/test_clock.h"
+#include "debug_capture.h"
 #include "stream_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ using dbtl::kInfinite;
 using namespace stream_test;
 using Wait = StreamWatch::Wait;
 
+// A refused part is logged as a warning naming its file: the music goes on
+// without it.
 TEST(DsndList, AddRefusesAnotherFormatAndWhatIsNoSound)
 {
     const std::string first = Wave(Frames(100, 1));
@@ -26,19 +29,25 @@ TEST(DsndList, AddRefusesAnotherFormatAndWhatIsNoSound)
         const char* what;
         std::string file;
         bool added;
+        const char* warning;
     };
     const uint8_t pcm[400] = {};
     const Case cases[] = {
-        {"the same format, another length", Wave(Frames(300, 5)), true},
-        {"44100 Hz", Wave(dsound::PcmFormat(2, 44100, 16), pcm, sizeof pcm), false},
-        {"mono", Wave(dsound::PcmFormat(1, 22050, 16), pcm, sizeof pcm), false},
-        {"8-bit", Wave(dsound::PcmFormat(2, 22050, 8), pcm, sizeof pcm), false},
-        {"no sound", "RIFF....WAVEjunk", false},
+        {"the same format, another length", Wave(Frames(300, 5)), true, ""},
+        {"44100 Hz", Wave(dsound::PcmFormat(2, 44100, 16), pcm, sizeof pcm), false,
+            "[Warn] [DsndList] Can't follow a part of another format with \"sound.wav\"\r\n"},
+        {"mono", Wave(dsound::PcmFormat(1, 22050, 16), pcm, sizeof pcm), false,
+            "[Warn] [DsndList] Can't follow a part of another format with \"sound.wav\"\r\n"},
+        {"8-bit", Wave(dsound::PcmFormat(2, 22050, 8), pcm, sizeof pcm), false,
+            "[Warn] [DsndList] Can't follow a part of another format with \"sound.wav\"\r\n"},
+        {"no sound", "RIFF....WAVEjunk", false, "[Warn] [DsndList] Can't read wave data \"sound.wav\"\r\n"},
     };
     for (const Case& c : cases) {
+        DebugCapture log;
         dbtl::DData file;
         ASSERT_TRUE(OpenBytes(file, c.file));
         EXPECT_EQ(list->Add(file, 0), c.added) << c.what;
+        EXPECT_EQ(log.Text(), c.warning) << c.what;
     }
     // Two entries: the first and the one of the same format.
     list->Rewind();

@@ -50,6 +50,25 @@ TEST(DWaveWave, APcmWaveReadsItsDataUnchanged)
     EXPECT_FALSE(o.wave.EndDecode());
 }
 
+// A file cut inside its data plays what is there, with a warning naming it.
+TEST(DWaveWave, ACutFilePlaysWhatIsThereAndIsLogged)
+{
+    const Bytes data = riff::Ramp(40);
+    Bytes file = riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)});
+    file.resize(file.size() - 16);
+    {
+        DebugCapture log;
+        Opened o(file, "cut.wav");
+        ASSERT_TRUE(o.ok);
+        EXPECT_EQ(o.wave.pcmLength, 24u);
+        EXPECT_EQ(log.Text(), "[Warn] [DWave] The wave data is cut short in \"cut.wav\"\r\n");
+    }
+    DebugCapture log;
+    Opened whole(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(log.Text(), "");
+}
+
 TEST(DWaveWave, TheChunkWalkFindsFormatAndDataAnywhere)
 {
     const Bytes data = riff::Ramp(12, 100);

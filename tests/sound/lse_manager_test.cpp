@@ -93,7 +93,7 @@ TEST_F(LSeManagerTest, EachNamedEffectGetsItsSlotsAndTheRestAreSilent)
                           "[LSeManager::LoadGroup] load prop(max: 8, count: 4, flags: 0, pri: ffffffff)\r\n"
                           "[LSeManager::LoadGroup] load se0(name: \"tone\" count: 4, flags: 0, pri: ffffffff)\r\n"));
     EXPECT_THAT(log, HasSubstr("[LSeManager::LoadGroup] can't find se file \"se/missing.wav\"\r\n"));
-    EXPECT_THAT(log, HasSubstr("[DsndData] Can't read wave data \"se/bad.wav\"\r\n"));
+    EXPECT_THAT(log, HasSubstr("[Warn] [DsndData] Can't read wave data \"se/bad.wav\"\r\n"));
 }
 
 TEST_F(LSeManagerTest, APlayedEffectIsHeardAndUpdateFreesItsSlotAfterTheEnd)
@@ -368,13 +368,26 @@ TEST_F(LSeManagerTest, ReleasingTheSoundManagerUnderPlayingSlotsIsHarmless)
     EXPECT_EQ(se->GetGroupEffectCount(group), 0u);
 }
 
-TEST_F(LSeManagerTest, AGroupFileEndsAtItsFirstNul)
+// A NUL ends the group's text; such a file, and one that names no effect,
+// is logged as a warning naming it.
+TEST_F(LSeManagerTest, AGroupFileEndsAtItsFirstNulAndADamagedOneIsLogged)
 {
+    ErrorCapture capture;
     Put("se/tone.wav", ToneWave(100, 1000));
     Put("se/g.prp", std::string("@se0 name=tone\0@se5 name=tone", 29));
     const LSeGroupHandle group = se->LoadGroup("se/g", 0);
     EXPECT_EQ(se->GetGroupEffectCount(group), 1u);
     EXPECT_EQ(se->GetEffectVoiceCount(group, 0), 1u);
+    EXPECT_THAT(capture.LogText(),
+        HasSubstr("[Warn] [LSeManager::LoadGroup] Can't read the sound-effect group \"se/g.prp\"\r\n"));
+
+    Put("se/junk.prp", std::string(40, '\x55'));
+    EXPECT_EQ(se->GetGroupEffectCount(se->LoadGroup("se/junk", 0)), 0u);
+    EXPECT_THAT(capture.LogText(),
+        HasSubstr("[Warn] [LSeManager::LoadGroup] Can't read the sound-effect group \"se/junk.prp\"\r\n"));
+    Put("se/empty.prp", std::string());
+    se->LoadGroup("se/empty", 0);
+    EXPECT_EQ(capture.LogText().find("empty.prp"), std::string::npos);
 }
 
 } // namespace

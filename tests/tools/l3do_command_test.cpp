@@ -93,7 +93,7 @@ TEST_F(L3doCommand, FailuresExitNonZeroWithAMessage)
         {{"build", Path("damaged.json"), "-o", Path("x.dgo"), "--compile"}, 1, "damaged.json\" を読み込めませんでした"},
         {{"build", Path("model.json"), "-o", directory.string()}, 1, "l3do: "},
         {{"build", Path("model.json")}, 2, "usage"},
-        {{"info", Path("model.json")}, 1, "ファイルの形式がおかしい"},
+        {{"info", Path("model.json")}, 1, "model.json\" の形式がおかしい"},
         {{"info", directory.string()}, 1, "l3do: "},
         {{"frobnicate"}, 2, "usage"},
     };

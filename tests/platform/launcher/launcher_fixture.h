@@ -30,6 +30,7 @@ public:
 
     uint32_t now() override { return inner_->now(); }
     void screenSize(int32_t& width, int32_t& height) override { inner_->screenSize(width, height); }
+    void usableArea(int32_t& width, int32_t& height) override { inner_->usableArea(width, height); }
     int32_t fontUnit() override { return inner_->fontUnit(); }
     void cursorPos(POINT& point) override { inner_->cursorPos(point); }
     void windowCreated(HWND window) override { inner_->windowCreated(window); }

@@ -54,6 +54,31 @@ TEST_F(Launcher, FirstRunTakesTheFirstQualifyingAdapterAndMode)
     EXPECT_EQ(video.mode.height, 960u);
 }
 
+// A 1280 x 800 desktop whose panel takes 24 rows, on a card that lists no
+// full-screen size of the game: the default is the largest window whose
+// frame shows whole; a stored choice stays as it was.
+TEST_F(Launcher, FirstRunTakesTheLargestModeThatFitsTheDesktop)
+{
+    d3d9::FakeAdapter laptop = d3d9::FakeAdapter::typical("Laptop");
+    laptop.modes = {D3DDISPLAYMODE{1280, 800, 60, D3DFMT_X8R8G8B8}};
+    useAdapters({laptop});
+    synthetic->setUsableArea(1280, 776);
+    user().click(WC_BUTTON, u"ゲーム開始");
+    EXPECT_EQ(run(), KOV_OK);
+    EXPECT_EQ(failures, Strings{});
+    EXPECT_EQ(video.mode.colorKind, KOV_MSW_VIDEO_WINDOW);
+    EXPECT_EQ(video.mode.width, 800u);
+    EXPECT_EQ(video.mode.height, 600u);
+
+    writeIni("[Config]\r\ndefault=1\r\nvideoGuid=" + guidText(system->adapters[0].identifier.DeviceIdentifier)
+        + "\r\nvideoColor=2\r\nvideoWidth=1280\r\nvideoHeight=960\r\n");
+    video = {};
+    user().click(WC_BUTTON, u"ゲーム開始");
+    EXPECT_EQ(run(), KOV_OK);
+    EXPECT_EQ(video.mode.width, 1280u);
+    EXPECT_EQ(video.mode.height, 960u);
+}
+
 TEST_F(Launcher, ModesOfferedAreThoseTheAdapterRuns)
 {
     // Listed full-screen sizes: 640x480, 800x600, 1024x768 in 32 and 16 bits;

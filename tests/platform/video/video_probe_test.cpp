@@ -101,7 +101,9 @@ TEST_F(VideoProbe, EitherDxtFormatCounts)
     EXPECT_FALSE(kovMswVideoHasDxt(0, D3DFMT_X8R8G8B8));
 }
 
-TEST_F(VideoProbe, ShaderProbesNeedVersionTwoAndEnoughStreamsAndStages)
+// The pixel-shader probe says what the 3D device finds: a device with
+// version 2.0 and the OpenGL back end's four blend stages has one.
+TEST_F(VideoProbe, ShaderProbesNeedVersionTwoAndTheVertexShaderEnoughStreams)
 {
     EXPECT_TRUE(kovMswVideoHasVertexShader(0));
     EXPECT_TRUE(kovMswVideoHasPixelShader(0));
@@ -116,7 +118,7 @@ TEST_F(VideoProbe, ShaderProbesNeedVersionTwoAndEnoughStreamsAndStages)
         {[](D3DCAPS9& c) { c.VertexShaderVersion = D3DVS_VERSION(3, 0); }, true, true},
         {[](D3DCAPS9& c) { c.MaxStreams = 15; }, false, true},
         {[](D3DCAPS9& c) { c.PixelShaderVersion = D3DPS_VERSION(1, 4); }, true, false},
-        {[](D3DCAPS9& c) { c.MaxTextureBlendStages = 7; }, true, false},
+        {[](D3DCAPS9& c) { c.MaxTextureBlendStages = 4; }, true, true},
     };
     const D3DCAPS9 typical = caps;
     for (const Case& c : cases) {
