@@ -11,9 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +41,15 @@ std::u16string trim(std::u16string_view text)
 bool sameName(const std::u16string& a, const char16_t* b)
 {
     return kovStrEqualNoCaseN(a.c_str(), b, -1);
+}
+
+// A name as sameName compares it: up to its first NUL, in lower case.
+std::u16string folded(std::u16string_view name)
+{
+    std::u16string result(name.substr(0, name.find(u'\0')));
+    for (char16_t& c : result)
+        c = kovCharToLower(c);
+    return result;
 }
 
 std::string readBytes(const char16_t* path)
@@ -99,24 +110,76 @@ std::optional<std::pair<std::u16string, std::u16string>> entryOf(const std::u16s
         trim(std::u16string_view(text).substr(equals + 1)));
 }
 
-std::optional<std::u16string> findValue(const char16_t* section, const char16_t* key, const char16_t* path)
-{
-    bool inSection = false;
-    for (const std::u16string& line : linesOf(readBytes(path))) {
-        if (auto name = sectionOf(line)) {
-            inSection = sameName(*name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (auto entry = entryOf(line); entry && sameName(entry->first, key)) {
-            std::u16string value = entry->second;
-            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-                value = value.substr(1, value.size() - 2);
-            return value;
+// The values of one file by section and key, the first of each name, as a
+// lookup reads them. A launcher reads a hundred keys at a start: parsing the
+// file once for all of them keeps that linear in the file's size.
+class ParsedIni {
+public:
+    // Whether this parse is of the file as it is now at `path`.
+    bool isOf(const std::string& path, const struct stat& now) const
+    {
+        return path == path_ && now.st_dev == identity_.st_dev && now.st_ino == identity_.st_ino
+            && now.st_size == identity_.st_size && now.st_mtim.tv_sec == identity_.st_mtim.tv_sec
+            && now.st_mtim.tv_nsec == identity_.st_mtim.tv_nsec;
+    }
+
+    void parse(const std::string& path, const struct stat& identity, std::string_view bytes)
+    {
+        path_ = path;
+        identity_ = identity;
+        values_.clear();
+        std::u16string section;
+        bool inSection = false;
+        for (const std::u16string& line : linesOf(bytes)) {
+            if (auto name = sectionOf(line)) {
+                section = folded(*name);
+                inSection = true;
+                continue;
+            }
+            if (!inSection)
+                continue;
+            if (auto entry = entryOf(line)) {
+                std::u16string value = std::move(entry->second);
+                if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+                    value = value.substr(1, value.size() - 2);
+                values_.emplace(lookupKey(section, folded(entry->first)), std::move(value));
+            }
         }
     }
-    return std::nullopt;
+
+    void forget() { path_.clear(); }
+
+    std::optional<std::u16string> find(const char16_t* section, const char16_t* key) const
+    {
+        const auto found = values_.find(lookupKey(folded(section), folded(key)));
+        if (found == values_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    // Folded names hold no NUL, so one separates them.
+    static std::u16string lookupKey(const std::u16string& section, const std::u16string& key)
+    {
+        return section + u'\0' + key;
+    }
+
+    std::string path_;
+    struct stat identity_ {};
+    std::unordered_map<std::u16string, std::u16string> values_;
+};
+
+ParsedIni lastParsed;
+
+std::optional<std::u16string> findValue(const char16_t* section, const char16_t* key, const char16_t* path)
+{
+    const std::string osPath = kovUtf16ToUtf8(path);
+    struct stat now {};
+    if (stat(osPath.c_str(), &now) != 0)
+        return std::nullopt;
+    if (!lastParsed.isOf(osPath, now))
+        lastParsed.parse(osPath, now, readBytes(path));
+    return lastParsed.find(section, key);
 }
 
 bool writeFile(const std::string& target, const std::string& bytes)
@@ -133,6 +196,7 @@ bool writeFile(const std::string& target, const std::string& bytes)
         done += static_cast<size_t>(n);
     }
     const bool ok = done == bytes.size() && fsync(fd) == 0;
+    lastParsed.forget();
     if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
@@ -216,6 +280,71 @@ std::vector<std::u16string> withEntry(const std::vector<std::u16string>& lines, 
     return result;
 }
 
+// The lines with every entry set in one pass, as setting them one by one
+// would leave them: a later entry of a key wins and takes the place of its
+// first, keys found in a matching section are replaced where they stand, and
+// new keys follow the first matching section's last line (or a new section
+// at the end) in the order the entries first name them.
+std::vector<std::u16string> withEntries(
+    const std::vector<std::u16string>& lines, const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries)
+{
+    std::vector<std::u16string> newLines;
+    std::unordered_map<std::u16string, size_t> placeOf;
+    for (const KOVRA_INI_ENTRY& entry : entries) {
+        const auto [at, added] = placeOf.emplace(folded(entry.key), newLines.size());
+        std::u16string line = entry.key + u"=" + entry.value;
+        if (added)
+            newLines.push_back(std::move(line));
+        else
+            newLines[at->second] = std::move(line);
+    }
+    std::vector<bool> placed(newLines.size(), false);
+    std::vector<std::u16string> result;
+    result.reserve(lines.size() + newLines.size() + 1);
+    bool inSection = false;
+    bool sectionSeen = false;
+    size_t sectionEnd = 0;
+    for (const std::u16string& line : lines) {
+        if (auto name = sectionOf(line)) {
+            if (inSection && !sectionSeen)
+                sectionSeen = true;
+            inSection = sameName(*name, section);
+            result.push_back(line);
+            if (inSection && !sectionSeen)
+                sectionEnd = result.size();
+            continue;
+        }
+        if (inSection) {
+            if (auto entry = entryOf(line)) {
+                const auto found = placeOf.find(folded(entry->first));
+                if (found != placeOf.end() && !placed[found->second]) {
+                    placed[found->second] = true;
+                    result.push_back(newLines[found->second]);
+                    if (!sectionSeen)
+                        sectionEnd = result.size();
+                    continue;
+                }
+            }
+        }
+        result.push_back(line);
+        if (inSection && !sectionSeen && !trim(line).empty())
+            sectionEnd = result.size();
+    }
+    std::vector<std::u16string> added;
+    for (size_t i = 0; i < newLines.size(); ++i) {
+        if (!placed[i])
+            added.push_back(std::move(newLines[i]));
+    }
+    if (added.empty())
+        return result;
+    if (sectionEnd == 0) {
+        result.push_back(u"[" + std::u16string(section) + u"]");
+        sectionEnd = result.size();
+    }
+    result.insert(result.begin() + static_cast<std::ptrdiff_t>(sectionEnd), added.begin(), added.end());
+    return result;
+}
+
 } // namespace
 
 size_t kovIniGetString(const char16_t* section, const char16_t* key, const char16_t* defaultValue, char16_t* out,
@@ -263,7 +392,5 @@ bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> 
     std::optional<std::vector<std::u16string>> lines = linesToRewrite(path);
     if (!lines)
         return false;
-    for (const KOVRA_INI_ENTRY& entry : entries)
-        *lines = withEntry(*lines, section, entry.key.c_str(), entry.value.c_str());
-    return writeLines(path, *lines);
+    return writeLines(path, withEntries(*lines, section, entries));
 }

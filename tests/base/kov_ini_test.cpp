@@ -112,6 +112,42 @@ TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
     EXPECT_EQ(get(u"config", u"width"), u"640");
 }
 
+// The batch is one pass over the file; it must leave what setting its keys
+// one at a time would.
+TEST_F(KovIni, BatchWritesWhatSettingEachKeyInTurnWrites)
+{
+    const std::string starts[] = {
+        "",
+        "[other]\r\nk=1\r\n",
+        "[Config]\r\nwidth=1\r\n\r\n; note\r\n\r\n[other]\r\nk=2\r\n[config]\r\nDefault=7\r\nwidth=3\r\n",
+        "x=0\r\n[CONFIG]\r\n\r\n",
+    };
+    const KOVRA_INI_ENTRY entries[] = {
+        {u"fresh", u"a"}, {u"WIDTH", u"640"}, {u"default", u"1"}, {u"Fresh", u"b"}, {u"last", u"z"}};
+    const std::u16string batch = kovtest::widen(temp / "batch.ini");
+    const std::u16string single = kovtest::widen(temp / "single.ini");
+    for (const std::string& start : starts) {
+        SCOPED_TRACE(start);
+        kovtest::writeFile(temp / "batch.ini", kovtest::Bytes(start.begin(), start.end()));
+        kovtest::writeFile(temp / "single.ini", kovtest::Bytes(start.begin(), start.end()));
+        ASSERT_TRUE(kovIniSetStrings(u"Config", entries, batch.c_str()));
+        for (const KOVRA_INI_ENTRY& entry : entries)
+            ASSERT_TRUE(kovIniSetString(u"Config", entry.key.c_str(), entry.value.c_str(), single.c_str()));
+        EXPECT_EQ(kovtest::readFile(temp / "batch.ini"), kovtest::readFile(temp / "single.ini"));
+    }
+}
+
+// Reads share one parse of the file while it stays as it is; a file changed
+// behind them is read again.
+TEST_F(KovIni, AFileChangedBehindTheReaderIsReadAgain)
+{
+    EXPECT_EQ(get(u"debug", u"level"), u"WARNING");
+    const std::string text = "[debug]\r\nlevel=ERROR\r\n";
+    kovtest::writeFile(temp / "game.ini", kovtest::Bytes(text.begin(), text.end()));
+    EXPECT_EQ(get(u"debug", u"level"), u"ERROR");
+    EXPECT_EQ(get(u"config", u"width"), u"def");
+}
+
 } // namespace
 
 namespace {
