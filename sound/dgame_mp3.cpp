@@ -12,6 +12,8 @@ constexpr std::int64_t kScanBlock = 1024;
 // A sync is four header bytes: the scan blocks overlap by three bytes, so a
 // sync that starts near a block's end is found in the next block.
 constexpr std::int64_t kHeaderBytes = 4;
+// Bytes read at a time while the frames are counted.
+constexpr std::int64_t kCountBlock = 8192;
 constexpr std::int64_t kTrailingTagBytes = 128;
 constexpr std::int64_t kId3v2HeaderBytes = 10;
 constexpr std::uint8_t kId3v2FooterFlag = 0x10;
@@ -42,6 +44,50 @@ std::int64_t LeadingId3v2Bytes(DData& source)
         size = size << 7 | header[i];
     }
     return kId3v2HeaderBytes + size + ((header[5] & kId3v2FooterFlag) ? kId3v2HeaderBytes : 0);
+}
+
+// Whether the decoder, set up at `first`, decodes a frame with this header:
+// the same kind of stream and a frame longer than its header.
+bool Decodable(const MpegAudioHeader& first, const MpegAudioHeader& header)
+{
+    const bool firstMono = first.mode == kMpegModeMono;
+    const bool mono = header.mode == kMpegModeMono;
+    return header.version == first.version && header.layer == first.layer &&
+           header.samplingRateIndex == first.samplingRateIndex && mono == firstMono &&
+           MpegAudioDecoder::FrameBytes(header) > kHeaderBytes;
+}
+
+// The frames the DWave decodes from the window, whose first frame has the
+// header `first`, found as its own walk finds them: a decodable frame that
+// fits whole counts and is stepped over; anything else is passed up to the
+// next frame start. One pass over the data, a block at a time.
+std::uint64_t CountFrames(DData& window, std::int64_t size, const MpegAudioHeader& first)
+{
+    std::uint64_t frames = 0;
+    std::int64_t at = 0;
+    while (at + kHeaderBytes <= size) {
+        std::uint8_t block[kCountBlock];
+        const std::int64_t length = std::min(kCountBlock, size - at);
+        if (!window.Seek(at, DData::kBegin) || window.Read(length, block) != length)
+            break;
+        std::int64_t i = 0;
+        while (i + kHeaderBytes <= length) {
+            MpegAudioHeader header{};
+            if (MpegAudioDecoder::ReadHeader(header, block + i) == kMpegAudioNoError && Decodable(first, header) &&
+                at + i + MpegAudioDecoder::FrameBytes(header) <= size) {
+                ++frames;
+                i += MpegAudioDecoder::FrameBytes(header);
+                continue;
+            }
+            const std::uint32_t next = DgameMp3::FindFrameStart(block, static_cast<std::uint32_t>(length),
+                                                                static_cast<std::uint32_t>(i + 1));
+            // A frame start in the block's last bytes is looked for in the
+            // next block.
+            i = next == length ? length - (kHeaderBytes - 1) : next;
+        }
+        at += i;
+    }
+    return frames;
 }
 
 } // namespace
@@ -127,11 +173,16 @@ bool DgameMp3::Open(const std::uint8_t* first, DData* window)
         if (size < 0)
             return false;
         // No stream holds more frames than frames of the smallest size fit
-        // in its data, whatever its header claims; a variable-rate header
-        // without a count leaves that bound as the length.
+        // in its data, whatever its header claims. A variable-rate header
+        // without a count gives no length: the frames themselves do, since
+        // that bound would leave a sound's voice up to ten times too long.
         const std::uint64_t most = static_cast<std::uint64_t>(size) / static_cast<std::uint64_t>(info.smallestFrameSize);
-        const bool counted = info.bitRate == 0 && info.frameCount > 0;
-        frames = counted ? std::min<std::uint64_t>(static_cast<std::uint64_t>(info.frameCount), most) : most;
+        if (info.bitRate != 0)
+            frames = most;
+        else if (info.frameCount > 0)
+            frames = std::min<std::uint64_t>(static_cast<std::uint64_t>(info.frameCount), most);
+        else
+            frames = CountFrames(*window, size, info.header);
     }
     format = decoded;
     inputNeed = static_cast<std::uint32_t>(info.largestFrameSize);

@@ -1,10 +1,12 @@
 #include "sound/lse_manager.h"
 
 #include "base/dbtl/ddata.h"
+#include "base/dbtl/dpath.h"
 #include "base/dbtl/dstring.h"
 #include "base/dbtl/dtext.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
+#include "base/pack/lfm_name.h"
 #include "sound/dsnd_manager.h"
 #include "sound/lse_group_file.h"
 #include "sound/sound_warning.h"
@@ -16,42 +18,6 @@ namespace {
 
 // A group file is a short text; anything near this size is not one.
 constexpr std::int64_t kLargestGroupFile = 16 << 20;
-
-// The name with every "./" and "../" at its start (after a leading slash)
-// dropped: an effect's sound never lies above the pack's root.
-std::string StayInPack(std::string path)
-{
-    const std::size_t root = !path.empty() && path[0] == '/' ? 1 : 0;
-    for (;;) {
-        if (path.compare(root, 3, "../") == 0)
-            path.erase(root, 3);
-        else if (path.compare(root, 2, "./") == 0)
-            path.erase(root, 2);
-        else
-            return path;
-    }
-}
-
-// The WAVE file of an effect name: beside the group file, unless the name
-// starts at the pack's root.
-std::string SoundFileName(const char* groupPath, const char* name)
-{
-    char wave[dbtl::kPathSize];
-    dbtl::DPathMake("", name, "wav", wave);
-    if (wave[0] == '/')
-        return StayInPack(wave);
-    char directory[dbtl::kPathSize];
-    dbtl::DPathSplit(groupPath, directory, nullptr, nullptr);
-    dbtl::DString combined;
-    if (directory[0] == '/') {
-        dbtl::DPathCombine(wave, combined, directory);
-        return StayInPack(combined.Text());
-    }
-    const std::string rooted = std::string("/") + directory;
-    dbtl::DPathCombine(wave, combined, rooted.c_str());
-    const char* text = combined.Text();
-    return StayInPack(text[0] == '/' ? text + 1 : text);
-}
 
 } // namespace
 
@@ -156,7 +122,16 @@ void LSeManager::_MakeVoices(_GROUPINFO& group, _SEINFO& effect, const char* nam
     effect.voiceCount = 0;
     if (count == 0 || name[0] == '\0')
         return;
-    const std::string wave = SoundFileName(group.path, name);
+    // The WAVE file lies beside the group file, unless its name starts at
+    // the pack's root; a name that climbs out of the pack is a broken group.
+    char waveName[dbtl::kPathSize];
+    dbtl::DPathMake("", name, "wav", waveName);
+    std::string wave;
+    if (!lfmResolvePackName(group.path, waveName, wave)) {
+        char fileName[dbtl::kPathSize];
+        dbtl::DPathMake("", group.path, "prp", fileName);
+        lErrFatal("[LSeManager::LoadGroup] se file name out of the pack \"%s\" in \"%s\"", name, fileName);
+    }
     char fullName[dbtl::kPathSize];
     lfmGetPackFileName(lfmCurrentPack, fullName, wave.c_str());
     if (!lfmIsPackDataExist(lfmCurrentPack, wave.c_str())) {

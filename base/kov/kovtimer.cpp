@@ -2,6 +2,7 @@
 
 #include "base/kov/kovreport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -123,14 +124,14 @@ void kovTimerSetFps(KOVRA_TIMER* timer, int32_t delta)
 
 void kovTimerAddDelay(KOVRA_TIMER* timer, uint32_t ms)
 {
-    timer->accumulator += ms << 16;
+    timer->accumulator += uint64_t{ms} << 16;
     timer->lastDraw += ms;
 }
 
 bool kovTimerStep(KOVRA_TIMER* timer)
 {
     timer->accumulator += timer->period;
-    timer->due = timer->accumulator >> 16;
+    timer->due = static_cast<uint32_t>(std::min<uint64_t>(timer->accumulator >> 16, UINT32_MAX));
     timer->accumulator &= 0xFFFF;
 
     const uint32_t now = kovTimerNow();

@@ -28,7 +28,7 @@ inline constexpr uint64_t KOV_TIMER_SPIN_NS = 250'000;
 
 struct KOVRA_TIMER {
     uint32_t period;      // ms per frame, 16.16
-    uint32_t accumulator; // 16.16; the integer part moves out every step
+    uint64_t accumulator; // 16.16, wide enough for a delay of any 32-bit ms; the integer part moves out every step
     bool skip;            // do not draw the next frame
     uint32_t skipCount;   // N: frames forcibly skipped between drawn frames (0-2)
     uint32_t skipRun;

@@ -203,12 +203,8 @@ void BulletManager::release()
 
 void BulletManager::spawnScoretips(int32_t playerIndex, const PairList& erase, const Vec3i& position) const
 {
-    if (!spawnScoretips_)
-        return;
-    erase.forEach([&](const Pair& pair) {
-        if (pair.second > 0)
-            spawnScoretips_(pair.first, playerIndex, pair.second, position);
-    });
+    if (spawnScoretips_)
+        spawnScoretips_(playerIndex, erase, position);
 }
 
 } // namespace ab

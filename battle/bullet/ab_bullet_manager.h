@@ -40,9 +40,11 @@ struct BulletReport {
     std::array<BulletReportEntry, CAPACITY> entries{};
 };
 
-// How a cancelled bullet's erase list reaches the scoretips: `count`
-// scoretips of `kind` for player `playerIndex` at `position` (units).
-using ScoretipSpawner = std::function<void(int32_t kind, int32_t playerIndex, int32_t count, const Vec3i& position)>;
+// How a cancelled bullet's erase list reaches the scoretips: for each (kind,
+// count) pair, count scoretips of the kind for player `playerIndex` at
+// `position` (units). The list goes whole, so that the scoretips bound a
+// count by the room their pools have.
+using ScoretipSpawner = std::function<void(int32_t playerIndex, const PairList& erase, const Vec3i& position)>;
 
 // The bullets of a battle: the types and motions the player scripts define
 // (scripts hold them by handles), the pools, the fire requests and the

@@ -6,9 +6,8 @@ namespace ab {
 void Engine::createBullets()
 {
     bullets_ = std::make_unique<BulletManager>(*this);
-    bullets_->setScoretipSpawner([this](int32_t kind, int32_t playerIndex, int32_t count, const Vec3i& position) {
-        for (int32_t i = 0; i < count; ++i)
-            scoretips_.spawn(kind, playerIndex, position);
+    bullets_->setScoretipSpawner([this](int32_t playerIndex, const PairList& erase, const Vec3i& position) {
+        scoretips_.spawnErased(erase, playerIndex, position);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "base/kov/kovtimer.h"
 #include "sound/bgm_player.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,18 @@ T* parameter(std::vector<T>& values, SQInteger index)
     return &values[static_cast<size_t>(index)];
 }
 
-uint32_t countOf(SQInteger n)
+// More parameters than a game keeps in its parameter file: a count above
+// this is a script's mistake, and every entry is written out at exit.
+constexpr SQInteger kMaxParameterCount = 4096;
+
+// The count a script asks for (a negative one is 0); above the cap, reported
+// and nothing.
+std::optional<uint32_t> countOf(SQInteger n)
 {
+    if (n > kMaxParameterCount) {
+        scriptReportIndexOutOfRange(n);
+        return std::nullopt;
+    }
     return n < 0 ? 0 : static_cast<uint32_t>(n);
 }
 
@@ -47,7 +58,8 @@ SQInteger globalGetIntegerParameterCount(HSQUIRRELVM vm)
 
 void globalSetIntegerParameterCount(HSQUIRRELVM vm, SQInteger n)
 {
-    systemOf(vm).resizeIntegerParameters(countOf(n));
+    if (const std::optional<uint32_t> count = countOf(n))
+        systemOf(vm).resizeIntegerParameters(*count);
 }
 
 SQInteger globalGetIntegerParameterValue(HSQUIRRELVM vm, SQInteger index)
@@ -76,7 +88,8 @@ void globalUnsetIntegerParameterFlag(HSQUIRRELVM vm, SQInteger index, SQInteger 
 
 void globalSetStringParameterCount(HSQUIRRELVM vm, SQInteger n)
 {
-    systemOf(vm).resizeStringParameters(countOf(n));
+    if (const std::optional<uint32_t> count = countOf(n))
+        systemOf(vm).resizeStringParameters(*count);
 }
 
 std::u16string globalGetStringParameterValue(HSQUIRRELVM vm, SQInteger index)

@@ -77,6 +77,12 @@ SpriteImage* SpriteManager::createImage(const char16_t* name, const char16_t* di
 
 SpriteImage* SpriteManager::createDynamicImage(int32_t width, int32_t height)
 {
+    for (const int32_t side : {width, height}) {
+        if (side > kMaxCanvasSide) {
+            scriptReportIndexOutOfRange(side);
+            return nullptr;
+        }
+    }
     auto* image = new SpriteImage();
     image->manager = this;
     kovListAddTail(&images_, &image->link);
@@ -91,6 +97,10 @@ SpriteImage* SpriteManager::createDynamicImage(int32_t width, int32_t height)
 
 SpriteFont* SpriteManager::createFont(int32_t size)
 {
+    if (size > kMaxFontSize || size < -kMaxFontSize) {
+        scriptReportIndexOutOfRange(size);
+        return nullptr;
+    }
     const bool bits32 = system_->device().alphaTextureFormat != D3DFMT_A4R4G4B4;
     GLYPHFONT* glyphs = fontCreate(size, bits32);
     auto* font = new SpriteFont();

@@ -36,10 +36,20 @@ public:
     // A texture of the directory without mipmaps, sized by the resource
     // scale; 1 x 1 when the texture is missing.
     SpriteImage* createImage(const char16_t* name, const char16_t* directory);
+    // Sizes from scripts that no game needs: a canvas side beyond the
+    // textures a game draws with (4096 is 64 MiB of 32-bit pixels), a font
+    // taller than any screen. Both cost memory and time with the square of
+    // the size.
+    static constexpr int32_t kMaxCanvasSide = 4096;
+    static constexpr int32_t kMaxFontSize = 2048;
+
     // A blank alpha canvas of the device's making; its size is the
-    // texture's.
+    // texture's. A side above kMaxCanvasSide is reported (index out of
+    // range) and gives null.
     SpriteImage* createDynamicImage(int32_t width, int32_t height);
-    // 8-bit alpha unless the device's alpha textures are A4R4G4B4.
+    // 8-bit alpha unless the device's alpha textures are A4R4G4B4. A size
+    // beyond kMaxFontSize either way (a negative size is a cell height) is
+    // reported (index out of range) and gives null.
     SpriteFont* createFont(int32_t size);
     // `levelCount` levels of at most SPRITE_LEVEL_LIMIT.
     SpriteRenderer* createRenderer(uint32_t levelCount, int32_t width, int32_t height);

@@ -159,6 +159,13 @@ TEST_F(KovTimer, AddDelayLengthensTheNextFrame)
     kovTimerWaitFrame(timer);
     EXPECT_EQ(fake.ms() - start, 21u);
     kovTimerDestroy(timer);
+
+    // A first wait for the peer beyond 65.5 s is added whole.
+    timer = kovTimerCreate(60);
+    kovTimerAddDelay(timer, 70'000);
+    kovTimerStep(timer);
+    EXPECT_EQ(timer->due, 70'016u);
+    kovTimerDestroy(timer);
 }
 
 TEST_F(KovTimer, WaitSleepsToShortlyBeforeTheDeadlineAndSpinsTheRest)

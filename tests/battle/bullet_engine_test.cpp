@@ -326,8 +326,8 @@ protected:
     {
         std::vector<Spawn> spawns;
         play(1, [&] {
-            bullets().setScoretipSpawner([&](int32_t kind, int32_t player, int32_t count, const ab::Vec3i&) {
-                spawns.push_back({kind, player, count});
+            bullets().setScoretipSpawner([&](int32_t player, const ab::PairList& erase, const ab::Vec3i&) {
+                erase.forEach([&](const ab::Pair& pair) { spawns.push_back({pair.first, player, pair.second}); });
             });
             eroder.lists.erase = {{{9, 1}, {-1, 0}}};
             victim.lists.erase = {{{4, 2}, {-1, 0}}};

@@ -5,6 +5,7 @@
 #include "tests/battle/battle_state_hash.h"
 #include "tests/battle/battle_script_support.h"
 
+#include "battle/bullet/ab_bullet_manager.h"
 #include "battle/scoretip/ab_scoretip_manager.h"
 
 #include "base/kov/kovrand.h"
@@ -15,6 +16,7 @@
 #include "tools/effect/effect_writer.h"
 
 #include <set>
+#include <time.h>
 
 namespace {
 
@@ -123,6 +125,33 @@ TEST_F(Scoretips, SpawnsDrawThreeValuesEachUntilThePoolIsFull)
     tips.spawnErased(erase, 0, at);
     EXPECT_EQ(tips.kind(3).active[0], 2);
     EXPECT_EQ(tips.kind(2).active[0], 3);
+}
+
+// The thread's processor time in seconds: the load of other programs does
+// not count.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(Scoretips, ACancelledBulletsEraseListSpawnsNoMoreThanThePoolsHold)
+{
+    // Through the spawner the battle gives its bullets: a count near 2^31
+    // fills the pool of 3 and stops there, instead of trying every one.
+    TestBattle& battle = started(twoPlayers());
+    KOVRA_RAND twin = *battle.random();
+    const ab::PairList erase{{{2, 0x7FFFFFFF}, {3, 1}, {2, 0x7FFFFFFF}, {ab::PAIR_LIST_END, 0}}};
+    const double before = threadSeconds();
+    battle.bullets()->spawnScoretips(1, erase, {0, 0, 0});
+    EXPECT_LT(threadSeconds() - before, 0.5);
+    EXPECT_EQ(battle.scoretips().kind(2).active, (std::array<int32_t, 2>{0, 3}));
+    EXPECT_EQ(battle.scoretips().kind(3).active, (std::array<int32_t, 2>{0, 1}));
+    // Three draws for each of the four tokens, none for the counts left over.
+    for (int i = 0; i < 4 * 3; ++i)
+        kovRandNext(&twin);
+    EXPECT_EQ(kovRandNext(&twin), kovRandNext(battle.random()));
 }
 
 TEST_F(Scoretips, ACollectedTokenChangesPlacesWithTheLastActiveOne)

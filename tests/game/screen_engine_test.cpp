@@ -121,6 +121,18 @@ TEST_F(ScreenEngine, ParameterIndexesOutsideTheirCountsAreReported)
     EXPECT_EQ(system->stringParameters()[1], u"two");
 }
 
+TEST_F(ScreenEngine, ParameterCountsBeyondTheCapAreReportedAndChangeNothing)
+{
+    start("globals");
+    EXPECT_EQ(fatalText([&] { call(u"growIntegersBeyond"); }), u"[] Script Error: index out of range(4097)");
+    EXPECT_EQ(fatalText([&] { call(u"growStringsBeyond"); }), u"[] Script Error: index out of range(2147483647)");
+    EXPECT_EQ(system->integerParameters().size(), 5u);
+    EXPECT_EQ(system->stringParameters().size(), 2u);
+    call(u"growToTheCap");
+    EXPECT_EQ(system->integerParameters().size(), 4096u);
+    EXPECT_EQ(system->stringParameters().size(), 4096u);
+}
+
 TEST_F(ScreenEngine, RandomValuesComeFromTheEnginesGeneratorInSixtyFourBits)
 {
     start("globals");

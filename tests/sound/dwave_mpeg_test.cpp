@@ -204,6 +204,33 @@ TEST(DgameMp3, VariableRateLengthComesFromTheXingCount)
     EXPECT_EQ(refused.wave.opened, 0);
 }
 
+TEST(DgameMp3, VariableRateLengthWithoutAFrameCountComesFromTheFrames)
+{
+    ENCODE_OR_SKIP(stream, "lame", "-V 2", 44100, 2, 1.0);
+    const auto tag = std::search(stream.begin(), stream.end(), std::begin("Xing"), std::end("Xing") - 1);
+    ASSERT_NE(tag, stream.end());
+    const size_t at = static_cast<size_t>(tag - stream.begin());
+    // Flags that name the byte count only, which then stands where the
+    // frame count stood.
+    Bytes bytesOnly = stream;
+    const Bytes flags{0, 0, 0, 2};
+    std::copy(flags.begin(), flags.end(), bytesOnly.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at + 12), 4,
+                bytesOnly.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    // The same with junk between two frames, passed over as the decoding
+    // passes over it.
+    const size_t middle = DecodeWithOurs(stream).offsets[20];
+    Bytes withJunk = bytesOnly;
+    withJunk.insert(withJunk.begin() + static_cast<std::ptrdiff_t>(middle), 700, 0xFF);
+    for (const Bytes* file : {&bytesOnly, &withJunk}) {
+        Opened o(*file);
+        ASSERT_TRUE(o.ok);
+        const size_t decoded = ReadAllPcm(o.wave, 4608).size();
+        EXPECT_GT(decoded, 44100u * 4);
+        EXPECT_EQ(o.wave.pcmLength, decoded);
+    }
+}
+
 TEST(DgameMp3, PcmIsTheDecodersOwnAndAgainAfterRewind)
 {
     struct Case {

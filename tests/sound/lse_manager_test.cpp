@@ -253,6 +253,8 @@ TEST_F(LSeManagerTest, EffectNamesResolveAgainstTheGroupsDirectoryInsideThePack)
         {"/se/sub/g", "../x", "/se/x.wav"},
         {"/se/sub/g", "../../../x", "/x.wav"},
         {"se\\sub\\g", "..\\x", "se/x.wav"},
+        {"se/sub/g", "a/./b/../../x", "se/sub/x.wav"},
+        {"se/g", "sub/../../x", "x.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group + std::string(" ") + c.name);
@@ -266,6 +268,28 @@ TEST_F(LSeManagerTest, EffectNamesResolveAgainstTheGroupsDirectoryInsideThePack)
         EXPECT_TRUE(sound.FindData(c.wave));
         se->UnloadGroup(group);
     }
+}
+
+TEST_F(LSeManagerTest, AnEffectNameThatClimbsOutOfThePackIsFatal)
+{
+    ErrorCapture capture;
+    Put("outside.wav", ToneWave(10, 1));
+    Put("se/outside.wav", ToneWave(10, 1));
+    Group("g", {{0, "sub/../../outside", {}}});
+    Group("se/g", {{0, "../a/../../outside", {}}});
+    EXPECT_THROW(se->LoadGroup("g", 0), LExceptGame);
+    EXPECT_THROW(se->LoadGroup("se/g", 0), LExceptGame);
+    EXPECT_FALSE(sound.FindData("outside.wav"));
+    const std::vector<std::string>& boxes = ErrorCapture::boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Code:ZQ: [LSeManager::LoadGroup] se file name out of the pack \"sub/../../outside\" in \"g.prp\"");
+    EXPECT_EQ(boxes[1],
+              "Code:ZQ: [LSeManager::LoadGroup] se file name out of the pack \"../a/../../outside\" in \"se/g.prp\"");
+    // Nothing was left behind: the group loads once its name stays inside.
+    Group("g", {{0, "sub/../outside", {}}});
+    const LSeGroupHandle group = se->LoadGroup("g", 0);
+    EXPECT_EQ(se->GetEffectVoiceCount(group, 0), 1u);
+    se->UnloadGroup(group);
 }
 
 TEST_F(LSeManagerTest, BadTypesBrokenFilesAndTooManyKeysAreFatal)

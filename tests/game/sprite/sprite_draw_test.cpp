@@ -238,6 +238,17 @@ TEST_F(SpriteDraw, ImagesOfOneFileShareOneTextureAndCanvasesAreTheirTexturesSize
     EXPECT_GE(canvas->width, 20);
 }
 
+TEST_F(SpriteDraw, CanvasesAndFontsBeyondTheirCapsAreReported)
+{
+    EXPECT_EQ(fatalText([&] { sprites.createDynamicImage(4097, 16); }), u"[] Script Error: index out of range(4097)");
+    EXPECT_EQ(fatalText([&] { sprites.createDynamicImage(16, 1 << 30); }),
+              u"[] Script Error: index out of range(1073741824)");
+    EXPECT_EQ(fatalText([&] { sprites.createFont(2049); }), u"[] Script Error: index out of range(2049)");
+    EXPECT_EQ(fatalText([&] { sprites.createFont(-2049); }), u"[] Script Error: index out of range(-2049)");
+    EXPECT_NE(sprites.createFont(-24), nullptr);
+    EXPECT_NE(sprites.createDynamicImage(256, 16), nullptr);
+}
+
 TEST_F(SpriteDraw, TooManyLevelsAreReported)
 {
     EXPECT_EQ(fatalText([&] { sprites.createRenderer(4097, 64, 64); }), u"[] Script Error: index out of range(4097)");

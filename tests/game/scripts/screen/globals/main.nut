@@ -22,6 +22,19 @@ function writeBelow() {
     globalSetStringParameterValue(-1, "x");
 }
 
+function growIntegersBeyond() {
+    globalSetIntegerParameterCount(4097);
+}
+
+function growStringsBeyond() {
+    globalSetStringParameterCount(2147483647);
+}
+
+function growToTheCap() {
+    globalSetIntegerParameterCount(4096);
+    globalSetStringParameterCount(4096);
+}
+
 function randomRange(a, b) {
     return engineGetRandomRange(a, b);
 }

@@ -1,0 +1,80 @@
+#include "base/pack/lfm_name.h"
+
+#include "base/dbtl/dpath.h"
+#include "base/text/sjis.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The segments between separators; a separator inside a double-byte
+// character does not count.
+std::vector<std::string_view> Segments(std::string_view path)
+{
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        if (text::isSjisLeadByte(path[i]) && i + 1 < path.size()) {
+            i += 2;
+            continue;
+        }
+        if (IsSeparator(path[i])) {
+            segments.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    segments.push_back(path.substr(start));
+    return segments;
+}
+
+// Applies one segment to the directories kept so far. A ".." with nothing
+// to remove is refused unless stepping up may stop at the root.
+bool Apply(std::string_view segment, std::vector<std::string_view>& kept, bool stopAtRoot)
+{
+    if (segment.empty() || segment == ".")
+        return true;
+    if (segment != "..") {
+        kept.push_back(segment);
+        return true;
+    }
+    if (kept.empty())
+        return stopAtRoot;
+    kept.pop_back();
+    return true;
+}
+
+} // namespace
+
+bool lfmResolvePackName(const char* fromFile, const char* name, std::string& resolved)
+{
+    const std::string_view wanted = name ? name : "";
+    const bool fromRoot = !wanted.empty() && IsSeparator(wanted[0]);
+    char directory[dbtl::kPathSize] = "";
+    if (!fromRoot)
+        dbtl::DPathSplit(fromFile, directory, nullptr, nullptr);
+    std::vector<std::string_view> kept;
+    for (std::string_view segment : Segments(directory))
+        Apply(segment, kept, true);
+    bool leading = true;
+    for (std::string_view segment : Segments(wanted)) {
+        if (!Apply(segment, kept, leading))
+            return false;
+        leading = leading && (segment.empty() || segment == "." || segment == "..");
+    }
+    std::string joined = fromRoot || directory[0] == '/' ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i != 0)
+            joined += '/';
+        joined += kept[i];
+    }
+    resolved = joined.substr(0, text::sjisCutLength(joined, dbtl::kPathSize - 1));
+    return true;
+}
