@@ -137,6 +137,16 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     if (!(capabilities & L3D_DEVCAPS_MIPMAP))
         mip = false;
     const std::uint32_t levels = mip ? l3dDxtLevelCount(size) : 1;
+    // The side comes without its bytes: a member too short for every level
+    // is refused before a texture of that side is made.
+    const bool sizeThrows = stream.SetThrow(false);
+    const std::int64_t streamSize = stream.GetSize();
+    stream.SetThrow(sizeThrows);
+    if (streamSize >= 0) {
+        const std::int64_t remaining = std::max<std::int64_t>(streamSize - stream.Tell(), 0);
+        if (static_cast<std::uint64_t>(remaining) < l3dDxtChainBytes(size, levels, alpha))
+            lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
+    }
 
     IDirect3DTexture9* made = nullptr;
     if (FAILED(device->CreateTexture(size, size, levels, 0, alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, D3DPOOL_MANAGED, &made,
