@@ -55,7 +55,7 @@ dbtl::rcptr<L3DTexture> L3DDevice::_FindTexture(const char* name)
          position = textures.GetNextPosition(position)) {
         const dbtl::rcptr<L3DTexture>& entry = textures.GetAt(position);
         if (dbtl::DString::CompareNoCase(entry->name, name) == 0)
-            return entry;
+            return entry->self.Share();
     }
     return {};
 }
@@ -104,6 +104,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexture(dbtl::rcptr<L3DTexture>& out, 
         out->alpha = alpha;
         out->levels = texture->GetLevelCount();
         out->type = L3D_TEXTURE_MANAGED;
+        out->self = dbtl::rcptr_watch<L3DTexture>(out);
         l3dListAdd(textures, out.Get());
     } else if (texture) {
         texture->Release();
@@ -181,6 +182,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     record->alpha = alpha;
     record->levels = count;
     record->type = L3D_TEXTURE_DXT;
+    record->self = dbtl::rcptr_watch<L3DTexture>(record);
     l3dListAdd(textures, record.Get());
     out = std::move(record);
     return out;
