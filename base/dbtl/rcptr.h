@@ -36,6 +36,9 @@ void DestroyObject(void* block)
 // owning thread keeps the counted reference and joins the worker before it
 // releases it.
 template <class T>
+class rcptr_watch;
+
+template <class T>
 class rcptr {
 public:
     rcptr() = default;
@@ -158,6 +161,8 @@ public:
 private:
     template <class>
     friend class rcptr;
+    template <class>
+    friend class rcptr_watch;
 
     void AddRef() const
     {

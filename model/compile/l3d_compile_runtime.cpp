@@ -109,10 +109,24 @@ void CompileGroup(const L3DPartData& part, std::uint32_t g, L3D_PARTDATA_RUNTIME
     }
 }
 
+// The renderer draws every primitive from the copied indices, so a group
+// made in memory gets the check that the loader gives a stored one, before
+// the part changes.
+void CheckPrimitives(const L3DPartData& part)
+{
+    for (std::uint32_t g = 0; g < part.matGroupCount; ++g) {
+        const L3D_PARTDATA_MATGROUP& group = part.matGroups[g];
+        if (l3dPrimitiveIndexCount(group.primitiveType, group.primitiveCount) > group.indexCount)
+            lErrFatal("[L3DPartData::CompileRuntime] プリミティブ数(%u)がインデックス数(%u)を超えている",
+                      group.primitiveCount, group.indexCount);
+    }
+}
+
 } // namespace
 
 void L3DPartData::CompileRuntime()
 {
+    CheckPrimitives(*this);
     _BuildBoneTable();
     runtimeGroups.Alloc(matGroupCount);
     runtimeGroupCount = matGroupCount;

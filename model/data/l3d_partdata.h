@@ -28,8 +28,17 @@ struct L3D_PARTDATA_TEXCOORD {
 
 // Primitive types of the graphics layer that a material group may draw.
 constexpr std::uint32_t L3D_PRIMITIVE_POINTLIST = 1;
+constexpr std::uint32_t L3D_PRIMITIVE_LINELIST = 2;
+constexpr std::uint32_t L3D_PRIMITIVE_LINESTRIP = 3;
 constexpr std::uint32_t L3D_PRIMITIVE_TRIANGLELIST = 4;
+constexpr std::uint32_t L3D_PRIMITIVE_TRIANGLESTRIP = 5;
 constexpr std::uint32_t L3D_PRIMITIVE_TRIANGLEFAN = 6;
+
+// The indices that `count` primitives of a known `type` are drawn from: one
+// per point, two per line of a list, three per triangle of a list, and one
+// more than the lines or two more than the triangles of a strip or fan.
+// None for no primitives.
+std::uint64_t l3dPrimitiveIndexCount(std::uint32_t type, std::uint32_t count);
 
 // Material-group flag: the loader computed the pivot itself.
 constexpr std::uint32_t L3D_MATGROUP_PIVOT_COMPUTED = 2;

@@ -25,9 +25,15 @@ bool IsKnownPrimitive(std::uint32_t type)
     return type >= L3D_PRIMITIVE_POINTLIST && type <= L3D_PRIMITIVE_TRIANGLEFAN;
 }
 
+// A known type whose primitives are all drawn from the stored indices.
+bool PrimitivesFitIndices(std::uint32_t type, std::uint32_t count, std::uint32_t indexCount)
+{
+    return IsKnownPrimitive(type) && l3dPrimitiveIndexCount(type, count) <= indexCount;
+}
+
 void CheckMatGroup(const L3D_PARTDATA_MATGROUP& group, const L3DPartData& part, dbtl::DData& stream)
 {
-    if (!IsKnownPrimitive(group.primitiveType) || group.primitiveCount > group.indexCount)
+    if (!PrimitivesFitIndices(group.primitiveType, group.primitiveCount, group.indexCount))
         l3dLoadDamaged(stream);
     for (std::uint32_t i = 0; i < group.indexCount; ++i) {
         if (group.indices[i] >= group.cornerCount || group.indices[i] >= kIndexLimit)
@@ -44,8 +50,8 @@ void CheckMatGroup(const L3D_PARTDATA_MATGROUP& group, const L3DPartData& part, 
 void CheckRuntimeGroup(const L3D_PARTDATA_RUNTIMEGROUP& group, std::uint32_t boneCount, dbtl::DData& stream)
 {
     const std::uint32_t indexCount = group.indexSize / 2;
-    if (group.maxBlend > L3D_MAX_BLEND || group.indexSize % 2 != 0 || !IsKnownPrimitive(group.primitiveType) ||
-        group.primitiveCount > indexCount)
+    if (group.maxBlend > L3D_MAX_BLEND || group.indexSize % 2 != 0 ||
+        !PrimitivesFitIndices(group.primitiveType, group.primitiveCount, indexCount))
         l3dLoadDamaged(stream);
     for (std::uint32_t i = 0; i < indexCount; ++i) {
         std::uint16_t index;

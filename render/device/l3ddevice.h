@@ -78,8 +78,8 @@ public:
     void _ForgetTexture(IDirect3DBaseTexture9* texture);
 
     // The live texture of that name (compared without regard to ASCII case),
-    // or empty; an empty or null name never matches. The pointer does not
-    // count, as the device's list does not.
+    // or empty; an empty or null name never matches. The pointer counts, so
+    // the caller may keep it as any other holder does.
     dbtl::rcptr<L3DTexture> _FindTexture(const char* name);
     // The size the device can make a texture of `width` x `height`.
     void _AdjustTextureSize(std::uint32_t& width, std::uint32_t& height) const;

@@ -55,7 +55,7 @@ dbtl::rcptr<L3DTexture> L3DDevice::_FindTexture(const char* name)
          position = textures.GetNextPosition(position)) {
         const dbtl::rcptr<L3DTexture>& entry = textures.GetAt(position);
         if (dbtl::DString::CompareNoCase(entry->name, name) == 0)
-            return entry;
+            return entry->self.Share();
     }
     return {};
 }
@@ -104,6 +104,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexture(dbtl::rcptr<L3DTexture>& out, 
         out->alpha = alpha;
         out->levels = texture->GetLevelCount();
         out->type = L3D_TEXTURE_MANAGED;
+        out->self = dbtl::rcptr_watch<L3DTexture>(out);
         l3dListAdd(textures, out.Get());
     } else if (texture) {
         texture->Release();
@@ -137,6 +138,16 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     if (!(capabilities & L3D_DEVCAPS_MIPMAP))
         mip = false;
     const std::uint32_t levels = mip ? l3dDxtLevelCount(size) : 1;
+    // The side comes without its bytes: a member too short for every level
+    // is refused before a texture of that side is made.
+    const bool sizeThrows = stream.SetThrow(false);
+    const std::int64_t streamSize = stream.GetSize();
+    stream.SetThrow(sizeThrows);
+    if (streamSize >= 0) {
+        const std::int64_t remaining = std::max<std::int64_t>(streamSize - stream.Tell(), 0);
+        if (static_cast<std::uint64_t>(remaining) < l3dDxtChainBytes(size, levels, alpha))
+            lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
+    }
 
     IDirect3DTexture9* made = nullptr;
     if (FAILED(device->CreateTexture(size, size, levels, 0, alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, D3DPOOL_MANAGED, &made,
@@ -171,6 +182,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     record->alpha = alpha;
     record->levels = count;
     record->type = L3D_TEXTURE_DXT;
+    record->self = dbtl::rcptr_watch<L3DTexture>(record);
     l3dListAdd(textures, record.Get());
     out = std::move(record);
     return out;

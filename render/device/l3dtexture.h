@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/dbtl/rcptr_watch.h"
 #include "platform/d3d/d3d9.h"
 
 #include <cstdint>
@@ -50,4 +51,7 @@ public:
     std::uint8_t alpha = 0;
     std::uint32_t levels = 0;
     std::uint32_t type = L3D_TEXTURE_MANAGED;
+    // The record as its creator counted it, for the device to hand out again
+    // by name without keeping it alive itself.
+    dbtl::rcptr_watch<L3DTexture> self;
 };

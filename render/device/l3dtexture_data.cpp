@@ -39,6 +39,14 @@ std::uint64_t l3dDxtLevelBytes(std::uint32_t width, std::uint32_t height, bool a
     return rows * l3dDxtRowBytes(width, alpha);
 }
 
+std::uint64_t l3dDxtChainBytes(std::uint32_t size, std::uint32_t levels, bool alpha)
+{
+    std::uint64_t bytes = 0;
+    for (std::uint32_t i = 0, side = size; i < levels && side != 0; ++i, side /= 2)
+        bytes += l3dDxtLevelBytes(side, side, alpha);
+    return bytes;
+}
+
 bool l3dGetTextureData(dbtl::DData& source, dbtl::DData& destination, std::uint32_t& size, bool& alpha,
                        bool wantCompressed)
 {

@@ -25,6 +25,8 @@ std::uint32_t l3dDxtLevelCount(std::uint32_t size);
 std::uint32_t l3dDxtBlockBytes(bool alpha);
 std::uint64_t l3dDxtRowBytes(std::uint32_t width, bool alpha);
 std::uint64_t l3dDxtLevelBytes(std::uint32_t width, std::uint32_t height, bool alpha);
+// The bytes of the first `levels` levels of a square texture of side `size`.
+std::uint64_t l3dDxtChainBytes(std::uint32_t size, std::uint32_t levels, bool alpha);
 
 // Recognises a texture data file on `source` and makes `destination` a
 // window on its "compress" member (wantCompressed) or its "raw" member, with

@@ -85,7 +85,8 @@ public:
     void CreateObjectInstance(dbtl::rcptr<L3DObjectInstance>& out, const dbtl::rcptr<L3DObjectData>& data,
                               const L3D_OBJINST_LOADCONTEXT& context);
     // The texture of file `name` in pack `pack`, kept under the name
-    // "<pack>/<name>": the one loaded before, or a new one. The renderer
+    // "<pack>/<name>": the live one of that name on the device (loaded by
+    // this renderer or by one it replaced), or a new one. The renderer
     // keeps a reference to each until it is released, so every caller gets
     // a counted share.
     dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);

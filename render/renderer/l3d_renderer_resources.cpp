@@ -32,7 +32,11 @@ dbtl::rcptr<L3DTexture>& L3DRenderer::GetTexture(dbtl::rcptr<L3DTexture>& out, c
             return out;
         }
     }
-    device->CreateTexturePack(out, key, pack, name, mipmap);
+    // A texture that outlived the renderer which loaded it (still held by a
+    // model, say) is shared rather than loaded again under its own name.
+    out = device->_FindTexture(key);
+    if (!out)
+        device->CreateTexturePack(out, key, pack, name, mipmap);
     textures.AddTail(out);
     return out;
 }

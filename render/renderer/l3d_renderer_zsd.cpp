@@ -169,7 +169,13 @@ void L3DRenderer::RegistZSD(const L3D_RENDERER_ZSD_GROUP& group)
         *link = element;
         link = &element->next;
         if (source->vertexCount != 0) {
-            if (zsd.vertexArena.Holds(source->vertices)) {
+            std::uint32_t reserved = 0;
+            if (zsd.vertexArena.Locate(source->vertices, reserved)) {
+                // Kept where they are, so the count must stay inside what
+                // the caller reserved.
+                if (source->vertexCount > reserved)
+                    lErrFatal("[L3DRenderer::RegistZSD] 頂点数(%u)が確保された頂点数(%u)を超えている",
+                              source->vertexCount, reserved);
                 element->vertices = source->vertices;
             } else {
                 L3D_RENDERER_VERTEX* copy = zsd.vertexArena.Take(source->vertexCount);

@@ -25,14 +25,20 @@ public:
         return TakeFromLaterBlock(n);
     }
 
-    // Whether `item` lies in a block handed out from since the last Empty;
-    // the newest block, where a run just taken lies, is looked at first.
-    bool Holds(const T* item) const
+    // Whether `item` lies in one of the blocks; if so, `handedOut` is the
+    // number of items from it to the end of what its block has handed out
+    // since the last Empty (0 when it lies past that). The newest block,
+    // where a run just taken lies, is looked at first.
+    bool Locate(const T* item, std::uint32_t& handedOut) const
     {
-        for (std::uint32_t b = std::min(current_ + 1, blockCount_); b-- > 0;) {
+        for (std::uint32_t b = blockCount_; b-- > 0;) {
             const T* first = blocks_[b].items.Get();
-            if (std::less_equal<const T*>()(first, item) && std::less<const T*>()(item, first + blocks_[b].capacity))
+            if (std::less_equal<const T*>()(first, item) && std::less<const T*>()(item, first + blocks_[b].capacity)) {
+                const auto at = static_cast<std::uint32_t>(item - first);
+                const std::uint32_t used = b < current_ ? blocks_[b].used : b == current_ ? used_ : 0;
+                handedOut = at < used ? used - at : 0;
                 return true;
+            }
         }
         return false;
     }
@@ -48,6 +54,7 @@ private:
     struct Block {
         dbtl::rcptr<T> items;
         std::uint32_t capacity = 0;
+        std::uint32_t used = 0; // handed out, for a block left behind
     };
 
     T* TakeFromCurrentBlock(std::uint32_t n)
@@ -64,7 +71,7 @@ private:
         while (current_ < blockCount_) {
             if (blocks_[current_].capacity - used_ >= n)
                 return TakeFromCurrentBlock(n);
-            ++current_;
+            blocks_[current_++].used = used_;
             used_ = 0;
         }
         Block block;

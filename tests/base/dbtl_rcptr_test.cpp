@@ -1,6 +1,7 @@
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
 #include "base/dbtl/rcptr_holder.h"
+#include "base/dbtl/rcptr_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,27 @@ TEST_F(RcptrTest, FreeingAHolderLeavesTheCarriedCountUnchanged)
     }
     EXPECT_EQ(object.UseCount(), 1);
     EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(RcptrTest, AWatchSharesItsObjectCountedWithoutKeepingItAlive)
+{
+    rcptr<Tracked> object;
+    object.Create();
+    const dbtl::rcptr_watch<Tracked> watch(object);
+    EXPECT_EQ(object.UseCount(), 1);
+    rcptr<Tracked> shared = watch.Share();
+    EXPECT_EQ(shared.Get(), object.Get());
+    EXPECT_EQ(object.UseCount(), 2);
+    // The shared pointer keeps the object when the first holder goes.
+    const std::string id = std::to_string(object->id);
+    object.Release();
+    EXPECT_EQ(g_events.back(), "make " + id);
+    shared.Release();
+    EXPECT_EQ(g_events.back(), "drop " + id);
+
+    Tracked plain;
+    EXPECT_FALSE(dbtl::rcptr_watch<Tracked>(rcptr<Tracked>::Unowned(&plain)).Share().IsOwning());
+    EXPECT_FALSE(dbtl::rcptr_watch<Tracked>().Share());
 }
 
 } // namespace

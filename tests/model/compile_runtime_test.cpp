@@ -3,6 +3,7 @@
 #include "compile_literal.h"
 #include "model_test_support.h"
 
+#include "base/lerr/lexcept_game.h"
 #include "tests/base/error_capture.h"
 #include "tools/l3do/l3do_writer.h"
 
@@ -159,6 +160,22 @@ TEST(L3DCompileRuntime, GroupsCopyTheirGeometry)
     EXPECT_EQ(v.color, 2u);
     EXPECT_EQ(v.u, 0.25f);
     EXPECT_EQ(v.v, 0.5f);
+}
+
+TEST(L3DCompileRuntime, PrimitivesPastTheIndicesAreRefusedBeforeThePartChanges)
+{
+    Model model;
+    model.parts = {Triangles(3)};
+    const auto data = LoadModel(WriteModel(model, 13));
+    dbtl::rcptr<L3DPartData> part = Nth(data->parts, 0);
+    part->matGroups[0].primitiveCount = 2;
+    ErrorCapture capture;
+    EXPECT_THROW(part->CompileRuntime(), LExceptGame);
+    ASSERT_FALSE(ErrorCapture::boxes().empty());
+    EXPECT_NE(ErrorCapture::boxes().back().find(
+                  "[L3DPartData::CompileRuntime] プリミティブ数(2)がインデックス数(3)を超えている"),
+              std::string::npos);
+    EXPECT_EQ(part->runtimeGroupCount, 0u);
 }
 
 TEST(L3DCompileRuntime, UnskinnedPartsLogZeros)

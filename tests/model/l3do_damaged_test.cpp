@@ -89,6 +89,37 @@ TEST(L3doDamaged, EachRuleRefusesItsFile)
     }
 }
 
+TEST(L3doDamaged, PrimitiveCountsMustBeDrawnFromTheIndicesOfTheirType)
+{
+    // The small model's three indices, as the most primitives of each type
+    // they hold; one more would have the renderer read past them.
+    struct {
+        std::uint32_t type;
+        std::uint32_t most;
+    } const types[] = {{1, 3}, {2, 1}, {3, 2}, {4, 1}, {5, 1}, {6, 1}};
+    for (const auto& t : types) {
+        for (std::uint32_t count : {t.most, t.most + 1}) {
+            const std::string expected = count == t.most ? "loaded" : kDamaged;
+            Model stored = SmallModel();
+            Group(stored).primitiveType = t.type;
+            Group(stored).primitiveCount = count;
+            Runtime(stored).primitiveType = t.type;
+            EXPECT_EQ(LoadFailure(WriteModel(stored, 13)), expected) << "group, type " << t.type << " count " << count;
+
+            Model runtime = SmallModel();
+            Runtime(runtime).primitiveType = t.type;
+            Runtime(runtime).primitiveCount = count;
+            EXPECT_EQ(LoadFailure(WriteModel(runtime, 13)), expected) << "runtime, type " << t.type << " count " << count;
+        }
+    }
+    // Files before version 8 hold only triangle lists, compiled at load.
+    Model legacy = SmallModel();
+    legacy.parts[0].runtimeGroups.clear();
+    EXPECT_EQ(LoadFailure(WriteModel(legacy, 0)), "loaded");
+    Group(legacy).primitiveCount = 2;
+    EXPECT_EQ(LoadFailure(WriteModel(legacy, 0)), kDamaged);
+}
+
 TEST(L3doDamaged, LimitsThatStillLoad)
 {
     Model names = SmallModel();

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/dimg_mipmap_blit.h"
@@ -59,6 +60,8 @@ TEST_F(L3DTextureTest, NamesClashWithoutRegardToCaseButEmptyNamesNever)
     dbtl::rcptr<L3DTexture> floor;
     device->CreateTexture(floor, "Stage/Floor", 16, 16, false, false);
     EXPECT_EQ(device->_FindTexture("sTAGE/fLOOR").Get(), floor.Get());
+    // What the lookup finds counts, as it may be kept.
+    EXPECT_EQ(device->_FindTexture("stage/floor").UseCount(), floor.UseCount() + 1);
     EXPECT_FALSE(device->_FindTexture("Stage/Floor2"));
     EXPECT_FALSE(device->_FindTexture(""));
     EXPECT_FALSE(device->_FindTexture(nullptr));
@@ -216,11 +219,14 @@ TEST_F(L3DTextureTest, DxtMipmapsRunDownToFourPixels)
 TEST_F(L3DTextureTest, DxtFailuresAreFatalAndLeaveNothing)
 {
     createWindowed();
-    dbtl::DData member;
-    openMemory(member, "res/t.dgt | compress", std::string(8 + 7, '\0'));
+    dbtl::DData shortMember;
+    openMemory(shortMember, "res/t.dgt | compress", std::string(8 + 7, '\0'));
     dbtl::rcptr<L3DTexture> texture;
-    EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(texture, "t", member, 8, false, true); }),
+    EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(texture, "t", shortMember, 8, false, true); }),
               "ファイル \"res/t.dgt | compress\" を読み込めませんでした。");
+    // The other failures, with all the bytes of 8 x 8 and 4 x 4 there.
+    dbtl::DData member;
+    openMemory(member, "res/t.dgt | compress", std::string(32 + 8, '\0'));
     device->caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
     EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(texture, "t", member, 12, false, true); }),
               "[L3DDevice::CreateTextureDXTn] テクスチャファイル\"res/t.dgt | compress\"を読み込めませんでした。");
@@ -231,6 +237,46 @@ TEST_F(L3DTextureTest, DxtFailuresAreFatalAndLeaveNothing)
     EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(texture, "t", member, 8, false, true); }),
               "[L3DDevice::CreateTextureDXTn] このパソコンは圧縮テクスチャに対応していません。");
     EXPECT_FALSE(texture);
+    EXPECT_EQ(device->textures.GetCount(), 0u);
+}
+
+TEST_F(L3DTextureTest, ADxtSideNeedsTheBytesOfEveryLevelBeforeATextureIsMade)
+{
+    createWindowed();
+    device->caps.MaxTextureWidth = device->caps.MaxTextureHeight = 16384;
+    // Side 8 with its mipmap: 8 x 8 and 4 x 4, in DXT1 or DXT3 blocks.
+    for (const auto& [alpha, mip, bytes] : {std::tuple{false, true, 40u}, {true, true, 80u}, {false, false, 32u}}) {
+        for (const uint32_t present : {bytes, bytes - 1}) {
+            dbtl::DData member;
+            openMemory(member, "res/t.dgt | compress", std::string(present, '\0'));
+            const size_t made = system->log.count("CreateTexture");
+            dbtl::rcptr<L3DTexture> texture;
+            if (present == bytes) {
+                device->CreateTextureDXTn(texture, "", member, 8, alpha, mip);
+                EXPECT_EQ(member.Tell(), static_cast<int64_t>(bytes));
+                continue;
+            }
+            EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(texture, "", member, 8, alpha, mip); }),
+                      "ファイル \"res/t.dgt | compress\" を読み込めませんでした。")
+                << alpha << mip;
+            EXPECT_EQ(system->log.count("CreateTexture"), made) << alpha << mip;
+        }
+    }
+
+    // A file of a few bytes that claims the largest side.
+    tools::DmfWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Add("spec", std::string("DTCA") + std::string("\0\x40\0\0", 4), error));
+    ASSERT_TRUE(writer.Add("compress", std::string(4, '\0'), error));
+    ASSERT_TRUE(writer.Add("raw", "", error));
+    std::string file;
+    ASSERT_TRUE(writer.Build(file, error));
+    put("wall.dgt", file);
+    const size_t made = system->log.count("CreateTexture");
+    dbtl::rcptr<L3DTexture> texture;
+    EXPECT_EQ(fatalText([&] { device->CreateTexturePack(texture, "0/wall", number, "wall", true); }),
+              "ファイル \"res/wall.dgt | compress\" を読み込めませんでした。");
+    EXPECT_EQ(system->log.count("CreateTexture"), made);
     EXPECT_EQ(device->textures.GetCount(), 0u);
 }
 

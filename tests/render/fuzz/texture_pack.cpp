@@ -8,6 +8,7 @@
 #include "base/pack/lfm.h"
 #include "image/dimg_kind.h"
 #include "platform/d3d/fake/fake_system.h"
+#include "platform/d3d/limits.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
 #include "render/device/l3ddevice.h"
@@ -80,10 +81,11 @@ World& world()
         w->compressed.Create(fuzzWindow(), 0, 0, 0, 0,
                              L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP);
         w->raw.Create(fuzzWindow(), 0, 0, 0, 0, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP);
-        // Small textures keep every run fast; the engine treats larger ones
-        // alike.
+        // The largest side a real device offers, so that a size with too few
+        // bytes behind it costs what it would cost the program; the run's
+        // memory limit shows it.
         for (L3DDevice* device : {&w->compressed, &w->raw})
-            device->caps.MaxTextureWidth = device->caps.MaxTextureHeight = 256;
+            device->caps.MaxTextureWidth = device->caps.MaxTextureHeight = d3d9::kMaxDimension;
         return w;
     }();
     return *made;

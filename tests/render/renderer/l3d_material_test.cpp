@@ -178,6 +178,30 @@ TEST_F(L3DRendererResourcesTest, GetTextureLoadsOnceUnderPackAndNameAndSharesACo
     EXPECT_NE(second->texture, nullptr);
 }
 
+TEST_F(L3DRendererResourcesTest, ARendererThatReplacesAnotherSharesTheTexturesStillHeld)
+{
+    pack->files["res/wall.png"] = pngOf(4, 4, false, pattern);
+    dbtl::rcptr<L3DTexture> held;
+    renderer->GetTexture(held, "wall", number, false);
+    renderer->Release();
+    renderer = std::make_unique<L3DRenderer>();
+    dbtl::DData stream;
+    openMemory(stream, "sys/renderer.csa", shaderContainerWithout(markedShaderSources(), ""));
+    renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(device.get()), {}, stream);
+    EXPECT_EQ(held.UseCount(), 1);
+
+    dbtl::rcptr<L3DTexture> again;
+    renderer->GetTexture(again, "Wall", number, false);
+    EXPECT_EQ(again.Get(), held.Get());
+    EXPECT_EQ(device->textures.GetCount(), 1u);
+    // The new renderer and its caller count like every other holder.
+    EXPECT_EQ(held.UseCount(), 3);
+    held.Release();
+    renderer->Release();
+    EXPECT_EQ(again.UseCount(), 1);
+    EXPECT_NE(again->texture, nullptr);
+}
+
 TEST_F(L3DRendererResourcesTest, InstancesComeFromTheRegisteredMakerAndAreListed)
 {
     dbtl::rcptr<L3DObjectInstance> instance;

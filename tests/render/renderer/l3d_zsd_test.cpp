@@ -334,6 +334,39 @@ TEST_F(L3DZsdTest, VerticesWrittenIntoTheQueueAreKeptInPlaceAndSortedThere)
     EXPECT_EQ(renderer.ReserveZSDVertices(6), own);
 }
 
+TEST_F(L3DZsdTest, VerticesKeptInPlaceMustLieInsideWhatWasReserved)
+{
+    L3D_RENDERER_VERTEX* own = renderer.ReserveZSDVertices(6);
+    const std::vector<L3D_RENDERER_VERTEX> written = marked(6, 0);
+    std::copy(written.begin(), written.end(), own);
+    const uint16_t indices[3] = {0, 1, 2};
+    struct {
+        uint32_t from;
+        uint32_t count;
+        const char* refusal;
+    } const cases[] = {
+        {0, 6, nullptr},
+        {3, 3, nullptr},
+        {0, 7, "[L3DRenderer::RegistZSD] 頂点数(7)が確保された頂点数(6)を超えている"},
+        {4, 3, "[L3DRenderer::RegistZSD] 頂点数(3)が確保された頂点数(2)を超えている"},
+        {6, 3, "[L3DRenderer::RegistZSD] 頂点数(3)が確保された頂点数(0)を超えている"},
+    };
+    for (const auto& c : cases) {
+        L3D_RENDERER_ZSD_ELEMENT element{nullptr, c.count, own + c.from, own + c.from, 3, indices,
+                                         record,  &users[0], 0};
+        const auto regist = [&] { renderer.RegistZSD(L3D_RENDERER_ZSD_GROUP{{0, 0, 1}, &element}); };
+        if (c.refusal)
+            EXPECT_EQ(fatalText(regist), c.refusal) << c.from << " " << c.count;
+        else
+            regist();
+    }
+    // The refused elements stay queued empty; the others draw.
+    renderer.DrawZSD();
+    size_t vertexCount = 0;
+    for (const DrawnBatch& batch : drawn) vertexCount += batch.vertices.size();
+    EXPECT_EQ(vertexCount, 9u);
+}
+
 TEST_F(L3DZsdTest, AnIndexPastTheVerticesIsRefusedAndTheQueueStaysWhole)
 {
     const std::vector<L3D_RENDERER_VERTEX> vertices = marked(3, 0);
