@@ -80,14 +80,15 @@ void L3DRenderer::_PushFreeElements()
         zsd.freeElements[zsd.freeElementCount++] = &record;
 }
 
-// A quad's two triangles, the commonest element, without the general sort:
-// for two keys it puts the second first exactly when it is smaller.
+// A quad's two triangles, the commonest element, without the general sort
+// but in the order it gives them.
 void L3DRenderer::_SortTwoTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const L3D_RENDERER_ZSD_ELEMENT& source)
 {
     float keys[2];
     for (std::uint32_t t = 0; t < 2; ++t)
         keys[t] = TriangleKey(source.sortPositions, source.indices + 3 * t);
-    // Far first: the larger key, the first triangle when they are equal.
+    // Far first: the first triangle only when the second's key is smaller;
+    // equal keys (and NaN) put the second triangle first.
     const std::uint32_t far = keys[1] < keys[0] ? 0 : 1;
     std::uint16_t* indices = zsd.indexArena.Take(6);
     std::memcpy(indices, source.indices + 3 * far, 3 * sizeof(std::uint16_t));

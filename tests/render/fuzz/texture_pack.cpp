@@ -1,24 +1,20 @@
 // Reads arbitrary bytes as a pack's texture file "tex.dgt" and makes a texture
 // of it on a fake device: the first byte picks a device with compressed
-// textures (odd) or without, the rest is the file. Texture data files from
-// our own writer seed empty corpora. Fatal errors end a run as they end the
+// textures (odd) or without, the rest is the file (seeds: render_seeds, from
+// our own texture writer). Fatal errors end a run as they end the
 // engine's, with LExceptGame.
 #include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
-#include "image/dimg_kind.h"
 #include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/limits.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
 #include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
-#include "tools/dgt/dgt_writer.h"
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,44 +87,7 @@ World& world()
     return *made;
 }
 
-std::string seedFile(std::uint32_t size, bool alpha)
-{
-    dbtl::DImage picture;
-    picture.Create(size, size, DIMG_RGBA8888);
-    for (std::uint32_t y = 0; y < size; ++y) {
-        for (std::uint32_t x = 0; x < size; ++x) {
-            std::uint8_t* pixel = picture.GetPixelPtr(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-            pixel[0] = static_cast<std::uint8_t>(x * 29);
-            pixel[1] = static_cast<std::uint8_t>(y * 13);
-            pixel[2] = static_cast<std::uint8_t>(x ^ y);
-            pixel[3] = static_cast<std::uint8_t>(x * y);
-        }
-    }
-    std::string file;
-    std::string error;
-    tools::BuildDgt(picture, size, alpha, file, error);
-    return file;
-}
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    namespace fs = std::filesystem;
-    for (int i = 1; i < *argc; ++i) {
-        std::error_code ignored;
-        const fs::path directory = (*argv)[i];
-        if ((*argv)[i][0] == '-' || !fs::is_directory(directory, ignored) || !fs::is_empty(directory, ignored))
-            continue;
-        int n = 0;
-        for (const char device : {'\1', '\0'}) {
-            for (const auto& [size, alpha] : {std::pair{8u, false}, {16u, true}, {12u, true}})
-                std::ofstream(directory / ("seed" + std::to_string(n++)), std::ios::binary)
-                    << device << seedFile(size, alpha);
-        }
-    }
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
