@@ -84,24 +84,11 @@ public:
     // Stops every playing slot.
     void StopAll();
 
-    // The most keys (owners with bound slots) before Play gives up with a
-    // fatal error.
-    void _SetKeyLimit(std::uint32_t limit) { keyLimit_ = limit; }
-
-    // What is loaded and playing, for tests.
-    std::uint32_t GetGroupLoads(LSeGroupHandle group) const;
-    std::uint32_t GetGroupEffectCount(LSeGroupHandle group) const;
-    std::uint32_t GetEffectVoiceCount(LSeGroupHandle group, std::uint32_t number) const;
-    // The voice of one slot of an effect, or null.
-    dbtl::DsndBuffer* GetSlotBuffer(LSeGroupHandle group, std::uint32_t number, std::uint32_t slot) const;
-    std::uint32_t GetPlayingCount() const;
-    std::uint32_t GetKeyCount() const { return keyCount_; }
-    // The owner of key i, in key order.
-    const void* GetKeyOwner(std::uint32_t i) const { return i < keyCount_ ? keys_[i].owner : nullptr; }
-    // The playing slots bound to the owner.
-    std::uint32_t GetBoundCount(const void* owner) const;
-
 private:
+    // Tests look at what is loaded and playing, and lower the key limit,
+    // through it; it is defined with them.
+    friend class LSeManagerProbe;
+
     struct _GROUPINFO;
     struct _SEINFO;
 
@@ -151,21 +138,24 @@ private:
         std::unique_ptr<_GROUPINFO> group;
     };
 
+    void _Release();
+
+    // Group loading and voice making (lse_manager_groups.cpp).
     _GROUPINFO* _Find(LSeGroupHandle handle) const;
-    const _SEINFO* _FindEffect(LSeGroupHandle handle, std::uint32_t number) const;
-    // The index of the owner's key, or -1.
-    std::int32_t _FindKey(const void* owner) const;
     _GROUPINFO* _FindLoaded(const char* path) const;
     LSeGroupHandle _Insert(std::unique_ptr<_GROUPINFO> group);
     void _ReadGroupFile(const char* fileName, LSeGroupFile& file) const;
     // Gives the effect its voice slots over the WAVE file named in the group
     // file; a missing or unreadable sound leaves it without slots.
     void _MakeVoices(_GROUPINFO& group, _SEINFO& effect, const char* name);
+    void _RemoveGroup(_GROUPINFO& group);
+
+    // Playing and the key chains (lse_manager_play.cpp).
     void _StopVoice(_VOICEINFO* slot);
+    // The index of the owner's key, or -1.
+    std::int32_t _FindKey(const void* owner) const;
     void _Bind(_VOICEINFO* slot, const void* owner);
     void _Unbind(_VOICEINFO* slot);
-    void _RemoveGroup(_GROUPINFO& group);
-    void _Release();
 
     dbtl::DsndManager* sound_;
     std::vector<float> typeVolumes_;
@@ -174,5 +164,7 @@ private:
     _VOICEINFO* playing_ = nullptr;
     std::uint32_t keyCount_ = 0;
     dbtl::DBuffer<_KEYINFO, 128> keys_;
+    // The most keys (owners with bound slots) before Play gives up with a
+    // fatal error.
     std::uint32_t keyLimit_ = 0xFFFFFFFE;
 };

@@ -6,6 +6,7 @@
 
 #include "base/kov/kovrand.h"
 #include "game/engine/engine_random.h"
+#include "tests/sound/lse_manager_probe.h"
 #include "tests/sound/sound_pack.h"
 #include "tools/prp/prp_writer.h"
 
@@ -169,15 +170,15 @@ TEST_F(AbSystemPlaySe, PlaysEffectsOfTheSystemGroupOnly)
 {
     play(-1);
     play(5);
-    EXPECT_EQ(se->GetPlayingCount(), 0u);
+    EXPECT_EQ(LSeManagerProbe(*se).GetPlayingCount(), 0u);
     play(0);
-    EXPECT_EQ(se->GetPlayingCount(), 1u);
+    EXPECT_EQ(LSeManagerProbe(*se).GetPlayingCount(), 1u);
 
     state.systemSeGroup = LSeGroupHandle{}; // the group did not load
     play(0);
     state.seManager = nullptr; // no sound-effect manager
     play(0);
-    EXPECT_EQ(se->GetPlayingCount(), 1u);
+    EXPECT_EQ(LSeManagerProbe(*se).GetPlayingCount(), 1u);
     EXPECT_TRUE(scripttest::ReportCapture::texts(KOV_REPORT_ERROR).empty());
 }
 

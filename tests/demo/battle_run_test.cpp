@@ -11,6 +11,7 @@
 #include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
+#include "tests/sound/lse_manager_probe.h"
 
 #include "base/kov/kovrand.h"
 #include "battle/actor/ab_player.h"
@@ -353,10 +354,11 @@ constexpr uint32_t kMixPerFrame = 368;
 
 std::set<uint32_t> playingEffects(const LSeManager& sounds, LSeGroupHandle group)
 {
+    const LSeManagerProbe probe(sounds);
     std::set<uint32_t> playing;
-    for (uint32_t number = 0; number < sounds.GetGroupEffectCount(group); ++number)
-        for (uint32_t slot = 0; slot < sounds.GetEffectVoiceCount(group, number); ++slot)
-            if (dbtl::DsndBuffer* voice = sounds.GetSlotBuffer(group, number, slot); voice && voice->IsPlaying())
+    for (uint32_t number = 0; number < probe.GetGroupEffectCount(group); ++number)
+        for (uint32_t slot = 0; slot < probe.GetEffectVoiceCount(group, number); ++slot)
+            if (dbtl::DsndBuffer* voice = probe.GetSlotBuffer(group, number, slot); voice && voice->IsPlaying())
                 playing.insert(number);
     return playing;
 }

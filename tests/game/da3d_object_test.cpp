@@ -8,6 +8,7 @@
 #include "tests/base/error_capture.h"
 #include "tests/game/sprite/sprite_fixture.h"
 #include "tests/model/rig_model.h"
+#include "tests/sound/lse_manager_probe.h"
 
 #include "base/kov/kovutf8.h"
 #include "model/effect/l3d_effect_manager.h"
@@ -173,13 +174,13 @@ TEST_F(Da3dObjectTest, TheInstanceAndItsCopiesHoldTheListsGroupsAndTheListsLoads
     object.load(name.c_str(), *system, list.c_str());
     ASSERT_EQ(object.instance->seGroups.count, 1u);
     const LSeGroupHandle hits = object.instance->seGroups.items[0];
-    EXPECT_EQ(sounds->GetGroupLoads(hits), 1u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(hits), 1u);
     Da3dObject copy;
     copy.copyFrom(object);
-    EXPECT_EQ(sounds->GetGroupLoads(hits), 2u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(hits), 2u);
     copy.instance.Release();
     object.instance.Release();
-    EXPECT_EQ(sounds->GetGroupLoads(hits), 0u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(hits), 0u);
 }
 
 } // namespace

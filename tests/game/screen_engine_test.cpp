@@ -3,6 +3,7 @@
 // sprite natives with their checked handles.
 #include "tests/game/jumping_clock.h"
 #include "tests/game/sprite/sprite_fixture.h"
+#include "tests/sound/lse_manager_probe.h"
 
 #include "game/engine/ab_engine_setup.h"
 #include "game/resource/load_se_group.h"
@@ -283,19 +284,19 @@ protected:
 TEST_F(ScreenSounds, TheScreenHoldsItsSeListGroupAndSwitchesIt)
 {
     const LSeGroupHandle seList = engine->seGroup();
-    EXPECT_EQ(sounds->GetGroupLoads(seList), 1u);
-    EXPECT_EQ(sounds->GetGroupEffectCount(seList), 1u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(seList), 1u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupEffectCount(seList), 1u);
     call(u"enginePlaySe", -1);
-    EXPECT_EQ(sounds->GetPlayingCount(), 0u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetPlayingCount(), 0u);
 
     call(u"engineSwitchSeGroup", u"other");
-    EXPECT_EQ(sounds->GetGroupLoads(seList), 0u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(seList), 0u);
     const LSeGroupHandle other = engine->seGroup();
-    EXPECT_EQ(sounds->GetGroupLoads(other), 1u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(other), 1u);
     // A group without its file is none, and nothing is reported.
     reports().clear();
     call(u"engineSwitchSeGroup", u"nothing");
-    EXPECT_EQ(sounds->GetGroupLoads(other), 0u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(other), 0u);
     EXPECT_EQ(engine->seGroup(), LSeGroupHandle{});
     EXPECT_TRUE(reports().empty());
     call(u"engineSwitchSeGroup", u"");
@@ -327,10 +328,10 @@ TEST_F(ScreenSounds, GroupListsLoadInListOrderAndAnEmptyListGivesNoGroups)
     list += {u'\0', u'\0', u'\0'};
     loadSeGroupList(*system, list.c_str(), groups);
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(sounds->GetGroupLoads(groups[0]), 1u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(groups[0]), 1u);
     // The screen holds "seList" already: the list adds a load.
     EXPECT_EQ(groups[1], engine->seGroup());
-    EXPECT_EQ(sounds->GetGroupLoads(groups[1]), 2u);
+    EXPECT_EQ(LSeManagerProbe(*sounds).GetGroupLoads(groups[1]), 2u);
     sounds->UnloadGroups(groups.data(), static_cast<uint32_t>(groups.size()));
 }
 

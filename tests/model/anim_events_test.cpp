@@ -4,6 +4,7 @@
 #include "effect_test_support.h"
 #include "instance_test_support.h"
 #include "render/device/l3dtexture.h"
+#include "tests/sound/lse_manager_probe.h"
 #include "tools/prp/prp_writer.h"
 
 #include <gtest/gtest.h>
@@ -173,26 +174,27 @@ TEST_F(EventTest, SoundsPlayFromTheInstanceAndStopWithIt)
     model.events[1] = model.events[0];
     model.events[1].group = 1; // past the instance's groups: silent
     auto instance = Make(model);
-    EXPECT_EQ(Se().GetPlayingCount(), 0u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 0u);
 
     dbtl::DArray<LSeGroupHandle> groups;
     groups.count = 1;
     groups.items.Alloc(1);
     groups.items[0] = group;
     instance->SetSeGroups(groups);
-    EXPECT_EQ(Se().GetGroupLoads(group), 2u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(group), 2u);
     instance->SetSeGroups(groups);
-    EXPECT_EQ(Se().GetGroupLoads(group), 2u) << "the same groups again keep their count";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(group), 2u) << "the same groups again keep their count";
 
     instance->ResetAnimFrame();
     instance->ForwardAnimFrame();
-    EXPECT_EQ(Se().GetPlayingCount(), 1u);
-    EXPECT_EQ(Se().GetBoundCount(instance.Get()), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetBoundCount(instance.Get()), 1u);
     const void* key = instance.Get();
     instance.Release();
-    EXPECT_EQ(Se().GetBoundCount(key), 0u);
-    EXPECT_EQ(Se().GetPlayingCount(), 0u) << "a voice that stops with its owner ends with the instance";
-    EXPECT_EQ(Se().GetGroupLoads(group), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetBoundCount(key), 0u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 0u)
+        << "a voice that stops with its owner ends with the instance";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(group), 1u);
 }
 
 TEST_F(EventTest, EffectsStartedByEventsEndWithTheInstanceTheyFollow)

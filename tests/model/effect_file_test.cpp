@@ -1,5 +1,6 @@
 #include "model/effect/l3d_effect_texture.h"
 #include "tests/model/effect_test_support.h"
+#include "tests/sound/lse_manager_probe.h"
 
 #include <gmock/gmock.h>
 
@@ -300,7 +301,7 @@ TEST_F(EffectFileTest, SoundGroupsAreCountedByTheFileThatKeepsThem)
     first.items[0] = a;
     first.items[1] = b;
     manager.SetSeGroups(loaded.Get(), first);
-    EXPECT_EQ(Se().GetGroupLoads(a), 2u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(a), 2u);
 
     dbtl::DArray<LSeGroupHandle> second;
     second.count = 2;
@@ -309,14 +310,14 @@ TEST_F(EffectFileTest, SoundGroupsAreCountedByTheFileThatKeepsThem)
     second.items[1] = c;
     Se().UnloadGroup(b);
     manager.SetSeGroups(loaded.Get(), second);
-    EXPECT_EQ(Se().GetGroupLoads(a), 1u);
-    EXPECT_EQ(Se().GetGroupLoads(b), 1u) << "a group in both lists is never unloaded on the way";
-    EXPECT_EQ(Se().GetGroupLoads(c), 2u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(a), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(b), 1u) << "a group in both lists is never unloaded on the way";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(c), 2u);
     EXPECT_EQ(loaded->seGroups.items[1], c);
 
     manager.SetProp(lfmCurrentPack, "effect/effdef");
-    EXPECT_EQ(Se().GetGroupLoads(b), 0u) << "unloading the file gives its groups back";
-    EXPECT_EQ(Se().GetGroupLoads(c), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(b), 0u) << "unloading the file gives its groups back";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(c), 1u);
     EXPECT_EQ(loaded->seGroups.count, 0u);
     EXPECT_EQ(Refusal([&] { manager.SetSeGroups(nullptr, second); }), "[L3DEffectManager::Play] 無効なエフェクトデータ");
 }

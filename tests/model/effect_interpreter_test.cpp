@@ -1,4 +1,5 @@
 #include "tests/model/effect_test_support.h"
+#include "tests/sound/lse_manager_probe.h"
 
 #include <gmock/gmock.h>
 
@@ -491,13 +492,13 @@ TEST_F(EffectInterpreterTest, ASoundIsOwnedByThePartThatStartedIt)
                  nullptr);
     L3D_EFFECT_WORKPART* part = &manager.activeHead->rootPart;
     manager.Task();
-    EXPECT_EQ(Se().GetPlayingCount(), 1u) << "a group or sound number out of range plays nothing";
-    EXPECT_EQ(Se().GetBoundCount(part), 1u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 1u) << "a group or sound number out of range plays nothing";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetBoundCount(part), 1u);
     for (int i = 0; i < 3; ++i)
         manager.Task();
     EXPECT_EQ(manager.activeHead, nullptr);
-    EXPECT_EQ(Se().GetBoundCount(part), 0u);
-    EXPECT_EQ(Se().GetPlayingCount(), 0u) << "the part's end stops its voice";
+    EXPECT_EQ(LSeManagerProbe(Se()).GetBoundCount(part), 0u);
+    EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 0u) << "the part's end stops its voice";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/base/error_capture.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tests/render/renderer/l3d_renderer_gl_fixture.h"
+#include "tests/sound/lse_manager_probe.h"
 #include "tests/sound/sound_pack.h"
 #include "tools/effect/effect_writer.h"
 #include "tools/modelgen/effects.h"
@@ -278,7 +279,7 @@ protected:
                     }
                 }
                 effects.Task();
-                result.mostVoices = std::max(result.mostVoices, se.GetPlayingCount());
+                result.mostVoices = std::max(result.mostVoices, LSeManagerProbe(se).GetPlayingCount());
                 if (frame % kDrawEvery != 0) continue;
 
                 EXPECT_EQ(d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);

@@ -1,3 +1,4 @@
+#include "lse_manager_probe.h"
 #include "sound/lse_manager.h"
 #include "sound_pack.h"
 #include "tests/base/error_capture.h"
@@ -62,9 +63,11 @@ protected:
     uint32_t Cursor(LSeGroupHandle group, uint32_t slot)
     {
         uint32_t cursor = 0;
-        se->GetSlotBuffer(group, 0, slot)->GetVoice(0)->GetCurrentPosition(&cursor, nullptr);
+        Probe().GetSlotBuffer(group, 0, slot)->GetVoice(0)->GetCurrentPosition(&cursor, nullptr);
         return cursor;
     }
+
+    LSeManagerProbe Probe() const { return LSeManagerProbe(*se); }
 
     std::unique_ptr<LSeManager> se;
     const int ownerA = 0, ownerB = 0, ownerC = 0;
@@ -80,12 +83,12 @@ TEST_F(LSeManagerTest, EachNamedEffectGetsItsSlotsAndTheRestAreSilent)
           {{0, "tone", {}}, {3, "tone", Count(-2)}, {5, "missing", {}}, {6, "tone", Count(0)}, {7, "bad", {}}},
           Count(4));
     const LSeGroupHandle group = se->LoadGroup("se/g", 1);
-    ASSERT_EQ(se->GetGroupEffectCount(group), 8u);
+    ASSERT_EQ(Probe().GetGroupEffectCount(group), 8u);
     const uint32_t voices[] = {4, 0, 0, 4, 0, 0, 0, 0};
     for (uint32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(se->GetEffectVoiceCount(group, i), voices[i]) << i;
+        EXPECT_EQ(Probe().GetEffectVoiceCount(group, i), voices[i]) << i;
     EXPECT_EQ(sound.GetDataCount(), 1u) << "effects 0 and 3 share one decoded sound";
-    EXPECT_NE(se->GetSlotBuffer(group, 0, 0), se->GetSlotBuffer(group, 3, 0));
+    EXPECT_NE(Probe().GetSlotBuffer(group, 0, 0), Probe().GetSlotBuffer(group, 3, 0));
 
     const std::string log = capture.LogText();
     EXPECT_THAT(log,
@@ -101,20 +104,20 @@ TEST_F(LSeManagerTest, APlayedEffectIsHeardAndUpdateFreesItsSlotAfterTheEnd)
     se->configureTypeSetting(1, 0.5f);
     const LSeGroupHandle group = OneEffect({});
     se->Play(group, 0, nullptr, nullptr);
-    EXPECT_EQ(se->GetPlayingCount(), 1u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 1u);
     int32_t volume = 0;
-    se->GetSlotBuffer(group, 0, 0)->GetVoice(0)->GetVolume(&volume);
+    Probe().GetSlotBuffer(group, 0, 0)->GetVoice(0)->GetVolume(&volume);
     EXPECT_EQ(volume, -500) << "the volume of the group's type";
     const std::vector<int16_t> heard = PumpLeft(2);
     EXPECT_NEAR(heard[0], 1000 / std::sqrt(std::pow(10.0, 0.5)), 2);
     se->Update();
-    EXPECT_EQ(se->GetPlayingCount(), 1u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 1u);
     PumpLeft(100);
     se->Update();
-    EXPECT_EQ(se->GetPlayingCount(), 0u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 0u);
     // Bad effect numbers play nothing.
     se->Play(group, 1, nullptr, nullptr);
-    EXPECT_EQ(se->GetPlayingCount(), 0u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 0u);
 }
 
 TEST_F(LSeManagerTest, AFifthPlayStealsTheSlotStartedFirst)
@@ -127,7 +130,7 @@ TEST_F(LSeManagerTest, AFifthPlayStealsTheSlotStartedFirst)
     EXPECT_EQ(Cursor(group, 0), 80u);
     EXPECT_EQ(Cursor(group, 3), 20u);
     se->Play(group, 0, nullptr, nullptr);
-    EXPECT_EQ(se->GetPlayingCount(), 4u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 4u);
     EXPECT_EQ(Cursor(group, 0), 0u);
     EXPECT_EQ(Cursor(group, 1), 60u);
     se->Play(group, 0, nullptr, nullptr);
@@ -142,24 +145,24 @@ TEST_F(LSeManagerTest, TheSamePathIsOneGroupWithItsFirstType)
     const LSeGroupHandle first = OneEffect({});
     const LSeGroupHandle second = se->LoadGroup("SE/G", 2);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(se->GetGroupLoads(first), 2u);
+    EXPECT_EQ(Probe().GetGroupLoads(first), 2u);
     se->Play(second, 0, nullptr, nullptr);
     int32_t volume = 0;
-    se->GetSlotBuffer(first, 0, 0)->GetVoice(0)->GetVolume(&volume);
+    Probe().GetSlotBuffer(first, 0, 0)->GetVoice(0)->GetVolume(&volume);
     EXPECT_EQ(volume, -500);
 
     se->AddGroupLoad(second);
-    EXPECT_EQ(se->GetGroupLoads(first), 3u);
+    EXPECT_EQ(Probe().GetGroupLoads(first), 3u);
     se->UnloadGroup(first);
     se->UnloadGroup(first);
-    EXPECT_EQ(se->GetGroupLoads(first), 1u);
+    EXPECT_EQ(Probe().GetGroupLoads(first), 1u);
     se->UnloadGroups(&second, 1);
     se->AddGroupLoad(second);
-    EXPECT_EQ(se->GetGroupLoads(first), 0u) << "a group without loads is not handed out again";
-    EXPECT_EQ(se->GetGroupEffectCount(first), 1u) << "its slot still plays";
+    EXPECT_EQ(Probe().GetGroupLoads(first), 0u) << "a group without loads is not handed out again";
+    EXPECT_EQ(Probe().GetGroupEffectCount(first), 1u) << "its slot still plays";
     PumpLeft(200);
     se->Update();
-    EXPECT_EQ(se->GetGroupEffectCount(first), 0u);
+    EXPECT_EQ(Probe().GetGroupEffectCount(first), 0u);
 }
 
 TEST_F(LSeManagerTest, AnUnloadedGroupGoesWhenItsLastSlotEnds)
@@ -170,15 +173,15 @@ TEST_F(LSeManagerTest, AnUnloadedGroupGoesWhenItsLastSlotEnds)
         if (playing)
             se->Play(group, 0, nullptr, nullptr);
         se->UnloadGroup(group);
-        EXPECT_EQ(se->GetGroupEffectCount(group), playing ? 1u : 0u);
+        EXPECT_EQ(Probe().GetGroupEffectCount(group), playing ? 1u : 0u);
         if (playing) {
             // Waiting for its slot, the group plays nothing more.
             se->Play(group, 0, nullptr, nullptr);
-            EXPECT_EQ(se->GetPlayingCount(), 1u);
+            EXPECT_EQ(Probe().GetPlayingCount(), 1u);
             PumpLeft(200);
             se->Update();
         }
-        EXPECT_EQ(se->GetGroupEffectCount(group), 0u);
+        EXPECT_EQ(Probe().GetGroupEffectCount(group), 0u);
         EXPECT_EQ(sound.GetDataCount(), 0u) << "its sound went with its slots";
     }
 }
@@ -204,17 +207,17 @@ TEST_F(LSeManagerTest, ReleaseKeyStopsStopSlotsAndUnbindsSlaveSlots)
         auto source = std::make_unique<LSePositionSource>(LSePositionSource{{1, 2, 3}, {}, {0.5f, 0, 0}});
         se->Play(group, 0, &ownerA, source.get());
         se->Play(group, 0, &ownerA, source.get());
-        EXPECT_EQ(se->GetKeyCount(), c.keysBound);
+        EXPECT_EQ(Probe().GetKeyCount(), c.keysBound);
         se->Update();
         se->ReleaseKey(&ownerA);
         source.reset();
-        EXPECT_EQ(se->GetPlayingCount(), c.playingAfterRelease);
-        EXPECT_EQ(se->GetKeyCount(), c.keysAfterRelease);
+        EXPECT_EQ(Probe().GetPlayingCount(), c.playingAfterRelease);
+        EXPECT_EQ(Probe().GetKeyCount(), c.keysAfterRelease);
         se->Update();
         PumpLeft(200);
         se->Update();
-        EXPECT_EQ(se->GetPlayingCount(), 0u);
-        EXPECT_EQ(se->GetKeyCount(), 0u) << "a key goes with its last slot";
+        EXPECT_EQ(Probe().GetPlayingCount(), 0u);
+        EXPECT_EQ(Probe().GetKeyCount(), 0u) << "a key goes with its last slot";
         se->UnloadGroup(group);
     }
 }
@@ -225,16 +228,16 @@ TEST_F(LSeManagerTest, RemovingAMiddleKeyMovesTheLastKeyIntoItsPlace)
     for (const int* owner : {&ownerA, &ownerB, &ownerC})
         se->Play(group, 0, owner, nullptr);
     se->Play(group, 0, &ownerC, nullptr);
-    ASSERT_EQ(se->GetKeyCount(), 3u);
+    ASSERT_EQ(Probe().GetKeyCount(), 3u);
     se->ReleaseKey(&ownerB);
-    ASSERT_EQ(se->GetKeyCount(), 2u);
-    EXPECT_EQ(se->GetKeyOwner(0), &ownerA);
-    EXPECT_EQ(se->GetKeyOwner(1), &ownerC);
-    EXPECT_EQ(se->GetBoundCount(&ownerC), 2u);
+    ASSERT_EQ(Probe().GetKeyCount(), 2u);
+    EXPECT_EQ(Probe().GetKeyOwner(0), &ownerA);
+    EXPECT_EQ(Probe().GetKeyOwner(1), &ownerC);
+    EXPECT_EQ(Probe().GetBoundCount(&ownerC), 2u);
     se->ReleaseKey(&ownerC);
-    EXPECT_EQ(se->GetPlayingCount(), 1u);
-    EXPECT_EQ(se->GetKeyCount(), 1u);
-    EXPECT_EQ(se->GetBoundCount(&ownerA), 1u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 1u);
+    EXPECT_EQ(Probe().GetKeyCount(), 1u);
+    EXPECT_EQ(Probe().GetBoundCount(&ownerA), 1u);
 }
 
 TEST_F(LSeManagerTest, EffectNamesResolveAgainstTheGroupsDirectoryInsideThePack)
@@ -264,7 +267,7 @@ TEST_F(LSeManagerTest, EffectNamesResolveAgainstTheGroupsDirectoryInsideThePack)
         std::replace(file.begin(), file.end(), '\\', '/');
         Group(file, {{0, c.name, {}}});
         const LSeGroupHandle group = se->LoadGroup(c.group, 0);
-        EXPECT_EQ(se->GetEffectVoiceCount(group, 0), 1u);
+        EXPECT_EQ(Probe().GetEffectVoiceCount(group, 0), 1u);
         EXPECT_TRUE(sound.FindData(c.wave));
         se->UnloadGroup(group);
     }
@@ -288,7 +291,7 @@ TEST_F(LSeManagerTest, AnEffectNameThatClimbsOutOfThePackIsFatal)
     // Nothing was left behind: the group loads once its name stays inside.
     Group("g", {{0, "sub/../outside", {}}});
     const LSeGroupHandle group = se->LoadGroup("g", 0);
-    EXPECT_EQ(se->GetEffectVoiceCount(group, 0), 1u);
+    EXPECT_EQ(Probe().GetEffectVoiceCount(group, 0), 1u);
     se->UnloadGroup(group);
 }
 
@@ -305,14 +308,14 @@ TEST_F(LSeManagerTest, BadTypesBrokenFilesAndTooManyKeysAreFatal)
     LSeManager fresh(&sound, 60.0f);
     EXPECT_THROW(fresh.LoadGroup("se/g", 0), LExceptGame) << "no types before they are reserved";
 
-    se->_SetKeyLimit(2);
+    LSeManagerProbe::SetKeyLimit(*se, 2);
     const LSeGroupHandle group = se->LoadGroup("se/g", 0);
     EXPECT_EQ(group, (LSeGroupHandle{0, 1})) << "the broken files left no group behind";
     se->Play(group, 0, &ownerA, nullptr);
     se->Play(group, 0, &ownerB, nullptr);
     se->Play(group, 0, &ownerB, nullptr);
     EXPECT_THROW(se->Play(group, 0, &ownerC, nullptr), LExceptGame);
-    EXPECT_EQ(se->GetKeyCount(), 2u);
+    EXPECT_EQ(Probe().GetKeyCount(), 2u);
 
     const std::vector<std::string>& boxes = ErrorCapture::boxes();
     ASSERT_EQ(boxes.size(), 6u);
@@ -337,10 +340,10 @@ TEST_F(LSeManagerTest, UnknownAndStaleHandlesDoNothing)
         se->Play(handle, 0, &ownerA, nullptr);
         se->AddGroupLoad(handle);
         se->UnloadGroup(handle);
-        EXPECT_EQ(se->GetGroupEffectCount(handle), 0u);
+        EXPECT_EQ(Probe().GetGroupEffectCount(handle), 0u);
     }
-    EXPECT_EQ(se->GetPlayingCount(), 0u);
-    EXPECT_EQ(se->GetGroupLoads(live), 1u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 0u);
+    EXPECT_EQ(Probe().GetGroupLoads(live), 1u);
 }
 
 TEST_F(LSeManagerTest, StopAllStopsEverySlot)
@@ -355,11 +358,11 @@ TEST_F(LSeManagerTest, StopAllStopsEverySlot)
     se->Play(b, 0, nullptr, nullptr);
     se->UnloadGroup(b);
     se->StopAll();
-    EXPECT_EQ(se->GetPlayingCount(), 0u);
-    EXPECT_EQ(se->GetKeyCount(), 0u);
+    EXPECT_EQ(Probe().GetPlayingCount(), 0u);
+    EXPECT_EQ(Probe().GetKeyCount(), 0u);
     EXPECT_EQ(PumpLeft(1), (std::vector<int16_t>{0}));
-    EXPECT_EQ(se->GetGroupEffectCount(b), 0u) << "unloaded, it went with its slot";
-    EXPECT_EQ(se->GetGroupLoads(a), 1u);
+    EXPECT_EQ(Probe().GetGroupEffectCount(b), 0u) << "unloaded, it went with its slot";
+    EXPECT_EQ(Probe().GetGroupLoads(a), 1u);
 }
 
 TEST_F(LSeManagerTest, WithoutASoundDeviceEveryEffectIsSilent)
@@ -372,10 +375,10 @@ TEST_F(LSeManagerTest, WithoutASoundDeviceEveryEffectIsSilent)
             sound.Release();
         silent->_ReserveTypeSetting();
         const LSeGroupHandle group = silent->LoadGroup("se/g", 0);
-        EXPECT_EQ(silent->GetGroupEffectCount(group), 1u);
-        EXPECT_EQ(silent->GetEffectVoiceCount(group, 0), 0u);
+        EXPECT_EQ(LSeManagerProbe(*silent).GetGroupEffectCount(group), 1u);
+        EXPECT_EQ(LSeManagerProbe(*silent).GetEffectVoiceCount(group, 0), 0u);
         silent->Play(group, 0, nullptr, nullptr);
-        EXPECT_EQ(silent->GetPlayingCount(), 0u);
+        EXPECT_EQ(LSeManagerProbe(*silent).GetPlayingCount(), 0u);
     }
 }
 
@@ -386,10 +389,10 @@ TEST_F(LSeManagerTest, ReleasingTheSoundManagerUnderPlayingSlotsIsHarmless)
     ASSERT_TRUE(sound.Release());
     se->Play(group, 0, &ownerA, nullptr);
     se->Update();
-    EXPECT_EQ(se->GetPlayingCount(), 0u) << "empty voices never play";
+    EXPECT_EQ(Probe().GetPlayingCount(), 0u) << "empty voices never play";
     se->ReleaseKey(&ownerA);
     se->UnloadGroup(group);
-    EXPECT_EQ(se->GetGroupEffectCount(group), 0u);
+    EXPECT_EQ(Probe().GetGroupEffectCount(group), 0u);
 }
 
 // A NUL ends the group's text; such a file, and one that names no effect,
@@ -400,13 +403,13 @@ TEST_F(LSeManagerTest, AGroupFileEndsAtItsFirstNulAndADamagedOneIsLogged)
     Put("se/tone.wav", ToneWave(100, 1000));
     Put("se/g.prp", std::string("@se0 name=tone\0@se5 name=tone", 29));
     const LSeGroupHandle group = se->LoadGroup("se/g", 0);
-    EXPECT_EQ(se->GetGroupEffectCount(group), 1u);
-    EXPECT_EQ(se->GetEffectVoiceCount(group, 0), 1u);
+    EXPECT_EQ(Probe().GetGroupEffectCount(group), 1u);
+    EXPECT_EQ(Probe().GetEffectVoiceCount(group, 0), 1u);
     EXPECT_THAT(capture.LogText(),
         HasSubstr("[Warn] [LSeManager::LoadGroup] Can't read the sound-effect group \"se/g.prp\"\r\n"));
 
     Put("se/junk.prp", std::string(40, '\x55'));
-    EXPECT_EQ(se->GetGroupEffectCount(se->LoadGroup("se/junk", 0)), 0u);
+    EXPECT_EQ(Probe().GetGroupEffectCount(se->LoadGroup("se/junk", 0)), 0u);
     EXPECT_THAT(capture.LogText(),
         HasSubstr("[Warn] [LSeManager::LoadGroup] Can't read the sound-effect group \"se/junk.prp\"\r\n"));
     Put("se/empty.prp", std::string());
