@@ -1,6 +1,9 @@
 #include "platform/launcher/config_input_sub.h"
 
 #include "base/kov/kovformat.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_settings.h"
+#include "platform/launcher/config_input_text.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/modal.h"
 #include "platform/msw/msw.h"

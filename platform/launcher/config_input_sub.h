@@ -1,12 +1,17 @@
 #pragma once
 
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_dialog.h"
+#include "platform/launcher/config_input_setup.h"
 
 #include <cstdint>
 
 // The controller tab's two sub-dialogs: the setup of the keyboard or one
 // pad, edited on a working copy of the input settings, and the assignment
 // of one button (or of a pad's device), captured from the device.
+
+// The assignment sub-dialog's index of a pad's device choice (0-15 are
+// buttons).
+inline constexpr uint32_t KOV_MSW_CONFIG_DEVICE = 16;
 
 // One setup sub-dialog, on the stack of _inputSetupRun.
 struct KOVRA_MSW_CONFIG_SETUP {
