@@ -78,6 +78,8 @@ void _inputAssignRun(KOVRA_MSW_CONFIG_SETUP& setup, uint32_t index);
 LRESULT _inputAssignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void* assign);
 void _inputAssignRefresh(KOVRA_MSW_CONFIG_ASSIGN& assign);
 
-// The client area centred on the screen as a window of the launcher class
-// with a caption and a close box.
-RECT _inputSubDialogFrame(int32_t clientWidth, int32_t clientHeight);
+// A window of the launcher class with a caption and a close box, its client
+// area of the given size centred on the screen, owned by `owner` and bound
+// by `binding`; null when it cannot be made.
+HWND _inputSubDialogCreate(int32_t clientWidth, int32_t clientHeight, const char16_t* title, HWND owner,
+    HINSTANCE instance, KOVRA_MSW_CONFIG_PROC& binding);
