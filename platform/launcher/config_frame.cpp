@@ -2,7 +2,9 @@
 
 #include "base/kov/kovreport.h"
 #include "platform/launcher/config_ini.h"
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_page.h"
+#include "platform/launcher/config_input_settings.h"
 #include "platform/launcher/config_video.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"

@@ -1,6 +1,6 @@
 #include "platform/launcher/config_dialog.h"
 
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_text.h"
 #include "platform/launcher/config_platform.h"
 #include "platform/launcher/config_video.h"
 

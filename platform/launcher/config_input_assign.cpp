@@ -1,6 +1,11 @@
 #include "platform/launcher/config_input_sub.h"
 
 #include "base/kov/kovformat.h"
+#include "platform/launcher/config_input_auto_assign.h"
+#include "platform/launcher/config_input_capture.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_settings.h"
+#include "platform/launcher/config_input_text.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/modal.h"
 #include "platform/msw/msw.h"
@@ -311,9 +316,8 @@ void _inputAssignRun(KOVRA_MSW_CONFIG_SETUP& setup, uint32_t index)
     }
     KOVRA_MSW_CONFIG_PROC binding{_inputAssignProc, &assign};
     const int32_t m = _kovMswConfigH(4);
-    const RECT frame = _inputSubDialogFrame(_kovMswConfigH(240) + 2 * m, _kovMswConfigH(120) + 2 * m);
-    const HWND window = CreateWindowExW(0, KOV_MSW_CONFIG_CLASS, u"", WS_CAPTION | WS_SYSMENU, frame.left, frame.top,
-        frame.right - frame.left, frame.bottom - frame.top, setup.window, nullptr, setup.dialog->instance, &binding);
+    const HWND window = _inputSubDialogCreate(_kovMswConfigH(240) + 2 * m, _kovMswConfigH(120) + 2 * m, u"",
+        setup.window, setup.dialog->instance, binding);
     if (!window)
         return;
     SetWindowTextW(window, assign.isDeviceChoice() ? u"コントローラの設定" : u"ボタンの設定");

@@ -1,4 +1,4 @@
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_devices.h"
 
 #include "platform/win/msw_dll.h"
 

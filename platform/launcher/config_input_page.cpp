@@ -1,6 +1,8 @@
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_page.h"
 
 #include "base/kov/kovformat.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_setup.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/win/msw_dll.h"

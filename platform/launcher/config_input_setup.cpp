@@ -1,6 +1,9 @@
 #include "platform/launcher/config_input_sub.h"
 
 #include "base/kov/kovformat.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_settings.h"
+#include "platform/launcher/config_input_text.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/modal.h"
 #include "platform/msw/msw.h"
@@ -120,7 +123,8 @@ void command(KOVRA_MSW_CONFIG_SETUP& setup, uint16_t code, HWND control)
 
 } // namespace
 
-RECT _inputSubDialogFrame(int32_t clientWidth, int32_t clientHeight)
+HWND _inputSubDialogCreate(int32_t clientWidth, int32_t clientHeight, const char16_t* title, HWND owner,
+    HINSTANCE instance, KOVRA_MSW_CONFIG_PROC& binding)
 {
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&frame, kSubDialogStyle, false);
@@ -128,7 +132,8 @@ RECT _inputSubDialogFrame(int32_t clientWidth, int32_t clientHeight)
     const int32_t height = frame.bottom - frame.top;
     const int32_t x = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
     const int32_t y = (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2;
-    return {x, y, x + width, y + height};
+    return CreateWindowExW(
+        0, KOV_MSW_CONFIG_CLASS, title, kSubDialogStyle, x, y, width, height, owner, nullptr, instance, &binding);
 }
 
 void _inputSetupRun(uint32_t index, KOVRA_MSW_CONFIG& config)
@@ -144,14 +149,12 @@ void _inputSetupRun(uint32_t index, KOVRA_MSW_CONFIG& config)
     const int32_t m = _kovMswConfigH(4);
     const int32_t width = 2 * (_kovMswConfigH(54) + _kovMswConfigH(2) + _kovMswConfigH(64) + m) + m;
     const int32_t height = 10 * _kovMswConfigH(16) + 4 * _kovMswConfigH(8) + 12 * m + _kovMswConfigH(14);
-    const RECT frame = _inputSubDialogFrame(width, height);
     std::array<char16_t, 32> title;
     if (setup.isKeyboard())
         kovStrFormat(title.data(), title.size(), u"キーボードの設定");
     else
         kovStrFormat(title.data(), title.size(), u"コントローラ%uの設定", index + 1);
-    const HWND window = CreateWindowExW(0, KOV_MSW_CONFIG_CLASS, title.data(), kSubDialogStyle, frame.left, frame.top,
-        frame.right - frame.left, frame.bottom - frame.top, config.window, nullptr, config.instance, &binding);
+    const HWND window = _inputSubDialogCreate(width, height, title.data(), config.window, config.instance, binding);
     if (!window)
         return;
     msw::runModal(window, config.window);

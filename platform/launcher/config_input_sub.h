@@ -1,12 +1,17 @@
 #pragma once
 
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_dialog.h"
+#include "platform/launcher/config_input_setup.h"
 
 #include <cstdint>
 
 // The controller tab's two sub-dialogs: the setup of the keyboard or one
 // pad, edited on a working copy of the input settings, and the assignment
 // of one button (or of a pad's device), captured from the device.
+
+// The assignment sub-dialog's index of a pad's device choice (0-15 are
+// buttons).
+inline constexpr uint32_t KOV_MSW_CONFIG_DEVICE = 16;
 
 // One setup sub-dialog, on the stack of _inputSetupRun.
 struct KOVRA_MSW_CONFIG_SETUP {
@@ -73,6 +78,8 @@ void _inputAssignRun(KOVRA_MSW_CONFIG_SETUP& setup, uint32_t index);
 LRESULT _inputAssignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void* assign);
 void _inputAssignRefresh(KOVRA_MSW_CONFIG_ASSIGN& assign);
 
-// The client area centred on the screen as a window of the launcher class
-// with a caption and a close box.
-RECT _inputSubDialogFrame(int32_t clientWidth, int32_t clientHeight);
+// A window of the launcher class with a caption and a close box, its client
+// area of the given size centred on the screen, owned by `owner` and bound
+// by `binding`; null when it cannot be made.
+HWND _inputSubDialogCreate(int32_t clientWidth, int32_t clientHeight, const char16_t* title, HWND owner,
+    HINSTANCE instance, KOVRA_MSW_CONFIG_PROC& binding);

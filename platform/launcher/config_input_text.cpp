@@ -1,6 +1,8 @@
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_text.h"
 
 #include "base/kov/kovformat.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_settings.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "platform/launcher/config_dialog.h"
 
 #include "base/kov/kovreport.h"
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_devices.h"
 #include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
 #include "platform/win/msw_result.h"

@@ -180,23 +180,21 @@ void L3DDevice::_ForgetTexture(IDirect3DBaseTexture9* texture)
 void L3DDevice::_InitState()
 {
     std::memset(&state, 0, sizeof state);
-    for (std::uint32_t i = 0; i < l3dRenderStateDefaultCount; ++i) {
-        L3D_DEVICE_RENDERSTATE& entry = state.render[l3dRenderStateDefaults[i].state];
+    for (const L3D_STATEDEFAULT& row : l3dRenderStateDefaults) {
+        L3D_DEVICE_RENDERSTATE& entry = state.render[row.state];
         entry.flags = L3D_STATE_SUPPORTED;
-        entry.state = static_cast<D3DRENDERSTATETYPE>(l3dRenderStateDefaults[i].state);
-        entry.defaultValue = l3dRenderStateDefaults[i].value;
+        entry.state = static_cast<D3DRENDERSTATETYPE>(row.state);
+        entry.defaultValue = row.value;
     }
     for (std::uint32_t unit = 0; unit < L3D_TEXTURE_UNITS; ++unit) {
-        for (std::uint32_t i = 0; i < l3dSamplerStateDefaultCount; ++i) {
-            const L3D_STATEDEFAULT& row = l3dSamplerStateDefaults[i];
+        for (const L3D_STATEDEFAULT& row : l3dSamplerStateDefaults) {
             L3D_DEVICE_STAGESTATE& entry = state.sampler[unit * L3D_SAMPLERSTATE_COUNT + row.state];
             entry.flags = L3D_STATE_SUPPORTED;
             entry.unit = unit;
             entry.state = row.state;
             entry.defaultValue = row.value;
         }
-        for (std::uint32_t i = 0; i < l3dStageStateDefaultCount; ++i) {
-            const L3D_STATEDEFAULT& row = l3dStageStateDefaults[i];
+        for (const L3D_STATEDEFAULT& row : l3dStageStateDefaults) {
             L3D_DEVICE_STAGESTATE& entry = state.stage[unit * L3D_STAGESTATE_COUNT + row.state];
             entry.flags = L3D_STATE_SUPPORTED;
             entry.unit = unit;

@@ -1,129 +1,42 @@
 #include "render/device/l3dstatecache.h"
 
-#include <bit>
-#include <iterator>
+#include "platform/d3d/render_state_defaults.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+// The device's documented defaults as the engine caches them: ZENABLE on,
+// LIGHTING off (the engine never lights through the fixed pipeline), and
+// neither POINTSIZE nor DEBUGMONITORTOKEN, which the engine does not support.
+constexpr bool engineSupports(D3DRENDERSTATETYPE state)
+{
+    return state != D3DRS_POINTSIZE && state != D3DRS_DEBUGMONITORTOKEN;
+}
 
-constexpr std::uint32_t kTrue = 1;
-constexpr std::uint32_t kFalse = 0;
-constexpr std::uint32_t kAllBits = 0xFFFFFFFF;
-constexpr std::uint32_t kAllColourChannels = 0x0000000F;
+constexpr std::size_t kRenderDefaultCount =
+    1 + std::ranges::count_if(d3d9::kRenderStateDefaults, [](const d3d9::RenderStateDefault& row) {
+        return engineSupports(row.state);
+    });
 
-} // namespace
+constexpr std::array<L3D_STATEDEFAULT, kRenderDefaultCount> engineRenderDefaults()
+{
+    std::array<L3D_STATEDEFAULT, kRenderDefaultCount> rows{};
+    rows[0] = {D3DRS_ZENABLE, D3DZB_TRUE};
+    std::size_t next = 1;
+    for (const d3d9::RenderStateDefault& row : d3d9::kRenderStateDefaults) {
+        if (engineSupports(row.state))
+            rows[next++] = {row.state, row.state == D3DRS_LIGHTING ? 0 : row.value};
+    }
+    return rows;
+}
 
-// Direct3D's documented defaults, except LIGHTING: the engine never lights
-// through the fixed pipeline, so its default is off.
-const L3D_STATEDEFAULT l3dRenderStateDefaults[] = {
-    {D3DRS_ZENABLE, D3DZB_TRUE},
-    {D3DRS_FILLMODE, D3DFILL_SOLID},
-    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-    {D3DRS_ZWRITEENABLE, kTrue},
-    {D3DRS_ALPHATESTENABLE, kFalse},
-    {D3DRS_LASTPIXEL, kTrue},
-    {D3DRS_SRCBLEND, D3DBLEND_ONE},
-    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-    {D3DRS_CULLMODE, D3DCULL_CCW},
-    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-    {D3DRS_ALPHAREF, 0},
-    {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-    {D3DRS_DITHERENABLE, kFalse},
-    {D3DRS_ALPHABLENDENABLE, kFalse},
-    {D3DRS_FOGENABLE, kFalse},
-    {D3DRS_SPECULARENABLE, kFalse},
-    {D3DRS_FOGCOLOR, 0},
-    {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
-    {D3DRS_FOGSTART, bits(0.0f)},
-    {D3DRS_FOGEND, bits(1.0f)},
-    {D3DRS_FOGDENSITY, bits(1.0f)},
-    {D3DRS_RANGEFOGENABLE, kFalse},
-    {D3DRS_STENCILENABLE, kFalse},
-    {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
-    {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
-    {D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
-    {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
-    {D3DRS_STENCILREF, 0},
-    {D3DRS_STENCILMASK, kAllBits},
-    {D3DRS_STENCILWRITEMASK, kAllBits},
-    {D3DRS_TEXTUREFACTOR, kAllBits},
-    {D3DRS_WRAP0, 0},
-    {D3DRS_WRAP1, 0},
-    {D3DRS_WRAP2, 0},
-    {D3DRS_WRAP3, 0},
-    {D3DRS_WRAP4, 0},
-    {D3DRS_WRAP5, 0},
-    {D3DRS_WRAP6, 0},
-    {D3DRS_WRAP7, 0},
-    {D3DRS_CLIPPING, kTrue},
-    {D3DRS_LIGHTING, kFalse},
-    {D3DRS_AMBIENT, 0},
-    {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
-    {D3DRS_COLORVERTEX, kTrue},
-    {D3DRS_LOCALVIEWER, kTrue},
-    {D3DRS_NORMALIZENORMALS, kFalse},
-    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
-    {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
-    {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
-    {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
-    {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
-    {D3DRS_CLIPPLANEENABLE, 0},
-    {D3DRS_POINTSIZE_MIN, bits(1.0f)},
-    {D3DRS_POINTSPRITEENABLE, kFalse},
-    {D3DRS_POINTSCALEENABLE, kFalse},
-    {D3DRS_POINTSCALE_A, bits(1.0f)},
-    {D3DRS_POINTSCALE_B, bits(0.0f)},
-    {D3DRS_POINTSCALE_C, bits(0.0f)},
-    {D3DRS_MULTISAMPLEANTIALIAS, kTrue},
-    {D3DRS_MULTISAMPLEMASK, kAllBits},
-    {D3DRS_PATCHEDGESTYLE, D3DPATCHEDGE_DISCRETE},
-    {D3DRS_POINTSIZE_MAX, bits(64.0f)},
-    {D3DRS_INDEXEDVERTEXBLENDENABLE, kFalse},
-    {D3DRS_COLORWRITEENABLE, kAllColourChannels},
-    {D3DRS_TWEENFACTOR, bits(0.0f)},
-    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-    {D3DRS_POSITIONDEGREE, D3DDEGREE_CUBIC},
-    {D3DRS_NORMALDEGREE, D3DDEGREE_LINEAR},
-    {D3DRS_SCISSORTESTENABLE, kFalse},
-    {D3DRS_SLOPESCALEDEPTHBIAS, bits(0.0f)},
-    {D3DRS_ANTIALIASEDLINEENABLE, kFalse},
-    {D3DRS_MINTESSELLATIONLEVEL, bits(1.0f)},
-    {D3DRS_MAXTESSELLATIONLEVEL, bits(1.0f)},
-    {D3DRS_ADAPTIVETESS_X, bits(0.0f)},
-    {D3DRS_ADAPTIVETESS_Y, bits(0.0f)},
-    {D3DRS_ADAPTIVETESS_Z, bits(1.0f)},
-    {D3DRS_ADAPTIVETESS_W, bits(0.0f)},
-    {D3DRS_ENABLEADAPTIVETESSELLATION, kFalse},
-    {D3DRS_TWOSIDEDSTENCILMODE, kFalse},
-    {D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
-    {D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP},
-    {D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
-    {D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
-    {D3DRS_COLORWRITEENABLE1, kAllColourChannels},
-    {D3DRS_COLORWRITEENABLE2, kAllColourChannels},
-    {D3DRS_COLORWRITEENABLE3, kAllColourChannels},
-    {D3DRS_BLENDFACTOR, kAllBits},
-    {D3DRS_SRGBWRITEENABLE, 0},
-    {D3DRS_DEPTHBIAS, bits(0.0f)},
-    {D3DRS_WRAP8, 0},
-    {D3DRS_WRAP9, 0},
-    {D3DRS_WRAP10, 0},
-    {D3DRS_WRAP11, 0},
-    {D3DRS_WRAP12, 0},
-    {D3DRS_WRAP13, 0},
-    {D3DRS_WRAP14, 0},
-    {D3DRS_WRAP15, 0},
-    {D3DRS_SEPARATEALPHABLENDENABLE, kFalse},
-    {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
-    {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
-    {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
-};
-const std::uint32_t l3dRenderStateDefaultCount = std::size(l3dRenderStateDefaults);
+constexpr std::array<L3D_STATEDEFAULT, kRenderDefaultCount> kRenderDefaults = engineRenderDefaults();
 
 // Textures are clamped and filtered linearly, and mipmaps are sampled
 // sharper than Direct3D's default by a level and a half.
-const L3D_STATEDEFAULT l3dSamplerStateDefaults[] = {
+constexpr L3D_STATEDEFAULT kSamplerDefaults[] = {
     {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
     {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
     {D3DSAMP_ADDRESSW, D3DTADDRESS_CLAMP},
@@ -131,16 +44,15 @@ const L3D_STATEDEFAULT l3dSamplerStateDefaults[] = {
     {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
     {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
     {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
-    {D3DSAMP_MIPMAPLODBIAS, bits(-1.5f)},
+    {D3DSAMP_MIPMAPLODBIAS, d3d9::floatBits(-1.5f)},
     {D3DSAMP_MAXMIPLEVEL, 0},
     {D3DSAMP_MAXANISOTROPY, 1},
     {D3DSAMP_SRGBTEXTURE, 0},
     {D3DSAMP_ELEMENTINDEX, 0},
     {D3DSAMP_DMAPOFFSET, 0},
 };
-const std::uint32_t l3dSamplerStateDefaultCount = std::size(l3dSamplerStateDefaults);
 
-const L3D_STATEDEFAULT l3dStageStateDefaults[] = {
+constexpr L3D_STATEDEFAULT kStageDefaults[] = {
     {D3DTSS_COLOROP, D3DTOP_MODULATE},
     {D3DTSS_COLORARG1, D3DTA_TEXTURE},
     {D3DTSS_COLORARG2, D3DTA_CURRENT},
@@ -160,7 +72,12 @@ const L3D_STATEDEFAULT l3dStageStateDefaults[] = {
     {D3DTSS_RESULTARG, D3DTA_CURRENT},
     {D3DTSS_CONSTANT, 0},
 };
-const std::uint32_t l3dStageStateDefaultCount = std::size(l3dStageStateDefaults);
+
+} // namespace
+
+const std::span<const L3D_STATEDEFAULT> l3dRenderStateDefaults = kRenderDefaults;
+const std::span<const L3D_STATEDEFAULT> l3dSamplerStateDefaults = kSamplerDefaults;
+const std::span<const L3D_STATEDEFAULT> l3dStageStateDefaults = kStageDefaults;
 
 std::uint32_t l3dStageStateDefault(std::uint32_t stage, const L3D_STATEDEFAULT& row)
 {

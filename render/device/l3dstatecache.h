@@ -3,6 +3,7 @@
 #include "platform/d3d/d3d9.h"
 
 #include <cstdint>
+#include <span>
 
 // The device's deferred state cache. Every render, sampler and texture-stage
 // state and every texture binding has an entry with the value callers want,
@@ -98,14 +99,11 @@ struct L3D_STATEDEFAULT {
     std::uint32_t state;
     std::uint32_t value;
 };
-extern const L3D_STATEDEFAULT l3dRenderStateDefaults[];
-extern const std::uint32_t l3dRenderStateDefaultCount;
+extern const std::span<const L3D_STATEDEFAULT> l3dRenderStateDefaults;
 // The same for every sampler.
-extern const L3D_STATEDEFAULT l3dSamplerStateDefaults[];
-extern const std::uint32_t l3dSamplerStateDefaultCount;
+extern const std::span<const L3D_STATEDEFAULT> l3dSamplerStateDefaults;
 // Stage 0's; COLOROP and ALPHAOP are D3DTOP_DISABLE on the other stages and
 // TEXCOORDINDEX is the stage's number.
-extern const L3D_STATEDEFAULT l3dStageStateDefaults[];
-extern const std::uint32_t l3dStageStateDefaultCount;
+extern const std::span<const L3D_STATEDEFAULT> l3dStageStateDefaults;
 // The default of a stage state on a stage.
 std::uint32_t l3dStageStateDefault(std::uint32_t stage, const L3D_STATEDEFAULT& row);

@@ -1,6 +1,5 @@
 #include "tools/l3do/l3do_command.h"
 
-#include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
 #include "base/text/convert.h"
 #include "model/data/l3d_objectdata.h"
@@ -8,6 +7,7 @@
 #include "tools/file_output.h"
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_json.h"
+#include "tools/l3do/l3do_load.h"
 #include "tools/l3do/l3do_pose.h"
 #include "tools/l3do/l3do_writer.h"
 
@@ -166,22 +166,9 @@ void PrintCounts(L3DObjectData& data, std::ostream& out)
 
 int Info(const std::string& path, std::ostream& out, std::ostream& err)
 {
-    dbtl::DData stream;
-    if (!stream.Open(path.c_str(), dbtl::DData::kRead)) {
-        err << "l3do: cannot open " << path << "\n";
+    const dbtl::rcptr<L3DObjectData> data = l3do::LoadModelFile(path, err);
+    if (!data)
         return 1;
-    }
-    // Messages name the stream in Shift-JIS, as the engine's texts are.
-    stream.SetName(text::utf8ToSjis(path).c_str());
-    FatalCapture capture;
-    dbtl::rcptr<L3DObjectData> data;
-    data.Create();
-    try {
-        data->Load(stream);
-    } catch (const LExceptGame&) {
-        err << "l3do: " << capture.Message() << "\n";
-        return 1;
-    }
     PrintCounts(*data, out);
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "tools/l3do/l3do_pose.h"
 
-#include "base/dbtl/ddata.h"
 #include "base/lerr/lexcept_game.h"
 #include "base/text/convert.h"
 #include "model/instance/l3d_object_instance.h"
 #include "render/renderer/l3d_renderer.h"
 #include "tools/effect/effect_renderer.h"
 #include "tools/fatal_capture.h"
+#include "tools/l3do/l3do_load.h"
 
 #include <cstdio>
 
@@ -40,17 +40,11 @@ void PrintBones(std::ostream& out, const std::string& part, const L3D_PARTINST_B
 int PrintPoses(const std::string& path, const std::string& anim, std::uint32_t frames, std::ostream& out,
                std::ostream& err)
 {
-    dbtl::DData stream;
-    if (!stream.Open(path.c_str(), dbtl::DData::kRead)) {
-        err << "l3do: cannot open " << path << "\n";
+    const dbtl::rcptr<L3DObjectData> data = LoadModelFile(path, err);
+    if (!data)
         return 1;
-    }
-    stream.SetName(text::utf8ToSjis(path).c_str());
     FatalCapture capture;
     try {
-        dbtl::rcptr<L3DObjectData> data;
-        data.Create();
-        data->Load(stream);
         effect::HeadlessRenderer headless;
         dbtl::rcptr<L3DObjectInstance> instance;
         headless.Get().CreateObjectInstance(instance, data, L3D_OBJINST_LOADCONTEXT{});

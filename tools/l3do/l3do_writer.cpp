@@ -70,6 +70,30 @@ private:
             out.U32(values[i]);
     }
     void Count(PackFieldWriter& out, std::size_t n) { out.U32(static_cast<std::uint32_t>(n)); }
+    void Value(PackFieldWriter& out, std::uint32_t value) { out.U32(value); }
+    void Value(PackFieldWriter& out, float value) { out.F32(value); }
+    template <class T, std::size_t N>
+    void Value(PackFieldWriter& out, const std::array<T, N>& row)
+    {
+        for (const T& value : row)
+            Value(out, value);
+    }
+    // A list of numbers, or of rows of numbers: its count, then every value.
+    template <class T>
+    void Values(PackFieldWriter& out, const std::vector<T>& items)
+    {
+        Count(out, items.size());
+        for (const T& item : items)
+            Value(out, item);
+    }
+    // A list of records: its count, then each record as `record` writes it.
+    template <class T>
+    void Records(PackFieldWriter& out, const std::vector<T>& items, void (Writer::*record)(PackFieldWriter&, const T&))
+    {
+        Count(out, items.size());
+        for (const T& item : items)
+            (this->*record)(out, item);
+    }
     void NameField(PackFieldWriter& out, const std::string& name) { out.String(name); }
 
     void Shaders(PackFieldWriter& out, const std::vector<ShaderOption>& options, Pool& pool);
@@ -108,21 +132,12 @@ std::string Writer::Write()
     if (version_ == 0)
         out.U32(model_.headerWord);
     writeLists(out, pool);
-    Count(out, model_.parts.size());
-    for (const Part& part : model_.parts)
-        PartRecord(out, part);
-    Count(out, model_.partGroups.size());
-    for (const PartGroup& group : model_.partGroups)
-        PartGroupRecord(out, group);
-    if (version_ >= 4) {
-        Count(out, model_.collGroups.size());
-        for (const CollGroup& group : model_.collGroups)
-            CollGroupRecord(out, group);
-    }
+    Records(out, model_.parts, &Writer::PartRecord);
+    Records(out, model_.partGroups, &Writer::PartGroupRecord);
+    if (version_ >= 4)
+        Records(out, model_.collGroups, &Writer::CollGroupRecord);
     LegacyBlocks(out);
-    Count(out, model_.anims.size());
-    for (const Anim& anim : model_.anims)
-        AnimRecord(out, anim);
+    Records(out, model_.anims, &Writer::AnimRecord);
     return out.Bytes();
 }
 
@@ -193,8 +208,7 @@ void Writer::EventFields(PackFieldWriter& out, const Event& event, Pool& pool)
             out.U32(event.group);
         out.U32(event.sound);
         if (version_ >= 13) {
-            Count(out, event.alternatives.size());
-            U32s(out, event.alternatives.data(), event.alternatives.size());
+            Values(out, event.alternatives);
         }
         pool.Ref(out, event.part);
         pool.Ref(out, event.bone);
@@ -254,14 +268,9 @@ void Writer::PartRecord(PackFieldWriter& out, const Part& part)
     Pool pool = CollectPool([&](PackFieldWriter& to, Pool& into) { Shaders(to, part.shaders, into); });
     out.String(part.name);
     out.String(pool.Text());
-    Count(out, part.colors.size());
-    U32s(out, part.colors.data(), part.colors.size());
-    Count(out, part.texcoords.size());
-    for (const auto& uv : part.texcoords)
-        F32s(out, uv.data(), 2);
-    Count(out, part.matGroups.size());
-    for (const MatGroup& group : part.matGroups)
-        MatGroupRecord(out, group);
+    Values(out, part.colors);
+    Values(out, part.texcoords);
+    Records(out, part.matGroups, &Writer::MatGroupRecord);
     Maps(out, part.weightMaps);
     Maps(out, part.morphMaps);
     Bones(out, part.bones);
@@ -277,17 +286,10 @@ void Writer::MatGroupRecord(PackFieldWriter& out, const MatGroup& group)
     NameField(out, group.textureName);
     out.U32(group.primitiveType);
     out.U32(group.primitiveCount);
-    Count(out, group.indices.size());
-    U32s(out, group.indices.data(), group.indices.size());
-    Count(out, group.corners.size());
-    for (const auto& corner : group.corners)
-        U32s(out, corner.data(), 4);
-    Count(out, group.positions.size());
-    for (const Vec3& position : group.positions)
-        Vec(out, position);
-    Count(out, group.normals.size());
-    for (const Vec3& normal : group.normals)
-        Vec(out, normal);
+    Values(out, group.indices);
+    Values(out, group.corners);
+    Values(out, group.positions);
+    Values(out, group.normals);
     if (version_ >= 8)
         Vec(out, group.pivot);
 }
@@ -339,8 +341,7 @@ void Writer::RuntimeGroups(PackFieldWriter& out, const std::vector<RuntimeGroup>
         out.Data(std::string_view(reinterpret_cast<const char*>(group.indexBytes.data()), group.indexBytes.size()));
         out.U32(group.primitiveType);
         out.U32(group.primitiveCount);
-        Count(out, group.palette.size());
-        U32s(out, group.palette.data(), group.palette.size());
+        Values(out, group.palette);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/input/dinput.h"
 #include "platform/input/fake/fake_input_driver.h"
 #include "platform/launcher/config_ini.h"
+#include "platform/launcher/config_input_settings.h"
 #include "platform/launcher/kovmsw_config.h"
 #include "platform/msw/backend.h"
 #include "platform/msw/synthetic_backend.h"

@@ -1,6 +1,7 @@
 #include "launcher_input_fixture.h"
 
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_devices.h"
+#include "platform/launcher/config_input_text.h"
 #include "platform/win/msw_result.h"
 
 #include <climits>

@@ -1,7 +1,8 @@
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_settings.h"
 
 #include "base/kov/kovformat.h"
 #include "platform/launcher/config_guid.h"
+#include "platform/launcher/config_input_devices.h"
 #include "platform/msw/msw.h"
 #include "platform/win/msw_dll.h"
 
