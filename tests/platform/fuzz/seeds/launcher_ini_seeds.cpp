@@ -7,7 +7,7 @@
 #include "platform/input/fake/fake_input_driver.h"
 #include "platform/launcher/config_dialog.h"
 #include "platform/launcher/config_ini.h"
-#include "platform/launcher/config_input.h"
+#include "platform/launcher/config_input_settings.h"
 #include "platform/launcher/kovmsw_config.h"
 
 #include "base/kov/kovbase.h"
