@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::uint32_t kMaxKeys = 0xFFFFFFFE;
 
+// A step reads and writes most of a part, and the parts of the effects lie
+// apart in memory: asking for all of the next one's lines while this one
+// steps hides the wait for them that following the list would otherwise
+// pay.
+void PrefetchForStep(const L3D_EFFECT_WORKPART* part)
+{
+    if (!part)
+        return;
+    const char* bytes = reinterpret_cast<const char*>(part);
+    for (std::size_t offset = 0; offset < sizeof *part; offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+}
+
 } // namespace
 
 L3DEffectManager* l3dGetEffectManager(const L3DRenderer& renderer)
@@ -297,6 +310,9 @@ void L3DEffectManager::Task()
             --root->delay;
             continue;
         }
+        PrefetchForStep(root->partHead);
+        if (next)
+            __builtin_prefetch(&next->partHead);
         if (_TaskPart(&root->rootPart)) {
             _KillRoot(root);
             continue;
@@ -304,6 +320,7 @@ void L3DEffectManager::Task()
         L3D_EFFECT_WORKPART* nextPart = nullptr;
         for (L3D_EFFECT_WORKPART* part = root->partHead; part; part = nextPart) {
             nextPart = part->next;
+            PrefetchForStep(nextPart ? nextPart : next ? &next->rootPart : nullptr);
             _TaskPart(part);
         }
     }
@@ -340,8 +357,8 @@ void L3DEffectManager::_InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT*
     part->scale = LVec3{1, 1, 1};
     part->rotation = LQuat{0, 0, 0, 1};
     part->translationMatrix = part->scaleMatrix = part->rotationMatrix = l3dEffectIdentity();
-    part->localMatrix = part->worldMatrix = l3dEffectIdentity();
-    part->localRotation = part->worldRotation = LQuat{0, 0, 0, 1};
+    part->worldMatrix = l3dEffectIdentity();
+    part->worldRotation = LQuat{0, 0, 0, 1};
     for (float& channel : part->drawColor)
         channel = 1.0f;
     // A part steps its parent in on its frame 0; one made to jump before its

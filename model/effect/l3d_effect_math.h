@@ -57,6 +57,24 @@ inline LMat l3dEffectMultiply(const LMat& a, const LMat& b)
     return product;
 }
 
+// a (x) b, rounded exactly as l3dQuatMultiply rounds it; inline, as the
+// effect step turns every spinning part with it each frame.
+inline LQuat l3dEffectQuatMultiply(const LQuat& a, const LQuat& b)
+{
+    return LQuat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                 a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The rotation of q, rounded exactly as l3dMatRotationQuat rounds it.
+inline LMat l3dEffectRotation(const LQuat& q)
+{
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    return LMat{{{1.0f - q.y * y2 - q.z * z2, q.x * y2 + q.w * z2, q.x * z2 - q.w * y2, 0.0f},
+                 {q.x * y2 - q.w * z2, 1.0f - q.x * x2 - q.z * z2, q.y * z2 + q.w * x2, 0.0f},
+                 {q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - q.x * x2 - q.y * y2, 0.0f},
+                 {0.0f, 0.0f, 0.0f, 1.0f}}};
+}
+
 // The point v through m, divided by w, rounded exactly as
 // l3dVec3TransformCoord rounds it.
 inline LVec3 l3dEffectTransformCoord(const LVec3& v, const LMat& m)

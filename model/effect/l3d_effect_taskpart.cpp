@@ -19,7 +19,7 @@ std::uint32_t FirstEventFrom(const L3D_EFFECT_PARTDEF* def, std::int32_t frame)
 
 void RebuildRotation(L3D_EFFECT_WORKPART* part)
 {
-    l3dMatRotationQuat(part->rotationMatrix, part->rotation);
+    part->rotationMatrix = l3dEffectRotation(part->rotation);
 }
 
 void DropOldestSample(L3D_EFFECT_TRACKER* tracker)
@@ -192,29 +192,27 @@ void L3DEffectManager::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
         part->scaleMatrix = l3dEffectScaling(part->scale);
 
     if (part->rotationMode == 1) {
-        l3dQuatMultiply(part->rotation, part->rotation, part->spin);
+        part->rotation = l3dEffectQuatMultiply(part->rotation, part->spin);
         RebuildRotation(part);
     } else if (part->rotationMode == 2 && l3dEffectIntervalStep(part->rotationTimer, part->rotationInterval)) {
         const LQuat turn = _RandomTurn(part->axisA, part->axisB, part->angleA, part->angleB);
-        l3dQuatMultiply(part->rotation, part->rotation, turn);
+        part->rotation = l3dEffectQuatMultiply(part->rotation, turn);
         RebuildRotation(part);
     }
 }
 
 void L3DEffectManager::_StepPlacement(L3D_EFFECT_WORKPART* part)
 {
-    l3dMatMultiply(part->scaleMatrix, part->rotationMatrix, part->localMatrix);
-    l3dMatMultiply(part->localMatrix, part->translationMatrix, part->localMatrix);
-    part->localRotation = part->rotation;
+    const LMat local =
+        l3dEffectMultiply(l3dEffectMultiply(part->scaleMatrix, part->rotationMatrix), part->translationMatrix);
 
     L3D_EFFECT_WORKROOT* root = part->root;
     if (part == &root->rootPart) {
         if ((root->def->flags & EFFECT_FOLLOW) || part->frame == 0) {
-            LMat turn;
-            l3dMatRotationQuat(turn, root->followRotation);
-            l3dMatMultiply(root->placement, turn, part->parentMatrix);
-            l3dMatMultiply(part->parentMatrix, l3dEffectTranslation(root->followPosition), part->parentMatrix);
-            l3dQuatMultiply(part->parentRotation, root->followRotation, root->rotation);
+            part->parentMatrix =
+                l3dEffectMultiply(l3dEffectMultiply(root->placement, l3dEffectRotation(root->followRotation)),
+                                  l3dEffectTranslation(root->followPosition));
+            part->parentRotation = l3dEffectQuatMultiply(root->followRotation, root->rotation);
         }
     } else if (part->def->flags & PART_ATTACHED) {
         part->parentMatrix = root->rootPart.worldMatrix;
@@ -224,8 +222,8 @@ void L3DEffectManager::_StepPlacement(L3D_EFFECT_WORKPART* part)
         part->parentRotation = root->rootPart.parentRotation;
     }
 
-    l3dMatMultiply(part->localMatrix, part->parentMatrix, part->worldMatrix);
-    l3dQuatMultiply(part->worldRotation, part->parentRotation, part->localRotation);
+    part->worldMatrix = l3dEffectMultiply(local, part->parentMatrix);
+    part->worldRotation = l3dEffectQuatMultiply(part->parentRotation, part->rotation);
     const float w = part->worldMatrix.m[3][3];
     const LVec3 p{part->worldMatrix.m[3][0] / w, part->worldMatrix.m[3][1] / w, part->worldMatrix.m[3][2] / w};
     L3D_PLACEMENT& placement = part->worldPlacement;

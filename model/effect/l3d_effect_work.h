@@ -44,8 +44,6 @@ struct L3D_EFFECT_WORKPART {
     std::int32_t frame;     // -1 before the first step
     std::uint32_t eventIndex;
 
-    LMat localMatrix;
-    LQuat localRotation;
     LMat parentMatrix;
     LQuat parentRotation;
     LQuat worldRotation;
