@@ -5,6 +5,7 @@
 #include "tests/game/sprite/sprite_fixture.h"
 
 #include "game/engine/ab_engine_setup.h"
+#include "game/engine/screen_engine_maker.h"
 #include "game/resource/load_se_group.h"
 #include "game/script/script_vm.h"
 #include "game/simple/simple_engine.h"
@@ -57,12 +58,14 @@ protected:
     {
         SpriteFixture::SetUp();
         kovTimerSetClock(&clock.clock);
+        simple::registerScreenEngine();
     }
     void TearDown() override
     {
         engine.reset();
         kovTimerSetClock(nullptr);
         ab::registerEngineMaker(nullptr);
+        registerScreenEngineMaker(nullptr);
         SpriteFixture::TearDown();
     }
 
@@ -207,6 +210,15 @@ TEST_F(ScreenEngine, AScreenPreparedTwiceRunsOnlyTheSecondChoice)
     system->integerParameters() = {0, 0};
     system->run();
     EXPECT_EQ(system->integerParameters(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(ScreenEngine, WithoutARegisteredScreenMakerPreparingAScreenIsAnError)
+{
+    start("globals");
+    registerScreenEngineMaker(nullptr);
+    ScriptObject choice = table({});
+    EXPECT_EQ(fatalText([&] { call(u"prepare", choice); }),
+              u"Error: [globalPrepareNextSimpleEngine] no screen engine is registered");
 }
 
 ab::EngineSetup received;
