@@ -8,9 +8,12 @@
 // stored as an Engine*).
 
 class Engine;
+class System;
 
 // The running engine of a native call.
 Engine& engineOfScript(HSQUIRRELVM vm);
+// The System of the running engine.
+System& systemOfScript(HSQUIRRELVM vm);
 
 // Registers the global parameter natives, globalIsNetSync,
 // globalGetNetSyncId, globalGetGameVersion and the two prepare natives, in

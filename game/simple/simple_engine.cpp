@@ -1,6 +1,7 @@
 #include "game/simple/simple_engine.h"
 
 #include "game/controller/controller_input.h"
+#include "game/engine/screen_engine_maker.h"
 #include "game/resource/load_se_group.h"
 #include "game/script/script_vm.h"
 #include "game/script/script_vm_manager.h"
@@ -80,6 +81,15 @@ void Engine::draw()
     device->BeginScene();
     sprites_->draw();
     device->EndScene();
+}
+
+void registerScreenEngine()
+{
+    registerScreenEngineMaker([](System& system, const char16_t* directory) -> ::Engine* {
+        auto* engine = new Engine();
+        engine->init(&system, directory);
+        return engine;
+    });
 }
 
 } // namespace simple

@@ -57,4 +57,8 @@ private:
 // sprite set first, then the natives of the screen engine.
 void registerEnvironment(ScriptVM& machine);
 
+// Registers the maker of this engine with the engine base, which makes the
+// next screen a script prepares through it.
+void registerScreenEngine();
+
 } // namespace simple

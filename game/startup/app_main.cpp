@@ -35,6 +35,9 @@ int AppMain()
 
 int appMainWith(AppFirstEngine makeFirstEngine)
 {
+    // Scripts prepare their next screen through the engine base, which only
+    // calls the registered maker.
+    simple::registerScreenEngine();
     int result = 1;
     try {
         if (appInit()) {

@@ -13,7 +13,7 @@ struct Config;
 int AppMain();
 
 // AppMain with the maker of the first engine; the start-up and shut-down
-// are the same.
+// are the same. Registers the screen engine's maker first.
 using AppFirstEngine = Engine* (*)(System& system);
 int appMainWith(AppFirstEngine makeFirstEngine);
 

@@ -6,6 +6,7 @@
 #include "tests/sound/lse_manager_probe.h"
 
 #include "game/engine/ab_engine_setup.h"
+#include "game/engine/screen_engine_maker.h"
 #include "game/resource/load_se_group.h"
 #include "game/script/script_vm.h"
 #include "game/simple/simple_engine.h"
@@ -58,12 +59,14 @@ protected:
     {
         SpriteFixture::SetUp();
         kovTimerSetClock(&clock.clock);
+        simple::registerScreenEngine();
     }
     void TearDown() override
     {
         engine.reset();
         kovTimerSetClock(nullptr);
         ab::registerEngineMaker(nullptr);
+        registerScreenEngineMaker(nullptr);
         SpriteFixture::TearDown();
     }
 
@@ -208,6 +211,15 @@ TEST_F(ScreenEngine, AScreenPreparedTwiceRunsOnlyTheSecondChoice)
     system->integerParameters() = {0, 0};
     system->run();
     EXPECT_EQ(system->integerParameters(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(ScreenEngine, WithoutARegisteredScreenMakerPreparingAScreenIsAnError)
+{
+    start("globals");
+    registerScreenEngineMaker(nullptr);
+    ScriptObject choice = table({});
+    EXPECT_EQ(fatalText([&] { call(u"prepare", choice); }),
+              u"Error: [globalPrepareNextSimpleEngine] no screen engine is registered");
 }
 
 ab::EngineSetup received;
