@@ -149,11 +149,16 @@ TEST_F(Replays, AnotherGameVersionIsRefused)
 TEST_F(Replays, AnUnfinishedReplayLeavesTheEarlierOne)
 {
     kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator());
+    };
+    const auto before = entries();
     {
+        // The replay being written has no name yet: nothing of it shows.
         ReplayWriter writer(replayName().c_str(), kVersion, 1);
-        EXPECT_TRUE(std::filesystem::exists(temp / "replay.bin.tmp"));
+        EXPECT_EQ(entries(), before);
     }
-    EXPECT_FALSE(std::filesystem::exists(temp / "replay.bin.tmp"));
+    EXPECT_EQ(entries(), before);
     EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
 }
 
