@@ -24,7 +24,7 @@ protected:
         MswSynthetic::TearDown();
     }
 
-    void create(uint32_t flags, uint32_t kind, uint32_t width, uint32_t height)
+    void create(uint32_t flags, int32_t kind, uint32_t width, uint32_t height)
     {
         video = KOVRA_MSW_VIDEO_SETTING{flags, 0, kind, width, height, 0};
         const KOVRA_MSW_WINDOW_DESC desc{KOV_MSW_WINDOW_NO_VIDEO, 105, u"faceoff", &video, nullptr};
