@@ -119,10 +119,12 @@ uint64_t File::remainingBytes()
     return size > position ? size - position : 0;
 }
 
-void File::closeAs(const char16_t* name)
+bool File::closeAs(const char16_t* name)
 {
-    check(kovFilePlaceUnnamed(openHandle("File::close"), name), "File::close");
+    if (kovFilePlaceUnnamed(openHandle("File::close"), name) != KOV_OK)
+        return false;
     close();
+    return true;
 }
 
 void File::close()

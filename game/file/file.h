@@ -49,8 +49,9 @@ public:
     // final write that fails is reported like every other write.
     void close();
     // Gives the file opened by createUnnamed its name, replacing a file of
-    // that name, and closes it. A failure is reported as "File::close".
-    void closeAs(const char16_t* name);
+    // that name, and closes it; false, with the file still open and unnamed,
+    // when it cannot be placed (the caller reports it as its own failure).
+    bool closeAs(const char16_t* name);
 
     bool isOpen() const { return handle_ != nullptr; }
 

@@ -43,13 +43,15 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
         if (controller)
             controller->writeHistory(*file_);
     }
+    bool placed;
     if (temporary_.empty()) {
-        file_->closeAs(name_.c_str());
+        placed = file_->closeAs(name_.c_str());
     } else {
         file_->close();
-        if (kovFileRename(temporary_.c_str(), name_.c_str()) != KOV_OK)
-            gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
+        placed = kovFileRename(temporary_.c_str(), name_.c_str()) == KOV_OK;
     }
+    if (!placed)
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
     placed_ = true;
 }
 
