@@ -62,12 +62,9 @@ void PlayMorphs(L3DAnimData& anim, L3D_ANIMDATA_MOT& track)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     model_fuzz::Silence();
-    dbtl::rcptr<L3DObjectData> data;
-    try {
-        data = model_fuzz::LoadModel(bytes, size);
-    } catch (const LExceptGame&) {
+    const dbtl::rcptr<L3DObjectData> data = model_fuzz::LoadModelOrNull(bytes, size);
+    if (!data)
         return 0;
-    }
     dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> scratch;
     for (auto at = data->anims.GetHeadPosition(); at != data->anims.GetEndPosition();
          at = data->anims.GetNextPosition(at)) {

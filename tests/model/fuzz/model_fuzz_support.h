@@ -37,4 +37,14 @@ inline dbtl::rcptr<L3DObjectData> LoadModel(const void* bytes, std::size_t size)
     return data;
 }
 
+// The model, or null when the reader refuses the bytes.
+inline dbtl::rcptr<L3DObjectData> LoadModelOrNull(const void* bytes, std::size_t size)
+{
+    try {
+        return LoadModel(bytes, size);
+    } catch (const LExceptGame&) {
+        return {};
+    }
+}
+
 } // namespace model_fuzz

@@ -82,12 +82,9 @@ void Use(L3DObjectData& data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     model_fuzz::Silence();
-    dbtl::rcptr<L3DObjectData> data;
-    try {
-        data = model_fuzz::LoadModel(bytes, size);
-    } catch (const LExceptGame&) {
+    const dbtl::rcptr<L3DObjectData> data = model_fuzz::LoadModelOrNull(bytes, size);
+    if (!data)
         return 0;
-    }
     Use(*data);
     return 0;
 }
