@@ -191,7 +191,7 @@ void PlainDraw(const std::vector<PlainPart>& parts, const std::vector<PlainTurn>
 // turns billboards to face the camera as the draw does.
 void DrawAgainstGlm(benchmark::State& state)
 {
-    lErrSetMessageBoxHook(&effect_fuzz::Quiet);
+    lErrSetMessageBoxHook(&model_fuzz::Quiet);
     lLogSetThreshold(0);
     lfmTerm();
     dbtl::rcptr<MemoryPack> files;
