@@ -13,11 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <vector>
 
