@@ -47,3 +47,8 @@ print("caller's table " + (w.ref() == survivor) + "\n")
 // stack grows, and each return clears it.
 function depth(n) { if (n == 0) return 0; return 1 + depth(n - 1) }
 print("depth " + depth(3000) + "\n")
+// Fresh threads, whose stacks start small: the innermost frame ends at
+// every slot up to the end of the stack, before and after it grows.
+local total = 0
+for (local n = 0; n < 24; n++) total += newthread(depth).call(n)
+print("threads " + total + "\n")
