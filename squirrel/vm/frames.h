@@ -84,16 +84,16 @@
     }
   }
   ++from;
-  // Whole groups of four, the last reaching past `to` into the slots above
-  // it or the stack's slack (to <= StackSize()): a reference found there
-  // only sends the clearing through the exact loop below.
   SQUnsignedInteger types = 0;
   const Value* s = stack + from;
-  const Value* const end = stack + to;
-  do {
-    types |= s[0]._type | s[1]._type | s[2]._type | s[3]._type;
-    s += 4;
-  } while (s < end);
+  SQInteger n = to - from;
+  for (; n >= 4; n -= 4, s += 4) types |= s[0]._type | s[1]._type | s[2]._type | s[3]._type;
+  switch (n) {
+    case 3: types |= s[2]._type; [[fallthrough]];
+    case 2: types |= s[1]._type; [[fallthrough]];
+    case 1: types |= s[0]._type; [[fallthrough]];
+    default: break;
+  }
   if (!(types & SQOBJECT_REF_COUNTED)) return false;
   for (SQInteger i = from; i < to; ++i) {
     Value& slot = stack[i];

@@ -5,7 +5,7 @@
 
 SQVM::SQVM(SQSharedState* ss, SQInteger initialStack) : SQCollectable(ss) {
   _stackSize = initialStack < 16 ? 16 : initialStack;
-  _stack.resize(static_cast<size_t>(_stackSize + kStackSlack));
+  _stack.resize(static_cast<size_t>(_stackSize));
 }
 
 SQVM::~SQVM() { Finalize(); }
@@ -49,7 +49,7 @@ void SQVM::GrowStack(SQInteger needed) {
   if (needed > kMaxStackSize) Raise(u"stack overflow");
   SQInteger size = _stackSize;
   while (size < needed) size *= 2;
-  _stack.resize(static_cast<size_t>(size + kStackSlack));
+  _stack.resize(static_cast<size_t>(size));
   _stackSize = size;
 }
 

@@ -35,9 +35,6 @@ struct SQSuspendPoint {
 struct SQVM final : SQCollectable {
   static constexpr SQInteger kMaxNativeCalls = 100;
   static constexpr SQInteger kMaxStackSize = 1 << 20;
-  // Slots beyond the size asked for, so that clearing a frame may read the
-  // type words of its registers four at a time past its top.
-  static constexpr SQInteger kStackSlack = 4;
 
   SQVM(SQSharedState* ss, SQInteger initialStack);
   ~SQVM() override;
@@ -65,8 +62,6 @@ struct SQVM final : SQCollectable {
   void EnsureStack(SQInteger size) {
     if (size > _stackSize) GrowStack(size);
   }
-  // The slots EnsureStack has made room for; the stack holds kStackSlack
-  // more, which only ClearSlots reads.
   SQInteger StackSize() const { return _stackSize; }
   // Sets the top, clearing everything above it.
   void SetTop(SQInteger newtop);
@@ -151,7 +146,7 @@ struct SQVM final : SQCollectable {
   std::vector<ExceptionTrap> _etraps;
   SQInteger _top = 0;
   SQInteger _stackbase = 0;
-  SQInteger _stackSize = 0;  // _stack.size() less kStackSlack
+  SQInteger _stackSize = 0;  // _stack.size(), read by every frame push
   SQInteger _nnativecalls = 0;
 
   Value _roottable;
