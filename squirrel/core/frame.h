@@ -38,8 +38,9 @@ struct CallInfo {
   bool _metamethod = false;
   // Set whenever the frame may hold more than its registers and its closure
   // (a generator, traps, variable arguments, a metamethod's nesting), owns
-  // its closure or ends an execution, so that popping or returning from a
-  // plain frame tests one flag; popping a held one checks each.
+  // its closure, ends an execution or has no result register, so that
+  // popping or returning from a plain frame tests one flag; popping a held
+  // one checks each.
   bool _held = false;
 
   // The script closure, or null for a native frame.

@@ -60,11 +60,12 @@ void SQTable::AllocNodes(SQInteger n) {
   _nodes = static_cast<Node*>(block);
   for (SQInteger i = 0; i < n; ++i) new (&_nodes[i]) Node();
   _numofnodes = n;
+  _nodemask = static_cast<SQHash>(n - 1);
   _firstfree = &_nodes[n - 1];
 }
 
 SQTable::Node* SQTable::MainPosition(const SQObject& key) const {
-  return &_nodes[sq_hashkey(key) & static_cast<SQHash>(_numofnodes - 1)];
+  return &_nodes[sq_hashkey(key) & _nodemask];
 }
 
 SQTable::Node* SQTable::FindGeneric(const SQObject& key) const {

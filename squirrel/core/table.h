@@ -23,12 +23,14 @@ struct SQTable final : SQCollectable {
     return FindGeneric(key);
   }
   // Strings are interned: a key matches by identity.
+  // The first probe is written apart from the chain's walk, so that a key
+  // found at its main position costs no jump into a loop.
   Node* FindString(const SQString* key) const {
-    Node* n = &_nodes[key->_hash & static_cast<SQHash>(_numofnodes - 1)];
-    do {
+    Node* n = &_nodes[key->_hash & _nodemask];
+    if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
+    for (n = n->next; n; n = n->next) {
       if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
-      n = n->next;
-    } while (n);
+    }
     return nullptr;
   }
   bool Get(const SQObject& key, Value& out) const {
@@ -70,6 +72,7 @@ struct SQTable final : SQCollectable {
 
   Node* _nodes = nullptr;
   SQInteger _numofnodes = 0;
+  SQHash _nodemask = 0;  // _numofnodes - 1
   SQInteger _usednodes = 0;
   Node* _firstfree = nullptr;
 };

@@ -198,12 +198,10 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_CALL: {
           SAVE_IP();
-          if (R[IN->_arg1]._type == OT_CLOSURE) {
-            // The callee register holds the closure for the whole call, unless
-            // it lies inside the callee's frame (only hand-made code does that).
-            if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2, IN->_arg1 >= IN->_arg2)) {
-              ENTER_FRAME();
-            }
+          // The callee register, below the callee's frame, holds the closure
+          // for the whole call: the frame borrows it.
+          if (R[IN->_arg1]._type == OT_CLOSURE && IN->_arg1 < IN->_arg2) {
+            if (StartScriptCall(R[IN->_arg1], IN->_arg0, IN->_arg3, _stackbase + IN->_arg2, false)) ENTER_FRAME();
             REFRESH();
             NEXT();
           }
@@ -220,37 +218,43 @@ bool SQVM::Run(Value& outres) {
           REFRESH();
           DISPATCH();
         }
-        L_OP_PREPCALL:
-        L_OP_PREPCALLK: {
-          const Value& key = IN->op == _OP_PREPCALLK ? K[IN->_arg1] : R[IN->_arg1];
-          const Value& obj = R[IN->_arg2];
-          if (obj._type != OT_CLASS) {
-            const Value* slot = sq_direct_slot(obj, key);
-            if (!slot) slot = RootFallbackSlot(obj, key);
-            if (slot) {
-              if (slot->_type != OT_WEAKREF) {
-                // Counted first: storing `this` may release what holds the slot.
-                const SQObject callee = sq_addref(*slot);
-                R[IN->_arg3] = obj;
-                R[IN->_arg0].Adopt(callee);
-                NEXT();
-              }
-            }
-          }
-          SLOW();
-        }
-        L_OP_GETK:
-        L_OP_GET: {
-          const Value& key = IN->op == _OP_GETK ? K[IN->_arg1] : R[IN->_arg2];
-          const Value& obj = IN->op == _OP_GETK ? R[IN->_arg2] : R[IN->_arg1];
-          const Value* slot = sq_direct_slot(obj, key);
-          if (!slot) slot = RootFallbackSlot(obj, key);
-          if (slot && slot->_type != OT_WEAKREF) {
-            R[IN->_arg0] = *slot;
-            NEXT();
-          }
-          SLOW();
-        }
+        // The member call's callee and `this`, and a member read: one handler
+        // per form of the key, so that neither tests its opcode to find it.
+        // What sq_direct_slot and RootFallbackSlot cannot answer (a class
+        // among them) takes the full path.
+#define PREPCALL_FAST(KEY)                                                    \
+  {                                                                           \
+    const Value& key = KEY;                                                   \
+    const Value& obj = R[IN->_arg2];                                          \
+    const Value* slot = sq_direct_slot(obj, key);                             \
+    if (!slot) slot = RootFallbackSlot(obj, key);                             \
+    if (slot && slot->_type != OT_WEAKREF) {                                  \
+      /* Counted first: storing `this` may release what holds the slot. */    \
+      const SQObject callee = sq_addref(*slot);                               \
+      R[IN->_arg3] = obj;                                                     \
+      R[IN->_arg0].Adopt(callee);                                             \
+      NEXT();                                                                 \
+    }                                                                         \
+    SLOW();                                                                   \
+  }
+#define GET_FAST(KEY, OBJ)                                                    \
+  {                                                                           \
+    const Value& key = KEY;                                                   \
+    const Value& obj = OBJ;                                                   \
+    const Value* slot = sq_direct_slot(obj, key);                             \
+    if (!slot) slot = RootFallbackSlot(obj, key);                             \
+    if (slot && slot->_type != OT_WEAKREF) {                                  \
+      R[IN->_arg0] = *slot;                                                   \
+      NEXT();                                                                 \
+    }                                                                         \
+    SLOW();                                                                   \
+  }
+        L_OP_PREPCALL: PREPCALL_FAST(R[IN->_arg1])
+        L_OP_PREPCALLK: PREPCALL_FAST(K[IN->_arg1])
+        L_OP_GET: GET_FAST(R[IN->_arg2], R[IN->_arg1])
+        L_OP_GETK: GET_FAST(K[IN->_arg1], R[IN->_arg2])
+#undef PREPCALL_FAST
+#undef GET_FAST
         L_OP_MOVE:
           R[IN->_arg0] = R[IN->_arg1];
           NEXT();
@@ -323,7 +327,7 @@ bool SQVM::Run(Value& outres) {
           // pushed, into the caller's result register: the loop's state is
           // derived from the records at hand unless clearing the frame or
           // the result register destroyed an object.
-          if (!HasDebugHook() && !CI->_held && CI->_target >= 0) {
+          if (!HasDebugHook() && !CI->_held) {
             SQObject ret;
             ret._type = OT_NULL;
             ret._unVal.raw = 0;
@@ -394,14 +398,17 @@ bool SQVM::Run(Value& outres) {
         L_OP_JZ:
           if (sq_isfalse(R[IN->_arg0])) ip += IN->_arg1;
           NEXT();
+        // A loop that loads a free variable's container into the register
+        // that holds it already leaves its count alone: each change of the
+        // count would wait for the one before.
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
           NEXT();
         }
         L_OP_LOADFREEVAR_LOAD: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          R[IN->_arg0] = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
           R[ip->_arg0] = K[ip->_arg1];
           ++ip;
           NEXT();
@@ -425,16 +432,15 @@ bool SQVM::Run(Value& outres) {
         L_OP_LOADFREEVAR_PREPCALLK: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
-          if (outer._type != OT_CLASS) {
-            const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-            if (slot && slot->_type != OT_WEAKREF) {
-              // Counted first: storing `this` may release what holds the slot.
-              const SQObject callee = sq_addref(*slot);
-              R[ip->_arg3] = outer;
-              R[IN->_arg0].Adopt(callee);
-              ++ip;
-              NEXT();
-            }
+          // A class is none of the containers sq_direct_slot reads.
+          const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
+          if (slot && slot->_type != OT_WEAKREF) {
+            // Counted first: storing `this` may release what holds the slot.
+            const SQObject callee = sq_addref(*slot);
+            R[ip->_arg3] = outer;
+            R[IN->_arg0].Adopt(callee);
+            ++ip;
+            NEXT();
           }
           R[IN->_arg0] = outer;
           NEXT();

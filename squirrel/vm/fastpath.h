@@ -11,6 +11,12 @@
 #include "squirrel/core/numeric.h"
 #include "squirrel/vm/vm.h"
 
+// dest = v, skipped when dest holds v already: the same object (whose count
+// the store would raise and lower again) or the same scalar.
+[[gnu::always_inline]] inline void sq_store_unless_same(Value& dest, const Value& v) {
+  if (!dest.sameAs(v)) dest = v;
+}
+
 // + - * / % of two integers, a zero or -1 divisor excepted (their errors and
 // overflow take the full path).
 [[gnu::always_inline]] inline bool sq_int_arith(SQInteger op, SQInteger x, SQInteger y, Value& dest) {

@@ -27,7 +27,7 @@
   ci._native = false;
   ci._root = root;
   ci._ownsClosure = owns;
-  ci._held = vargsSize != 0 || root || owns;
+  ci._held = vargsSize != 0 || root || owns || target < 0;
   if (owns) sq_addref_raw(closure);
   _stackbase = stackbase;
   _top = newtop;

@@ -28,7 +28,7 @@ bool SQVM::StartArithMetaMethod(const SQInstruction* ip) {
   } catch (const SQScriptError&) {
     // A metamethod that cannot start (wrong arity, no stack left) fails the
     // operator like one that raises.
-    if (static_cast<SQInteger>(_stack.size()) >= base + 2) ClearSlots(base, base + 2);
+    if (StackSize() >= base + 2) ClearSlots(base, base + 2);
     Raise(sq_arith_error_text(op, ta, tb));
   }
   ++_nnativecalls;

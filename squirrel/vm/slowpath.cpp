@@ -237,6 +237,11 @@ SQInteger SQVM::ExecuteSlow(const SQInstruction* ip) {
 SQVM::LoopCall SQVM::CallFromLoop(const Value& callee, SQInteger target, SQInteger nargs, SQInteger stackbase,
                                   Value& suspendval) {
   switch (callee._type) {
+    case OT_CLOSURE:
+      // A callee register inside the callee's frame (only hand-made code
+      // puts it there) is overwritten by the call: the frame holds the
+      // closure itself.
+      return StartScriptCall(callee, target, nargs, stackbase, true) ? LoopCall::kNewFrame : LoopCall::kDone;
     case OT_NATIVECLOSURE: {
       Value ret;
       if (CallNative(callee._unVal.pNativeClosure, nargs, stackbase, ret, true)) {

@@ -4,7 +4,8 @@
 #include "squirrel/vm/frames.h"
 
 SQVM::SQVM(SQSharedState* ss, SQInteger initialStack) : SQCollectable(ss) {
-  _stack.resize(static_cast<size_t>(initialStack < 16 ? 16 : initialStack));
+  _stackSize = initialStack < 16 ? 16 : initialStack;
+  _stack.resize(static_cast<size_t>(_stackSize));
 }
 
 SQVM::~SQVM() { Finalize(); }
@@ -46,9 +47,10 @@ void SQVM::MarkChildren(SQGCMarker& m) {
 
 void SQVM::GrowStack(SQInteger needed) {
   if (needed > kMaxStackSize) Raise(u"stack overflow");
-  size_t size = _stack.size();
-  while (static_cast<SQInteger>(size) < needed) size *= 2;
-  _stack.resize(size);
+  SQInteger size = _stackSize;
+  while (size < needed) size *= 2;
+  _stack.resize(static_cast<size_t>(size));
+  _stackSize = size;
 }
 
 void SQVM::SetTop(SQInteger newtop) {

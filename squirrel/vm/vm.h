@@ -46,11 +46,11 @@ struct SQVM final : SQCollectable {
   SQInteger ApiBase() const { return _stackbase; }
   SQInteger Top() const { return _top; }
   void Push(const Value& v) {
-    if (_top >= static_cast<SQInteger>(_stack.size())) GrowStack(_top + 1);
+    if (_top >= _stackSize) GrowStack(_top + 1);
     _stack[static_cast<size_t>(_top++)] = v;
   }
   void Push(Value&& v) {
-    if (_top >= static_cast<SQInteger>(_stack.size())) GrowStack(_top + 1);
+    if (_top >= _stackSize) GrowStack(_top + 1);
     _stack[static_cast<size_t>(_top++)] = std::move(v);
   }
   void Pop() { _stack[static_cast<size_t>(--_top)].Null(); }
@@ -60,8 +60,9 @@ struct SQVM final : SQCollectable {
   Value& StackAt(SQInteger abs) { return _stack[static_cast<size_t>(abs)]; }
   Value& GetUp(SQInteger n) { return _stack[static_cast<size_t>(_top + n)]; }  // n < 0
   void EnsureStack(SQInteger size) {
-    if (size > static_cast<SQInteger>(_stack.size())) GrowStack(size);
+    if (size > _stackSize) GrowStack(size);
   }
+  SQInteger StackSize() const { return _stackSize; }
   // Sets the top, clearing everything above it.
   void SetTop(SQInteger newtop);
 
@@ -145,6 +146,7 @@ struct SQVM final : SQCollectable {
   std::vector<ExceptionTrap> _etraps;
   SQInteger _top = 0;
   SQInteger _stackbase = 0;
+  SQInteger _stackSize = 0;  // _stack.size(), read by every frame push
   SQInteger _nnativecalls = 0;
 
   Value _roottable;
