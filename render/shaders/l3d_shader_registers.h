@@ -64,31 +64,41 @@ inline constexpr L3D_SHADER_SLOT_NAME l3dShaderSlotNames[] = {
 
 namespace l3d_shader_slots {
 
-constexpr L3D_SHADER_SLOT Whole(std::uint8_t reg) { return {reg, 0, 4}; }
-constexpr L3D_SHADER_SLOT Part(std::uint8_t reg, std::uint8_t first, std::uint8_t count) { return {reg, first, count}; }
+// A whole register, and `count` components of one from `first` on.
+constexpr L3D_SHADER_SLOT Whole(std::uint8_t reg)
+{
+    return {reg, 0, 4};
+}
+
+constexpr L3D_SHADER_SLOT Components(std::uint8_t reg, std::uint8_t first, std::uint8_t count)
+{
+    return {reg, first, count};
+}
 
 // Without weights the part's matrix is folded into the transform.
 inline constexpr L3D_SHADER_REGISTERS kRigid[L3D_SHADER_TYPE_COUNT] = {
     // normal
-    {.fog = Part(3, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .transform = 4},
+    {.fog = Components(3, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .transform = 4},
     // highlight
-    {.fog = Part(4, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .eye = Whole(3), .transform = 5},
+    {.fog = Components(4, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .eye = Whole(3),
+     .transform = 5},
     // furlight
-    {.fog = Part(4, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .fur = Whole(3), .transform = 5},
+    {.fog = Components(4, 0, 2), .light = Whole(0), .colorA = Whole(1), .colorB = Whole(2), .fur = Whole(3),
+     .transform = 5},
     // texlight
-    {.fog = Part(1, 1, 2), .ramp = Whole(0), .firstValue = Part(1, 0, 1), .transform = 2},
+    {.fog = Components(1, 1, 2), .ramp = Whole(0), .firstValue = Components(1, 0, 1), .transform = 2},
     // texhighlight
-    {.fog = Part(3, 0, 2), .light = Whole(0), .eye = Whole(2), .ramp = Whole(1), .transform = 4},
+    {.fog = Components(3, 0, 2), .light = Whole(0), .eye = Whole(2), .ramp = Whole(1), .transform = 4},
     // texfurlight
-    {.fog = Part(2, 2, 2), .fur = Whole(1), .ramp = Whole(0), .floats = Part(2, 0, 2), .transform = 3},
+    {.fog = Components(2, 2, 2), .fur = Whole(1), .ramp = Whole(0), .floats = Components(2, 0, 2), .transform = 3},
     // edge
-    {.fog = Part(2, 0, 2), .width = Part(0, 0, 2), .color = Whole(1), .transform = 3},
+    {.fog = Components(2, 0, 2), .width = Components(0, 0, 2), .color = Whole(1), .transform = 3},
     // line
-    {.fog = Part(0, 0, 2), .transform = 1},
+    {.fog = Components(0, 0, 2), .transform = 1},
     // linecolor
-    {.fog = Part(0, 0, 2), .color = Whole(1), .transform = 2},
+    {.fog = Components(0, 0, 2), .color = Whole(1), .transform = 2},
     // nolight
-    {.fog = Part(0, 0, 2), .transform = 1},
+    {.fog = Components(0, 0, 2), .transform = 1},
 };
 
 // With weights every type starts with c0 = (1, fog scale, fog offset, bone
@@ -96,9 +106,9 @@ inline constexpr L3D_SHADER_REGISTERS kRigid[L3D_SHADER_TYPE_COUNT] = {
 // palette bones follow it.
 constexpr L3D_SHADER_REGISTERS Skinned(L3D_SHADER_REGISTERS registers)
 {
-    registers.one = Part(0, 0, 1);
-    registers.fog = Part(0, 1, 2);
-    registers.boneScale = Part(0, 3, 1);
+    registers.one = Components(0, 0, 1);
+    registers.fog = Components(0, 1, 2);
+    registers.boneScale = Components(0, 3, 1);
     return registers;
 }
 
@@ -110,13 +120,13 @@ inline constexpr L3D_SHADER_REGISTERS kSkinned[L3D_SHADER_TYPE_COUNT] = {
     // furlight
     Skinned({.light = Whole(1), .colorA = Whole(2), .colorB = Whole(3), .fur = Whole(4), .transform = 5}),
     // texlight
-    Skinned({.ramp = Whole(1), .firstValue = Part(2, 0, 1), .transform = 3}),
+    Skinned({.ramp = Whole(1), .firstValue = Components(2, 0, 1), .transform = 3}),
     // texhighlight
     Skinned({.light = Whole(1), .eye = Whole(3), .ramp = Whole(2), .transform = 4}),
     // texfurlight
-    Skinned({.fur = Whole(2), .ramp = Whole(1), .floats = Part(3, 0, 2), .transform = 4}),
+    Skinned({.fur = Whole(2), .ramp = Whole(1), .floats = Components(3, 0, 2), .transform = 4}),
     // edge
-    Skinned({.width = Part(1, 0, 2), .color = Whole(2), .transform = 3}),
+    Skinned({.width = Components(1, 0, 2), .color = Whole(2), .transform = 3}),
     // line
     Skinned({.transform = 1}),
     // linecolor
