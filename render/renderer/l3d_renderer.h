@@ -11,14 +11,16 @@
 #include "render/renderer/l3d_renderer_shaderopt.h"
 #include "render/renderer/l3d_renderer_zsd.h"
 #include "render/renderer/l3d_resmanager.h"
-#include "render/shaders/l3d_shader_layout.h"
+#include "render/shaders/l3d_shader_registers.h"
 
 #include <cstdint>
 
+class L3DConstantBlock;
 class L3DDevice;
 class L3DTexture;
 class L3DVShader;
 struct L3D_ANIMDATA_KEY;
+struct L3D_RENDERER_PASS;
 
 // Bits of L3DRenderer::constantFlags: values derived from the camera that
 // are computed once per camera, on first use.
@@ -237,6 +239,19 @@ private:
     void _CheckPaletteRoom(const L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group, std::int32_t base);
     // c[base] to c[base + 2 + 3 x palette size] from the bone buffer.
     void _SetBoneConstants(const L3D_RENDERER_MATGROUP& group, std::int32_t base);
+    // The constants of a group's pass, with blend weights and without.
+    void _SetSkinnedPassConstants(L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group,
+                                  const L3D_RENDERER_PASS& pass);
+    void _SetRigidPassConstants(L3DRendererPart& part, const L3D_RENDERER_PASS& pass);
+    // c0 of every skinned layout: 1, the fog and the bone scale.
+    void _SetSkinnedHeader(L3DConstantBlock& block, const L3D_SHADER_REGISTERS& registers) const;
+    // A skinned block with the view-projection to the device, then the
+    // part's and the palette's bones from `base` on.
+    void _SendSkinnedConstants(L3DConstantBlock& block, const L3D_SHADER_REGISTERS& registers,
+                               const L3D_RENDERER_MATGROUP& group, std::int32_t base);
+    // A block without weights with the fog and `transform` (transposed, to
+    // clip space) to the device.
+    void _SendRigidConstants(L3DConstantBlock& block, const L3D_SHADER_REGISTERS& registers, const LMat& transform);
     void _DrawMatGroup(const L3D_RENDERER_MATGROUP& group);
     void _DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group);
     void _QueueAlphaGroup(L3DRendererPart& part, std::uint32_t index, const L3D_RENDERER_MATGROUP& group,

@@ -2,20 +2,23 @@
 
 #include "render/device/l3ddevice.h"
 
+#include <algorithm>
 #include <cmath>
 
-void L3DConstantBlock::Set(std::uint32_t index, float x, float y, float z, float w)
+void L3DConstantBlock::Set(const L3D_SHADER_SLOT& slot, std::initializer_list<float> values)
 {
-    registers_[index][0] = x;
-    registers_[index][1] = y;
-    registers_[index][2] = z;
-    registers_[index][3] = w;
+    std::uint32_t component = slot.first;
+    for (const float value : values) {
+        if (component == slot.first + slot.count)
+            break;
+        registers_[slot.reg][component++] = value;
+    }
 }
 
 void L3DConstantBlock::SetRows(std::uint32_t index, const LMat& m, std::uint32_t rows)
 {
     for (std::uint32_t r = 0; r < rows; ++r)
-        Set(index + r, m.m[r]);
+        std::copy(m.m[r], m.m[r] + 4, registers_[index + r]);
 }
 
 void L3DConstantBlock::Send(L3DDevice& device, std::uint32_t first, std::uint32_t count) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "render/math/l3dmath.h"
+#include "render/shaders/l3d_shader_registers.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class L3DDevice;
 
@@ -11,10 +13,12 @@ class L3DConstantBlock {
 public:
     static constexpr std::uint32_t kRegisters = 16;
 
-    void Set(std::uint32_t index, float x, float y, float z, float w);
-    void Set(std::uint32_t index, const LVec3& xyz, float w) { Set(index, xyz.x, xyz.y, xyz.z, w); }
+    // The components of a layout's slot from `values`, as many as the slot
+    // has.
+    void Set(const L3D_SHADER_SLOT& slot, std::initializer_list<float> values);
+    void Set(const L3D_SHADER_SLOT& slot, const LVec3& xyz, float w) { Set(slot, {xyz.x, xyz.y, xyz.z, w}); }
     // Four floats.
-    void Set(std::uint32_t index, const float* value) { Set(index, value[0], value[1], value[2], value[3]); }
+    void Set(const L3D_SHADER_SLOT& slot, const float* value) { Set(slot, {value[0], value[1], value[2], value[3]}); }
     // The first `rows` rows of `m` from register `index` on.
     void SetRows(std::uint32_t index, const LMat& m, std::uint32_t rows);
     // Registers 0 .. count - 1 of the block to the device from register
@@ -24,6 +28,8 @@ public:
 private:
     float registers_[kRegisters][4] = {};
 };
+
+static_assert(l3dShaderLayoutsFit(L3DConstantBlock::kRegisters), "every layout fits the constant block");
 
 // v / |v|; the zero vector (or one whose length is not finite) stays as it
 // is, so a missing light lights nothing.

@@ -97,7 +97,10 @@ void L3DRenderer::BeginNoLight(const LMat& world, const LMat& viewMatrix, const 
     l3dMatMultiply(world, viewMatrix, transform);
     l3dMatMultiply(transform, projectionMatrix, transform);
     l3dMatTranspose(transform, transform);
-    const float fog[4] = {fogScale, fogOffset, 0.0f, 0.0f};
-    device->device->SetVertexShaderConstantF(0, fog, 1);
-    device->device->SetVertexShaderConstantF(1, &transform.m[0][0], 4);
+    const L3D_SHADER_REGISTERS& registers = l3dShaderRegisters(L3D_SHADER_NOLIGHT, 0);
+    float fog[4] = {};
+    fog[registers.fog.first] = fogScale;
+    fog[registers.fog.first + 1] = fogOffset;
+    device->device->SetVertexShaderConstantF(registers.fog.reg, fog, 1);
+    device->device->SetVertexShaderConstantF(registers.transform, &transform.m[0][0], 4);
 }

@@ -101,27 +101,22 @@ void L3DRenderer::_DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROU
     _OutlineScale();
     const float width = option.value;
     const float widthUp = option.value * outlineScaleReciprocal;
+    const L3D_SHADER_REGISTERS& registers = l3dShaderRegisters(L3D_SHADER_EDGE, group.weights);
     L3DConstantBlock block;
+    block.Set(registers.width, {width, widthUp});
+    block.Set(registers.color, option.color);
     if (group.weights != 0) {
         const std::int32_t base = baseRegisters[L3D_SHADER_EDGE];
         _CheckPaletteRoom(part, group, base);
-        block.Set(0, 1.0f, fogScale, fogOffset, L3D_SHADER_BONE_SCALE);
-        block.Set(1, width, widthUp, 0.0f, 0.0f);
-        block.Set(2, option.color);
-        block.SetRows(static_cast<std::uint32_t>(base - 4), viewProjTransposed, 4);
-        block.Send(*device, 0, static_cast<std::uint32_t>(base));
-        _SetBoneConstants(group, base);
+        _SetSkinnedHeader(block, registers);
+        _SendSkinnedConstants(block, registers, group, base);
     } else {
         std::uint32_t matrixCount = 0;
         const LMat* matrices = part._GetMatrices(matrixCount);
         LMat transform;
         l3dMatMultiply(matrices[0], viewProj, transform);
         l3dMatTranspose(transform, transform);
-        block.Set(0, width, widthUp, 0.0f, 0.0f);
-        block.Set(1, option.color);
-        block.Set(2, fogScale, fogOffset, 0.0f, 0.0f);
-        block.SetRows(3, transform, 4);
-        block.Send(*device, 0, 7);
+        _SendRigidConstants(block, registers, transform);
     }
     device->FlushState();
     _DrawMatGroup(group);

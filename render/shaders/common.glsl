@@ -1,18 +1,17 @@
 // Shared by every shader of the renderer: the vertex as the type's transform
 // takes it, and the projection through four transposed rows.
 
-#if L3D_WEIGHTS > 0
-// The skinned layout: c0 = (1, fog scale, fog offset, bone scale), the
-// transposed view-projection in the four registers below the bones.
-#define L3D_SKINNED_FOG c[0].yz
-#define L3D_SKINNED_TRANSFORM (L3D_BONE_BASE - 4)
+// The type's constants by name (LIGHT, FOG, TRANSFORM...), for its weight
+// count; the shader-container builder puts the defines here.
+#include "l3d_shader_registers"
 
+#if L3D_WEIGHTS > 0
 // Byte k of the blend indices arrives as component (z, y, x, w)[k]; scaled
-// by c0.w it is three times the byte, the registers of its bone from the
-// base on.
+// by the bone scale it is three times the byte, the registers of its bone
+// from the base on.
 int l3dBoneRegister(int k)
 {
-    vec4 offsets = vBlendIndices.zyxw * c[0].w;
+    vec4 offsets = vBlendIndices.zyxw * BONE_SCALE;
     return min(L3D_BONE_BASE + int(offsets[k]), L3D_LAST_BONE_REGISTER);
 }
 

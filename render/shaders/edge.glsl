@@ -5,17 +5,6 @@
 // grown hull then lie just behind the model's own surface: inside the
 // silhouette the model hides them, and only a rim of the width shows around
 // it, with the usual back-face culling.
-#if L3D_WEIGHTS == 0
-#define WIDTH c[0].xy
-#define COLOR c[1]
-#define FOG c[2].xy
-#define TRANSFORM 3
-#else
-#define WIDTH c[1].xy
-#define COLOR c[2]
-#define FOG L3D_SKINNED_FOG
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
 
 // In units of w: far less than any two surfaces of a model lie apart, far
 // more than depth rounding.

@@ -1,22 +1,6 @@
 // "furlight": lit as "normal"; texture coordinate 1 picks the fur shade by
 // the normal against the fur vector (held as half the vector and 0.5) and
 // the specular value.
-#if L3D_WEIGHTS == 0
-#define LIGHT c[0]
-#define COLOR_A c[1]
-#define COLOR_B c[2]
-#define FUR c[3]
-#define FOG c[4].xy
-#define TRANSFORM 5
-#else
-#define LIGHT c[1]
-#define COLOR_A c[2]
-#define COLOR_B c[3]
-#define FUR c[4]
-#define FOG L3D_SKINNED_FOG
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
-
 void main()
 {
     vec3 position;

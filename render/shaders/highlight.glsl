@@ -1,21 +1,5 @@
 // "highlight": lit as "normal"; texture coordinate 1 picks the highlight by
 // the half vector of light and eye and the specular value.
-#if L3D_WEIGHTS == 0
-#define LIGHT c[0]
-#define COLOR_A c[1]
-#define COLOR_B c[2]
-#define EYE c[3].xyz
-#define FOG c[4].xy
-#define TRANSFORM 5
-#else
-#define LIGHT c[1]
-#define COLOR_A c[2]
-#define COLOR_B c[3]
-#define EYE c[4].xyz
-#define FOG L3D_SKINNED_FOG
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
-
 void main()
 {
     vec3 position;
@@ -25,6 +9,6 @@ void main()
     oFog = l3dFog(oPos, FOG);
     oD0 = vDiffuse * (COLOR_B + COLOR_A * max(dot(normal, LIGHT.xyz), 0.0));
     oT0 = vTexCoord0;
-    vec3 halfway = l3dSafeNormalize(LIGHT.xyz + EYE);
+    vec3 halfway = l3dSafeNormalize(LIGHT.xyz + EYE.xyz);
     oT1 = vec4(max(dot(normal, halfway), 0.0), LIGHT.w, 0.0, 1.0);
 }

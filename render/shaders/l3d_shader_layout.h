@@ -15,7 +15,8 @@
 // its own vectors, the transposed view-projection in the four registers
 // below the base, the part's matrix (three rows of its transpose) at the base
 // and three registers per palette bone after it. A vertex's bone byte b
-// names the three registers from base + 3b.
+// names the three registers from base + 3b. Where each value lies is in
+// l3d_shader_registers.h.
 
 constexpr std::uint32_t L3D_SHADER_TYPE_COUNT = 10;
 constexpr std::uint32_t L3D_SHADER_WEIGHT_COUNT = 5;
@@ -37,10 +38,6 @@ inline constexpr const char* l3dShaderTypeNames[L3D_SHADER_TYPE_COUNT] = {
     "normal", "highlight", "furlight", "texlight", "texhighlight",
     "texfurlight", "edge", "line", "linecolor", "nolight",
 };
-
-// The registers a type reads without bones: c0, its vectors and the
-// view-projection.
-inline constexpr std::int32_t l3dShaderBaseRegisters[L3D_SHADER_TYPE_COUNT] = {8, 9, 9, 7, 8, 8, 7, 5, 6, 5};
 
 // Registers of one palette bone: three rows of its transposed matrix.
 constexpr std::int32_t L3D_SHADER_REGISTERS_PER_WEIGHT = 3;

@@ -1,12 +1,4 @@
 // "line": the diffuse colour; no light.
-#if L3D_WEIGHTS == 0
-#define FOG c[0].xy
-#define TRANSFORM 1
-#else
-#define FOG L3D_SKINNED_FOG
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
-
 void main()
 {
     vec3 position;

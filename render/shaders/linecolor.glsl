@@ -1,14 +1,4 @@
 // "linecolor": one colour from its register for every vertex.
-#if L3D_WEIGHTS == 0
-#define FOG c[0].xy
-#define COLOR c[1]
-#define TRANSFORM 2
-#else
-#define FOG L3D_SKINNED_FOG
-#define COLOR c[1]
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
-
 void main()
 {
     vec3 position;

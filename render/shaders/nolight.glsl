@@ -1,14 +1,5 @@
 // "nolight": the diffuse colour, for sprites and queued geometry; without
-// weights c0 = (fog scale, fog offset) and c1-c4 the transform, as
-// BeginNoLight sets them.
-#if L3D_WEIGHTS == 0
-#define FOG c[0].xy
-#define TRANSFORM 1
-#else
-#define FOG L3D_SKINNED_FOG
-#define TRANSFORM L3D_SKINNED_TRANSFORM
-#endif
-
+// weights its fog and transform are those BeginNoLight sets.
 void main()
 {
     vec3 position;

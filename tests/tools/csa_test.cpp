@@ -70,6 +70,34 @@ TEST_F(CsaCommand, BuildsEveryTypeForEveryWeightCountAsScrambledShaderTokens)
               "#line 1 2\n// shared\n\n#line 1 3\nvoid main() {} // texlight\n");
 }
 
+// The shared part's include line becomes the type's register layout for its
+// weight count, and the lines after it keep their numbers.
+TEST(CsaRegisterDefines, TheSharedPartsIncludeLineBecomesTheTypesLayout)
+{
+    tools::RendererShaderSources sources;
+    sources.common = "// shared\n#include \"l3d_shader_registers\"\nvoid shared() {}\n";
+    sources.types[L3D_SHADER_TEXLIGHT] = "void main() {}\n";
+    const struct {
+        std::uint32_t weights;
+        const char* defines;
+    } cases[] = {
+        {0, "#define FOG c[1].yz\n#define RAMP c[0]\n#define FIRST c[1].x\n#define TRANSFORM 2\n"},
+        {2, "#define ONE c[0].x\n#define FOG c[0].yz\n#define BONE_SCALE c[0].w\n#define RAMP c[1]\n"
+            "#define FIRST c[2].x\n#define TRANSFORM 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weights);
+        EXPECT_EQ(tools::RendererShaderGlsl(sources, L3D_SHADER_TEXLIGHT, c.weights),
+                  "#define L3D_WEIGHTS " + std::to_string(c.weights) +
+                      "\n#define L3D_BONE_BASE 7\n#define L3D_LAST_BONE_REGISTER 253\n"
+                      "#line 1 2\n// shared\n" +
+                      c.defines + "#line 3 2\nvoid shared() {}\n\n#line 1 3\nvoid main() {}\n");
+    }
+    // Only a whole line is the include: quoted in a comment it stays.
+    sources.common = "// #include \"l3d_shader_registers\"\n";
+    EXPECT_EQ(tools::RendererShaderGlsl(sources, L3D_SHADER_TEXLIGHT, 0).find("#define FOG"), std::string::npos);
+}
+
 TEST_F(CsaCommand, BadUseOrAMissingSourceFailsWithoutAnOutput)
 {
     const std::string output = (root / "renderer.csa").string();

@@ -6,6 +6,7 @@
 #include "tools/file_input.h"
 #include "tools/pack/pack_field_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,46 @@ std::string RendererShaderMemberName(std::uint32_t type, std::uint32_t weights)
     return std::string(l3dShaderTypeNames[type]) + "_b" + std::to_string(weights);
 }
 
+std::string RendererShaderRegisterDefines(std::uint32_t type, std::uint32_t weights)
+{
+    static constexpr char kComponents[] = "xyzw";
+    const L3D_SHADER_REGISTERS& registers = l3dShaderRegisters(type, weights);
+    std::string text;
+    for (const L3D_SHADER_SLOT_NAME& named : l3dShaderSlotNames) {
+        const L3D_SHADER_SLOT& slot = registers.*named.slot;
+        if (slot.count == 0)
+            continue;
+        text += std::string("#define ") + named.name + " c[" + std::to_string(slot.reg) + "]";
+        if (slot.count < 4)
+            text += "." + std::string(kComponents + slot.first, slot.count);
+        text += "\n";
+    }
+    text += "#define TRANSFORM " + std::to_string(registers.transform) + "\n";
+    return text;
+}
+
+namespace {
+
+constexpr std::string_view kRegisterInclude = "#include \"l3d_shader_registers\"\n";
+
+// The shared part (source-string number 2) with its include line of the
+// register layout replaced by the defines, the lines after it keeping their
+// numbers.
+std::string CommonWithRegisterDefines(const std::string& source, const std::string& defines)
+{
+    std::size_t at = source.find(kRegisterInclude);
+    while (at != std::string::npos && at != 0 && source[at - 1] != '\n')
+        at = source.find(kRegisterInclude, at + 1);
+    if (at == std::string::npos)
+        return source;
+    const std::size_t after = at + kRegisterInclude.size();
+    const auto nextLine = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(after), '\n') + 1;
+    return source.substr(0, at) + defines + "#line " + std::to_string(nextLine) + " 2\n" +
+           source.substr(after);
+}
+
+} // namespace
+
 std::string RendererShaderGlsl(const RendererShaderSources& sources, std::uint32_t type, std::uint32_t weights)
 {
     std::string text;
@@ -38,7 +79,7 @@ std::string RendererShaderGlsl(const RendererShaderSources& sources, std::uint32
     text += "#define L3D_LAST_BONE_REGISTER " + std::to_string(L3D_SHADER_LAST_BONE_REGISTER) + "\n";
     // Source-string numbers 2 and 3, so that a compiler message names the
     // file and its line.
-    text += "#line 1 2\n" + sources.common;
+    text += "#line 1 2\n" + CommonWithRegisterDefines(sources.common, RendererShaderRegisterDefines(type, weights));
     text += "\n#line 1 3\n" + sources.types[type];
     return text;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/shaders/l3d_shader_layout.h"
+#include "render/shaders/l3d_shader_registers.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +20,14 @@ bool ReadRendererShaderSources(const std::string& directory, RendererShaderSourc
 // "<type name>_b<weights>".
 std::string RendererShaderMemberName(std::uint32_t type, std::uint32_t weights);
 
+// The register layout of a type drawn with `weights` blend weights as GLSL
+// defines, one line each (see l3d_shader_registers.h).
+std::string RendererShaderRegisterDefines(std::uint32_t type, std::uint32_t weights);
+
 // The text of one type built for a weight count: the defines of the layout,
-// the shared part, then the type's source.
+// the shared part, then the type's source. A line
+// #include "l3d_shader_registers" of the shared part becomes the type's
+// register defines.
 std::string RendererShaderGlsl(const RendererShaderSources& sources, std::uint32_t type, std::uint32_t weights);
 
 // A member of the container: the vs_1_1 token stream carrying that text,
