@@ -37,6 +37,12 @@ LSeManager* L3DEffectInterpreter::_GetSeManager() const
     return renderer_ ? l3dGetSeManager(*renderer_) : nullptr;
 }
 
+float L3DEffectInterpreter::_Random()
+{
+    // The top 24 bits: every value is exact in single precision and below 1.
+    return static_cast<float>(renderer_->random.Next() >> 8) * (1.0f / 16777216.0f);
+}
+
 void L3DEffectInterpreter::_RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out)
 {
     for (std::uint32_t i = 0; i < n; ++i)

@@ -43,12 +43,6 @@ void L3DEffectInterpreter::ResetWarnings()
     spawnCapWarned_ = false;
 }
 
-float L3DEffectInterpreter::_Random()
-{
-    // The top 24 bits: every value is exact in single precision and below 1.
-    return static_cast<float>(renderer_->random.Next() >> 8) * (1.0f / 16777216.0f);
-}
-
 bool L3DEffectInterpreter::StepPart(L3D_EFFECT_WORKPART* part)
 {
     if (part->jumpFrame >= 0) {
@@ -127,7 +121,8 @@ void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t numbe
                   static_cast<int>(root->def->partCount));
     if (parts_.liveCount >= L3DEffectParts::kMaxLiveParts) {
         if (!spawnCapWarned_)
-            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略", L3DEffectParts::kMaxLiveParts);
+            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略",
+                 L3DEffectParts::kMaxLiveParts);
         spawnCapWarned_ = true;
         return;
     }
