@@ -103,7 +103,7 @@ void TaskAgainstGlm(benchmark::State& state)
         manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, LVec3{static_cast<float>(r), 0, 0},
                      LQuat{0, 0, 0, 1}, LVec3{1, 1, 1}, nullptr, nullptr, nullptr, nullptr);
     manager.Task();
-    if (manager.livePartCount != kRoots * (kPartsPerRoot - 1))
+    if (manager.parts.liveCount != kRoots * (kPartsPerRoot - 1))
         state.SkipWithError("the effects did not spawn their parts");
     std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
 

@@ -1,7 +1,7 @@
 #include "model/effect/l3d_effect_draw.h"
 
 #include "base/lerr/lerr.h"
-#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_files.h"
 #include "model/effect/l3d_effect_math.h"
 #include "render/device/l3ddevice.h"
 #include "render/renderer/l3d_renderer.h"
@@ -59,19 +59,19 @@ LMat FacingView(const LMat& view)
 
 } // namespace
 
-void L3DEffectManager::_GrowZsdParts()
+void L3DEffectDrawer::_GrowZsdParts()
 {
     dbtl::rcptr<_L3D_EFFECT_ZSDPART_ALLOC> block;
     block.Create();
     zsdParts._Grow(std::size_t{zsdPartCount} + _L3D_EFFECT_ZSDPART_ALLOC::kRecords);
     for (_L3D_EFFECT_ZSDPART& record : block->records) {
-        record.element.callback = &L3DEffectManager::_DrawCallback;
+        record.element.callback = &L3DEffectDrawer::_DrawCallback;
         zsdParts[zsdPartCount++] = &record;
     }
     zsdBlocks.AddTail(block);
 }
 
-_L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
+_L3D_EFFECT_ZSDPART& L3DEffectDrawer::_TakeZsdPart()
 {
     if (zsdUsed_ == zsdPartCount)
         _GrowZsdParts();
@@ -80,17 +80,17 @@ _L3D_EFFECT_ZSDPART& L3DEffectManager::_TakeZsdPart()
 
 // An image whose texture is not in the table draws untextured with its own
 // blend kind; an unknown blend kind is fatal before anything is indexed.
-L3D_EFFECT_DRAWSTATE* L3DEffectManager::_DrawStateOf(const L3D_EFFECT_IMAGE& image)
+L3D_EFFECT_DRAWSTATE* L3DEffectDrawer::_DrawStateOf(const L3D_EFFECT_IMAGE& image)
 {
     if (image.blend >= L3D_EFFECT_BLEND_COUNT)
         FailBlend(image.blend);
-    if (image.texture < textureCount)
-        return &textures[image.texture].states[image.blend];
+    if (image.texture < files_.textureCount)
+        return &files_.textures[image.texture].states[image.blend];
     return &untexturedStates_[image.blend];
 }
 
-void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model,
-                                  const L3D_EFFECT_IMAGE& image, const L3D_EFFECT_WORKPART& part, const LMat& m)
+void L3DEffectDrawer::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model,
+                                 const L3D_EFFECT_IMAGE& image, const L3D_EFFECT_WORKPART& part, const LMat& m)
 {
     record.element.vertexCount = model.vertexCount;
     record.element.indexCount = model.indexCount;
@@ -98,7 +98,7 @@ void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_
     record.element.vertices = nullptr;
     if (model.vertexCount == 0)
         return;
-    L3D_RENDERER_VERTEX* out = renderer->ReserveZSDVertices(model.vertexCount);
+    L3D_RENDERER_VERTEX* out = renderer_->ReserveZSDVertices(model.vertexCount);
     record.element.vertices = out;
     const float width = image.texRight - image.texLeft;
     const float height = image.texBottom - image.texTop;
@@ -113,13 +113,26 @@ void L3DEffectManager::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_
     }
 }
 
-void L3DEffectManager::Draw()
+void L3DEffectDrawer::Create(L3DRenderer& owner)
 {
-    if (!activeHead)
+    renderer_ = &owner;
+}
+
+void L3DEffectDrawer::Release()
+{
+    zsdParts.FreeStorage();
+    zsdBlocks.RemoveAll();
+    zsdPartCount = 0;
+    renderer_ = nullptr;
+}
+
+void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
+{
+    if (!head)
         return;
-    const LMat& view = renderer->view;
+    const LMat& view = renderer_->view;
     const LMat facingView = FacingView(view);
-    for (L3D_EFFECT_WORKROOT* root = activeHead; root; root = root->next) {
+    for (const L3D_EFFECT_WORKROOT* root = head; root; root = root->next) {
         zsdUsed_ = 0;
         // The next effect's first part, and the one after's record, where
         // the first part is named.
@@ -132,22 +145,22 @@ void L3DEffectManager::Draw()
             Prefetch(part->drawNext);
             // Loaded files name only images of the table; a part that still
             // names none (a sequence before its first image) draws nothing.
-            if (static_cast<std::uint32_t>(part->image) >= imageCount)
+            if (static_cast<std::uint32_t>(part->image) >= files_.imageCount)
                 continue;
-            const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
+            const L3D_EFFECT_IMAGE& image = files_.images[static_cast<std::uint32_t>(part->image)];
             LMat partView;
             if (part->model > kModelBillboard)
                 partView = l3dEffectMultiply(part->worldMatrix, view);
             _L3D_EFFECT_ZSDPART& record = _TakeZsdPart();
             record.element.user = _DrawStateOf(image);
             record.element.flags = image.blend == 1 ? 3 : 1;
-            if (part->model >= 0 && static_cast<std::uint32_t>(part->model) < modelCount) {
-                _DrawModel(record, models[static_cast<std::uint32_t>(part->model)], image, *part, partView);
+            if (part->model >= 0 && static_cast<std::uint32_t>(part->model) < files_.modelCount) {
+                _DrawModel(record, files_.models[static_cast<std::uint32_t>(part->model)], image, *part, partView);
             } else if (part->model < 0 && part->model >= L3D_EFFECT_MODEL_TRAIL) {
                 const L3D_EFFECT_SHAPE_INPUT input{
                     image, *part, *root, partView, view, facingView,
                     l3dEffectPackColor(part->drawColor[0], part->drawColor[1], part->drawColor[2], part->drawColor[3])};
-                if (!l3dEffectDrawShape(*renderer, record, part->model, input)) {
+                if (!l3dEffectDrawShape(*renderer_, record, part->model, input)) {
                     --zsdUsed_;
                     continue;
                 }
@@ -164,13 +177,13 @@ void L3DEffectManager::Draw()
         L3D_RENDERER_ZSD_GROUP group{};
         group.position = l3dEffectViewOrigin(root->rootPart.worldMatrix, view);
         group.first = &zsdParts[0]->element;
-        renderer->RegistZSD(group);
+        renderer_->RegistZSD(group);
     }
 }
 
-void L3DEffectManager::_DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices,
-                                     std::uint32_t vertexCount, const std::uint16_t* indices,
-                                     std::uint32_t indexCount, void* user)
+void L3DEffectDrawer::_DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices,
+                                    std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
+                                    void* user)
 {
     const L3D_EFFECT_DRAWSTATE& state = *static_cast<const L3D_EFFECT_DRAWSTATE*>(user);
     if (state.blend >= L3D_EFFECT_BLEND_COUNT)

@@ -1,62 +1,58 @@
 #pragma once
 
+#include "base/dbtl/dbuffer.h"
+#include "base/dbtl/dlist.h"
 #include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_shapes.h"
 #include "model/effect/l3d_effect_work.h"
-#include "render/renderer/l3d_renderer_zsd.h"
+#include "render/math/l3dmath.h"
 
-#include <array>
 #include <cstdint>
 
+class L3DEffectFiles;
 class L3DRenderer;
 
-// One pooled element of the effects' draw: what the depth-sorted queue
-// reads. Its vertices are written straight into the queue's own storage, so
-// that the queue keeps them without a second copy.
-struct _L3D_EFFECT_ZSDPART {
-    L3D_RENDERER_ZSD_ELEMENT element{};
+// Draws the playing effects: each effect's parts, in draw order, become
+// elements of the renderer's depth-sorted queue, in view space of the
+// renderer's camera, one group per effect at its root part. The element
+// records are made in blocks and kept until Release, so that once they have
+// grown nothing is allocated. Main thread only.
+class L3DEffectDrawer {
+public:
+    // Draws with the tables of `files`.
+    explicit L3DEffectDrawer(const L3DEffectFiles& files) : files_(files) {}
+    L3DEffectDrawer(const L3DEffectDrawer&) = delete;
+    L3DEffectDrawer& operator=(const L3DEffectDrawer&) = delete;
+
+    // Keeps the renderer as the queue to draw into, without counting it.
+    void Create(L3DRenderer& owner);
+    // Frees the records and forgets the renderer.
+    void Release();
+
+    // Queues the effects from `head` on, following their next links.
+    void Draw(const L3D_EFFECT_WORKROOT* head);
+    // The queue's callback for the effects' elements: blending by the
+    // image's kind, the vertices as they are in view space.
+    static void _DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, std::uint32_t vertexCount,
+                              const std::uint16_t* indices, std::uint32_t indexCount, void* user);
+
+    // The element records, made in blocks, each listed in the order made.
+    std::uint32_t zsdPartCount = 0;
+    dbtl::DBuffer<_L3D_EFFECT_ZSDPART*, 64> zsdParts;
+    dbtl::DList<_L3D_EFFECT_ZSDPART_ALLOC> zsdBlocks;
+
+private:
+    _L3D_EFFECT_ZSDPART& _TakeZsdPart();
+    // A new block of 64 records.
+    void _GrowZsdParts();
+    L3D_EFFECT_DRAWSTATE* _DrawStateOf(const L3D_EFFECT_IMAGE& image);
+    void _DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_MODEL& model, const L3D_EFFECT_IMAGE& image,
+                    const L3D_EFFECT_WORKPART& part, const LMat& m);
+
+    const L3DEffectFiles& files_;
+    L3DRenderer* renderer_ = nullptr;
+    std::uint32_t zsdUsed_ = 0;
+    // The pairs of images whose texture is not in the table.
+    L3D_EFFECT_DRAWSTATE untexturedStates_[L3D_EFFECT_BLEND_COUNT] = {
+        {0, nullptr}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {5, nullptr}};
 };
-
-struct _L3D_EFFECT_ZSDPART_ALLOC {
-    static constexpr std::uint32_t kRecords = 64;
-    _L3D_EFFECT_ZSDPART records[kRecords];
-};
-
-// A channel to a byte: 1 and above give 255, 0 and below (and NaN) 0, the
-// rest is rounded to nearest. Clamped first, without branches: 1 gives
-// 255.5, which truncates to 255.
-inline std::uint32_t l3dEffectColorByte(float c)
-{
-    const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
-    return static_cast<std::uint32_t>(clamped * 255.0f + 0.5f);
-}
-
-// Each channel to a byte, packed as alpha, red, green, blue.
-inline std::uint32_t l3dEffectPackColor(float red, float green, float blue, float alpha)
-{
-    return l3dEffectColorByte(alpha) << 24 | l3dEffectColorByte(red) << 16 | l3dEffectColorByte(green) << 8 |
-           l3dEffectColorByte(blue);
-}
-
-// What a shape of the effects draws from.
-struct L3D_EFFECT_SHAPE_INPUT {
-    const L3D_EFFECT_IMAGE& image;
-    const L3D_EFFECT_WORKPART& part;
-    const L3D_EFFECT_WORKROOT& root;
-    const LMat& partView; // the part's world matrix times the view (quads and crosses only)
-    const LMat& view;
-    const LMat& facingView; // the camera's turn undone, then the view: a billboard's axes
-    std::uint32_t color;
-};
-
-// Fills the record with built-in shape `model` (-1 to -5) in view space:
-// vertices taken from the renderer's queue, their count and a fixed index
-// table. False when the shape draws nothing (a trail too short), nothing
-// then being taken.
-bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
-                        const L3D_EFFECT_SHAPE_INPUT& input);
-
-// The fixed index tables, exposed for the tests.
-extern const std::uint16_t l3dEffectQuadIndices[6];
-extern const std::uint16_t l3dEffectCrossIndices[24];
-extern const std::array<std::uint16_t, 72> l3dEffectCross3Indices;
-extern const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices;

@@ -1,6 +1,8 @@
+#include "model/effect/l3d_effect_interpreter.h"
+
 #include "base/lerr/lerr.h"
-#include "model/effect/l3d_effect_manager.h"
 #include "model/effect/l3d_effect_math.h"
+#include "model/effect/l3d_effect_parts.h"
 #include "model/random/l3d_random_range.h"
 #include "model/se/l3d_se_manager.h"
 #include "render/renderer/l3d_renderer.h"
@@ -30,13 +32,24 @@ LQuat Quat(const L3D_EFFECT_EVENT& event)
 
 } // namespace
 
-void L3DEffectManager::_RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out)
+LSeManager* L3DEffectInterpreter::_GetSeManager() const
+{
+    return renderer_ ? l3dGetSeManager(*renderer_) : nullptr;
+}
+
+float L3DEffectInterpreter::_Random()
+{
+    // The top 24 bits: every value is exact in single precision and below 1.
+    return static_cast<float>(renderer_->random.Next() >> 8) * (1.0f / 16777216.0f);
+}
+
+void L3DEffectInterpreter::_RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out)
 {
     for (std::uint32_t i = 0; i < n; ++i)
         out[i] = event.F(first + 2 * i) + _Random() * event.F(first + 2 * i + 1);
 }
 
-LQuat L3DEffectManager::_RandomTurn(const LVec3& axisA, const LVec3& axisB, float angleA, float angleB)
+LQuat L3DEffectInterpreter::_RandomTurn(const LVec3& axisA, const LVec3& axisB, float angleA, float angleB)
 {
     const LQuat identity{0, 0, 0, 1};
     const float angle = angleA + _Random() * angleB;
@@ -54,10 +67,10 @@ LQuat L3DEffectManager::_RandomTurn(const LVec3& axisA, const LVec3& axisB, floa
     return turn;
 }
 
-void L3DEffectManager::_StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life, std::int32_t interval)
+void L3DEffectInterpreter::_StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life, std::int32_t interval)
 {
     if (!part->tracker)
-        part->tracker = trackers.Take();
+        part->tracker = parts_.trackers.Take();
     L3D_EFFECT_TRACKER* tracker = part->tracker;
     tracker->timer = 1;
     tracker->life = life;
@@ -66,7 +79,7 @@ void L3DEffectManager::_StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life,
     tracker->count = 0;
 }
 
-void L3DEffectManager::_PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group, std::uint32_t number)
+void L3DEffectInterpreter::_PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group, std::uint32_t number)
 {
     LSeManager* se = _GetSeManager();
     const L3D_EFFECT_DATA* data = part->root->data;
@@ -75,7 +88,7 @@ void L3DEffectManager::_PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group
     se->Play(data->seGroups.items[group], number, part, l3dSeSource(part->worldPlacement));
 }
 
-void L3DEffectManager::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVENT& event, StepState& step)
+void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVENT& event, StepState& step)
 {
     float values[4];
     switch (event.type) {
@@ -89,7 +102,7 @@ void L3DEffectManager::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVE
         _Spawn(part, event.U(0));
         break;
     case EFFECT_EVENT_IMAGE:
-        _SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(2)));
+        parts_.SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(2)));
         part->image = event.S(0);
         part->model = event.S(1);
         part->drawMode = L3D_EFFECT_DRAW_FIXED;
@@ -97,7 +110,7 @@ void L3DEffectManager::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVE
         break;
     case EFFECT_EVENT_IMAGE_SEQUENCE:
     case EFFECT_EVENT_IMAGE_RANDOM:
-        _SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(4)));
+        parts_.SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(4)));
         part->imageFirst = event.S(0);
         part->imageLast = event.S(1);
         part->imageInterval = event.S(2);
@@ -111,8 +124,8 @@ void L3DEffectManager::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVE
         }
         break;
     case EFFECT_EVENT_IMAGE_PICK:
-        _SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(3)));
-        part->image = l3dRandomRange(event.S(0), event.S(1), renderer->random);
+        parts_.SetPartPriority(part, l3dEffectWrapAdd(part->basePriority, event.S(3)));
+        part->image = l3dRandomRange(event.S(0), event.S(1), renderer_->random);
         part->model = event.S(2);
         part->drawMode = L3D_EFFECT_DRAW_FIXED;
         step.changed = true;

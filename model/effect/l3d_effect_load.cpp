@@ -3,7 +3,7 @@
 #include "base/pack/lfm.h"
 #include "base/pack/lfm_codec.h"
 #include "model/anim/l3d_jump_plan.h"
-#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_files.h"
 #include "model/load/l3d_load_fields.h"
 #include "render/renderer/l3d_renderer.h"
 
@@ -88,8 +88,8 @@ std::vector<std::uint32_t> l3dPlanEffectPart(const L3D_EFFECT_PARTDEF& part)
         });
 }
 
-dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::LoadData(const L3D_RENDERER_NNID* nnid, std::int32_t pack,
-                                                        const char* name)
+dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectFiles::LoadData(const L3D_RENDERER_NNID* nnid, std::int32_t pack,
+                                                      const char* name)
 {
     if (!nnid)
         lErrFatal("[L3DEffectManager::LoadData] 無効なNNID(%u)", 0u);
@@ -107,7 +107,7 @@ dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::LoadData(const L3D_RENDERER_NNID*
 
 // The roots are kept only once the whole file has been read: a refused file
 // leaves its record listed without roots.
-void L3DEffectManager::_LoadData(L3D_EFFECT_DATA& data)
+void L3DEffectFiles::_LoadData(L3D_EFFECT_DATA& data)
 {
     lLogFile(3, "[L3DEffectManager::_LoadData] load data prop \"%s\"", data.pack, data.name);
     char fileName[dbtl::kPathSize];
@@ -152,8 +152,8 @@ void L3DEffectManager::_LoadData(L3D_EFFECT_DATA& data)
 }
 
 // `partNumber` is -1 for the root part.
-void L3DEffectManager::_LoadDataPart(L3D_EFFECT_PARTDEF& part, dbtl::DData& stream, const L3D_EFFECT_DATA& data,
-                                     std::uint32_t rootNumber, std::int32_t partNumber)
+void L3DEffectFiles::_LoadDataPart(L3D_EFFECT_PARTDEF& part, dbtl::DData& stream, const L3D_EFFECT_DATA& data,
+                                   std::uint32_t rootNumber, std::int32_t partNumber)
 {
     part.flags = lfmReadU32(stream);
     part.eventCount = l3dLoadCount(stream, kMinimumEventBytes);
@@ -199,8 +199,8 @@ void L3DEffectManager::_LoadDataPart(L3D_EFFECT_PARTDEF& part, dbtl::DData& stre
     part.jumpPlan = l3dPlanEffectPart(part);
 }
 
-void L3DEffectManager::_CheckImage(std::int32_t value, const L3D_EFFECT_DATA& data, std::uint32_t rootNumber,
-                                   std::int32_t partNumber, std::uint32_t eventNumber) const
+void L3DEffectFiles::_CheckImage(std::int32_t value, const L3D_EFFECT_DATA& data, std::uint32_t rootNumber,
+                                 std::int32_t partNumber, std::uint32_t eventNumber) const
 {
     if (value >= 0 && static_cast<std::uint32_t>(value) < imageCount)
         return;
@@ -215,8 +215,8 @@ void L3DEffectManager::_CheckImage(std::int32_t value, const L3D_EFFECT_DATA& da
               static_cast<int>(rootNumber), static_cast<int>(eventNumber), static_cast<int>(value), imageCount);
 }
 
-void L3DEffectManager::_CheckModel(std::int32_t value, const L3D_EFFECT_DATA& data, std::uint32_t rootNumber,
-                                   std::int32_t partNumber, std::uint32_t eventNumber) const
+void L3DEffectFiles::_CheckModel(std::int32_t value, const L3D_EFFECT_DATA& data, std::uint32_t rootNumber,
+                                 std::int32_t partNumber, std::uint32_t eventNumber) const
 {
     if (value >= L3D_EFFECT_MODEL_TRAIL && (value < 0 || static_cast<std::uint32_t>(value) < modelCount))
         return;
@@ -229,47 +229,4 @@ void L3DEffectManager::_CheckModel(std::int32_t value, const L3D_EFFECT_DATA& da
                   static_cast<int>(value));
     lErrFatal("[L3DEffectManager::_CheckModel] root%dの%d個目のeventにおいて使用モデルが異常(%d)",
               static_cast<int>(rootNumber), static_cast<int>(eventNumber), static_cast<int>(value));
-}
-
-void L3DEffectManager::SetSeGroups(L3D_EFFECT_DATA* data, const dbtl::DArray<LSeGroupHandle>& groups)
-{
-    if (!data)
-        lErrFatal("[L3DEffectManager::Play] 無効なエフェクトデータ");
-    if (!data->loaded) {
-        lLog(1, "[L3DEffectManager::SetSeGroups] 解放済みのエフェクトデータ \"%s\"", data->name);
-        return;
-    }
-    LSeManager* se = _GetSeManager();
-    dbtl::DArray<LSeGroupHandle> kept;
-    kept.count = groups.count;
-    kept.items.Alloc(groups.count);
-    for (std::uint32_t i = 0; i < groups.count; ++i) {
-        kept.items[i] = groups.items[i];
-        if (se)
-            se->AddGroupLoad(kept.items[i]);
-    }
-    // The new references come before the old ones go, so a group in both
-    // lists is never unloaded on the way.
-    if (se)
-        se->UnloadGroups(data->seGroups.items.Get(), data->seGroups.count);
-    data->seGroups = kept;
-}
-
-dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::GetHeadData()
-{
-    if (dataList.GetCount() == 0)
-        return {};
-    return dataList.GetHead();
-}
-
-dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::GetData(const L3D_RENDERER_NNID* nnid)
-{
-    if (!dataList.IsInUse())
-        return {};
-    for (auto at = dataList.GetHeadPosition(); at != dataList.GetEndPosition(); at = dataList.GetNextPosition(at)) {
-        dbtl::rcptr<L3D_EFFECT_DATA> data = dataList.GetAt(at);
-        if (data->nnid == nnid)
-            return data;
-    }
-    return {};
 }

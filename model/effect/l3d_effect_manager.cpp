@@ -1,9 +1,7 @@
 #include "model/effect/l3d_effect_manager.h"
 
 #include "base/lerr/lerr.h"
-#include "base/pack/lfm.h"
 #include "model/effect/l3d_effect_math.h"
-#include "model/se/l3d_se_manager.h"
 #include "render/renderer/l3d_renderer.h"
 
 namespace {
@@ -38,13 +36,13 @@ L3DEffectManager::~L3DEffectManager()
 void L3DEffectManager::Create(L3DRenderer& owner)
 {
     renderer = &owner;
-    textureCount = imageCount = modelCount = 0;
+    files.Create(owner);
+    parts.Create(owner);
+    interpreter.Create(owner);
+    drawer.Create(owner);
     keyCount = 0;
-    livePartCount = 0;
     liveRootCount = 0;
     activeHead = nullptr;
-    propName[0] = '\0';
-    propPack = lfmCurrentPack;
 }
 
 void L3DEffectManager::_Release()
@@ -52,24 +50,11 @@ void L3DEffectManager::_Release()
     _ReleaseAll();
     roots.Clear();
     parts.Clear();
-    trackers.Clear();
     keys.FreeStorage();
     keyCount = 0;
-    dataList.RemoveAll();
-    zsdParts.FreeStorage();
-    zsdBlocks.RemoveAll();
-    zsdPartCount = 0;
+    files.Release();
+    drawer.Release();
     renderer = nullptr;
-}
-
-void L3DEffectManager::_UnloadData(L3D_EFFECT_DATA& data)
-{
-    if (LSeManager* se = _GetSeManager())
-        se->UnloadGroups(data.seGroups.items.Get(), data.seGroups.count);
-    data.seGroups = dbtl::DArray<LSeGroupHandle>();
-    data.loaded = false;
-    data.rootCount = 0;
-    data.roots.Release();
 }
 
 void L3DEffectManager::_ReleaseAll()
@@ -77,30 +62,36 @@ void L3DEffectManager::_ReleaseAll()
     if (!renderer)
         return;
     KillAllRoots();
-    if (dataList.IsInUse()) {
-        for (auto at = dataList.GetHeadPosition(); at != dataList.GetEndPosition(); at = dataList.GetNextPosition(at))
-            _UnloadData(*dataList.GetAt(at));
-    }
-    dataList.RemoveAll();
-    propPack = lfmCurrentPack;
-    propName[0] = '\0';
-    textureCount = imageCount = modelCount = 0;
-    textures.Release();
-    images.Release();
-    models.Release();
-    spawnCapWarned_ = false;
+    files.UnloadAll();
+    interpreter.ResetWarnings();
     playCapWarned_ = false;
 }
 
-LSeManager* L3DEffectManager::_GetSeManager() const
+void L3DEffectManager::SetProp(std::int32_t pack, const char* name)
 {
-    return renderer ? l3dGetSeManager(*renderer) : nullptr;
+    _ReleaseAll();
+    files.LoadProp(pack, name);
 }
 
-float L3DEffectManager::_Random()
+dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::LoadData(const L3D_RENDERER_NNID* nnid, std::int32_t pack,
+                                                        const char* name)
 {
-    // The top 24 bits: every value is exact in single precision and below 1.
-    return static_cast<float>(renderer->random.Next() >> 8) * (1.0f / 16777216.0f);
+    return files.LoadData(nnid, pack, name);
+}
+
+void L3DEffectManager::SetSeGroups(L3D_EFFECT_DATA* data, const dbtl::DArray<LSeGroupHandle>& groups)
+{
+    files.SetSeGroups(data, groups);
+}
+
+dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::GetHeadData()
+{
+    return files.GetHeadData();
+}
+
+dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectManager::GetData(const L3D_RENDERER_NNID* nnid)
+{
+    return files.GetData(nnid);
 }
 
 void L3DEffectManager::PlayNoTrail(L3D_EFFECT_DATA* data, std::uint32_t number, std::uint32_t life,
@@ -171,7 +162,7 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
     root->def = &def;
     root->holdFlags = 0;
     root->holdCounter = 0;
-    _InitPart(&root->rootPart, root, &def.rootPart, 0);
+    parts.InitPart(&root->rootPart, root, &def.rootPart, 0);
     root->partHead = nullptr;
     root->drawHead = nullptr;
 
@@ -241,8 +232,8 @@ void L3DEffectManager::_KillRoot(L3D_EFFECT_WORKROOT* root)
     roots.Free(root);
     --liveRootCount;
     while (root->partHead)
-        _ReleasePart(root->partHead);
-    _ReleasePart(&root->rootPart);
+        parts.ReleasePart(root->partHead);
+    parts.ReleasePart(&root->rootPart);
 }
 
 void L3DEffectManager::KillAllRoots()
@@ -272,7 +263,7 @@ void L3DEffectManager::ReleaseKey(const void* owner)
         for (L3D_EFFECT_WORKPART* part = root->partHead; part; part = nextPart) {
             nextPart = part->next;
             if (part->def->flags & PART_OWNED)
-                _ReleasePart(part);
+                parts.ReleasePart(part);
         }
     }
 }
@@ -313,7 +304,7 @@ void L3DEffectManager::Task()
         PrefetchForStep(root->partHead);
         if (next)
             __builtin_prefetch(&next->partHead);
-        if (_TaskPart(&root->rootPart)) {
+        if (interpreter.StepPart(&root->rootPart)) {
             _KillRoot(root);
             continue;
         }
@@ -321,122 +312,12 @@ void L3DEffectManager::Task()
         for (L3D_EFFECT_WORKPART* part = root->partHead; part; part = nextPart) {
             nextPart = part->next;
             PrefetchForStep(nextPart ? nextPart : next ? &next->rootPart : nullptr);
-            _TaskPart(part);
+            interpreter.StepPart(part);
         }
     }
 }
 
-void L3DEffectManager::_InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT* root, const L3D_EFFECT_PARTDEF* def,
-                                 std::int32_t basePriority)
+void L3DEffectManager::Draw()
 {
-    part->prev = part->next = nullptr;
-    part->drawPrev = part->drawNext = nullptr;
-    if (part != &root->rootPart) {
-        part->next = root->partHead;
-        if (root->partHead)
-            root->partHead->prev = part;
-        root->partHead = part;
-    }
-    part->root = root;
-    part->def = def;
-    part->jumpFrame = -1;
-    part->frame = -1;
-    part->eventIndex = 0;
-    part->worldPlacement = L3D_PLACEMENT{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1},
-                                         {1, 1, 1}, {1, 1, 1}};
-    part->tracker = nullptr;
-    part->image = -1;
-    part->model = 0;
-    part->drawMode = L3D_EFFECT_DRAW_NONE;
-    part->basePriority = basePriority;
-    part->priority = basePriority;
-    for (float& channel : part->color)
-        channel = 1.0f;
-    part->colorMode = part->translationMode = part->scaleMode = part->rotationMode = 0;
-    part->translation = LVec3{0, 0, 0};
-    part->scale = LVec3{1, 1, 1};
-    part->rotation = LQuat{0, 0, 0, 1};
-    part->translationMatrix = part->scaleMatrix = part->rotationMatrix = l3dEffectIdentity();
-    part->worldMatrix = l3dEffectIdentity();
-    part->worldRotation = LQuat{0, 0, 0, 1};
-    for (float& channel : part->drawColor)
-        channel = 1.0f;
-    // A part steps its parent in on its frame 0; one made to jump before its
-    // first step starts from the effect's placement all the same.
-    if (part != &root->rootPart) {
-        part->parentMatrix = root->rootPart.parentMatrix;
-        part->parentRotation = root->rootPart.parentRotation;
-    } else {
-        part->parentMatrix = l3dEffectIdentity();
-        part->parentRotation = LQuat{0, 0, 0, 1};
-    }
-}
-
-L3D_EFFECT_WORKPART* L3DEffectManager::_CreatePart(L3D_EFFECT_WORKROOT* root, const L3D_EFFECT_PARTDEF* def,
-                                                   std::int32_t basePriority)
-{
-    L3D_EFFECT_WORKPART* part = parts.Take();
-    ++livePartCount;
-    _InitPart(part, root, def, basePriority);
-    return part;
-}
-
-void L3DEffectManager::_ReleasePart(L3D_EFFECT_WORKPART* part)
-{
-    L3D_EFFECT_WORKROOT* root = part->root;
-    if (!root)
-        return;
-    if (LSeManager* se = _GetSeManager())
-        se->ReleaseKey(part);
-    if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
-        if (part->drawPrev)
-            part->drawPrev->drawNext = part->drawNext;
-        else
-            root->drawHead = part->drawNext;
-        if (part->drawNext)
-            part->drawNext->drawPrev = part->drawPrev;
-    }
-    if (part->tracker)
-        trackers.Free(part->tracker);
-    if (part != &root->rootPart) {
-        if (part->prev)
-            part->prev->next = part->next;
-        else
-            root->partHead = part->next;
-        if (part->next)
-            part->next->prev = part->prev;
-        parts.Free(part);
-        --livePartCount;
-    }
-    part->root = nullptr;
-}
-
-void L3DEffectManager::_SetPartPriority(L3D_EFFECT_WORKPART* part, std::int32_t priority)
-{
-    L3D_EFFECT_WORKROOT* root = part->root;
-    if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
-        if (part->priority == priority)
-            return;
-        if (part->drawPrev)
-            part->drawPrev->drawNext = part->drawNext;
-        else
-            root->drawHead = part->drawNext;
-        if (part->drawNext)
-            part->drawNext->drawPrev = part->drawPrev;
-    }
-    part->priority = priority;
-    L3D_EFFECT_WORKPART* before = root->drawHead;
-    L3D_EFFECT_WORKPART* after = nullptr;
-    while (before && before->priority < priority) {
-        after = before;
-        before = before->drawNext;
-    }
-    part->drawPrev = after;
-    part->drawNext = before;
-    if (after)
-        after->drawNext = part;
-    else
-        root->drawHead = part;
-    if (before)
-        before->drawPrev = part;
+    drawer.Draw(activeHead);
 }

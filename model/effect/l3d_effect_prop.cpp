@@ -2,7 +2,7 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "base/pack/lfm_codec.h"
-#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_files.h"
 #include "model/effect/l3d_effect_texture.h"
 #include "model/load/l3d_load_fields.h"
 
@@ -29,20 +29,14 @@ void CheckIndices(const L3D_EFFECT_MODEL& model, std::uint32_t number, std::int3
 
 } // namespace
 
-void L3DEffectManager::SetProp(std::int32_t pack, const char* name)
+// The tables are built aside and kept only once the whole file has been
+// read, so a refused file leaves the tables empty. A file whose counts fit
+// its bytes may still want more memory than there is: it is refused as a
+// file that cannot be read.
+void L3DEffectFiles::LoadProp(std::int32_t pack, const char* name)
 {
-    _ReleaseAll();
     propPack = pack;
     dbtl::DStrCopy(propName, name);
-    _LoadProp(pack, name);
-}
-
-// The tables are built aside and kept only once the whole file has been
-// read, so a refused file leaves the manager with empty tables. A file whose
-// counts fit its bytes may still want more memory than there is: it is
-// refused as a file that cannot be read.
-void L3DEffectManager::_LoadProp(std::int32_t pack, const char* name)
-{
     lLogFile(3, "[L3DEffectManager::_LoadProp] load define prop \"%s\"", pack, name);
     char fileName[dbtl::kPathSize];
     dbtl::DPathMake("", name, "dat", fileName);
@@ -59,7 +53,7 @@ void L3DEffectManager::_LoadProp(std::int32_t pack, const char* name)
     }
 }
 
-void L3DEffectManager::_ReadProp(dbtl::DData& stream, std::int32_t pack, const char* name, const char* fileName)
+void L3DEffectFiles::_ReadProp(dbtl::DData& stream, std::int32_t pack, const char* name, const char* fileName)
 {
     if (lfmReadU32(stream) != L3D_EFFECT_PROP_MAGIC)
         lErrFatalFile("[L3DEffectManager::SetProp] システム定義ファイル \"%s\" のヘッダが異常", pack, fileName);
@@ -82,7 +76,7 @@ void L3DEffectManager::_ReadProp(dbtl::DData& stream, std::int32_t pack, const c
         char textureName[dbtl::kPathSize];
         std::snprintf(textureName, sizeof textureName, "%s%u", name, i);
         L3D_EFFECT_TEXTURE& texture = newTextures[i];
-        l3dEffectGetTexture(texture.texture, *renderer, textureName, pack, mipmap);
+        l3dEffectGetTexture(texture.texture, *renderer_, textureName, pack, mipmap);
         IDirect3DTexture9* direct3d = texture.texture ? texture.texture->texture : nullptr;
         for (std::uint32_t blend = 0; blend < L3D_EFFECT_BLEND_COUNT; ++blend)
             texture.states[blend] = L3D_EFFECT_DRAWSTATE{blend, direct3d};

@@ -1,4 +1,4 @@
-#include "model/effect/l3d_effect_draw.h"
+#include "model/effect/l3d_effect_shapes.h"
 #include "model/effect/l3d_effect_math.h"
 #include "render/renderer/l3d_renderer.h"
 

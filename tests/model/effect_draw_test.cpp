@@ -113,14 +113,14 @@ protected:
     // queue (until it is drawn).
     const L3D_RENDERER_VERTEX& vertex(std::uint32_t i, std::uint32_t record = 0) const
     {
-        return manager.zsdParts[record]->element.vertices[i];
+        return manager.drawer.zsdParts[record]->element.vertices[i];
     }
     const L3D_RENDERER_ZSD_ELEMENT& element(std::uint32_t record = 0) const
     {
-        return manager.zsdParts[record]->element;
+        return manager.drawer.zsdParts[record]->element;
     }
 
-    void* state(std::uint32_t texture, std::uint32_t blend) { return &manager.textures[texture].states[blend]; }
+    void* state(std::uint32_t texture, std::uint32_t blend) { return &manager.files.textures[texture].states[blend]; }
 
     std::unique_ptr<L3DRenderer> renderer = std::make_unique<L3DRenderer>();
     L3DEffectManager manager;
@@ -159,7 +159,7 @@ TEST_F(EffectDrawTest, RegistersOneGroupPerDrawnEffectAtItsRootInDrawOrder)
     addPart(trailOnly, 3, -1);
     manager.Draw();
     EXPECT_EQ(renderer->zsd.groupCount, 0u);
-    EXPECT_EQ(manager.zsdPartCount, 64u);
+    EXPECT_EQ(manager.drawer.zsdPartCount, 64u);
 
     scene.forget();
     L3D_EFFECT_WORKROOT& root = addRoot(effectTranslation(1, 2, 3));
@@ -178,7 +178,7 @@ TEST_F(EffectDrawTest, RegistersOneGroupPerDrawnEffectAtItsRootInDrawOrder)
     EXPECT_EQ(elements[0]->vertexCount, 4u);
     EXPECT_EQ(elements[1]->user, state(0, 3));
     EXPECT_EQ(elements[1]->vertexCount, 12u);
-    for (const auto* e : elements) EXPECT_EQ(e->callback, &L3DEffectManager::_DrawCallback);
+    for (const auto* e : elements) EXPECT_EQ(e->callback, &L3DEffectDrawer::_DrawCallback);
     EXPECT_EQ(element(0).flags, 3u);
     EXPECT_EQ(element(1).flags, 1u);
     EXPECT_EQ(element(0).next, &element(1));
@@ -201,8 +201,8 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
     L3D_EFFECT_WORKROOT& large = addRoot();
     for (int i = 0; i < 65; ++i) addPart(large, 0, -1);
     manager.Draw();
-    EXPECT_EQ(manager.zsdPartCount, 128u);
-    EXPECT_EQ(manager.zsdBlocks.GetCount(), 2u);
+    EXPECT_EQ(manager.drawer.zsdPartCount, 128u);
+    EXPECT_EQ(manager.drawer.zsdBlocks.GetCount(), 2u);
     EXPECT_EQ(renderer->zsd.groupCount, 2u);
     EXPECT_EQ(newestGroup().size(), 2u);  // the older, smaller effect was queued last
     // The small effect drawn last used records 0 and 1.
@@ -214,7 +214,7 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
     const L3D_RENDERER_VERTEX* storage = element(64).vertices;
     renderer->DrawZSD();
     manager.Draw();
-    EXPECT_EQ(manager.zsdPartCount, 128u);
+    EXPECT_EQ(manager.drawer.zsdPartCount, 128u);
     EXPECT_EQ(element(64).vertices, storage);
 }
 
@@ -233,7 +233,7 @@ TEST_F(EffectDrawTest, ModelsTakeTheirColourAndTextureRectangleInViewSpace)
     manager.Draw();
     ASSERT_EQ(element().vertexCount, 3u);
     EXPECT_EQ(element().indexCount, 3u);
-    EXPECT_EQ(element().indices, manager.models[0].indices.Get());
+    EXPECT_EQ(element().indices, manager.files.models[0].indices.Get());
     EXPECT_EQ(element().flags, 1u);
     EXPECT_VEC3(vertex(0).position, 0, 0, 6);
     EXPECT_VEC3(vertex(1).position, 0, 1, 6);  // x turned onto y
@@ -507,7 +507,7 @@ TEST_F(EffectDrawTest, UnknownBlendKindsAndModelsAreFatal)
     L3D_EFFECT_DRAWSTATE bad{7, nullptr};
     L3D_RENDERER_VERTEX vertices[3] = {};
     const std::uint16_t indices[3] = {0, 1, 2};
-    EXPECT_EQ(fatalText([&] { L3DEffectManager::_DrawCallback(*renderer, vertices, 3, indices, 3, &bad); }),
+    EXPECT_EQ(fatalText([&] { L3DEffectDrawer::_DrawCallback(*renderer, vertices, 3, indices, 3, &bad); }),
               "[L3DEffectManager::Draw] 未対応のblend(7)");
     renderer->DrawZSD();
 }

@@ -60,16 +60,16 @@ TEST_F(EffectFileTest, TheDefinitionFileGivesTexturesByNumberImagesAsStoredAndMo
         EXPECT_EQ(textureRequests[i].pack, lfmCurrentPack);
         EXPECT_EQ(textureRequests[i].mipmap, definition.textures[i]);
     }
-    ASSERT_EQ(manager.textureCount, 3u);
-    EXPECT_FALSE(manager.textures[1].texture) << "a texture the renderer does not give stays absent";
+    ASSERT_EQ(manager.files.textureCount, 3u);
+    EXPECT_FALSE(manager.files.textures[1].texture) << "a texture the renderer does not give stays absent";
     for (std::uint32_t blend = 0; blend < L3D_EFFECT_BLEND_COUNT; ++blend) {
-        EXPECT_EQ(manager.textures[0].states[blend].blend, blend);
-        EXPECT_EQ(manager.textures[0].states[blend].texture, reinterpret_cast<IDirect3DTexture9*>(0x1001));
-        EXPECT_EQ(manager.textures[1].states[blend].texture, nullptr);
+        EXPECT_EQ(manager.files.textures[0].states[blend].blend, blend);
+        EXPECT_EQ(manager.files.textures[0].states[blend].texture, reinterpret_cast<IDirect3DTexture9*>(0x1001));
+        EXPECT_EQ(manager.files.textures[1].states[blend].texture, nullptr);
     }
 
-    ASSERT_EQ(manager.imageCount, 8u);
-    const L3D_EFFECT_IMAGE& image = manager.images[3];
+    ASSERT_EQ(manager.files.imageCount, 8u);
+    const L3D_EFFECT_IMAGE& image = manager.files.images[3];
     EXPECT_EQ(image.texture, 0u);
     EXPECT_EQ(image.texLeft, 0.25f);
     EXPECT_EQ(image.texBottom, 1.0f);
@@ -77,8 +77,8 @@ TEST_F(EffectFileTest, TheDefinitionFileGivesTexturesByNumberImagesAsStoredAndMo
     EXPECT_EQ(image.color[3], 0.5f);
     EXPECT_EQ(image.blend, 5u);
 
-    ASSERT_EQ(manager.modelCount, 2u);
-    const L3D_EFFECT_MODEL& model = manager.models[1];
+    ASSERT_EQ(manager.files.modelCount, 2u);
+    const L3D_EFFECT_MODEL& model = manager.files.models[1];
     ASSERT_EQ(model.vertexCount, 7u);
     EXPECT_EQ(model.vertices[6].u, 0.5f);
     EXPECT_EQ(model.vertices[6].v, 0.25f);
@@ -86,15 +86,15 @@ TEST_F(EffectFileTest, TheDefinitionFileGivesTexturesByNumberImagesAsStoredAndMo
     EXPECT_EQ(model.indices[0], 5u);
     EXPECT_EQ(model.indices[1], 6u);
     // The stand-in textures hold no Direct3D texture to release.
-    manager.textures[0].texture->texture = nullptr;
-    manager.textures[2].texture->texture = nullptr;
+    manager.files.textures[0].texture->texture = nullptr;
+    manager.files.textures[2].texture->texture = nullptr;
 }
 
 TEST_F(EffectFileTest, MissingFilesOnlyLogAndGiveEmptyTablesAndEmptyRecords)
 {
     manager.SetProp(lfmCurrentPack, "effect/none");
-    EXPECT_EQ(manager.imageCount, 0u);
-    EXPECT_STREQ(manager.propName, "effect/none");
+    EXPECT_EQ(manager.files.imageCount, 0u);
+    EXPECT_STREQ(manager.files.propName, "effect/none");
     const dbtl::rcptr<L3D_EFFECT_DATA> missing = manager.LoadData(Nnid("model"), lfmCurrentPack, "model/effdata");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->rootCount, 0u);
@@ -197,7 +197,7 @@ TEST_F(EffectFileTest, CountsBeyondTheBytesLeftAreRefusedBeforeAllocating)
         Put("effect/effdef.dat", bytes);
         EXPECT_EQ(Refusal([&] { manager.SetProp(lfmCurrentPack, "effect/effdef"); }),
                   "ファイル \"effect/effdef.dat\" を読み込めませんでした。");
-        EXPECT_EQ(manager.imageCount, 0u);
+        EXPECT_EQ(manager.files.imageCount, 0u);
     }
 }
 
@@ -210,11 +210,11 @@ TEST_F(EffectFileTest, ATextureCountBeyondTheCapIsRefusedBeforeTheTable)
     Put("effect/effdef.dat", tools::effect::WriteDefinition(definition));
     EXPECT_EQ(Refusal([&] { manager.SetProp(lfmCurrentPack, "effect/effdef"); }),
               "[L3DEffectManager::SetProp] システム定義ファイル \"effect/effdef.dat\" のテクスチャ数が多すぎる(4097/4096)");
-    EXPECT_EQ(manager.textureCount, 0u);
+    EXPECT_EQ(manager.files.textureCount, 0u);
     definition.textures.pop_back();
     Put("effect/effdef.dat", tools::effect::WriteDefinition(definition));
     manager.SetProp(lfmCurrentPack, "effect/effdef");
-    EXPECT_EQ(manager.textureCount, L3D_EFFECT_MAX_TEXTURES);
+    EXPECT_EQ(manager.files.textureCount, L3D_EFFECT_MAX_TEXTURES);
 }
 
 TEST_F(EffectFileTest, KeyedRootsAndTheRootPartsFlags)
@@ -275,7 +275,7 @@ TEST_F(EffectFileTest, ASecondDefinitionUnloadsEveryEffectFileAndItsPlayingEffec
     EXPECT_FALSE(manager.GetHeadData());
     EXPECT_FALSE(data->loaded);
     EXPECT_EQ(data->rootCount, 0u);
-    EXPECT_EQ(manager.imageCount, 8u);
+    EXPECT_EQ(manager.files.imageCount, 8u);
     manager.Play(data.Get(), 0, 0, 1, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(manager.activeHead, nullptr) << "an unloaded file plays nothing";
     EXPECT_THAT(capture.LogText(), HasSubstr("[L3DEffectManager::Play] 解放済みのエフェクトデータ \"effect/effdata\""));

@@ -349,7 +349,7 @@ TEST_F(EffectInterpreterTest, SpawnedPartsStepLaterFromTheRootAndAtOnceFromAChil
         EXPECT_LE(ChildCount(selfRoot.root), 17u * 4 + 1);
     }
     manager.KillAllRoots();
-    EXPECT_EQ(manager.livePartCount, 0u);
+    EXPECT_EQ(manager.parts.liveCount, 0u);
 }
 
 TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
@@ -358,13 +358,13 @@ TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
     L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P({Ev(0, 2, {0}), Ev(4, 0)}), {doubling})}));
     for (int i = 0; i < 4; ++i) {
         manager.Task();
-        EXPECT_LE(manager.livePartCount, L3DEffectManager::kMaxLiveParts);
+        EXPECT_LE(manager.parts.liveCount, L3DEffectParts::kMaxLiveParts);
     }
-    EXPECT_EQ(manager.livePartCount, L3DEffectManager::kMaxLiveParts);
-    EXPECT_EQ(ChildCount(root), L3DEffectManager::kMaxLiveParts);
+    EXPECT_EQ(manager.parts.liveCount, L3DEffectParts::kMaxLiveParts);
+    EXPECT_EQ(ChildCount(root), L3DEffectParts::kMaxLiveParts);
     manager.Task();
     EXPECT_EQ(manager.activeHead, nullptr);
-    EXPECT_EQ(manager.livePartCount, 0u);
+    EXPECT_EQ(manager.parts.liveCount, 0u);
     const std::string log = capture.LogText();
     const std::string warning = "[L3DEffectManager::_TaskPart] パーツ数が上限(65536)に達したため生成を省略";
     const std::size_t at = log.find(warning);

@@ -216,9 +216,9 @@ TEST_F(EffectManagerTest, WarmPoolsAllocateNothingMore)
             manager.Task();
         EXPECT_EQ(manager.activeHead, nullptr);
         EXPECT_EQ(manager.roots.GetBlockCount(), 2u);
-        EXPECT_EQ(manager.parts.GetBlockCount(), 2u);
-        EXPECT_EQ(manager.trackers.GetBlockCount(), 3u);
-        EXPECT_EQ(manager.livePartCount, 0u);
+        EXPECT_EQ(manager.parts.pool.GetBlockCount(), 2u);
+        EXPECT_EQ(manager.parts.trackers.GetBlockCount(), 3u);
+        EXPECT_EQ(manager.parts.liveCount, 0u);
     }
 }
 

@@ -53,24 +53,24 @@ public:
     // Textures and their six pairs each.
     void setTextures(const std::vector<dbtl::rcptr<L3DTexture>>& textures)
     {
-        manager_.textureCount = std::uint32_t(textures.size());
-        manager_.textures.Alloc(textures.size());
+        manager_.files.textureCount = std::uint32_t(textures.size());
+        manager_.files.textures.Alloc(textures.size());
         for (std::uint32_t t = 0; t < textures.size(); ++t) {
-            manager_.textures[t].texture = textures[t];
+            manager_.files.textures[t].texture = textures[t];
             for (std::uint32_t b = 0; b < L3D_EFFECT_BLEND_COUNT; ++b)
-                manager_.textures[t].states[b] = L3D_EFFECT_DRAWSTATE{b, textures[t]->texture};
+                manager_.files.textures[t].states[b] = L3D_EFFECT_DRAWSTATE{b, textures[t]->texture};
         }
     }
 
     // Hands the images and models to the manager.
     void install()
     {
-        manager_.imageCount = std::uint32_t(images_.size());
-        manager_.images.Alloc(images_.size());
-        std::memcpy(manager_.images.Get(), images_.data(), images_.size() * sizeof(L3D_EFFECT_IMAGE));
-        manager_.modelCount = std::uint32_t(models_.size());
-        manager_.models.Alloc(models_.size());
-        for (std::size_t i = 0; i < models_.size(); ++i) manager_.models[i] = models_[i];
+        manager_.files.imageCount = std::uint32_t(images_.size());
+        manager_.files.images.Alloc(images_.size());
+        std::memcpy(manager_.files.images.Get(), images_.data(), images_.size() * sizeof(L3D_EFFECT_IMAGE));
+        manager_.files.modelCount = std::uint32_t(models_.size());
+        manager_.files.models.Alloc(models_.size());
+        for (std::size_t i = 0; i < models_.size(); ++i) manager_.files.models[i] = models_[i];
     }
 
     // A playing effect whose root part sits at `world`; it becomes the

@@ -58,16 +58,16 @@ TEST_F(EffectTextureTest, TheDefinitionsTexturesAreTheRenderersOwn)
 
     manager.SetProp(number, "effect/fx");
 
-    ASSERT_EQ(manager.textureCount, 2u);
+    ASSERT_EQ(manager.files.textureCount, 2u);
     for (std::uint32_t i = 0; i < 2; ++i) {
         const std::string name = "effect/fx" + std::to_string(i);
         dbtl::rcptr<L3DTexture> held;
         renderer->GetTexture(held, name.c_str(), number, i == 0);
         ASSERT_TRUE(held) << name;
-        EXPECT_EQ(manager.textures[i].texture.Get(), held.Get()) << "loaded once, shared with the renderer";
-        EXPECT_EQ(manager.textures[i].states[1].texture, held->texture);
+        EXPECT_EQ(manager.files.textures[i].texture.Get(), held.Get()) << "loaded once, shared with the renderer";
+        EXPECT_EQ(manager.files.textures[i].states[1].texture, held->texture);
     }
-    EXPECT_NE(manager.textures[0].texture->texture, nullptr);
+    EXPECT_NE(manager.files.textures[0].texture->texture, nullptr);
     EXPECT_EQ(device->textures.GetCount(), 2u);
 }
 

@@ -125,9 +125,9 @@ void PrintPart(const L3D_EFFECT_PARTDEF& part, std::ostream& out)
 
 void Print(const L3DEffectManager& manager, const L3D_EFFECT_DATA& data, std::ostream& out)
 {
-    out << "textures " << manager.textureCount << "\n"
-        << "images " << manager.imageCount << "\n"
-        << "models " << manager.modelCount << "\n"
+    out << "textures " << manager.files.textureCount << "\n"
+        << "images " << manager.files.imageCount << "\n"
+        << "models " << manager.files.modelCount << "\n"
         << "roots " << data.rootCount << "\n";
     for (std::uint32_t r = 0; r < data.rootCount; ++r) {
         const L3D_EFFECT_ROOTDEF& root = data.roots[r];
@@ -282,7 +282,7 @@ int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
                                        vertices += element->vertexCount;
                                    }
                                }
-                               out << "frame " << frame << " parts " << manager.livePartCount << " elements "
+                               out << "frame " << frame << " parts " << manager.parts.liveCount << " elements "
                                    << elements << " vertices " << vertices << "\n";
                                device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
                                device->BeginScene();

@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     L3DEffectManager& manager = world.manager;
-    for (std::uint32_t m = 0; m < manager.modelCount; ++m) {
-        const L3D_EFFECT_MODEL& model = manager.models[m];
+    for (std::uint32_t m = 0; m < manager.files.modelCount; ++m) {
+        const L3D_EFFECT_MODEL& model = manager.files.models[m];
         for (std::uint32_t i = 0; i < model.indexCount; ++i)
             sink = sink + model.vertices[model.indices[i]].u;
     }
-    for (std::uint32_t i = 0; i < manager.imageCount; ++i)
-        sink = sink + manager.images[i].color[0];
+    for (std::uint32_t i = 0; i < manager.files.imageCount; ++i)
+        sink = sink + manager.files.images[i].color[0];
     return 0;
 }

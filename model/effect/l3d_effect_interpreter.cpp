@@ -1,7 +1,10 @@
+#include "model/effect/l3d_effect_interpreter.h"
+
 #include "base/lerr/lerr.h"
 #include "model/anim/l3d_jump_plan.h"
-#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_files.h"
 #include "model/effect/l3d_effect_math.h"
+#include "model/effect/l3d_effect_parts.h"
 #include "model/random/l3d_random_range.h"
 #include "render/renderer/l3d_renderer.h"
 
@@ -30,7 +33,17 @@ void DropOldestSample(L3D_EFFECT_TRACKER* tracker)
 
 } // namespace
 
-bool L3DEffectManager::_TaskPart(L3D_EFFECT_WORKPART* part)
+void L3DEffectInterpreter::Create(L3DRenderer& owner)
+{
+    renderer_ = &owner;
+}
+
+void L3DEffectInterpreter::ResetWarnings()
+{
+    spawnCapWarned_ = false;
+}
+
+bool L3DEffectInterpreter::StepPart(L3D_EFFECT_WORKPART* part)
 {
     if (part->jumpFrame >= 0) {
         part->frame = part->jumpFrame;
@@ -45,7 +58,7 @@ bool L3DEffectManager::_TaskPart(L3D_EFFECT_WORKPART* part)
     const L3D_EFFECT_PARTDEF* def = part->def;
     for (;;) {
         if (step.ended || part->eventIndex >= def->eventCount) {
-            _ReleasePart(part);
+            parts_.ReleasePart(part);
             return true;
         }
         const L3D_EFFECT_EVENT& event = def->events[part->eventIndex];
@@ -66,7 +79,7 @@ bool L3DEffectManager::_TaskPart(L3D_EFFECT_WORKPART* part)
     return false;
 }
 
-void L3DEffectManager::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std::int32_t target, StepState& step)
+void L3DEffectInterpreter::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std::int32_t target, StepState& step)
 {
     L3D_EFFECT_WORKROOT* root = part->root;
     const std::int32_t to = static_cast<std::int32_t>(frame);
@@ -100,19 +113,20 @@ void L3DEffectManager::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std
     }
 }
 
-void L3DEffectManager::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)
+void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)
 {
     L3D_EFFECT_WORKROOT* root = part->root;
     if (number >= root->def->partCount)
         lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(number),
                   static_cast<int>(root->def->partCount));
-    if (livePartCount >= kMaxLiveParts) {
+    if (parts_.liveCount >= L3DEffectParts::kMaxLiveParts) {
         if (!spawnCapWarned_)
-            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略", kMaxLiveParts);
+            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略",
+                 L3DEffectParts::kMaxLiveParts);
         spawnCapWarned_ = true;
         return;
     }
-    L3D_EFFECT_WORKPART* child = _CreatePart(root, &root->def->parts[number], part->priority);
+    L3D_EFFECT_WORKPART* child = parts_.CreatePart(root, &root->def->parts[number], part->priority);
     if (part == &root->rootPart || spawnDepth_ >= kMaxSpawnDepth)
         return;
     struct Depth {
@@ -120,10 +134,10 @@ void L3DEffectManager::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)
         explicit Depth(std::uint32_t& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     } depth(spawnDepth_);
-    _TaskPart(child);
+    StepPart(child);
 }
 
-void L3DEffectManager::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
+void L3DEffectInterpreter::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
 {
     if (part->drawMode == L3D_EFFECT_DRAW_SEQUENCE) {
         if (l3dEffectIntervalStep(part->imageTimer, part->imageInterval)) {
@@ -136,7 +150,7 @@ void L3DEffectManager::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
         }
     } else if (part->drawMode == L3D_EFFECT_DRAW_RANDOM) {
         if (l3dEffectIntervalStep(part->imageTimer, part->imageInterval)) {
-            part->image = l3dRandomRange(part->imageFirst, part->imageLast, renderer->random);
+            part->image = l3dRandomRange(part->imageFirst, part->imageLast, renderer_->random);
             step.changed = true;
         }
     }
@@ -201,7 +215,7 @@ void L3DEffectManager::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& step)
     }
 }
 
-void L3DEffectManager::_StepPlacement(L3D_EFFECT_WORKPART* part)
+void L3DEffectInterpreter::_StepPlacement(L3D_EFFECT_WORKPART* part)
 {
     const LMat local =
         l3dEffectMultiply(l3dEffectMultiply(part->scaleMatrix, part->rotationMatrix), part->translationMatrix);
@@ -235,17 +249,17 @@ void L3DEffectManager::_StepPlacement(L3D_EFFECT_WORKPART* part)
     placement.rotation = part->worldRotation;
 }
 
-void L3DEffectManager::_StepDrawColor(L3D_EFFECT_WORKPART* part)
+void L3DEffectInterpreter::_StepDrawColor(L3D_EFFECT_WORKPART* part)
 {
-    if (part->image < 0 || static_cast<std::uint32_t>(part->image) >= imageCount)
+    if (part->image < 0 || static_cast<std::uint32_t>(part->image) >= files_.imageCount)
         lErrFatal("[L3DEffectManager::_TaskPart] img番号が不正(%d/%d)", static_cast<int>(part->image),
-                  static_cast<int>(imageCount));
-    const L3D_EFFECT_IMAGE& image = images[static_cast<std::uint32_t>(part->image)];
+                  static_cast<int>(files_.imageCount));
+    const L3D_EFFECT_IMAGE& image = files_.images[static_cast<std::uint32_t>(part->image)];
     for (int c = 0; c < 4; ++c)
         part->drawColor[c] = image.color[c] * part->color[c];
 }
 
-void L3DEffectManager::_StepTrail(L3D_EFFECT_WORKPART* part)
+void L3DEffectInterpreter::_StepTrail(L3D_EFFECT_WORKPART* part)
 {
     L3D_EFFECT_TRACKER* tracker = part->tracker;
     if (part->drawMode == L3D_EFFECT_DRAW_NONE || part->model != L3D_EFFECT_MODEL_TRAIL) {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/anim/l3d_jump_plan.h"
+#include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_work.h"
+#include "render/math/l3dmath.h"
+
+#include <cstdint>
+#include <optional>
+
+class L3DEffectFiles;
+class L3DEffectParts;
+class L3DRenderer;
+class LSeManager;
+
+// Steps the parts of playing effects a frame at a time: the events due by
+// the part's frame, then its image, colour, move, scale and turn channels,
+// its place in the world, its draw colour and its trail. Parts spawned by a
+// part step at once, up to a depth. Broken scripts are fatal engine errors.
+// Main thread only.
+class L3DEffectInterpreter {
+public:
+    // How deeply parts spawned by parts step at once inside one step.
+    static constexpr std::uint32_t kMaxSpawnDepth = 16;
+
+    // Reads the images of `files`; takes and releases parts from `parts`.
+    L3DEffectInterpreter(const L3DEffectFiles& files, L3DEffectParts& parts) : files_(files), parts_(parts) {}
+    L3DEffectInterpreter(const L3DEffectInterpreter&) = delete;
+    L3DEffectInterpreter& operator=(const L3DEffectInterpreter&) = delete;
+
+    // Keeps the renderer, whose generator and sound-effect manager the steps
+    // use, without counting it.
+    void Create(L3DRenderer& owner);
+    // The next spawn refused for the part cap is logged again.
+    void ResetWarnings();
+
+    // Steps one part a frame; true when it ended (and was released).
+    bool StepPart(L3D_EFFECT_WORKPART* part);
+
+private:
+    // What one step of a part has seen so far.
+    struct StepState {
+        bool changed = false; // the image or the colour: the draw colour is due
+        bool ended = false;
+        bool leave = false; // the event loop stops for this step
+        std::uint32_t firstBegin = 0; // the first event the step looked at
+        std::optional<L3DJumpWalk> walk; // from the step's first jump of the part itself
+    };
+
+    void _RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT_EVENT& event, StepState& step);
+    void _Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number);
+    void _Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std::int32_t target, StepState& step);
+    void _StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life, std::int32_t interval);
+    void _PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group, std::uint32_t number);
+    // The channel steps after the events.
+    void _StepChannels(L3D_EFFECT_WORKPART* part, StepState& step);
+    void _StepPlacement(L3D_EFFECT_WORKPART* part);
+    void _StepDrawColor(L3D_EFFECT_WORKPART* part);
+    void _StepTrail(L3D_EFFECT_WORKPART* part);
+    // A real in [0, 1) from the renderer's generator.
+    float _Random();
+    // A random rotation (identity below the thresholds).
+    LQuat _RandomTurn(const LVec3& axisA, const LVec3& axisB, float angleA, float angleB);
+    // a + r w for each of n interleaved pairs (a, w) from slot `first`.
+    void _RandomPairs(const L3D_EFFECT_EVENT& event, std::uint32_t first, std::uint32_t n, float* out);
+    // The renderer's sound-effect manager, or null.
+    LSeManager* _GetSeManager() const;
+
+    const L3DEffectFiles& files_;
+    L3DEffectParts& parts_;
+    L3DRenderer* renderer_ = nullptr;
+    std::uint32_t spawnDepth_ = 0;
+    bool spawnCapWarned_ = false;
+};

@@ -1,0 +1,138 @@
+#include "model/effect/l3d_effect_parts.h"
+
+#include "model/effect/l3d_effect_math.h"
+#include "model/se/l3d_se_manager.h"
+#include "render/renderer/l3d_renderer.h"
+
+void L3DEffectParts::Create(L3DRenderer& owner)
+{
+    renderer_ = &owner;
+    liveCount = 0;
+}
+
+void L3DEffectParts::Clear()
+{
+    pool.Clear();
+    trackers.Clear();
+    renderer_ = nullptr;
+}
+
+LSeManager* L3DEffectParts::_GetSeManager() const
+{
+    return renderer_ ? l3dGetSeManager(*renderer_) : nullptr;
+}
+
+void L3DEffectParts::InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT* root, const L3D_EFFECT_PARTDEF* def,
+                              std::int32_t basePriority)
+{
+    part->prev = part->next = nullptr;
+    part->drawPrev = part->drawNext = nullptr;
+    if (part != &root->rootPart) {
+        part->next = root->partHead;
+        if (root->partHead)
+            root->partHead->prev = part;
+        root->partHead = part;
+    }
+    part->root = root;
+    part->def = def;
+    part->jumpFrame = -1;
+    part->frame = -1;
+    part->eventIndex = 0;
+    part->worldPlacement = L3D_PLACEMENT{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1},
+                                         {1, 1, 1}, {1, 1, 1}};
+    part->tracker = nullptr;
+    part->image = -1;
+    part->model = 0;
+    part->drawMode = L3D_EFFECT_DRAW_NONE;
+    part->basePriority = basePriority;
+    part->priority = basePriority;
+    for (float& channel : part->color)
+        channel = 1.0f;
+    part->colorMode = part->translationMode = part->scaleMode = part->rotationMode = 0;
+    part->translation = LVec3{0, 0, 0};
+    part->scale = LVec3{1, 1, 1};
+    part->rotation = LQuat{0, 0, 0, 1};
+    part->translationMatrix = part->scaleMatrix = part->rotationMatrix = l3dEffectIdentity();
+    part->worldMatrix = l3dEffectIdentity();
+    part->worldRotation = LQuat{0, 0, 0, 1};
+    for (float& channel : part->drawColor)
+        channel = 1.0f;
+    // A part steps its parent in on its frame 0; one made to jump before its
+    // first step starts from the effect's placement all the same.
+    if (part != &root->rootPart) {
+        part->parentMatrix = root->rootPart.parentMatrix;
+        part->parentRotation = root->rootPart.parentRotation;
+    } else {
+        part->parentMatrix = l3dEffectIdentity();
+        part->parentRotation = LQuat{0, 0, 0, 1};
+    }
+}
+
+L3D_EFFECT_WORKPART* L3DEffectParts::CreatePart(L3D_EFFECT_WORKROOT* root, const L3D_EFFECT_PARTDEF* def,
+                                                std::int32_t basePriority)
+{
+    L3D_EFFECT_WORKPART* part = pool.Take();
+    ++liveCount;
+    InitPart(part, root, def, basePriority);
+    return part;
+}
+
+void L3DEffectParts::ReleasePart(L3D_EFFECT_WORKPART* part)
+{
+    L3D_EFFECT_WORKROOT* root = part->root;
+    if (!root)
+        return;
+    if (LSeManager* se = _GetSeManager())
+        se->ReleaseKey(part);
+    if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
+        if (part->drawPrev)
+            part->drawPrev->drawNext = part->drawNext;
+        else
+            root->drawHead = part->drawNext;
+        if (part->drawNext)
+            part->drawNext->drawPrev = part->drawPrev;
+    }
+    if (part->tracker)
+        trackers.Free(part->tracker);
+    if (part != &root->rootPart) {
+        if (part->prev)
+            part->prev->next = part->next;
+        else
+            root->partHead = part->next;
+        if (part->next)
+            part->next->prev = part->prev;
+        pool.Free(part);
+        --liveCount;
+    }
+    part->root = nullptr;
+}
+
+void L3DEffectParts::SetPartPriority(L3D_EFFECT_WORKPART* part, std::int32_t priority)
+{
+    L3D_EFFECT_WORKROOT* root = part->root;
+    if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
+        if (part->priority == priority)
+            return;
+        if (part->drawPrev)
+            part->drawPrev->drawNext = part->drawNext;
+        else
+            root->drawHead = part->drawNext;
+        if (part->drawNext)
+            part->drawNext->drawPrev = part->drawPrev;
+    }
+    part->priority = priority;
+    L3D_EFFECT_WORKPART* before = root->drawHead;
+    L3D_EFFECT_WORKPART* after = nullptr;
+    while (before && before->priority < priority) {
+        after = before;
+        before = before->drawNext;
+    }
+    part->drawPrev = after;
+    part->drawNext = before;
+    if (after)
+        after->drawNext = part;
+    else
+        root->drawHead = part;
+    if (before)
+        before->drawPrev = part;
+}
