@@ -23,6 +23,7 @@ HRESULT Buffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags
     if (FAILED(hr)) return hr;
     *data = bytes_.data() + offset;
     locked_ = true;
+    ++revision_;
     lockFlags_ = flags;
     lockOffset_ = offset;
     lockSize_ = static_cast<uint32_t>(end - offset);
@@ -53,4 +54,13 @@ IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(IDirect3DDevice9* device, std::stri
     : Buffer(device, d3d9::ObjectKind::IndexBuffer, std::move(label), D3DRTYPE_INDEXBUFFER, length, pool, usage),
       format_(format)
 {
+}
+
+d3d9::IndexBounds IDirect3DIndexBuffer9::bounds(uint32_t start, uint32_t count) const
+{
+    if (known_.revision != revision() || known_.start != start || known_.count != count) {
+        known_ = KnownBounds{revision(), start, count,
+                             d3d9::indexBounds(data() + uint64_t{start} * indexSize(), format_, count)};
+    }
+    return known_.bounds;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/index_bounds.h"
 #include "platform/d3d/resource9.h"
 
 namespace d3d9 {
@@ -18,6 +19,9 @@ public:
     uint32_t length() const { return static_cast<uint32_t>(bytes_.size()); }
     const uint8_t* data() const { return bytes_.data(); }
     bool isLocked() const { return locked_; }
+    // Counts the locks granted so far: what was learnt from the bytes holds
+    // while it stays the same.
+    uint64_t revision() const { return revision_; }
 
 protected:
     Buffer(IDirect3DDevice9* device, ObjectKind kind, std::string label, D3DRESOURCETYPE type, uint32_t length,
@@ -26,6 +30,7 @@ protected:
 private:
     std::vector<uint8_t> bytes_;
     bool locked_ = false;
+    uint64_t revision_ = 0;
     uint32_t lockFlags_ = 0;
     uint32_t lockOffset_ = 0;
     uint32_t lockSize_ = 0;
@@ -48,10 +53,22 @@ class IDirect3DIndexBuffer9 : public d3d9::Buffer {
 public:
     D3DFORMAT format() const { return format_; }
     uint32_t indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    // The bounds of `count` (at least 1) indices from index `start` on, which
+    // must lie inside the buffer. A draw repeats its range from frame to
+    // frame: the bounds of the last range are kept until the next lock.
+    d3d9::IndexBounds bounds(uint32_t start, uint32_t count) const;
 
 private:
     friend class IDirect3DDevice9;
     IDirect3DIndexBuffer9(IDirect3DDevice9* device, std::string label, uint32_t length, uint32_t usage,
                           D3DFORMAT format, D3DPOOL pool);
+    struct KnownBounds {
+        uint64_t revision;
+        uint32_t start;
+        uint32_t count;
+        d3d9::IndexBounds bounds;
+    };
+
     D3DFORMAT format_;
+    mutable KnownBounds known_{~uint64_t{0}, 0, 0, {}};
 };

@@ -96,6 +96,7 @@ void IDirect3DDevice9::resetState()
     d3d9::setDefaultStates(state_, autoDepth_ != nullptr);
     state_.softwareVertexProcessing = (creation_.behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
     for (auto& constant : state_.vertexShaderConstants) constant = {0.0f, 0.0f, 0.0f, 0.0f};
+    state_.constantsWritten(0, d3d9::kVertexShaderConstants);
     state_.viewport = D3DVIEWPORT9{0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
     state_.renderTarget = backBuffer_;
     state_.depthStencil = autoDepth_;

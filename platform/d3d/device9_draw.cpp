@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/d3d/device9.h"
@@ -24,23 +23,10 @@ uint64_t indexCountFor(D3DPRIMITIVETYPE type, uint32_t primitiveCount)
     }
 }
 
-// True when every index lies in [first, first + count).
-bool indicesInRange(const void* indices, D3DFORMAT format, uint64_t indexCount, uint32_t first, uint32_t count)
+// True when every index of `bounds` lies in [first, first + count).
+bool boundsInRange(const d3d9::IndexBounds& bounds, uint32_t first, uint32_t count)
 {
-    const auto* bytes = static_cast<const uint8_t*>(indices);
-    const uint64_t end = uint64_t{first} + count;
-    for (uint64_t i = 0; i < indexCount; ++i) {
-        uint32_t index = 0;
-        if (format == D3DFMT_INDEX16) {
-            uint16_t small = 0;
-            std::memcpy(&small, bytes + i * 2, 2);
-            index = small;
-        } else {
-            std::memcpy(&index, bytes + i * 4, 4);
-        }
-        if (index < first || index >= end) return false;
-    }
-    return true;
+    return bounds.low >= first && bounds.high < uint64_t{first} + count;
 }
 
 RECT intersect(const RECT& a, const RECT& b)
@@ -134,15 +120,18 @@ HRESULT IDirect3DDevice9::drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t ba
     if (!indices || indices->isLocked() || (state_.fvf == 0 && !state_.vertexDeclaration)) return D3DERR_INVALIDCALL;
     const uint64_t available = indices->length() / indices->indexSize();
     if (uint64_t{startIndex} + indexCount > available) return D3DERR_INVALIDCALL;
-    const uint8_t* first = indices->data() + uint64_t{startIndex} * indices->indexSize();
-    if (!indicesInRange(first, indices->format(), indexCount, minVertexIndex, numVertices)) return D3DERR_INVALIDCALL;
+    if (!boundsInRange(indices->bounds(startIndex, static_cast<uint32_t>(indexCount)), minVertexIndex, numVertices)) {
+        return D3DERR_INVALIDCALL;
+    }
     if (!vertexRangeFits(int64_t{baseVertexIndex} + minVertexIndex, numVertices)) return D3DERR_INVALIDCALL;
 
     const d3d9::DrawCall call{type,          primitiveCount, static_cast<uint32_t>(indexCount),
                               baseVertexIndex, minVertexIndex, numVertices,
                               startIndex,    nullptr,        0,
                               nullptr,       D3DFMT_UNKNOWN};
-    return driver_->draw(state_, call);
+    const HRESULT hr = driver_->draw(state_, call);
+    if (SUCCEEDED(hr)) state_.constantsSent();
+    return hr;
 }
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minVertexIndex,
@@ -177,7 +166,9 @@ HRESULT IDirect3DDevice9::drawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t
         const uint32_t vertexBytes = d3d9::fvfVertexSize(state_.fvf);
         if (vertexBytes == 0 || vertexBytes > vertexStride) return D3DERR_INVALIDCALL;
     }
-    if (indexCount > UINT32_MAX || !indicesInRange(indexData, indexDataFormat, indexCount, minVertexIndex, numVertices)) {
+    if (indexCount > UINT32_MAX ||
+        (indexCount > 0 &&
+         !boundsInRange(d3d9::indexBounds(indexData, indexDataFormat, indexCount), minVertexIndex, numVertices))) {
         return D3DERR_INVALIDCALL;
     }
 
@@ -188,6 +179,7 @@ HRESULT IDirect3DDevice9::drawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t
                                   0,          vertexData,     vertexStride,
                                   indexData,  indexDataFormat};
         hr = driver_->draw(state_, call);
+        if (SUCCEEDED(hr)) state_.constantsSent();
     }
     // A user-pointer draw leaves stream 0 and the indices unbound.
     IDirect3DVertexBuffer9* stream = state_.streams[0].buffer;

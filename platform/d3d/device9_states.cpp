@@ -189,7 +189,7 @@ HRESULT IDirect3DDevice9::setVertexShaderConstantF(uint32_t startRegister, const
         auto& target = state_.vertexShaderConstants[startRegister + i];
         for (uint32_t c = 0; c < 4; ++c) target[c] = constantData[i * 4 + c];
     }
-    state_.touch(StateGroup::VertexConstants);
+    state_.constantsWritten(startRegister, startRegister + vector4fCount);
     return D3D_OK;
 }
 

@@ -65,6 +65,10 @@ struct DeviceState {
     IDirect3DPixelShader9* pixelShader = nullptr;
     bool softwareVertexProcessing = false;
     std::array<std::array<float, 4>, kVertexShaderConstants> vertexShaderConstants{};
+    // The registers written since a draw last reached the back end, which
+    // need be compared with what it holds: [constantsFirst, constantsEnd).
+    uint32_t constantsFirst = 0;
+    uint32_t constantsEnd = kVertexShaderConstants;
     D3DVIEWPORT9 viewport{};
     IDirect3DSurface9* renderTarget = nullptr;
     IDirect3DSurface9* depthStencil = nullptr;
@@ -72,6 +76,18 @@ struct DeviceState {
     std::array<uint64_t, static_cast<size_t>(StateGroup::Count)> changes{};
 
     void touch(StateGroup group) { ++changes[static_cast<size_t>(group)]; }
+    void constantsWritten(uint32_t first, uint32_t end)
+    {
+        if (constantsFirst >= constantsEnd) {
+            constantsFirst = first;
+            constantsEnd = end;
+        } else {
+            constantsFirst = first < constantsFirst ? first : constantsFirst;
+            constantsEnd = end > constantsEnd ? end : constantsEnd;
+        }
+        touch(StateGroup::VertexConstants);
+    }
+    void constantsSent() { constantsFirst = constantsEnd = 0; }
     uint64_t changeCount(StateGroup group) const { return changes[static_cast<size_t>(group)]; }
 };
 

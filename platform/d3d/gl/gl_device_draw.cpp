@@ -38,7 +38,7 @@ void unpackColour(D3DCOLOR colour, float out[4])
     out[3] = static_cast<float>(colour >> 24) / 255.0f;
 }
 
-const void* byteOffset(size_t offset) { return reinterpret_cast<const void*>(offset); }
+const void* indexOffsetOf(size_t offset) { return reinterpret_cast<const void*>(offset); }
 
 }  // namespace
 
@@ -146,11 +146,12 @@ bool GlDeviceDriver::applyProgram(const DeviceState& state)
 void GlDeviceDriver::applyConstants(const DeviceState& state)
 {
     if (!changed(state, StateGroup::VertexConstants)) return;
+    // Only the registers written since the last draw can differ from ours.
     const auto& wanted = state.vertexShaderConstants;
-    size_t first = 0;
-    while (first < wanted.size() && wanted[first] == uploadedConstants_[first]) ++first;
-    if (first == wanted.size()) return;
-    size_t end = wanted.size();
+    size_t first = state.constantsFirst;
+    size_t end = state.constantsEnd;
+    while (first < end && wanted[first] == uploadedConstants_[first]) ++first;
+    if (first >= end) return;
     while (wanted[end - 1] == uploadedConstants_[end - 1]) --end;
     std::copy(wanted.begin() + static_cast<ptrdiff_t>(first), wanted.begin() + static_cast<ptrdiff_t>(end),
               uploadedConstants_.begin() + static_cast<ptrdiff_t>(first));
@@ -189,38 +190,6 @@ const GlVertexLayout* GlDeviceDriver::vertexLayout(const DeviceState& state)
     return &found->second;
 }
 
-void GlDeviceDriver::bindVertexInput(const GlVertexLayout& layout, const StreamBindings& streams)
-{
-    if (boundLayout_ == &layout && boundStreams_ == streams) return;
-    boundLayout_ = &layout;
-    boundStreams_ = streams;
-    uint32_t enabled = 0;
-    GLuint arrayBuffer = ~GLuint{0};
-    for (const GlAttribute& attribute : layout.attributes) {
-        const StreamBinding& stream = streams[attribute.stream];
-        if (stream.buffer != arrayBuffer) {
-            arrayBuffer = stream.buffer;
-            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        }
-        glVertexAttribPointer(attribute.location, attribute.size, attribute.type, attribute.normalized,
-                              static_cast<GLsizei>(stream.stride), byteOffset(size_t{stream.offset} + attribute.offset));
-        enabled |= 1u << attribute.location;
-    }
-    for (GLuint location = 0; location < kAttribCount; ++location) {
-        const uint32_t bit = 1u << location;
-        if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexAttribArray(location);
-        if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexAttribArray(location);
-    }
-    enabledAttributes_ = enabled;
-}
-
-void GlDeviceDriver::bindElementBuffer(GLuint buffer)
-{
-    if (buffer == elementBuffer_) return;
-    elementBuffer_ = buffer;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-}
-
 HRESULT GlDeviceDriver::clear(const DeviceState& state, std::span<const RECT> rects, uint32_t flags, D3DCOLOR color,
                               float z, uint32_t stencil)
 {
@@ -257,7 +226,8 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
     if (!layout) return D3DERR_INVALIDCALL;
     if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
 
-    StreamBindings streams{};
+    GlStreamBindings streams{};
+    GLuint elementBuffer = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
     size_t indexOffset = 0;
     GLint baseVertex = call.baseVertex;
@@ -265,27 +235,27 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
         const uint32_t stride = call.userStride;
         const auto* vertices = static_cast<const uint8_t*>(call.userVertices) + size_t{call.minIndex} * stride;
         const size_t vertexOffset = vertexStream_.write(vertices, size_t{call.vertexCount} * stride, stride);
-        streams[0] = StreamBinding{vertexStream_.name(), 0, stride};
+        streams[0] = GlStreamBinding{vertexStream_.name(), 0, stride};
         baseVertex = static_cast<GLint>(vertexOffset / stride) - static_cast<GLint>(call.minIndex);
         const size_t indexSize = call.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
         indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         indexOffset = indexStream_.writeOrReuse(call.userIndices, size_t{call.indexCount} * indexSize, 4);
-        bindElementBuffer(indexStream_.name());
+        elementBuffer = indexStream_.name();
     } else {
         for (uint32_t s = 0; s < kMaxStreams; ++s) {
             const StreamSource& source = state.streams[s];
             if (source.buffer) {
-                streams[s] = StreamBinding{dataOf<GlBufferData>(*source.buffer)->name, source.offset, source.stride};
+                streams[s] = GlStreamBinding{dataOf<GlBufferData>(*source.buffer)->name, source.offset, source.stride};
             }
         }
         const IDirect3DIndexBuffer9& indices = *state.indices;
         indexType = indices.format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         indexOffset = size_t{call.startIndex} * indices.indexSize();
-        bindElementBuffer(dataOf<GlBufferData>(indices)->name);
+        elementBuffer = dataOf<GlBufferData>(indices)->name;
     }
-    bindVertexInput(*layout, streams);
+    vertexArrays_.bind(*layout, streams, elementBuffer);
     glDrawElementsBaseVertex(primitiveMode(call.primitiveType), static_cast<GLsizei>(call.indexCount), indexType,
-                             byteOffset(indexOffset), baseVertex);
+                             indexOffsetOf(indexOffset), baseVertex);
     return D3D_OK;
 }
 

@@ -93,8 +93,6 @@ void GlDeviceDriver::createOwnObjects()
 {
     if (adapter_.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     pipeline_.initialise();
-    glGenVertexArrays(1, &vertexArray_);
-    glBindVertexArray(vertexArray_);
     // Vertices without colours are white, as in Direct3D.
     glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(kAttribSpecular, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -125,7 +123,7 @@ GlDeviceDriver::~GlDeviceDriver()
     deletePrograms(passThrough_);
     for (const auto& pair : pairedPrograms_) glDeleteProgram(pair.second);
     pixelVariants_.release();
-    glDeleteVertexArrays(1, &vertexArray_);
+    vertexArrays_.release();
     pipeline_.release();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/d3d/gl/gl_pixel_variants.h"
 #include "platform/d3d/gl/gl_screen.h"
 #include "platform/d3d/gl/gl_stream.h"
+#include "platform/d3d/gl/gl_vertex_arrays.h"
 #include "platform/d3d/gl/gl_vertex_layout.h"
 
 class IDirect3DSurface9;
@@ -69,14 +70,6 @@ public:
     HRESULT copyRenderTarget(IDirect3DSurface9& source, IDirect3DSurface9& destination) override;
 
 private:
-    struct StreamBinding {
-        GLuint buffer;
-        uint32_t offset;
-        uint32_t stride;
-        friend bool operator==(const StreamBinding&, const StreamBinding&) = default;
-    };
-    using StreamBindings = std::array<StreamBinding, kMaxStreams>;
-
     void createOwnObjects();
     HRESULT createTexture(DeviceChild& object);
     HRESULT createSurface(DeviceChild& object);
@@ -109,8 +102,6 @@ private:
     // False when the program for the states cannot be made.
     bool applyStates(const DeviceState& state);
     const GlVertexLayout* vertexLayout(const DeviceState& state);
-    void bindVertexInput(const GlVertexLayout& layout, const StreamBindings& streams);
-    void bindElementBuffer(GLuint buffer);
     GlAttachment colourAttachment(IDirect3DSurface9& surface, bool& opaque) const;
 
     std::shared_ptr<GlScreen> screen_;
@@ -125,7 +116,7 @@ private:
     GlFramebuffers framebuffers_;
     GlStream vertexStream_;
     GlStream indexStream_;
-    GLuint vertexArray_ = 0;
+    GlVertexArrays vertexArrays_;
     GlPixelVariants pixelVariants_;
     GlProgramData passThrough_;
     // Programs of bound pixel shaders, by (vertex shader, fragment shader).
@@ -148,10 +139,6 @@ private:
     std::array<std::array<float, 4>, kVertexShaderConstants> uploadedConstants_{};
     PixelStageBlock uploadedPixelStage_{};
     std::map<uint32_t, GlVertexLayout> fvfLayouts_;
-    const GlVertexLayout* boundLayout_ = nullptr;
-    StreamBindings boundStreams_{};
-    uint32_t enabledAttributes_ = 0;
-    GLuint elementBuffer_ = 0;
 };
 
 }  // namespace d3d9

@@ -270,10 +270,7 @@ void GlDeviceDriver::destroyObject(DeviceChild& object)
     case ObjectKind::VertexBuffer:
     case ObjectKind::IndexBuffer: {
         const GLuint name = dataOf<GlBufferData>(object)->name;
-        for (const StreamBinding& stream : boundStreams_) {
-            if (stream.buffer == name) boundLayout_ = nullptr;
-        }
-        if (elementBuffer_ == name) elementBuffer_ = 0;
+        vertexArrays_.forgetBuffer(name);
         glDeleteBuffers(1, &name);
         memoryInUse_ -= static_cast<Buffer&>(object).length();
         break;
@@ -283,7 +280,7 @@ void GlDeviceDriver::destroyObject(DeviceChild& object)
         pipeline_.forgetProgram();
         break;
     case ObjectKind::VertexDeclaration:
-        if (boundLayout_ == &dataOf<GlDeclarationData>(object)->layout) boundLayout_ = nullptr;
+        vertexArrays_.forgetLayout(dataOf<GlDeclarationData>(object)->layout);
         break;
     case ObjectKind::PixelShader: {
         const GLuint fragmentShader = dataOf<GlPixelShaderData>(object)->fragmentShader;

@@ -115,6 +115,24 @@ TEST_F(DrawTest, DrawsThatWouldReadOutsideTheirDataAreRefused)
     EXPECT_TRUE(system->draws.empty());
 }
 
+TEST_F(DrawTest, IndicesRewrittenBetweenDrawsAreCheckedAgain)
+{
+    bindBuffers({0, 1, 2, 5, 6, 7});
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(indexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+    const uint16_t beyond = 8;
+    std::memcpy(static_cast<uint8_t*>(data) + 10, &beyond, 2);
+    ASSERT_EQ(indexBuffer->Unlock(), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3DERR_INVALIDCALL);
+    // The same range again, and a range that leaves the index out.
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 1), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(system->draws.size(), 2u);
+}
+
 TEST_F(DrawTest, AVertexRangeWhoseByteEndPassesTwoToTheSixtyFourIsRefused)
 {
     // Vertices base + min .. base + min + count end at 2^33 vertices of 2^31

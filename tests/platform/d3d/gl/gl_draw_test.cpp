@@ -302,6 +302,61 @@ TEST_F(GlDrawTest, BufferDrawsHonourTheBaseVertexAndTheStartIndex)
     EXPECT_EQ(at(pixels, 9, 1), 0xFF00FF00u);
 }
 
+// Each buffer a draw reads keeps its own vertex set-up; a buffer made after
+// another went may get its OpenGL name and must not be read through the set-up
+// of the one before.
+TEST_F(GlDrawTest, DrawsReadTheBufferBoundNowEvenWhenANewOneTakesAnOldName)
+{
+    const auto makeQuad = [&](float x, uint32_t colour, IDirect3DVertexBuffer9*& buffer) {
+        const GlTestVertex vertices[4] = {vertex(x, -0.5f, colour), vertex(x, 3.5f, colour),
+                                          vertex(x + 4, -0.5f, colour), vertex(x + 4, 3.5f, colour)};
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof vertices, D3DUSAGE_WRITEONLY, kRendererFvf, D3DPOOL_MANAGED,
+                                             &buffer, nullptr),
+                  D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices, sizeof vertices);
+        buffer->Unlock();
+    };
+    const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+    IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                        &indexBuffer, nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(indexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices, sizeof indices);
+    indexBuffer->Unlock();
+    device->SetIndices(indexBuffer);
+    indexBuffer->Release();
+    const auto drawFrom = [&](IDirect3DVertexBuffer9* buffer) {
+        device->SetStreamSource(0, buffer, 0, sizeof(GlTestVertex));
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    };
+
+    IDirect3DVertexBuffer9* left = nullptr;
+    IDirect3DVertexBuffer9* right = nullptr;
+    IDirect3DVertexBuffer9* replacement = nullptr;
+    makeQuad(-0.5f, 0xFFFF0000, left);
+    makeQuad(7.5f, 0xFF00FF00, right);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    for (int round = 0; round < 2; ++round) {
+        drawFrom(left);
+        drawFrom(right);
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    left->Release();
+    makeQuad(-0.5f, 0xFF0000FF, replacement);
+    drawFrom(replacement);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    replacement->Release();
+    right->Release();
+    const std::vector<uint32_t> pixels = readBack();
+    EXPECT_EQ(at(pixels, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(at(pixels, 9, 1), 0xFF00FF00u);
+}
+
 TEST_F(GlDrawTest, DiscardLocksOfDynamicBuffersLeaveEarlierDrawsAlone)
 {
     IDirect3DVertexBuffer9* buffer = nullptr;
