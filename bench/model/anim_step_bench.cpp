@@ -9,15 +9,12 @@
 
 #include "glm_bone_peer.h"
 
-#include "counted_allocations.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -106,27 +103,17 @@ void StepAgainstGlm(benchmark::State& state)
     placement.rotation = LQuat{0, 0, 0, 1};
     const glm::mat4 plainWorld(1);
 
-    double ours = std::numeric_limits<double>::max();
-    double peer = std::numeric_limits<double>::max();
-    std::uint64_t warmAllocations = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = allocations.load();
-        const double start = Seconds();
-        for (Object& object : objects)
-            l3dMotionForward(object.own, 1, world, placement, object.roots.Get(), kChains, true);
-        const double middle = Seconds();
-        warmAllocations += allocations.load() - before;
-        for (std::vector<glm_peer::PlainBone>& bones : plain)
-            glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
-        benchmark::DoNotOptimize(plain.data());
-        const double end = Seconds();
-        ours = std::min(ours, middle - start);
-        peer = std::min(peer, end - middle);
-    }
-    state.counters["step_us"] = ours * 1e6;
-    state.counters["glm_us"] = peer * 1e6;
-    state.counters["time_ratio"] = ours / peer;
-    state.counters["allocations"] = static_cast<double>(warmAllocations);
+    TimeAgainstPeer(
+        state, "step_us",
+        [&] {
+            for (Object& object : objects)
+                l3dMotionForward(object.own, 1, world, placement, object.roots.Get(), kChains, true);
+        },
+        [&] {
+            for (std::vector<glm_peer::PlainBone>& bones : plain)
+                glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
+            benchmark::DoNotOptimize(plain.data());
+        });
 }
 
 BENCHMARK(StepAgainstGlm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);

@@ -12,7 +12,7 @@
 #include "tools/effect/effect_renderer.h"
 #include "tools/effect/effect_writer.h"
 
-#include "counted_allocations.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
@@ -107,25 +107,15 @@ void TaskAgainstGlm(benchmark::State& state)
         state.SkipWithError("the effects did not spawn their parts");
     std::vector<PlainPart> plain(kRoots * kPartsPerRoot);
 
-    double ours = std::numeric_limits<double>::max();
-    double peer = std::numeric_limits<double>::max();
-    std::uint64_t warmAllocations = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = allocations.load();
-        const double start = Seconds();
-        manager.Task();
-        const double middle = Seconds();
-        warmAllocations += allocations.load() - before;
-        PlainStep(plain);
-        benchmark::DoNotOptimize(plain.data());
-        const double end = Seconds();
-        ours = std::min(ours, middle - start);
-        peer = std::min(peer, end - middle);
-    }
-    state.counters["task_us"] = ours * 1e6;
-    state.counters["glm_us"] = peer * 1e6;
-    state.counters["time_ratio"] = ours / peer;
-    state.counters["allocations"] = static_cast<double>(warmAllocations);
+    TimeAgainstPeer(
+        state, "task_us",
+        [&] {
+            manager.Task();
+        },
+        [&] {
+            PlainStep(plain);
+            benchmark::DoNotOptimize(plain.data());
+        });
 }
 
 BENCHMARK(TaskAgainstGlm)->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -191,7 +181,7 @@ void PlainDraw(const std::vector<PlainPart>& parts, const std::vector<PlainTurn>
 // turns billboards to face the camera as the draw does.
 void DrawAgainstGlm(benchmark::State& state)
 {
-    lErrSetMessageBoxHook(&effect_fuzz::Quiet);
+    lErrSetMessageBoxHook(&model_fuzz::Quiet);
     lLogSetThreshold(0);
     lfmTerm();
     dbtl::rcptr<MemoryPack> files;

@@ -11,16 +11,13 @@
 #include "tools/effect/effect_renderer.h"
 #include "tools/l3do/l3do_writer.h"
 
-#include "counted_allocations.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -118,27 +115,17 @@ void ForwardAgainstGlm(benchmark::State& state)
         plain.push_back(PlainObject(*anim));
     const glm::mat4 plainWorld(1);
 
-    double ours = std::numeric_limits<double>::max();
-    double peer = std::numeric_limits<double>::max();
-    std::uint64_t warmAllocations = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = allocations.load();
-        const double start = Seconds();
-        for (dbtl::rcptr<L3DObjectInstance>& object : objects)
-            object->ForwardAnimFrame();
-        const double middle = Seconds();
-        warmAllocations += allocations.load() - before;
-        for (std::vector<glm_peer::PlainBone>& bones : plain)
-            glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
-        benchmark::DoNotOptimize(plain.data());
-        const double end = Seconds();
-        ours = std::min(ours, middle - start);
-        peer = std::min(peer, end - middle);
-    }
-    state.counters["step_us"] = ours * 1e6;
-    state.counters["glm_us"] = peer * 1e6;
-    state.counters["time_ratio"] = ours / peer;
-    state.counters["allocations"] = static_cast<double>(warmAllocations);
+    TimeAgainstPeer(
+        state, "step_us",
+        [&] {
+            for (dbtl::rcptr<L3DObjectInstance>& object : objects)
+                object->ForwardAnimFrame();
+        },
+        [&] {
+            for (std::vector<glm_peer::PlainBone>& bones : plain)
+                glm_peer::StepChains(bones, kBones, kChainLength, plainWorld, cubic);
+            benchmark::DoNotOptimize(plain.data());
+        });
     objects.clear();
 }
 

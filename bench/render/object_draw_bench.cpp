@@ -14,6 +14,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
+#include "bench/platform/gl_peer_target.h"
 #include "platform/d3d/gl/egl_screen.h"
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/gl_pixel_stage.h"
@@ -448,18 +449,7 @@ void BM_OpenGlFrame(benchmark::State& state)
     d3d9::HeadlessScreen screen{d3d9::HeadlessScreenSettings{}};
     const std::unique_ptr<d3d9::GlContext> context = screen.createContext(nullptr);
 
-    GLuint renderbuffers[2] = {};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    glViewport(0, 0, kWidth, kHeight);
+    const GlPeerTarget target(kWidth, kHeight);
 
     GLuint textures[kTextures + 1] = {};
     glGenTextures(kTextures + 1, textures);
@@ -634,8 +624,6 @@ void BM_OpenGlFrame(benchmark::State& state)
     glDeleteProgram(skinned);
     glDeleteProgram(nolight);
     glDeleteTextures(kTextures + 1, textures);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
 }
 
 BENCHMARK(BM_RendererFrame)->UseRealTime()->Unit(benchmark::kMillisecond);

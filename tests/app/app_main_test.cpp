@@ -5,14 +5,14 @@
 #include "game/startup/app_main.h"
 #include "game/system/system.h"
 
-#include "platform/d3d/gl/egl_screen.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
 
 #include "base/kov/kovutf8.h"
 
-#include "tests/app/program_support.h"
+#include "tests/app/in_process_run.h"
 #include "tests/base/kov_test_support.h"
+#include "tests/demo/demo_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -69,36 +69,12 @@ Engine* makeScreen(System& system)
 // A parameter file of integers only.
 kovtest::Bytes integerParameters(std::initializer_list<int32_t> values)
 {
-    kovtest::Bytes bytes;
-    const auto word = [&](uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<uint8_t>(value >> shift));
-    };
-    word(static_cast<uint32_t>(values.size()));
-    for (int32_t value : values)
-        word(static_cast<uint32_t>(value));
-    word(0);
-    return bytes;
+    return demotest::parameterFile(values, {});
 }
 
-class AppMain : public ::testing::Test {
+class AppMain : public apptest::InProcessRun {
 protected:
-    void SetUp() override
-    {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty())
-            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
-    }
-
-    std::string log() const
-    {
-        const kovtest::Bytes bytes = kovtest::readFile(temp / "data/test_app.log");
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    kovtest::TempDir temp;
-    kovtest::ScopedEnv env;
+    std::string log() const { return textOf(temp / "data/test_app.log"); }
 };
 
 TEST_F(AppMain, TheLastEngineEndingWithoutANextOneGivesZero)

@@ -5,10 +5,9 @@
 // battle it recorded frame by frame.
 #include "tests/demo/demo_test_support.h"
 #include "tests/battle/battle_state_hash.h"
-#include "tests/demo/frame_clock.h"
+#include "tests/demo/demo_run_fixture.h"
 #include "tests/demo/scripted_keyboard.h"
 
-#include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tests/sound/lse_manager_probe.h"
@@ -25,7 +24,6 @@
 #include "platform/sound/headless_output.h"
 #include "sound/bgm_player.h"
 
-#include "platform/d3d/gl/egl_screen.h"
 #include "render/device/l3ddevice.h"
 
 #include <gtest/gtest.h>
@@ -119,21 +117,13 @@ public:
     return engine;
 }
 
-class DemoBattle : public ::testing::Test {
+class DemoBattle : public demotest::DemoRun {
 protected:
-    void SetUp() override
-    {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty())
-            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
-        fs::create_directories(temp / "data/faceoff");
-        ab::registerEngineMaker(makeHashedBattle);
-    }
+    DemoBattle() : DemoRun(makeHashedBattle) {}
 
     void TearDown() override
     {
-        ab::registerEngineMaker(nullptr);
+        DemoRun::TearDown();
         session = nullptr;
     }
 
@@ -146,8 +136,7 @@ protected:
         kovtest::writeFile(userFile("prm"),
             demotest::titleParameters({{16, mode}, {17, views}, {18, span}, {19, frameLimit}},
                 {{4, replay()}, {5, captures}}));
-        demotest::FrameClock clock;
-        EXPECT_EQ(appMainWith(makeTitle), 0) << log();
+        EXPECT_EQ(run(makeTitle), 0) << log();
         EXPECT_TRUE(what.battleMade);
         const kovtest::Bytes parameters = kovtest::readFile(userFile("prm"));
         EXPECT_EQ(demotest::parameterIntegers(parameters).at(16), 0) << "the run clears its mode";
@@ -156,17 +145,7 @@ protected:
 
     std::string replay() const { return temp / "last.rpy"; }
 
-    std::string userFile(const std::string& extension) const { return temp / ("data/faceoff/test_demo." + extension); }
-
-    std::string log() const
-    {
-        const kovtest::Bytes bytes = kovtest::readFile(userFile("log"));
-        return std::string(bytes.begin(), bytes.end());
-    }
-
     int32_t frameLimit = kFrames;
-    kovtest::TempDir temp;
-    kovtest::ScopedEnv env;
 };
 
 // The recorded battle ran its frames and changed as it went.

@@ -3,10 +3,9 @@
 // that presses keys on given frames, a clock that never makes a frame late
 // (so every frame is drawn), and a stand-in for the battle's engine maker.
 #include "tests/demo/demo_test_support.h"
-#include "tests/demo/frame_clock.h"
+#include "tests/demo/demo_run_fixture.h"
 #include "tests/demo/scripted_keyboard.h"
 
-#include "tests/app/program_support.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tools/demoimage/demo_pictures.h"
@@ -17,7 +16,6 @@
 #include "game/startup/app_main.h"
 #include "game/system/system.h"
 
-#include "platform/d3d/gl/egl_screen.h"
 #include "render/device/l3ddevice.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +47,6 @@ constexpr int kMenuY = 268;
 constexpr int kMenuStep = 44;
 constexpr int kCursorX = 262;
 constexpr int kCursorDrop = 8;
-
-using demotest::FrameClock;
 
 // One drawn frame read back from the back buffer (X8R8G8B8).
 using Frame = d3d9test::ReadBack;
@@ -129,42 +125,26 @@ Engine* makeBattleStandIn(System& system, const ab::EngineSetup& setup)
     return engine;
 }
 
-class Title : public ::testing::Test {
+class Title : public demotest::DemoRun {
 protected:
+    Title() : DemoRun(makeBattleStandIn) {}
+
     void SetUp() override
     {
-        const std::string& reason = d3d9::headlessGlUnavailableReason();
-        if (!reason.empty())
-            GTEST_SKIP() << "headless OpenGL is unavailable: " << reason;
-        apptest::useHeadlessEnvironment(env, temp / "data", temp / "config");
-        fs::create_directories(temp / "data/faceoff");
-        ab::registerEngineMaker(makeBattleStandIn);
+        DemoRun::SetUp();
+        if (IsSkipped())
+            return;
         session = &current;
     }
 
     void TearDown() override
     {
-        ab::registerEngineMaker(nullptr);
+        DemoRun::TearDown();
         session = nullptr;
     }
 
-    int play()
-    {
-        FrameClock clock;
-        return appMainWith(makeWatchedTitle);
-    }
+    int play() { return run(makeWatchedTitle); }
 
-    // The per-user files go to the folder that "sys/base" names.
-    std::string userFile(const std::string& extension) const { return temp / ("data/faceoff/test_demo." + extension); }
-
-    std::string log() const
-    {
-        const kovtest::Bytes bytes = kovtest::readFile(userFile("log"));
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    kovtest::TempDir temp;
-    kovtest::ScopedEnv env;
     Session current;
 };
 

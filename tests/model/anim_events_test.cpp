@@ -5,7 +5,7 @@
 #include "instance_test_support.h"
 #include "render/device/l3dtexture.h"
 #include "tests/sound/lse_manager_probe.h"
-#include "tools/prp/prp_writer.h"
+#include "tests/sound/se_group_support.h"
 
 #include <gtest/gtest.h>
 
@@ -158,12 +158,7 @@ TEST_F(EventTest, MissingEffectDataIsRefusedWhenTheEventIsBuilt)
 TEST_F(EventTest, SoundsPlayFromTheInstanceAndStopWithIt)
 {
     Put("se/tone.wav", ToneWave(100000, 1000));
-    tools::PrpWriter writer;
-    std::string error;
-    tools::PrpSetting stop;
-    stop.flags = std::vector<std::string>{"stop"};
-    ASSERT_TRUE(writer.Add({0, "tone", stop}, error)) << error;
-    Put("se/g.prp", writer.Build());
+    Put("se/g.prp", StopToneGroup());
     const LSeGroupHandle group = Se().LoadGroup("se/g", 0);
 
     Model model = Rig();
@@ -176,10 +171,7 @@ TEST_F(EventTest, SoundsPlayFromTheInstanceAndStopWithIt)
     auto instance = Make(model);
     EXPECT_EQ(LSeManagerProbe(Se()).GetPlayingCount(), 0u);
 
-    dbtl::DArray<LSeGroupHandle> groups;
-    groups.count = 1;
-    groups.items.Alloc(1);
-    groups.items[0] = group;
+    const dbtl::DArray<LSeGroupHandle> groups = SeGroups({group});
     instance->SetSeGroups(groups);
     EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(group), 2u);
     instance->SetSeGroups(groups);

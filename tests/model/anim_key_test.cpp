@@ -2,14 +2,11 @@
 #include "model/anim/l3d_anim_key.h"
 #include "model/anim/l3d_anim_quat.h"
 #include "anim_test_support.h"
-
-#include "base/lerr/lexcept_game.h"
-#include "tests/base/error_capture.h"
+#include "model_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,18 +22,6 @@ LQuat AboutZ(float angle)
 KeySpec At(std::uint32_t frame, float x, std::uint32_t flags = 0)
 {
     return KeySpec{frame, flags, {x, 2 * x, -x}, AboutZ(x * 0.1f), {1 + x, 1, 1}};
-}
-
-std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
 }
 
 void ExpectQuat(const LQuat& q, const LQuat& expected, float tolerance = 1e-5f)

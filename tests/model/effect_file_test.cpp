@@ -1,6 +1,7 @@
 #include "model/effect/l3d_effect_texture.h"
 #include "tests/model/effect_test_support.h"
 #include "tests/sound/lse_manager_probe.h"
+#include "tests/sound/se_group_support.h"
 
 #include <gmock/gmock.h>
 
@@ -295,19 +296,11 @@ TEST_F(EffectFileTest, SoundGroupsAreCountedByTheFileThatKeepsThem)
     UseDefinition();
     const auto loaded = Load(File({}));
 
-    dbtl::DArray<LSeGroupHandle> first;
-    first.count = 2;
-    first.items.Alloc(2);
-    first.items[0] = a;
-    first.items[1] = b;
+    const dbtl::DArray<LSeGroupHandle> first = SeGroups({a, b});
     manager.SetSeGroups(loaded.Get(), first);
     EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(a), 2u);
 
-    dbtl::DArray<LSeGroupHandle> second;
-    second.count = 2;
-    second.items.Alloc(2);
-    second.items[0] = b;
-    second.items[1] = c;
+    const dbtl::DArray<LSeGroupHandle> second = SeGroups({b, c});
     Se().UnloadGroup(b);
     manager.SetSeGroups(loaded.Get(), second);
     EXPECT_EQ(LSeManagerProbe(Se()).GetGroupLoads(a), 1u);

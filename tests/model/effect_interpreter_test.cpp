@@ -1,5 +1,6 @@
 #include "tests/model/effect_test_support.h"
 #include "tests/sound/lse_manager_probe.h"
+#include "tests/sound/se_group_support.h"
 
 #include <gmock/gmock.h>
 
@@ -474,19 +475,11 @@ TEST_F(EffectInterpreterTest, ChildrenTakeTheEffectsPlacementAtTheirStartOrFollo
 TEST_F(EffectInterpreterTest, ASoundIsOwnedByThePartThatStartedIt)
 {
     Put("se/tone.wav", ToneWave(100000, 1000));
-    tools::PrpWriter writer;
-    std::string error;
-    tools::PrpSetting stop;
-    stop.flags = std::vector<std::string>{"stop"};
-    ASSERT_TRUE(writer.Add({0, "tone", stop}, error)) << error;
-    Put("se/g.prp", writer.Build());
+    Put("se/g.prp", StopToneGroup());
     const LSeGroupHandle group = Se().LoadGroup("se/g", 0);
     UseDefinition();
     data = Load(File({R(P({Ev(0, 28, {0, 0}), Ev(0, 28, {1, 0}), Ev(0, 28, {0, 9}), Ev(3, 0)}))}));
-    dbtl::DArray<LSeGroupHandle> groups;
-    groups.count = 1;
-    groups.items.Alloc(1);
-    groups.items[0] = group;
+    const dbtl::DArray<LSeGroupHandle> groups = SeGroups({group});
     manager.SetSeGroups(data.Get(), groups);
     manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr,
                  nullptr);

@@ -5,9 +5,8 @@
 #include "model/effect/l3d_effect_texture.h"
 #include "render/device/l3dtexture.h"
 #include "render/renderer/l3d_renderer.h"
-#include "tests/render/device/l3d_fake_fixture.h"
 #include "tests/render/device/l3d_texture_support.h"
-#include "tests/render/renderer/l3d_renderer_test_support.h"
+#include "tests/render/renderer/l3d_renderer_fake_fixture.h"
 #include "tools/dgt/png_encoder.h"
 #include "tools/effect/effect_writer.h"
 
@@ -28,19 +27,11 @@ std::string greyPng(uint32_t size)
     return png;
 }
 
-class EffectTextureTest : public L3DFakeTest {
+class EffectTextureTest : public L3DFakeRendererTest {
 protected:
     void SetUp() override
     {
-        L3DFakeTest::SetUp();
-        lfmTerm();
-        pack.Create();
-        lfmRegistOverride(pack);
-        number = lfmRegistPack("res");
-        createWindowed();
-        dbtl::DData stream;
-        openMemory(stream, "sys/renderer.csa", shaderContainerWithout(markedShaderSources(), ""));
-        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(device.get()), {}, stream);
+        L3DFakeRendererTest::SetUp();
         manager.Create(*renderer);
         l3dInstallRendererTextureGetter();
     }
@@ -49,14 +40,9 @@ protected:
     {
         l3dSetEffectTextureGetter(nullptr);
         manager._Release();
-        renderer.reset();
-        lfmTerm();
-        L3DFakeTest::TearDown();
+        L3DFakeRendererTest::TearDown();
     }
 
-    dbtl::rcptr<MemoryPack> pack;
-    int number = 0;
-    std::unique_ptr<L3DRenderer> renderer = std::make_unique<L3DRenderer>();
     L3DEffectManager manager;
 };
 

@@ -7,13 +7,11 @@
 #include "model_test_support.h"
 #include "tests/model/rig_model.h"
 #include "render/renderer/l3d_renderer.h"
-#include "tests/base/error_capture.h"
 #include "tests/sound/sound_pack.h"
 #include "tools/effect/effect_renderer.h"
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_writer.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,19 +39,6 @@ inline Event JumpEvent(std::uint32_t frame, std::uint32_t target)
     event.frame = frame;
     event.target = target;
     return event;
-}
-
-// The fatal message of a call, or "none" when it returns.
-inline std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
 }
 
 class InstanceTest : public SoundPackTest {

@@ -1,29 +1,13 @@
 // Lookups of the model data and how its arrays live.
 #include "model_test_support.h"
 
-#include "tests/base/error_capture.h"
 #include "tools/l3do/l3do_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace tools::l3do;
-
-// The fatal message of a call, or "none" when it returns.
-std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
-}
 
 class ModelData : public testing::Test {
 protected:

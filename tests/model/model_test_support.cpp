@@ -162,16 +162,21 @@ dbtl::rcptr<L3DObjectData> LoadModel(const std::string& bytes, const char* name)
     return data;
 }
 
-std::string LoadFailure(const std::string& bytes, const char* name)
+std::string FatalOf(const std::function<void()>& call, const char* none)
 {
     ErrorCapture capture;
     try {
-        LoadModel(bytes, name);
+        call();
     } catch (const LExceptGame&) {
         const std::string& shown = ErrorCapture::boxes().back();
         return shown.substr(shown.find(": ") + 2);
     }
-    return "loaded";
+    return none;
+}
+
+std::string LoadFailure(const std::string& bytes, const char* name)
+{
+    return FatalOf([&] { LoadModel(bytes, name); }, "loaded");
 }
 
 std::string Text(const L3D_NAMEREF& ref)

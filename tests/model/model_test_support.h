@@ -4,6 +4,7 @@
 #include "render/renderer/l3d_nameref.h"
 #include "tools/l3do/l3do_description.h"
 
+#include <functional>
 #include <string>
 
 // A model description that uses every record kind: two parts (the first
@@ -15,6 +16,10 @@ tools::l3do::Model FullModel();
 // Loads file bytes through a memory stream named `name`; a refused file
 // throws LExceptGame.
 dbtl::rcptr<L3DObjectData> LoadModel(const std::string& bytes, const char* name = "test.dgo");
+
+// The fatal message a call raises (without the message box's caption), or
+// `none` when it returns.
+std::string FatalOf(const std::function<void()>& call, const char* none = "none");
 
 // The fatal message the loader gives for the bytes (without the message
 // box's caption), or "loaded" when it takes them.

@@ -2,28 +2,14 @@
 // states' matrix entries and pivots, a bone the table lacks refused.
 #include "model/anim/l3d_part_bones.h"
 
-#include "base/lerr/lexcept_game.h"
-#include "tests/base/error_capture.h"
+#include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
-}
 
 // Bone 1 (pivot y 1) with child 2 (pivot y 2), then bone 3 (pivot y 3).
 class PartBones : public testing::Test {

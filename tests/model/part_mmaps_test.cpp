@@ -2,28 +2,14 @@
 // entries outside the copies and unknown maps refused.
 #include "model/anim/l3d_part_mmaps.h"
 
-#include "base/lerr/lexcept_game.h"
-#include "tests/base/error_capture.h"
+#include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
-}
 
 class PartMorphMaps : public testing::Test {
 protected:

@@ -2,12 +2,10 @@
 // without end refused.
 #include "model/anim/l3d_partgroup_levels.h"
 
-#include "base/lerr/lexcept_game.h"
-#include "tests/base/error_capture.h"
+#include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,18 +56,6 @@ protected:
         return out;
     }
 };
-
-std::string FatalOf(const std::function<void()>& call)
-{
-    ErrorCapture capture;
-    try {
-        call();
-    } catch (const LExceptGame&) {
-        const std::string& shown = ErrorCapture::boxes().back();
-        return shown.substr(shown.find(": ") + 2);
-    }
-    return "none";
-}
 
 TEST_F(PartGroupLevels, GenerationsRootFirst)
 {

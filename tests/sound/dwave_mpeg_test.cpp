@@ -1,6 +1,7 @@
 #include "sound/dgame_mp3.h"
 #include "sound/dwave.h"
 
+#include "decoding_wave.h"
 #include "mp3_fixtures.h"
 #include "mp3_writer.h"
 #include "read_pcm.h"
@@ -76,15 +77,8 @@ Bytes Filler(size_t n)
     return Bytes(n, 0x20);
 }
 
-struct Opened {
-    explicit Opened(const Bytes& file)
-    {
-        dbtl::DData source;
-        EXPECT_TRUE(riff::OpenMemory(source, file, "sound.mp3"));
-        ok = wave.Open(source) && wave.BeginDecode();
-    }
-    dbtl::DWave wave;
-    bool ok = false;
+struct Opened : DecodingWave {
+    explicit Opened(const Bytes& file) : DecodingWave(file, "sound.mp3") {}
 };
 
 TEST(DgameMp3, LocateFindsTheFirstFrameThatAgreesWithTheNext)
@@ -165,14 +159,7 @@ TEST(DgameMp3, ConstantRateFormatAndSizes)
         Opened o(stream);
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.wave.kind, dbtl::DWave::kKindMpeg);
-        const WAVEFORMATEX& f = o.wave.format;
-        EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
-        EXPECT_EQ(f.nChannels, c.channels);
-        EXPECT_EQ(f.nSamplesPerSec, static_cast<uint32_t>(c.rate));
-        EXPECT_EQ(f.nBlockAlign, c.blockAlign);
-        EXPECT_EQ(f.nAvgBytesPerSec, c.bytesPerSecond);
-        EXPECT_EQ(f.wBitsPerSample, 16);
-        EXPECT_EQ(f.cbSize, 18);
+        ExpectDecodedFormat(o.wave.format, c.channels, c.rate, c.blockAlign, c.bytesPerSecond);
         EXPECT_EQ(o.wave.pcmLength, mp3.pcmLength);
     }
 }

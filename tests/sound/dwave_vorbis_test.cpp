@@ -1,6 +1,7 @@
 #include "sound/dgame_mp3.h"
 #include "sound/dwave.h"
 
+#include "decoding_wave.h"
 #include "mp3_fixtures.h"
 #include "read_pcm.h"
 #include "riff_writer.h"
@@ -73,15 +74,8 @@ Bytes ReferencePcm(const Bytes& ogg)
     return pcm;
 }
 
-struct Opened {
-    explicit Opened(const Bytes& file)
-    {
-        dbtl::DData source;
-        EXPECT_TRUE(riff::OpenMemory(source, file, "music.ogg"));
-        ok = wave.Open(source) && wave.BeginDecode();
-    }
-    dbtl::DWave wave;
-    bool ok = false;
+struct Opened : DecodingWave {
+    explicit Opened(const Bytes& file) : DecodingWave(file, "music.ogg") {}
 };
 
 // Offsets of the pages of an Ogg file.
@@ -108,14 +102,7 @@ TEST(DgameVorbis, FormatAndLengthFollowTheStream)
         Opened o(Ogg({link}));
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.wave.kind, dbtl::DWave::kKindVorbis);
-        const WAVEFORMATEX& f = o.wave.format;
-        EXPECT_EQ(f.wFormatTag, WAVE_FORMAT_PCM);
-        EXPECT_EQ(f.nChannels, c.channels);
-        EXPECT_EQ(f.nSamplesPerSec, static_cast<uint32_t>(c.rate));
-        EXPECT_EQ(f.nBlockAlign, c.blockAlign);
-        EXPECT_EQ(f.nAvgBytesPerSec, c.bytesPerSecond);
-        EXPECT_EQ(f.wBitsPerSample, 16);
-        EXPECT_EQ(f.cbSize, 18);
+        ExpectDecodedFormat(o.wave.format, c.channels, c.rate, c.blockAlign, c.bytesPerSecond);
         EXPECT_EQ(o.wave.pcmLength, link.samples.size() * 2);
     }
 }

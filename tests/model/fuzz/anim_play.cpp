@@ -1,19 +1,14 @@
 // Loads arbitrary bytes as a model file and plays every track of every
 // animation for 120 frames: runtime keys built and evaluated each frame,
 // morph sequences built and played over the part's morph maps.
-#include "base/dbtl/ddata.h"
-#include "base/lerr/lerr.h"
-#include "base/lerr/lexcept_game.h"
 #include "model/anim/l3d_anim_cursor.h"
 #include "model/anim/l3d_anim_morph.h"
 #include "model/data/l3d_objectdata.h"
+#include "tests/model/fuzz/model_fuzz_support.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
 
 constexpr std::uint32_t kFrames = 120;
 
@@ -66,21 +61,10 @@ void PlayMorphs(L3DAnimData& anim, L3D_ANIMDATA_MOT& track)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    lErrSetMessageBoxHook(&Quiet);
-    lErrSetMode(0);
-    lLogSetThreshold(0);
-    dbtl::rcptr<unsigned char> block;
-    block.Alloc(size + 1);
-    std::memcpy(block.Get(), bytes, size);
-    dbtl::DData stream;
-    stream.OpenMemory("fuzz.dgo", block, static_cast<std::int64_t>(size), dbtl::DData::kRead);
-    dbtl::rcptr<L3DObjectData> data;
-    data.Create();
-    try {
-        data->Load(stream);
-    } catch (const LExceptGame&) {
+    model_fuzz::Silence();
+    const dbtl::rcptr<L3DObjectData> data = model_fuzz::LoadModelOrNull(bytes, size);
+    if (!data)
         return 0;
-    }
     dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128> scratch;
     for (auto at = data->anims.GetHeadPosition(); at != data->anims.GetEndPosition();
          at = data->anims.GetNextPosition(at)) {

@@ -2,10 +2,10 @@
 
 #include "tests/base/memory_pack.h"
 #include "base/dbtl/ddata.h"
-#include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
 #include "model/effect/l3d_effect_manager.h"
 #include "render/renderer/l3d_renderer.h"
+#include "tests/model/fuzz/model_fuzz_support.h"
 #include "tools/effect/effect_writer.h"
 
 #include <cstdint>
@@ -17,8 +17,6 @@
 // renderer that is not set up on a device (the effects need only its
 // generator and its names) and its effect manager.
 namespace effect_fuzz {
-
-inline void Quiet(const char*, const char*) {}
 
 // A definition whose tables every event check can be tested against: eight
 // images over two textures and two small models.
@@ -38,9 +36,7 @@ class World {
 public:
     World()
     {
-        lErrSetMessageBoxHook(&Quiet);
-        lErrSetMode(0);
-        lLogSetThreshold(0);
+        model_fuzz::Silence();
         lfmTerm();
         pack.Create();
         lfmRegistOverride(pack);

@@ -1,20 +1,14 @@
 // Loads arbitrary bytes as a model file, makes an object instance of it on a
 // renderer on the fake graphics back end and plays every animation 120
 // frames: slots, keys, morphs, part groups, events and texture animations.
-#include "base/dbtl/ddata.h"
-#include "base/lerr/lerr.h"
-#include "base/lerr/lexcept_game.h"
 #include "model/instance/l3d_object_instance.h"
 #include "render/renderer/l3d_renderer.h"
+#include "tests/model/fuzz/model_fuzz_support.h"
 #include "tools/effect/effect_renderer.h"
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
 
 constexpr std::uint32_t kFrames = 120;
 
@@ -45,20 +39,10 @@ void Play(const dbtl::rcptr<L3DObjectData>& data)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    lErrSetMessageBoxHook(&Quiet);
-    lErrSetMode(0);
-    lLogSetThreshold(0);
+    model_fuzz::Silence();
     Renderer();
-    dbtl::rcptr<unsigned char> block;
-    block.Alloc(size + 1);
-    std::memcpy(block.Get(), bytes, size);
-    dbtl::DData stream;
-    stream.OpenMemory("fuzz.dgo", block, static_cast<std::int64_t>(size), dbtl::DData::kRead);
-    dbtl::rcptr<L3DObjectData> data;
-    data.Create();
     try {
-        data->Load(stream);
-        Play(data);
+        Play(model_fuzz::LoadModel(bytes, size));
     } catch (const LExceptGame&) {
     }
     return 0;

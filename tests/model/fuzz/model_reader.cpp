@@ -1,18 +1,15 @@
 // Loads arbitrary bytes as a model file. A model that loads is then used the
 // way instances use it: every name copied, every part compiled and every
 // drawable index followed, so that what the reader let through is safe.
-#include "base/dbtl/ddata.h"
-#include "base/lerr/lerr.h"
 #include "model/data/l3d_objectdata.h"
 #include "model/instance/l3d_collgroup_instance.h"
 #include "render/renderer/l3d_copy_name.h"
+#include "tests/model/fuzz/model_fuzz_support.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
 
 volatile std::uint32_t sink;
 
@@ -84,21 +81,10 @@ void Use(L3DObjectData& data)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    lErrSetMessageBoxHook(&Quiet);
-    lErrSetMode(0);
-    lLogSetThreshold(0);
-    dbtl::rcptr<unsigned char> block;
-    block.Alloc(size + 1);
-    std::memcpy(block.Get(), bytes, size);
-    dbtl::DData stream;
-    stream.OpenMemory("fuzz.dgo", block, static_cast<std::int64_t>(size), dbtl::DData::kRead);
-    dbtl::rcptr<L3DObjectData> data;
-    data.Create();
-    try {
-        data->Load(stream);
-    } catch (const LExceptGame&) {
+    model_fuzz::Silence();
+    const dbtl::rcptr<L3DObjectData> data = model_fuzz::LoadModelOrNull(bytes, size);
+    if (!data)
         return 0;
-    }
     Use(*data);
     return 0;
 }

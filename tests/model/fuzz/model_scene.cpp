@@ -16,6 +16,7 @@
 #include "render/renderer/l3d_renderer.h"
 #include "tests/base/memory_pack.h"
 #include "tests/model/fuzz/effect_fuzz_support.h"
+#include "tests/model/fuzz/model_fuzz_support.h"
 #include "tools/effect/effect_renderer.h"
 
 #include <cstdint>
@@ -30,9 +31,7 @@ constexpr std::uint32_t kDrawEvery = 4;
 struct Scene {
     Scene()
     {
-        lErrSetMessageBoxHook(&effect_fuzz::Quiet);
-        lErrSetMode(0);
-        lLogSetThreshold(0);
+        model_fuzz::Silence();
         pack.Create();
         lfmRegistOverride(pack);
         packNumber = lfmRegistPack("");
@@ -141,15 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     try {
         scene.effects->SetProp(scene.packNumber, "effdef");
         scene.effects->LoadData(scene.nnid, scene.packNumber, "effdata");
-        dbtl::DData stream;
-        dbtl::rcptr<unsigned char> modelBlock;
-        modelBlock.Alloc(model.size() + 1);
-        std::memcpy(modelBlock.Get(), model.data(), model.size());
-        stream.OpenMemory("fuzz.dgo", modelBlock, static_cast<std::int64_t>(model.size()), dbtl::DData::kRead);
-        dbtl::rcptr<L3DObjectData> data;
-        data.Create();
-        data->Load(stream);
-        Play(scene, data);
+        Play(scene, model_fuzz::LoadModel(model.data(), model.size()));
     } catch (const LExceptGame&) {
     }
     Clear(scene);

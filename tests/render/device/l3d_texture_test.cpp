@@ -8,7 +8,7 @@
 #include "image/dbtl/dimage_holder.h"
 #include "render/device/l3dtexture.h"
 #include "render/device/l3dtexture_data.h"
-#include "tests/render/device/l3d_fake_fixture.h"
+#include "tests/render/device/l3d_pack_fixture.h"
 #include "tests/render/device/l3d_texture_support.h"
 #include "tools/dmf/dmf_writer.h"
 
@@ -17,22 +17,8 @@ namespace {
 constexpr uint32_t kDxtFlags = L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_DXT;
 constexpr uint32_t kRawFlags = L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP;
 
-class L3DTextureTest : public L3DFakeTest {
+class L3DTextureTest : public L3DFakePackTest {
 protected:
-    void SetUp() override
-    {
-        L3DFakeTest::SetUp();
-        lfmTerm();
-        pack.Create();
-        lfmRegistOverride(pack);
-        number = lfmRegistPack("res");
-    }
-    void TearDown() override
-    {
-        lfmTerm();
-        L3DFakeTest::TearDown();
-    }
-
     void put(const std::string& name, const std::string& bytes) { pack->files["res/" + name] = bytes; }
 
     // The bytes of a level of a texture as the layer holds them.
@@ -49,9 +35,6 @@ protected:
         const uint8_t* at = surface->bits() + size_t{y} * surface->layout().pitch + x * 4;
         return {at[0], at[1], at[2], at[3]};
     }
-
-    dbtl::rcptr<MemoryPack> pack;
-    int number = 0;
 };
 
 TEST_F(L3DTextureTest, NamesClashWithoutRegardToCaseButEmptyNamesNever)

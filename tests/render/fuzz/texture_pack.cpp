@@ -4,30 +4,18 @@
 // our own texture writer). Fatal errors end a run as they end the
 // engine's, with LExceptGame.
 #include "base/dbtl/ddata.h"
-#include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"
-#include "platform/d3d/fake/fake_system.h"
 #include "platform/d3d/limits.h"
-#include "platform/win/client_rect.h"
-#include "render/device/l3dadapter.h"
 #include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
+#include "tests/render/fuzz/fuzz_fake_device.h"
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-void Quiet(const char*, const char*) {}
-
-HWND fuzzWindow()
-{
-    static int window;
-    return reinterpret_cast<HWND>(&window);
-}
 
 // The pack "res" holds the same bytes as "tex.dgt", which the texture
 // search finds first, and as "tex.png", which the image path finds when the
@@ -61,15 +49,7 @@ struct World {
 World& world()
 {
     static World* const made = [] {
-        lErrSetMessageBoxHook(&Quiet);
-        lErrSetMode(0);
-        lLogSetThreshold(0);
-        auto system = std::make_shared<d3d9::FakeSystem>();
-        system->adapters.push_back(d3d9::FakeAdapter::typical());
-        win::setClientSizeProvider(system);
-        IDirect3D9* d3d = d3d9::createFakeDirect3D(system);
-        l3dInit(d3d);
-        d3d->Release();
+        openFuzzFakeLayer();
         auto* w = new World;
         w->pack.Create();
         lfmRegistOverride(w->pack);

@@ -6,6 +6,7 @@
 #include "tests/render/device/l3d_fake_fixture.h"
 #include "tests/render/device/l3d_texture_support.h"
 #include "tests/render/renderer/l3d_part_fixture.h"
+#include "tests/render/renderer/l3d_renderer_fake_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 
 #include <string>
@@ -130,32 +131,13 @@ TEST_F(L3DMaterialTest, EachKindLoadsTheTexturesItNames)
               "[L3D_ANIMINST_MAT::Create] 認識できないシェーダタイプ(6)");
 }
 
-class L3DRendererResourcesTest : public L3DFakeTest {
+class L3DRendererResourcesTest : public L3DFakeRendererTest {
 protected:
-    void SetUp() override
-    {
-        L3DFakeTest::SetUp();
-        lfmTerm();
-        pack.Create();
-        lfmRegistOverride(pack);
-        number = lfmRegistPack("res");
-        createWindowed();
-        dbtl::DData stream;
-        openMemory(stream, "sys/renderer.csa", shaderContainerWithout(markedShaderSources(), ""));
-        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(device.get()), {}, stream);
-    }
-
     void TearDown() override
     {
-        renderer.reset();
         l3dRegisterObjectInstanceMaker(nullptr);
-        lfmTerm();
-        L3DFakeTest::TearDown();
+        L3DFakeRendererTest::TearDown();
     }
-
-    dbtl::rcptr<MemoryPack> pack;
-    int number = 0;
-    std::unique_ptr<L3DRenderer> renderer = std::make_unique<L3DRenderer>();
 };
 
 TEST_F(L3DRendererResourcesTest, GetTextureLoadsOnceUnderPackAndNameAndSharesACountedTexture)
@@ -185,9 +167,7 @@ TEST_F(L3DRendererResourcesTest, ARendererThatReplacesAnotherSharesTheTexturesSt
     renderer->GetTexture(held, "wall", number, false);
     renderer->Release();
     renderer = std::make_unique<L3DRenderer>();
-    dbtl::DData stream;
-    openMemory(stream, "sys/renderer.csa", shaderContainerWithout(markedShaderSources(), ""));
-    renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(device.get()), {}, stream);
+    createRenderer();
     EXPECT_EQ(held.UseCount(), 1);
 
     dbtl::rcptr<L3DTexture> again;
