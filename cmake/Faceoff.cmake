@@ -24,6 +24,11 @@ if(FACEOFF_SANITIZE OR FACEOFF_TSAN OR FACEOFF_FUZZ)
   # share once a batch rather than once a source.
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ spares a source's own classes this warning but not those of a
+    # source that a batch includes, where it has nothing to find.
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 find_program(FACEOFF_MOLD mold)
 if(FACEOFF_MOLD)
