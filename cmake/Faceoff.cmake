@@ -30,12 +30,6 @@ if(FACEOFF_SANITIZE OR FACEOFF_TSAN OR FACEOFF_FUZZ)
     add_compile_options(-Wno-subobject-linkage)
   endif()
 endif()
-find_program(FACEOFF_MOLD mold)
-if(FACEOFF_MOLD)
-  # Links the large sanitized test programs in a fraction of the time of the
-  # default linker.
-  add_link_options(-fuse-ld=mold)
-endif()
 if(FACEOFF_SANITIZE)
   # float-cast-overflow is not part of gcc's "undefined": a float out of an
   # integer's range (NaN included) converted to it is undefined behaviour too.
