@@ -20,6 +20,15 @@ if(FACEOFF_SANITIZE OR FACEOFF_TSAN OR FACEOFF_FUZZ)
   # compiles in about half the time of -O2 with full debug information.
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  # Compiling the sources of a directory in batches parses the headers they
+  # share once a batch rather than once a source.
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ spares a source's own classes this warning but not those of a
+    # source that a batch includes, where it has nothing to find.
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 if(FACEOFF_SANITIZE)
   # float-cast-overflow is not part of gcc's "undefined": a float out of an
@@ -27,13 +36,16 @@ if(FACEOFF_SANITIZE)
   target_compile_options(faceoff_options INTERFACE
     -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
     -fno-omit-frame-pointer)
-  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+  # A position-dependent program needs no relocation of its sanitizer
+  # metadata at start-up, which in a PIE costs a test process about half a
+  # second.
+  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -no-pie)
 endif()
 if(FACEOFF_FUZZ)
   # Coverage for libFuzzer in every library the targets link, not only in the
   # target itself.
   target_compile_options(faceoff_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
-  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined)
+  target_link_options(faceoff_options INTERFACE -fsanitize=address,undefined -no-pie)
 endif()
 if(FACEOFF_TSAN)
   target_compile_options(faceoff_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
@@ -62,9 +74,9 @@ endfunction()
 # One GoogleTest program per test directory (tests/<subsystem>), test_<subsystem>,
 # built from every .cpp/.c below the directory outside fuzz/ and programs/
 # (programs the tests start, which the directory's own CMakeLists builds);
-# each test case is
-# registered with CTest so that `ctest -j` runs them in parallel. Test cases
-# matching the LOCKED filter share a CTest resource lock (a port, say), so
+# each test suite is registered with CTest as "<subsystem>.<suite>" (see
+# faceoff_test_suites) so that `ctest -j` runs them in parallel. Suites
+# matching the LOCKED pattern share a CTest resource lock (a port, say), so
 # they run one at a time. THREADED names the files (relative to the
 # directory) whose tests run threads: in a FACEOFF_TSAN tree the program is
 # built from those files and the helpers (every source not ending in
@@ -104,6 +116,10 @@ function(faceoff_tests subsystem)
   if(sources)
     add_executable(${program} ${sources})
     target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Test sources keep their helpers file-local under short, common names,
+    # and most of their time goes to the test bodies rather than the headers:
+    # they are compiled one by one.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
     if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
       # Saves parsing the test framework in every source of the checking
       # trees. Not in the normal build: there g++ 12 at -O2 reports false
@@ -115,21 +131,8 @@ function(faceoff_tests subsystem)
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT register)
       set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-    elseif(ARG_LOCKED)
-      list(GET ARG_LOCKED 0 locked_filter)
-      list(GET ARG_LOCKED 1 locked_resource)
-      # Parameterised tests name their values themselves; the values' bytes
-      # would make the names change from run to run. Listing a large
-      # sanitized program can take far longer than the default five seconds
-      # on a loaded machine.
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "-${locked_filter}" PROPERTIES ${labels})
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_FILTER "${locked_filter}"
-        PROPERTIES RESOURCE_LOCK ${locked_resource} ${labels})
     else()
-      gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${labels})
+      faceoff_test_suites(${program} ${subsystem} LOCKED ${ARG_LOCKED} ${labels})
     endif()
   endif()
   if(FACEOFF_FUZZ)
@@ -218,5 +221,6 @@ function(faceoff_benchmark name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/FaceoffTestSuites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/FaceoffScripts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/FaceoffModelgen.cmake)

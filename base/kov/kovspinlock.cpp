@@ -9,13 +9,6 @@ namespace {
 
 constexpr int kSpinReads = 4096;
 
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Spins (only with several processors) while the state satisfies `busy`;
 // true when the wait ended with the state no longer busy.
 template <typename Busy>
@@ -26,7 +19,7 @@ bool spinWhile(const KOVRA_SPINLOCK* lock, Busy busy)
     for (int i = 0; i < kSpinReads; ++i) {
         if (!busy(lock->state.load(std::memory_order_acquire)))
             return true;
-        cpuRelax();
+        kovCpuRelax();
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "base/kov/kovtimer.h"
 
+#include "base/kov/kovcpu.h"
+
 #include "base/kov/kovreport.h"
 
 #include <algorithm>
@@ -36,13 +38,6 @@ uint64_t nowNs()
 {
     const KOVRA_CLOCK* clock = activeClock.load(std::memory_order_relaxed);
     return clock->nowNs(clock->user);
-}
-
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 uint32_t roundFixed(float value)
@@ -206,5 +201,5 @@ void kovTimerWait(uint32_t ms)
     if (deadline - start > KOV_TIMER_SPIN_NS)
         clock->sleepUntilNs(clock->user, deadline - KOV_TIMER_SPIN_NS);
     while (clock->nowNs(clock->user) < deadline)
-        cpuRelax();
+        kovCpuRelax();
 }

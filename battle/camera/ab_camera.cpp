@@ -18,7 +18,6 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 // axis would come from rounding noise rather than from the caller's up.
 constexpr float kMinimumSideLength = 1e-6f;
 
-constexpr LMat kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 bool isFinite(const LMat& m)
 {
@@ -92,8 +91,8 @@ void Camera::init(Engine& owner, int32_t playerIndex)
 void Camera::resetDefaults()
 {
     applyPerspective(kQuarterPi, kDefaultAspect, 1.0f, kDefaultFar);
-    cachedProjection_ = kIdentity;
-    view_ = kIdentity;
+    cachedProjection_ = kLMatIdentity;
+    view_ = kLMatIdentity;
 }
 
 void Camera::resetForScript()

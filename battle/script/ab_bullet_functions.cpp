@@ -19,11 +19,6 @@ namespace {
 // Bind rotations with a smaller angle (degrees) are the identity.
 constexpr float SMALLEST_BIND_ANGLE = 0.0001f;
 
-Player& self(HSQUIRRELVM vm)
-{
-    return *static_cast<Player*>(scriptContext(vm).actor);
-}
-
 BulletManager& bulletsOf(HSQUIRRELVM vm)
 {
     return *engineOf(vm).bullets();
@@ -99,7 +94,7 @@ BulletMotionEvent eventOf(const ScriptObject& table)
 
 SQInteger bulletDefineType(HSQUIRRELVM vm, ScriptObject table)
 {
-    const Player& player = self(vm);
+    const Player& player = scriptActor<Player>(vm);
     BulletTypeDefine define;
     define.ownerIndex = player.index;
     define.ownerDirectory = player.directory;
@@ -127,19 +122,19 @@ SQInteger bulletDefineMotion(HSQUIRRELVM vm, ScriptObject table)
         for (SQInteger k = 0; k < count; ++k)
             define.events.push_back(eventOf(events.getAtChecked(k)));
     }
-    return bulletsOf(vm).defineMotion(self(vm).index, define);
+    return bulletsOf(vm).defineMotion(scriptActor<Player>(vm).index, define);
 }
 
 bool bulletCanAdd(HSQUIRRELVM vm, SQInteger handle)
 {
-    const BulletMotion* motion = bulletsOf(vm).findMotion(self(vm).index, handle);
+    const BulletMotion* motion = bulletsOf(vm).findMotion(scriptActor<Player>(vm).index, handle);
     return motion && BulletManager::canFire(*motion);
 }
 
 bool bulletAdd(HSQUIRRELVM vm, SQInteger handle, ScriptObject table)
 {
     BulletManager& bullets = bulletsOf(vm);
-    BulletMotion* motion = bullets.findMotion(self(vm).index, handle);
+    BulletMotion* motion = bullets.findMotion(scriptActor<Player>(vm).index, handle);
     if (!motion)
         return false;
     FireRequest request;

@@ -13,14 +13,9 @@ namespace ab {
 
 namespace {
 
-Camera& self(HSQUIRRELVM vm)
-{
-    return *static_cast<Camera*>(scriptContext(vm).actor);
-}
-
 void cameraSetPerspective(HSQUIRRELVM vm, SQFloat fovDegrees, SQFloat aspect, SQFloat zNear, SQFloat zFar)
 {
-    self(vm).setPerspective(fovDegrees, aspect, zNear, zFar);
+    scriptActor<Camera>(vm).setPerspective(fovDegrees, aspect, zNear, zFar);
 }
 
 void cameraSetView(HSQUIRRELVM vm, ScriptObject eye, ScriptObject target, ScriptObject up)
@@ -29,12 +24,12 @@ void cameraSetView(HSQUIRRELVM vm, ScriptObject eye, ScriptObject target, Script
     const Vec3* t = e ? scriptGetVec3(target) : nullptr;
     const Vec3* u = t ? scriptGetVec3(up) : nullptr;
     if (u)
-        self(vm).setView({e->x, e->y, e->z}, {t->x, t->y, t->z}, {u->x, u->y, u->z});
+        scriptActor<Camera>(vm).setView({e->x, e->y, e->z}, {t->x, t->y, t->z}, {u->x, u->y, u->z});
 }
 
 SQInteger cameraGetPlayerId(HSQUIRRELVM vm)
 {
-    return self(vm).playerIndex();
+    return scriptActor<Camera>(vm).playerIndex();
 }
 
 void playerSetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger index, SQInteger value)

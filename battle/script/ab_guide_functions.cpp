@@ -27,11 +27,6 @@ namespace ab {
 
 namespace {
 
-Guide& self(HSQUIRRELVM vm)
-{
-    return *static_cast<Guide*>(scriptContext(vm).actor);
-}
-
 System& systemOf(HSQUIRRELVM vm)
 {
     return *engineOf(vm).system();
@@ -41,7 +36,7 @@ System& systemOf(HSQUIRRELVM vm)
 
 SQInteger guideGetTarget(HSQUIRRELVM vm)
 {
-    return self(vm).target();
+    return scriptActor<Guide>(vm).target();
 }
 
 SQInteger guideGetDrawType(HSQUIRRELVM vm)
@@ -136,33 +131,33 @@ ScriptObject playerGetParameterRange(HSQUIRRELVM vm, SQInteger index)
 
 SpriteImage* spriteCreateSystemImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    return self(vm).sprites()->createImage(name, engineOf(vm).systemDirectory());
+    return scriptActor<Guide>(vm).sprites()->createImage(name, engineOf(vm).systemDirectory());
 }
 
 SpriteImage* spriteCreateStageImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    return self(vm).sprites()->createImage(name, engineOf(vm).stageDirectory());
+    return scriptActor<Guide>(vm).sprites()->createImage(name, engineOf(vm).stageDirectory());
 }
 
 SpriteImage* spriteCreatePlayerImage(HSQUIRRELVM vm, SQInteger playerIndex, const SQChar* name)
 {
     const Player* player = scriptPlayerAt(vm, playerIndex);
-    return player ? self(vm).sprites()->createImage(name, player->directory) : nullptr;
+    return player ? scriptActor<Guide>(vm).sprites()->createImage(name, player->directory) : nullptr;
 }
 
 SpriteImage* spriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
 {
-    return self(vm).sprites()->createDynamicImage(std::max<SQInteger>(width, 0), std::max<SQInteger>(height, 0));
+    return scriptActor<Guide>(vm).sprites()->createDynamicImage(std::max<SQInteger>(width, 0), std::max<SQInteger>(height, 0));
 }
 
 SpriteFont* spriteCreateFont(HSQUIRRELVM vm, SQInteger size)
 {
-    return self(vm).sprites()->createFont(size);
+    return scriptActor<Guide>(vm).sprites()->createFont(size);
 }
 
 SpriteRenderer* spriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
 {
-    return self(vm).sprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
+    return scriptActor<Guide>(vm).sprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
 }
 
 // Controllers and music.

@@ -19,11 +19,6 @@ namespace {
 
 constexpr LQuat IDENTITY{0.0f, 0.0f, 0.0f, 1.0f};
 
-Player& self(HSQUIRRELVM vm)
-{
-    return *static_cast<Player*>(scriptContext(vm).actor);
-}
-
 // An attack's handle names its place in its owner's list, where the combat
 // state counts attacks from 1 and 0 is none.
 SQInteger attackHandle(const Player& player, int32_t number)
@@ -82,12 +77,12 @@ void playerShowEffect(HSQUIRRELVM vm, SQInteger index, ScriptObject table)
     const Vec3i position = vec3ToFixed(vectorOr(table, u"pos", {0.0f, 0.0f, 0.0f}));
     const LQuat rotation = effectRotation(table);
     const LVec3 scale = vectorOr(table, u"scale", {1.0f, 1.0f, 1.0f});
-    self(vm).playEffect(position, static_cast<uint32_t>(index), systemEffects, life, rotation, scale);
+    scriptActor<Player>(vm).playEffect(position, static_cast<uint32_t>(index), systemEffects, life, rotation, scale);
 }
 
 SQInteger playerDefineAttack(HSQUIRRELVM vm, ScriptObject table)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     // A reader error leaves through the report with the lists freed and the
     // player's attacks unchanged.
     HitLists lists;
@@ -101,29 +96,29 @@ SQInteger playerDefineAttack(HSQUIRRELVM vm, ScriptObject table)
 
 SQInteger playerGetAttackDefine(HSQUIRRELVM vm)
 {
-    const Player& player = self(vm);
+    const Player& player = scriptActor<Player>(vm);
     return attackHandle(player, player.combat.pendingAttack);
 }
 
 void playerSetAttackDefine(HSQUIRRELVM vm, SQInteger handle)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     player.combat.pendingAttack = attackNumber(player, handle);
 }
 
 void playerClearAttackDefine(HSQUIRRELVM vm)
 {
-    self(vm).combat.pendingAttack = 0;
+    scriptActor<Player>(vm).combat.pendingAttack = 0;
 }
 
 void systemRequestQuiescenceMode(HSQUIRRELVM vm, SQInteger frames)
 {
-    engineOf(vm).requestQuiescence(self(vm).index, frames);
+    engineOf(vm).requestQuiescence(scriptActor<Player>(vm).index, frames);
 }
 
 bool systemIsQuiesceneceOwner(HSQUIRRELVM vm)
 {
-    return engineOf(vm).isQuiescenceOwner(self(vm).index);
+    return engineOf(vm).isQuiescenceOwner(scriptActor<Player>(vm).index);
 }
 
 } // namespace

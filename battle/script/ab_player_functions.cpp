@@ -16,11 +16,6 @@ namespace ab {
 
 namespace {
 
-Player& self(HSQUIRRELVM vm)
-{
-    return *static_cast<Player*>(scriptContext(vm).actor);
-}
-
 // A Vec3 argument in units; false after the report for anything else.
 bool unitsOf(const ScriptObject& value, Vec3i& out)
 {
@@ -40,87 +35,87 @@ ScriptObject vec3OfUnits(HSQUIRRELVM vm, const Vec3i& value)
 
 SQInteger playerGetId(HSQUIRRELVM vm)
 {
-    return self(vm).index;
+    return scriptActor<Player>(vm).index;
 }
 
 ScriptHandle playerLoadGeometry(HSQUIRRELVM vm, const SQChar* name)
 {
-    return self(vm).loadGeometry(name).handle;
+    return scriptActor<Player>(vm).loadGeometry(name).handle;
 }
 
 ScriptHandle playerGetAnimation(HSQUIRRELVM vm, ScriptHandle geometry, const SQChar* name)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     Geometry* found = player.findGeometry(geometry);
     return found ? player.findAnimation(*found, name)->handle : ScriptHandle{};
 }
 
 ScriptHandle playerGetAnimationDefault(HSQUIRRELVM vm, ScriptHandle geometry)
 {
-    Geometry* found = self(vm).findGeometry(geometry);
+    Geometry* found = scriptActor<Player>(vm).findGeometry(geometry);
     return found ? found->defaultEntry->handle : ScriptHandle{};
 }
 
 ScriptHandle playerGetCurrentAnimation(HSQUIRRELVM vm)
 {
-    const Player& player = self(vm);
+    const Player& player = scriptActor<Player>(vm);
     return player.currentEntry ? player.currentEntry->handle : ScriptHandle{};
 }
 
 void playerSetCurrentAnimation(HSQUIRRELVM vm, ScriptHandle anim)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     if (AnimationEntry* entry = player.findEntry(anim))
         player.setAnimation(*entry);
 }
 
 void playerAddCurrentAnimation(HSQUIRRELVM vm, ScriptHandle anim)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     if (AnimationEntry* entry = player.findEntry(anim))
         player.addAnimation(*entry);
 }
 
 SQInteger playerGetAnimationLastFrame(HSQUIRRELVM vm, ScriptHandle anim)
 {
-    const AnimationEntry* entry = self(vm).findEntry(anim);
+    const AnimationEntry* entry = scriptActor<Player>(vm).findEntry(anim);
     return entry ? Object::lastFrame(*entry) : 0;
 }
 
 SQInteger playerGetAnimationLoopFrame(HSQUIRRELVM vm, ScriptHandle anim)
 {
-    const AnimationEntry* entry = self(vm).findEntry(anim);
+    const AnimationEntry* entry = scriptActor<Player>(vm).findEntry(anim);
     return entry ? Object::loopFrame(*entry) : 0;
 }
 
 bool playerIsDraw(HSQUIRRELVM vm)
 {
-    return !self(vm).isHidden();
+    return !scriptActor<Player>(vm).isHidden();
 }
 
 void playerSetDraw(HSQUIRRELVM vm, bool drawn)
 {
-    self(vm).setHidden(!drawn);
+    scriptActor<Player>(vm).setHidden(!drawn);
 }
 
 // Parameters.
 
 SQInteger playerGetParameterValue(HSQUIRRELVM vm, SQInteger index)
 {
-    const ParameterRecord* record = scriptParameterOf(self(vm), index);
+    const ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index);
     return record ? record->value : 0;
 }
 
 void playerSetParameterValue(HSQUIRRELVM vm, SQInteger index, SQInteger value)
 {
-    if (ParameterRecord* record = scriptParameterOf(self(vm), index))
+    if (ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index))
         record->store(value);
 }
 
 void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
 {
     const std::vector<ParameterDefine>& defines = engineOf(vm).playerParameterDefines();
-    ParameterRecord* record = scriptParameterOf(self(vm), index);
+    ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index);
     if (!record || !scriptIndexInRange(index, defines.size()))
         return;
     record->store(defines[static_cast<size_t>(index)].initial);
@@ -128,7 +123,7 @@ void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
 
 void playerSetParameterRange(HSQUIRRELVM vm, SQInteger index, SQInteger min, SQInteger max)
 {
-    if (ParameterRecord* record = scriptParameterOf(self(vm), index)) {
+    if (ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index)) {
         record->setRange(saturateToInt32(min), saturateToInt32(max));
         if (record->range != 0.0f)
             record->store(record->value);
@@ -137,13 +132,13 @@ void playerSetParameterRange(HSQUIRRELVM vm, SQInteger index, SQInteger min, SQI
 
 void playerSetParameterFlag(HSQUIRRELVM vm, SQInteger index, SQInteger flags)
 {
-    if (ParameterRecord* record = scriptParameterOf(self(vm), index))
+    if (ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index))
         record->flags = saturateToInt32(flags);
 }
 
 void playerSetParameterCondition(HSQUIRRELVM vm, SQInteger index, ScriptObject indexes, SQInteger limit)
 {
-    Player& player = self(vm);
+    Player& player = scriptActor<Player>(vm);
     const SQInteger count = indexes.getSize();
     std::vector<int32_t> conditions;
     for (SQInteger k = 0; k < count; ++k)
@@ -161,29 +156,29 @@ void playerSetParameterCondition(HSQUIRRELVM vm, SQInteger index, ScriptObject i
 
 ScriptObject playerGetPos(HSQUIRRELVM vm)
 {
-    return vec3OfUnits(vm, self(vm).position);
+    return vec3OfUnits(vm, scriptActor<Player>(vm).position);
 }
 
 void playerSetMoveFlags(HSQUIRRELVM vm, SQInteger flags)
 {
-    self(vm).motion.flags = saturateToInt32(flags);
+    scriptActor<Player>(vm).motion.flags = saturateToInt32(flags);
 }
 
 SQInteger playerGetMoveResult(HSQUIRRELVM vm)
 {
-    return self(vm).motion.result;
+    return scriptActor<Player>(vm).motion.result;
 }
 
 void playerSetMoveResult(HSQUIRRELVM vm, SQInteger value)
 {
-    self(vm).motion.result = saturateToInt32(value);
+    scriptActor<Player>(vm).motion.result = saturateToInt32(value);
 }
 
 void playerMove(HSQUIRRELVM vm, ScriptObject velocity)
 {
     Vec3i v{};
     if (unitsOf(velocity, v))
-        self(vm).motion.setVelocity(v);
+        scriptActor<Player>(vm).motion.setVelocity(v);
 }
 
 void playerMoveAccel(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, ScriptObject acceleration)
@@ -193,7 +188,7 @@ void playerMoveAccel(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, 
     Vec3i a{};
     if (!unitsOf(velocity, v) || !unitsOf(limit, l) || !unitsOf(acceleration, a))
         return;
-    Motion& motion = self(vm).motion;
+    Motion& motion = scriptActor<Player>(vm).motion;
     motion.velocity = v;
     motion.limit = l;
     motion.acceleration = a;
@@ -207,7 +202,7 @@ void playerMoveBias(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, S
     Vec3i r{};
     if (!unitsOf(velocity, v) || !unitsOf(limit, l) || !unitsOf(ratio, r))
         return;
-    Motion& motion = self(vm).motion;
+    Motion& motion = scriptActor<Player>(vm).motion;
     motion.velocity = v;
     motion.limit = l;
     motion.acceleration = {};
@@ -216,7 +211,7 @@ void playerMoveBias(HSQUIRRELVM vm, ScriptObject velocity, ScriptObject limit, S
 
 void playerMoveStop(HSQUIRRELVM vm)
 {
-    self(vm).motion.stop();
+    scriptActor<Player>(vm).motion.stop();
 }
 
 // The natives of one axis of the actor's own frame.
@@ -224,17 +219,17 @@ template <int32_t Vec3i::*Axis>
 struct AxisMove {
     static void move(HSQUIRRELVM vm, SQFloat velocity)
     {
-        set(self(vm).motion, toFixed(velocity), toFixed(velocity), 0, 1024);
+        set(scriptActor<Player>(vm).motion, toFixed(velocity), toFixed(velocity), 0, 1024);
     }
     static void accel(HSQUIRRELVM vm, SQFloat velocity, SQFloat limit, SQFloat acceleration)
     {
-        set(self(vm).motion, toFixed(velocity), toFixed(limit), toFixed(acceleration), 1024);
+        set(scriptActor<Player>(vm).motion, toFixed(velocity), toFixed(limit), toFixed(acceleration), 1024);
     }
     static void bias(HSQUIRRELVM vm, SQFloat velocity, SQFloat limit, SQFloat ratio)
     {
-        set(self(vm).motion, toFixed(velocity), toFixed(limit), 0, toFixed(ratio));
+        set(scriptActor<Player>(vm).motion, toFixed(velocity), toFixed(limit), 0, toFixed(ratio));
     }
-    static void stop(HSQUIRRELVM vm) { set(self(vm).motion, 0, 0, 0, 1024); }
+    static void stop(HSQUIRRELVM vm) { set(scriptActor<Player>(vm).motion, 0, 0, 0, 1024); }
 
     static void set(Motion& motion, int32_t velocity, int32_t limit, int32_t acceleration, int32_t ratio)
     {
@@ -253,39 +248,39 @@ using Up = AxisMove<&Vec3i::y>;
 
 SQFloat playerGetRot(HSQUIRRELVM vm)
 {
-    return angleToDegrees(self(vm).rotationAngle);
+    return angleToDegrees(scriptActor<Player>(vm).rotationAngle);
 }
 
 void playerSetRot(HSQUIRRELVM vm, SQFloat degrees)
 {
-    self(vm).setRotation(degreesToAngle(degrees));
+    scriptActor<Player>(vm).setRotation(degreesToAngle(degrees));
 }
 
 SQFloat playerGetRotTrack(HSQUIRRELVM vm)
 {
-    return angleToDegrees(self(vm).rotationTrack);
+    return angleToDegrees(scriptActor<Player>(vm).rotationTrack);
 }
 
 void playerSetRotTrack(HSQUIRRELVM vm, SQFloat degrees)
 {
-    self(vm).rotationTrack = wrapAngle(degreesToAngle(degrees));
+    scriptActor<Player>(vm).rotationTrack = wrapAngle(degreesToAngle(degrees));
 }
 
 bool playerIsDamageExist(HSQUIRRELVM vm)
 {
-    return self(vm).combat.damaged;
+    return scriptActor<Player>(vm).combat.damaged;
 }
 
 SQFloat playerGetDamageRot(HSQUIRRELVM vm)
 {
-    return angleToDegrees(self(vm).combat.damageDirection);
+    return angleToDegrees(scriptActor<Player>(vm).combat.damageDirection);
 }
 
 // Controller.
 
 Controller& input(HSQUIRRELVM vm)
 {
-    return *self(vm).controller();
+    return *scriptActor<Player>(vm).controller();
 }
 
 void ctrlClear(HSQUIRRELVM vm)
@@ -293,7 +288,7 @@ void ctrlClear(HSQUIRRELVM vm)
     input(vm).clear();
 }
 
-bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger i)
+bool playerCtrlGetEvent(HSQUIRRELVM vm, SQInteger i)
 {
     return input(vm).getEvent(static_cast<int>(i));
 }
@@ -374,7 +369,7 @@ void bindPlayerStateFunctions(ScriptVM& machine)
         .bindNative(u"playerGetDamageRot", playerGetDamageRot)
         .bindNative(u"otherGetDamageTarget", player_readers::playerGetDamageTarget)
         .bindNative(u"ctrlClear", ctrlClear)
-        .bindNative(u"ctrlGetEvent", ctrlGetEvent)
+        .bindNative(u"ctrlGetEvent", playerCtrlGetEvent)
         .bindNative(u"ctrlSetEvent", ctrlSetEvent)
         .bindNative(u"ctrlGetStatus", ctrlGetStatus)
         .bindNative(u"ctrlSetStatus", ctrlSetStatus)

@@ -37,7 +37,7 @@ void systemClearRuntimeResources(HSQUIRRELVM vm)
     engineOf(vm).clearRuntimeResources();
 }
 
-bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
+bool systemCtrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
 {
     if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
         return false;
@@ -49,24 +49,24 @@ bool ctrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
     return player->controller()->getEvent(static_cast<int>(input));
 }
 
-SpriteImage* spriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
+SpriteImage* systemSpriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
 {
     Engine& engine = engineOf(vm);
     return engine.systemSprites()->createImage(name, engine.systemDirectory());
 }
 
-SpriteImage* spriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
+SpriteImage* systemSpriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
 {
     return engineOf(vm).systemSprites()->createDynamicImage(std::max<SQInteger>(width, 0),
                                                             std::max<SQInteger>(height, 0));
 }
 
-SpriteFont* spriteCreateFont(HSQUIRRELVM vm, SQInteger size)
+SpriteFont* systemSpriteCreateFont(HSQUIRRELVM vm, SQInteger size)
 {
     return engineOf(vm).systemSprites()->createFont(size);
 }
 
-SpriteRenderer* spriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
+SpriteRenderer* systemSpriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
 {
     return engineOf(vm).systemSprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
 }
@@ -89,11 +89,11 @@ void bindSystemInputFunctions(ScriptVM& machine)
 {
     machine.getRootTable()
         .bindNative(u"inputCustomize", &engineInputCustomize)
-        .bindNative(u"ctrlGetEvent", ctrlGetEvent)
-        .bindNative(u"spriteCreateImage", spriteCreateImage)
-        .bindNative(u"spriteCreateDynamicImage", spriteCreateDynamicImage)
-        .bindNative(u"spriteCreateFont", spriteCreateFont)
-        .bindNative(u"spriteCreateRenderer", spriteCreateRenderer)
+        .bindNative(u"ctrlGetEvent", systemCtrlGetEvent)
+        .bindNative(u"spriteCreateImage", systemSpriteCreateImage)
+        .bindNative(u"spriteCreateDynamicImage", systemSpriteCreateDynamicImage)
+        .bindNative(u"spriteCreateFont", systemSpriteCreateFont)
+        .bindNative(u"spriteCreateRenderer", systemSpriteCreateRenderer)
         .bindNative(u"bgmStop", &engineBgmStop)
         .bindNative(u"bgmFadeout", &engineBgmFadeout);
 }

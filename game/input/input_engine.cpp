@@ -6,7 +6,7 @@
 
 namespace {
 
-void pollNothing(void*) {}
+void rowPoll(void*) {}
 
 uint32_t rowCount(void*)
 {
@@ -92,7 +92,7 @@ void InputEngine::customize(const SQChar* name)
 
 KOVRA_INPUT_DEVICE InputEngine::rowDevice(uint32_t row)
 {
-    return KOVRA_INPUT_DEVICE{values_[row], pollNothing, rowCount, rowAnalog, rowValue};
+    return KOVRA_INPUT_DEVICE{values_[row], rowPoll, rowCount, rowAnalog, rowValue};
 }
 
 const KOVRA_INPUT_DEVICE* InputEngine::deviceById(SQInteger id) const

@@ -18,7 +18,7 @@ constexpr uint32_t MASK_BITS = 32;
 // always keeps free.
 constexpr size_t RING_SPARE_BYTES = NET_WORD_SIZE + 1;
 
-void pollNothing(void*) {}
+void netDevicePoll(void*) {}
 
 uint32_t deviceCount(void*)
 {
@@ -86,7 +86,7 @@ bool NetCross::getInputDevice(uint32_t player, KOVRA_INPUT_DEVICE& device)
 {
     if (player >= contexts_.size())
         return false;
-    device = KOVRA_INPUT_DEVICE{&contexts_[player], pollNothing, deviceCount, deviceAnalog, netDeviceGetValue};
+    device = KOVRA_INPUT_DEVICE{&contexts_[player], netDevicePoll, deviceCount, deviceAnalog, netDeviceGetValue};
     return true;
 }
 

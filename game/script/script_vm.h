@@ -40,6 +40,13 @@ bool scriptResolvePath(const SQChar* directory, const SQChar* name, ScriptPath& 
 // that a script made itself) is a level-0 report.
 ScriptContext& scriptContext(HSQUIRRELVM vm);
 
+// The actor whose script `vm` runs, as the type its natives were bound for.
+template <class Actor>
+Actor& scriptActor(HSQUIRRELVM vm)
+{
+    return *static_cast<Actor*>(scriptContext(vm).actor);
+}
+
 // A prepared call: the callee and `this` are pushed; callers push the
 // arguments and count them, then invoke.
 class ScriptCall {

@@ -8,9 +8,6 @@
 
 namespace {
 
-// The pivot of a part's slot when the animation has no part group.
-constexpr LVec3 kNoPivot{0.0f, 0.0f, 0.0f};
-
 std::uint32_t SlotRoom(L3DObjectData& model)
 {
     std::uint32_t room = 0;
@@ -40,7 +37,7 @@ void L3DAnimInstance::_Create(const dbtl::rcptr<L3DAnimData>& anim, L3DObjectIns
         L3D_ANIMINST_MOT& slot = motions[motionCount];
         slot = L3D_ANIMINST_MOT{};
         slot.part = instance;
-        slot.keys.pivot = entry ? &entry->pivot : &kNoPivot;
+        slot.keys.pivot = entry ? &entry->pivot : &kL3dNoPivot;
         if (_CreateMotion(slot, entry.Get()))
             ++motionCount;
         _CreateBoneMotions(instance, instance->bones, instance->boneCount);

@@ -5,11 +5,6 @@
 
 namespace {
 
-LMat Identity()
-{
-    return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-}
-
 // Frames are unsigned; a difference that would be negative counts as 0.
 std::uint32_t FrameDiff(std::uint32_t later, std::uint32_t earlier)
 {
@@ -74,7 +69,7 @@ bool l3dAnimBuildKeys(L3D_ANIMINST_KEYS& out, L3D_ANIMDATA_MOT& track, std::uint
                       std::uint32_t loopFrame, dbtl::DBuffer<L3D_ANIMDATA_KEY*, 128>& scratch)
 {
     const LVec3 pivot = out.pivot ? *out.pivot : LVec3{0.0f, 0.0f, 0.0f};
-    out.pivotMat = Identity();
+    out.pivotMat = kLMatIdentity;
     out.pivotMat.m[3][0] = -pivot.x;
     out.pivotMat.m[3][1] = -pivot.y;
     out.pivotMat.m[3][2] = -pivot.z;
@@ -164,13 +159,13 @@ void l3dAnimEvaluateKey(const L3D_ANIMINST_KEYS* slot, std::uint32_t index, cons
         l3dQuatSlerp(key.rotation[0], key.rotation[1], pose.rotation, t);
         pose.scale = LVec3{s[0] + s[3] * t, s[1] + s[4] * t, s[2] + s[5] * t};
     }
-    LMat scale = Identity();
+    LMat scale = kLMatIdentity;
     scale.m[0][0] = pose.scale.x;
     scale.m[1][1] = pose.scale.y;
     scale.m[2][2] = pose.scale.z;
     LMat rotation;
     l3dMatRotationQuat(rotation, pose.rotation);
-    LMat translation = Identity();
+    LMat translation = kLMatIdentity;
     translation.m[3][0] = pose.translation.x;
     translation.m[3][1] = pose.translation.y;
     translation.m[3][2] = pose.translation.z;

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+// The pivot of a part that has none of its own (no animation, or one
+// without a part group).
+inline constexpr LVec3 kL3dNoPivot{0.0f, 0.0f, 0.0f};
+
 class L3DAnimInstance;
 class L3DPartInstance;
 struct L3D_PARTINST_BONE;

@@ -2,11 +2,6 @@
 
 namespace {
 
-LMat Identity()
-{
-    return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-}
-
 bool HasKeys(const L3D_PARTINST_MOTION& state)
 {
     return state.motion && state.motion->keys.keyCount != 0;
@@ -51,7 +46,7 @@ void l3dMotionSetRestPose(L3D_PARTINST_MOTION& state, L3D_PARTINST_BONE* bones, 
             state.pose.translation = LVec3{0.0f, 0.0f, 0.0f};
             state.pose.rotation = LQuat{0.0f, 0.0f, 0.0f, 1.0f};
             state.pose.scale = LVec3{1.0f, 1.0f, 1.0f};
-            state.pose.local = Identity();
+            state.pose.local = kLMatIdentity;
         } else if (keys == 1) {
             l3dAnimEvaluateKey(&state.motion->keys, 0, state.pivot, 0.0f, state.pose);
         }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr LVec3 kNoPivot{0.0f, 0.0f, 0.0f};
-
 void ClearMotion(L3DPartInstance& part)
 {
     part.motion.flags |= L3D_MOTION_REST_PENDING;
@@ -94,7 +92,7 @@ void L3DObjectInstance::SetAnim(const dbtl::rcptr<L3DAnimInstance>& anim, bool r
             continue;
         part->_ResetVertices();
         const L3D_ANIMINST_MOT* slot = part->motion.motion;
-        part->motion.pivot = slot && slot->keys.pivot ? *slot->keys.pivot : kNoPivot;
+        part->motion.pivot = slot && slot->keys.pivot ? *slot->keys.pivot : kL3dNoPivot;
     }
     for (L3DPartInstance* part : partTable)
         l3dMotionSetRestPose(part->motion, part->bones.Get(), part->boneCount);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr LVec3 kNoPivot{0.0f, 0.0f, 0.0f};
-constexpr LMat kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 const char* MaterialName(const L3D_PARTINST_MAT& mat)
 {
     return mat.group && mat.group->matGroup ? mat.group->matGroup->materialName : "";
@@ -46,7 +43,7 @@ void L3DPartInstance::_Create(const dbtl::rcptr<L3DObjectInstance>& ownerRef, co
     matrixCount = data->boneTableCount + 1;
     matrices.Alloc(matrixCount);
     for (std::uint32_t i = 0; i < matrixCount; ++i)
-        matrices[i] = kIdentity;
+        matrices[i] = kLMatIdentity;
     _CreateMatGroups();
     bones = l3dCreateBoneRecords(*data, data->bones, data->boneCount);
     boneCount = data->boneCount;
@@ -102,7 +99,7 @@ void L3DPartInstance::_CreateMats()
         mat.active = &mat.material;
         mat.baseTexture = mat.material.textures[0];
     }
-    l3dInitMotion(motion, matrices.Get(), 0, kNoPivot, bones.Get(), boneCount);
+    l3dInitMotion(motion, matrices.Get(), 0, kL3dNoPivot, bones.Get(), boneCount);
     _AttachSpheres(motion, nullptr);
     _AttachSphereTree(bones.Get(), boneCount);
 }

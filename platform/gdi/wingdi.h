@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win/wintypes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -72,11 +74,6 @@ struct TEXTMETRICW {
     uint8_t tmStruckOut;
     uint8_t tmPitchAndFamily;
     uint8_t tmCharSet;
-};
-
-struct POINT {
-    int32_t x;
-    int32_t y;
 };
 
 struct GLYPHMETRICS {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dinput8 {
@@ -56,5 +57,9 @@ private:
     uint32_t cooperation_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
     bool acquired_ = false;
 };
+
+// Copies a name into a record's fixed name field, cut to fit with its
+// terminator.
+void copyName(char16_t (&out)[260], std::u16string_view name);
 
 } // namespace dinput8

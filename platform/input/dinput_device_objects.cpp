@@ -25,14 +25,6 @@ const AxisKind axisKinds[8] = {
 constexpr uint32_t kFirstHatOffset = 32;
 constexpr uint32_t kFirstButtonOffset = 48;
 
-void copyName(char16_t (&out)[260], std::u16string_view name)
-{
-    size_t n = 0;
-    for (; n < name.size() && n + 1 < std::size(out); ++n)
-        out[n] = name[n];
-    out[n] = u'\0';
-}
-
 std::u16string ascii(const char* text)
 {
     std::u16string wide;
@@ -59,6 +51,15 @@ bool listed(uint32_t type, uint32_t flags)
 }
 
 } // namespace
+
+void copyName(char16_t (&out)[260], std::u16string_view name)
+{
+    size_t n = 0;
+    for (; n < name.size() && n + 1 < std::size(out); ++n)
+        out[n] = name[n];
+    out[n] = u'\0';
+}
+
 
 HRESULT InputDevice::GetCapabilities(DIDEVCAPS* caps)
 {

@@ -30,14 +30,6 @@ namespace dinput8 {
 
 namespace {
 
-void copyName(char16_t (&out)[260], std::u16string_view name)
-{
-    size_t n = 0;
-    for (; n < name.size() && n + 1 < std::size(out); ++n)
-        out[n] = name[n];
-    out[n] = u'\0';
-}
-
 DIDEVICEINSTANCEW deviceInstance(const GUID& instance, const GUID& product, uint32_t type, std::u16string_view name)
 {
     DIDEVICEINSTANCEW record{};

@@ -33,11 +33,6 @@ using HMENU = MenuObject*;
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 
-struct POINT {
-    int32_t x;
-    int32_t y;
-};
-
 struct MSG {
     HWND hwnd;
     UINT message;

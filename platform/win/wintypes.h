@@ -31,6 +31,11 @@ struct RECT {
     int32_t bottom;
 };
 
+struct POINT {
+    int32_t x;
+    int32_t y;
+};
+
 // Opaque; only ever passed as null.
 struct RGNDATA;
 

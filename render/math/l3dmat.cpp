@@ -4,12 +4,6 @@
 #include "platform/d3dx/d3dx9math.h"
 #include "render/math/l3dmath.h"
 
-namespace {
-
-constexpr LMat kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
-}  // namespace
-
 void l3dMatMultiply(const LMat& a, const LMat& b, LMat& out)
 {
     LMat product;
@@ -38,7 +32,7 @@ LMat& l3dMatInverse(const LMat& src, LMat& out)
     if (D3DXMatrixInverse(&matrix, nullptr, &matrix)) {
         std::memcpy(out.m, matrix.m, sizeof out.m);
     } else {
-        out = kIdentity;
+        out = kLMatIdentity;
     }
     return out;
 }

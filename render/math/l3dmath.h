@@ -34,6 +34,8 @@ struct LQuat {
     float w;
 };
 
+inline constexpr LMat kLMatIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 // out = a x b (a applies first, then b); out may be a or b.
 void l3dMatMultiply(const LMat& a, const LMat& b, LMat& out);
 

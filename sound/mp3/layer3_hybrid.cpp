@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kGroups = 8;
 
-bool IsShort(const GranuleChannelInfo& info)
-{
-    return info.windowSwitching && info.blockType == 2;
-}
-
 // The 18 lines of the four subbands at `lines`, one vector per line.
 void LoadLines(const float* lines, __m128* x)
 {

@@ -8,6 +8,15 @@
 
 namespace mpeg_audio {
 
+// Scale factors of short blocks follow the 22 of the long bands.
+inline constexpr int kShortBase = 22;
+
+// A granule channel of short blocks only (a mixed block has long ones too).
+inline bool IsShort(const GranuleChannelInfo& info)
+{
+    return info.windowSwitching && info.blockType == 2;
+}
+
 // Lines of a channel's long part in a mixed block.
 int MixedLongLines(const MpegAudioState& state);
 

@@ -12,13 +12,6 @@
 namespace mpeg_audio {
 namespace {
 
-constexpr int kShortBase = 22;
-
-bool IsShort(const GranuleChannelInfo& info)
-{
-    return info.windowSwitching && info.blockType == 2;
-}
-
 // sign(x) |x|^(4/3).
 inline float Power43(const MpegAudioState& state, int32_t x)
 {

@@ -31,13 +31,6 @@ constexpr uint8_t kPartitions[6][3][4] = {
     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
 };
 
-constexpr int kShortBase = 22;
-
-bool IsShort(const GranuleChannelInfo& info)
-{
-    return info.windowSwitching && info.blockType == 2;
-}
-
 void ReadGranuleInfo(BitReader& reader, GranuleChannelInfo& info, bool mpeg1, bool midSide)
 {
     info.part23Length = static_cast<int32_t>(reader.Read(12));

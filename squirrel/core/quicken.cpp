@@ -77,17 +77,17 @@ uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
   if (pos + 1 >= count) return in.op;
   const SQInstruction& next = code[pos + 1];
   switch (in.op) {
-    case _OP_CMP: return TestsResult(in, next) ? _OP_CMP_JZ : in.op;
+    case _OP_CMP: return TestsResult(in, next) ? static_cast<uint8_t>(_OP_CMP_JZ) : in.op;
     case _OP_LOADINT:
     case _OP_LOADFLOAT: return ConstantOpcode(code, count, pos);
-    case _OP_INCL: return next.op == _OP_JMP ? _OP_INCL_JMP : in.op;
-    case _OP_PINCL: return next.op == _OP_JMP ? _OP_PINCL_JMP : in.op;
+    case _OP_INCL: return next.op == _OP_JMP ? static_cast<uint8_t>(_OP_INCL_JMP) : in.op;
+    case _OP_PINCL: return next.op == _OP_JMP ? static_cast<uint8_t>(_OP_PINCL_JMP) : in.op;
     case _OP_LOADFREEVAR:
       if (next.op == _OP_LOAD) return _OP_LOADFREEVAR_LOAD;
       if (next._arg2 != in._arg0 || next._arg0 != in._arg0) return in.op;
       if (next.op == _OP_GETK) return _OP_LOADFREEVAR_GETK;
       // The callee's `this` must go to another register than the callee.
-      return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? _OP_LOADFREEVAR_PREPCALLK : in.op;
+      return next.op == _OP_PREPCALLK && next._arg3 != in._arg0 ? static_cast<uint8_t>(_OP_LOADFREEVAR_PREPCALLK) : in.op;
     case _OP_LOAD: return KeyOfCompoundAssignment(in, next) ? static_cast<uint8_t>(_OP_LOAD_COMPARITH) : in.op;
     case _OP_SET: return OverwritesAtOnce(next, in._arg0) ? static_cast<uint8_t>(_OP_SET_DISCARD) : in.op;
     default: return in.op;

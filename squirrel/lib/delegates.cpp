@@ -8,15 +8,6 @@
 
 namespace {
 
-SQSharedState* SS(SQVM* v) { return v->SS(); }
-
-// ---- shared ----
-SQInteger default_tostring(SQVM* v) {
-  Value res;
-  v->ToString(sq_arg(v, 1), res);
-  return sq_return(v, std::move(res));
-}
-
 // ---- tables ----
 SQTable* ThisTable(SQVM* v) { return sq_arg(v, 1)._unVal.pTable; }
 
@@ -59,7 +50,7 @@ const SQRegFunction kTableDelegate[] = {
     {u"rawdelete", table_rawdelete, 2, u"t"},
     {u"rawin", table_rawin, 2, u"t"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {u"clear", container_clear, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -225,7 +216,7 @@ SQInteger array_slice(SQVM* v) {
   std::vector<Value>& a = ThisArray(v);
   SQInteger start, end;
   SliceRange(v, static_cast<SQInteger>(a.size()), start, end);
-  SQArray* res = SQArray::Create(SS(v), end - start);
+  SQArray* res = SQArray::Create(v->SS(), end - start);
   Value result = sq_value(res);
   for (SQInteger i = start; i < end; ++i) {
     if (i >= 0) res->_values[static_cast<size_t>(i - start)] = a[static_cast<size_t>(i)];
@@ -247,7 +238,7 @@ const SQRegFunction kArrayDelegate[] = {
     {u"sort", array_sort, -1, u"ac"},
     {u"slice", array_slice, -1, u"ann"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {u"clear", container_clear, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -293,7 +284,7 @@ SQInteger string_slice(SQVM* v) {
   SQInteger start, end;
   SliceRange(v, s->_len, start, end);
   if (start < 0) v->Raise(u"slice out of range");
-  return sq_return(v, SS(v)->StringValue(std::u16string_view(s->_val + start, static_cast<size_t>(end - start))));
+  return sq_return(v, v->SS()->StringValue(std::u16string_view(s->_val + start, static_cast<size_t>(end - start))));
 }
 
 // The search stops at a U+0000 in either string, as a C wide-string search
@@ -326,7 +317,7 @@ SQInteger ChangeCase(SQVM* v, bool upper) {
     if (upper && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     if (!upper && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
-  return sq_return(v, SS(v)->StringValue(s));
+  return sq_return(v, v->SS()->StringValue(s));
 }
 SQInteger string_tolower(SQVM* v) { return ChangeCase(v, false); }
 SQInteger string_toupper(SQVM* v) { return ChangeCase(v, true); }
@@ -335,7 +326,7 @@ const SQRegFunction kStringDelegate[] = {
     {u"len", string_len, 1, u"s"},
     {u"tointeger", string_tointeger, 1, u"s"},
     {u"tofloat", string_tofloat, 1, u"s"},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {u"slice", string_slice, -1, u"s n  n"},
     {u"find", string_find, -2, u"s s n "},
     {u"tolower", string_tolower, 1, u"s"},
@@ -361,13 +352,13 @@ SQInteger number_tochar(SQVM* v) {
   const Value& o = sq_arg(v, 1);
   SQInteger n = o._type == OT_FLOAT ? sq_float_to_int(o._unVal.fFloat) : o._unVal.nInteger;
   SQChar c = static_cast<SQChar>(n & 0xFFFF);
-  return sq_return(v, SS(v)->StringValue(std::u16string_view(&c, 1)));
+  return sq_return(v, v->SS()->StringValue(std::u16string_view(&c, 1)));
 }
 
 const SQRegFunction kNumberDelegate[] = {
     {u"tointeger", number_tointeger, 1, u"n|b"},
     {u"tofloat", number_tofloat, 1, u"n|b"},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {u"tochar", number_tochar, 1, u"n|b"},
     {u"weakref", sq_native_weakref, 1, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -399,7 +390,7 @@ SQInteger closure_acall(SQVM* v) { return CallWithArgs(v, sq_arg(v, 1), ArrayArg
 SQInteger closure_pacall(SQVM* v) { return CallWithArgs(v, sq_arg(v, 1), ArrayArgs(v), false); }
 
 SQInteger closure_getinfos(SQVM* v) {
-  SQSharedState* ss = SS(v);
+  SQSharedState* ss = v->SS();
   const Value& o = sq_arg(v, 1);
   SQTable* res = SQTable::Create(ss, 0);
   Value result = sq_value(res);
@@ -453,14 +444,14 @@ const SQRegFunction kClosureDelegate[] = {
     {u"getinfos", closure_getinfos, 1, u"c"},
     {u"bindenv", closure_bindenv, 2, u"c x|y|t"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 }  // namespace
 
 void sq_create_default_delegates(SQVM* v) {
-  SQSharedState* ss = SS(v);
+  SQSharedState* ss = v->SS();
   ss->_table_default_delegate = sq_make_delegate(v, kTableDelegate);
   ss->_array_default_delegate = sq_make_delegate(v, kArrayDelegate);
   ss->_string_default_delegate = sq_make_delegate(v, kStringDelegate);

@@ -24,6 +24,8 @@ Value sq_make_delegate(SQVM* v, const SQRegFunction* fns);
 void sq_register_baselib(SQVM* v);
 void sq_create_default_delegates(SQVM* v);
 void sq_create_object_delegates(SQVM* v);
+// The `tostring` method every type shares.
+SQInteger sq_native_tostring(SQVM* v);
 // The `weakref` method of every type: a weak reference to a reference-type
 // value, the value itself otherwise.
 SQInteger sq_native_weakref(SQVM* v);

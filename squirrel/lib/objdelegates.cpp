@@ -4,27 +4,19 @@
 
 namespace {
 
-SQSharedState* SS(SQVM* v) { return v->SS(); }
-
-SQInteger default_tostring(SQVM* v) {
-  Value res;
-  v->ToString(sq_arg(v, 1), res);
-  return sq_return(v, std::move(res));
-}
-
 // ---- generators ----
 SQInteger generator_getstatus(SQVM* v) {
   switch (sq_arg(v, 1)._unVal.pGenerator->_state) {
-    case SQGenerator::eRunning: return sq_return(v, SS(v)->_runningtext);
-    case SQGenerator::eSuspended: return sq_return(v, SS(v)->_suspendedtext);
-    default: return sq_return(v, SS(v)->_deadtext);
+    case SQGenerator::eRunning: return sq_return(v, v->SS()->_runningtext);
+    case SQGenerator::eSuspended: return sq_return(v, v->SS()->_suspendedtext);
+    default: return sq_return(v, v->SS()->_deadtext);
   }
 }
 
 const SQRegFunction kGeneratorDelegate[] = {
     {u"getstatus", generator_getstatus, 1, u"g"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -68,7 +60,7 @@ SQInteger thread_wakeup(SQVM* v) {
 
 SQInteger thread_getstatus(SQVM* v) {
   SQVM* t = sq_arg(v, 1)._unVal.pThread;
-  SQSharedState* ss = SS(v);
+  SQSharedState* ss = v->SS();
   const Value& status =
       t->IsSuspended() ? ss->_suspendedtext : t->_callsstack.empty() ? ss->_idletext : ss->_runningtext;
   return sq_return(v, status);
@@ -79,7 +71,7 @@ const SQRegFunction kThreadDelegate[] = {
     {u"wakeup", thread_wakeup, -1, u"v"},
     {u"getstatus", thread_getstatus, 1, u"v"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -111,7 +103,7 @@ const SQRegFunction kClassDelegate[] = {
     {u"rawin", class_rawin, 2, u"y"},
     {u"instance", class_instance, 1, u"y"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -130,7 +122,7 @@ const SQRegFunction kInstanceDelegate[] = {
     {u"getclass", instance_getclass, 1, u"x"},
     {u"rawin", instance_rawin, 2, u"x"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -140,11 +132,17 @@ SQInteger weakref_ref(SQVM* v) { return sq_return(v, sq_arg(v, 1)._unVal.pWeakRe
 const SQRegFunction kWeakRefDelegate[] = {
     {u"ref", weakref_ref, 1, u"r"},
     {u"weakref", sq_native_weakref, 1, nullptr},
-    {u"tostring", default_tostring, 1, u"."},
+    {u"tostring", sq_native_tostring, 1, u"."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 }  // namespace
+
+SQInteger sq_native_tostring(SQVM* v) {
+  Value res;
+  v->ToString(sq_arg(v, 1), res);
+  return sq_return(v, std::move(res));
+}
 
 SQInteger sq_native_weakref(SQVM* v) {
   const Value& o = sq_arg(v, 1);
@@ -153,7 +151,7 @@ SQInteger sq_native_weakref(SQVM* v) {
 }
 
 void sq_create_object_delegates(SQVM* v) {
-  SQSharedState* ss = SS(v);
+  SQSharedState* ss = v->SS();
   ss->_generator_default_delegate = sq_make_delegate(v, kGeneratorDelegate);
   ss->_thread_default_delegate = sq_make_delegate(v, kThreadDelegate);
   ss->_class_default_delegate = sq_make_delegate(v, kClassDelegate);

@@ -17,7 +17,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] = "usage: dgt make IMAGE OUT [--alpha|--no-alpha] [--size N]\n"
+constexpr char kDgtUsage[] = "usage: dgt make IMAGE OUT [--alpha|--no-alpha] [--size N]\n"
                           "       dgt info FILE\n";
 
 struct MakeOptions {
@@ -137,7 +137,7 @@ int RunDgtCommand(const std::vector<std::string>& arguments, std::ostream& out, 
     } else if (arguments.size() == 2 && arguments[0] == "info") {
         return Info(arguments[1], out, err);
     }
-    err << kUsage;
+    err << kDgtUsage;
     return 2;
 }
 

@@ -13,7 +13,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] = "usage: dmf pack OUTPUT [NAME=]FILE...\n"
+constexpr char kDmfUsage[] = "usage: dmf pack OUTPUT [NAME=]FILE...\n"
                           "       dmf list CONTAINER\n"
                           "       dmf extract CONTAINER DIRECTORY [NAME...]\n";
 
@@ -146,7 +146,7 @@ int RunDmfCommand(const std::vector<std::string>& arguments, std::ostream& out, 
         return List(arguments[1], out, err);
     if (command == "extract" && arguments.size() >= 3)
         return Extract(arguments, err);
-    err << kUsage;
+    err << kDmfUsage;
     return 2;
 }
 

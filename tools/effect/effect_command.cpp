@@ -26,7 +26,7 @@ namespace {
 // Width and height of the pictures of `effect run --bmp`.
 constexpr std::uint32_t kPictureSize = 256;
 
-constexpr char kUsage[] = "usage: effect def DESC.json -o OUT\n"
+constexpr char kEffectUsage[] = "usage: effect def DESC.json -o OUT\n"
                           "       effect data DESC.json -o OUT\n"
                           "       effect info --def DEF FILE\n"
                           "       effect run --def DEF FILE --root N --frames F [--seed S] [--bmp OUT]\n";
@@ -41,12 +41,12 @@ int Write(const std::vector<std::string>& arguments, std::ostream& err)
         else if (description.empty() && !arguments[i].empty() && arguments[i][0] != '-')
             description = arguments[i];
         else {
-            err << kUsage;
+            err << kEffectUsage;
             return 2;
         }
     }
     if (description.empty() || output.empty()) {
-        err << kUsage;
+        err << kEffectUsage;
         return 2;
     }
     std::string json;
@@ -307,7 +307,7 @@ int RunEffectCommand(const std::vector<std::string>& arguments, std::ostream& ou
     RunOptions options;
     if (command == "run" && ParseRun(arguments, options))
         return Run(options, out, err);
-    err << kUsage;
+    err << kEffectUsage;
     return 2;
 }
 

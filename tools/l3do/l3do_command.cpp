@@ -20,7 +20,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] = "usage: l3do build DESC.json -o OUT.dgo [--version N] [--compile]\n"
+constexpr char kL3doUsage[] = "usage: l3do build DESC.json -o OUT.dgo [--version N] [--compile]\n"
                           "       l3do info FILE\n"
                           "       l3do pose FILE ANIM FRAMES\n";
 
@@ -62,12 +62,12 @@ int Build(const std::vector<std::string>& arguments, std::ostream& err)
         } else if (description.empty() && argument[0] != '-') {
             description = argument;
         } else {
-            err << kUsage;
+            err << kL3doUsage;
             return 2;
         }
     }
     if (description.empty() || output.empty()) {
-        err << kUsage;
+        err << kL3doUsage;
         return 2;
     }
     if (compile && version < 2) {
@@ -185,7 +185,7 @@ int RunL3doCommand(const std::vector<std::string>& arguments, std::ostream& out,
     std::uint32_t frames = 0;
     if (command == "pose" && arguments.size() == 4 && ParseU32(arguments[3], frames))
         return l3do::PrintPoses(arguments[1], arguments[2], frames, out, err);
-    err << kUsage;
+    err << kL3doUsage;
     return 2;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using namespace modelgen;
 
-constexpr char kUsage[] =
+constexpr char kModelgenUsage[] =
     "usage: modelgen humanoid -o OUT.dgo [--bones 5|18] [--height H] [--weapon] [--blink]\n"
     "           [--anim NAME=PRESET]... [--sound-group N] [--hit-sounds N[,N...]] [--shot-sound N]\n"
     "           [--hit-effect N] [--cloth R,G,B]\n"
@@ -287,14 +287,14 @@ int RunModelgenCommand(const std::vector<std::string>& arguments, std::ostream&,
         {"humanoid", Humanoid}, {"stage", Stage}, {"prop", Prop}, {"shadow", Shadow}, {"effects", Effects}};
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        err << kUsage;
+        err << kModelgenUsage;
         return 2;
     }
     FatalCapture capture;
     try {
         found->second(arguments);
     } catch (const UsageError& error) {
-        err << "modelgen: " << error.what() << "\n" << kUsage;
+        err << "modelgen: " << error.what() << "\n" << kModelgenUsage;
         return 2;
     } catch (const std::invalid_argument& error) {
         err << "modelgen: " << error.what() << "\n";

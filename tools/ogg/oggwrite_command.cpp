@@ -10,7 +10,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] = "usage: oggwrite [-q QUALITY] [-c NAME=VALUE]... OUTPUT INPUT...\n";
+constexpr char kOggwriteUsage[] = "usage: oggwrite [-q QUALITY] [-c NAME=VALUE]... OUTPUT INPUT...\n";
 
 bool ParseQuality(const std::string& text, float& quality)
 {
@@ -49,14 +49,14 @@ int RunOggwriteCommand(const std::vector<std::string>& arguments, std::ostream& 
         if (next + 1 >= arguments.size() || (option != "-q" && option != "-c") ||
             (option == "-q" && !ParseQuality(arguments[next + 1], quality)) ||
             (option == "-c" && arguments[next + 1].find('=') == std::string::npos)) {
-            err << kUsage;
+            err << kOggwriteUsage;
             return 2;
         }
         if (option == "-c")
             comments.push_back(arguments[next + 1]);
     }
     if (arguments.size() < next + 2) {
-        err << kUsage;
+        err << kOggwriteUsage;
         return 2;
     }
     std::vector<OggVorbisLink> links;

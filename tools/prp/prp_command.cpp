@@ -13,7 +13,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kPrpUsage[] =
     "usage: prp write OUTPUT [SETTING...] [--se NUMBER NAME [SETTING...]]...\n"
     "           SETTING: --count N | --flags \"WORD...\" | --priority N\n"
     "       prp list FILE\n";
@@ -75,7 +75,7 @@ int Write(const std::vector<std::string>& arguments, std::ostream& err)
     std::size_t i = 2;
     PrpSetting defaults;
     if (!ReadSetting(arguments, i, defaults)) {
-        err << kUsage;
+        err << kPrpUsage;
         return 2;
     }
     if (IsSet(defaults) && !writer.SetDefaults(defaults, error)) {
@@ -86,7 +86,7 @@ int Write(const std::vector<std::string>& arguments, std::ostream& err)
         std::int64_t number = 0;
         if (arguments[i] != "--se" || i + 2 >= arguments.size() || !ReadInteger(arguments[i + 1], number) ||
             number < 0 || number > UINT32_MAX) {
-            err << kUsage;
+            err << kPrpUsage;
             return 2;
         }
         PrpEffect effect;
@@ -94,7 +94,7 @@ int Write(const std::vector<std::string>& arguments, std::ostream& err)
         effect.name = text::utf8ToSjis(arguments[i + 2]);
         i += 3;
         if (!ReadSetting(arguments, i, effect.setting)) {
-            err << kUsage;
+            err << kPrpUsage;
             return 2;
         }
         if (!writer.Add(effect, error)) {
@@ -147,7 +147,7 @@ int RunPrpCommand(const std::vector<std::string>& arguments, std::ostream& out, 
         return Write(arguments, err);
     if (command == "list" && arguments.size() == 2)
         return List(arguments[1], out, err);
-    err << kUsage;
+    err << kPrpUsage;
     return 2;
 }
 

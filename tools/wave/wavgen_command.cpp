@@ -12,7 +12,7 @@ namespace tools {
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kWavgenUsage[] =
     "usage: wavgen sound OUTPUT [--rate HZ] [--length SECONDS] [--attack S] [--decay S] [--release S]\n"
     "           [--seed N] [--peak SHARE] [--layer WAVE [--from HZ] [--to HZ] [--volume V]]...\n"
     "       wavgen tune OUTPUT [--rate HZ] [--tempo BPM] [--seed N] [--peak SHARE]\n"
@@ -135,7 +135,7 @@ int RunWavgenCommand(const std::vector<std::string>& arguments, std::ostream& er
 {
     const std::string command = arguments.empty() ? "" : arguments[0];
     if ((command != "sound" && command != "tune") || arguments.size() < 2) {
-        err << kUsage;
+        err << kWavgenUsage;
         return 2;
     }
     std::string error;
@@ -144,7 +144,7 @@ int RunWavgenCommand(const std::vector<std::string>& arguments, std::ostream& er
     if (command == "sound") {
         SynthSound sound;
         if (!ReadSound(arguments, sound)) {
-            err << kUsage;
+            err << kWavgenUsage;
             return 2;
         }
         samples = RenderSound(sound);
@@ -152,7 +152,7 @@ int RunWavgenCommand(const std::vector<std::string>& arguments, std::ostream& er
     } else {
         Tune tune;
         if (!ReadTune(arguments, tune, error)) {
-            err << (error.empty() ? kUsage : "wavgen: " + error + "\n");
+            err << (error.empty() ? kWavgenUsage : "wavgen: " + error + "\n");
             return error.empty() ? 2 : 1;
         }
         if (!(tune.Seconds() <= kLongestSynthSeconds)) {
