@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/dbtl/darray.h"
 #include "base/dbtl/dbuffer.h"
 #include "base/dbtl/dpath.h"
 #include "base/dbtl/rcptr.h"
@@ -168,3 +169,9 @@ private:
     // fatal error.
     std::uint32_t keyLimit_ = 0xFFFFFFFE;
 };
+
+// Replaces the groups a holder keeps (`held`) by `groups`: the new loads are
+// counted before the old ones go, so a group in both lists is never unloaded
+// on the way. Without a manager (`se` null) only the list changes.
+void lseReplaceGroupLoads(LSeManager* se, dbtl::DArray<LSeGroupHandle>& held,
+                          const dbtl::DArray<LSeGroupHandle>& groups);

@@ -186,6 +186,22 @@ void LSeManager::UnloadGroups(const LSeGroupHandle* groups, std::uint32_t count)
         UnloadGroup(groups[i]);
 }
 
+void lseReplaceGroupLoads(LSeManager* se, dbtl::DArray<LSeGroupHandle>& held,
+                          const dbtl::DArray<LSeGroupHandle>& groups)
+{
+    dbtl::DArray<LSeGroupHandle> kept;
+    kept.count = groups.count;
+    kept.items.Alloc(groups.count);
+    for (std::uint32_t i = 0; i < groups.count; ++i) {
+        kept.items[i] = groups.items[i];
+        if (se)
+            se->AddGroupLoad(kept.items[i]);
+    }
+    if (se)
+        se->UnloadGroups(held.items.Get(), held.count);
+    held = kept;
+}
+
 void LSeManager::_RemoveGroup(_GROUPINFO& group)
 {
     lLog(3, "[LSeManager::UnloadGroup] unloaded");

@@ -57,20 +57,7 @@ void L3DEffectFiles::SetSeGroups(L3D_EFFECT_DATA* data, const dbtl::DArray<LSeGr
         lLog(1, "[L3DEffectManager::SetSeGroups] 解放済みのエフェクトデータ \"%s\"", data->name);
         return;
     }
-    LSeManager* se = _GetSeManager();
-    dbtl::DArray<LSeGroupHandle> kept;
-    kept.count = groups.count;
-    kept.items.Alloc(groups.count);
-    for (std::uint32_t i = 0; i < groups.count; ++i) {
-        kept.items[i] = groups.items[i];
-        if (se)
-            se->AddGroupLoad(kept.items[i]);
-    }
-    // The new references come before the old ones go, so a group in both
-    // lists is never unloaded on the way.
-    if (se)
-        se->UnloadGroups(data->seGroups.items.Get(), data->seGroups.count);
-    data->seGroups = kept;
+    lseReplaceGroupLoads(_GetSeManager(), data->seGroups, groups);
 }
 
 dbtl::rcptr<L3D_EFFECT_DATA> L3DEffectFiles::GetHeadData()

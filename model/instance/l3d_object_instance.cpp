@@ -132,20 +132,7 @@ void L3DObjectInstance::_Release()
 
 void L3DObjectInstance::SetSeGroups(const dbtl::DArray<LSeGroupHandle>& groups)
 {
-    LSeManager* se = renderer ? l3dGetSeManager(*renderer) : nullptr;
-    dbtl::DArray<LSeGroupHandle> kept;
-    kept.count = groups.count;
-    kept.items.Alloc(groups.count);
-    for (std::uint32_t i = 0; i < groups.count; ++i) {
-        kept.items[i] = groups.items[i];
-        if (se)
-            se->AddGroupLoad(kept.items[i]);
-    }
-    // The new loads are counted before the old ones go, so a group in both
-    // lists is never unloaded on the way.
-    if (se)
-        se->UnloadGroups(seGroups.items.Get(), seGroups.count);
-    seGroups = kept;
+    lseReplaceGroupLoads(renderer ? l3dGetSeManager(*renderer) : nullptr, seGroups, groups);
 }
 
 dbtl::rcptr<L3DPartInstance> L3DObjectInstance::GetPartInstance(const L3DPartData* part) const
