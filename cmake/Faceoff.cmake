@@ -116,9 +116,9 @@ function(faceoff_tests subsystem)
   if(sources)
     add_executable(${program} ${sources})
     target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Test sources keep their helpers file-local under short, common names,
-    # and most of their time goes to the test bodies rather than the headers:
-    # they are compiled one by one.
+    # Test sources are compiled one by one: their file-local helpers and
+    # file-scope using-directives have short, common names that would meet
+    # in a batch.
     set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
     if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
       # Saves parsing the test framework in every source of the checking
