@@ -116,10 +116,18 @@ function(faceoff_tests subsystem)
   if(sources)
     add_executable(${program} ${sources})
     target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Test sources are compiled one by one: their file-local helpers and
-    # file-scope using-directives have short, common names that would meet
-    # in a batch.
-    set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
+    # In the checking trees test sources are compiled in batches like the
+    # libraries, but smaller ones: most of a test source's time goes into
+    # what it instantiates, which a batch shares only among its own sources.
+    # A source with a using-directive at file scope is compiled on its own,
+    # since in a batch the directive would reach every source after it.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} directives REGEX "^using namespace ")
+      if(directives)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
       # Saves parsing the test framework in every source of the checking
       # trees. Not in the normal build: there g++ 12 at -O2 reports false

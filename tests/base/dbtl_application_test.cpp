@@ -22,14 +22,14 @@ std::vector<std::string> ArgumentsOf(dbtl::DList<char>& list)
     return arguments;
 }
 
-struct SplitCase {
+struct CommandLineCase {
     const char* commandLine;
     std::vector<std::string> arguments;
 };
 
 TEST(DApplication, SplitCommandLineTable)
 {
-    const SplitCase cases[] = {
+    const CommandLineCase cases[] = {
         {"", {}},
         {" \t ", {}},
         {"\"\"", {"\""}},
@@ -44,7 +44,7 @@ TEST(DApplication, SplitCommandLineTable)
         {"\"\x83\x5C \x83\x22\"", {"\x83\x5C \x83\x22"}},
         {"ab\x81", {"ab\x81"}}, // a lead byte before the end stands alone
     };
-    for (const SplitCase& c : cases) {
+    for (const CommandLineCase& c : cases) {
         dbtl::DList<char> list;
         EXPECT_EQ(dbtl::DApplication::_SplitCommandLine(c.commandLine, list), c.arguments.size()) << c.commandLine;
         EXPECT_EQ(ArgumentsOf(list), c.arguments) << c.commandLine;

@@ -10,7 +10,7 @@ namespace {
 
 using dbtl::kPathSize;
 
-struct SplitCase {
+struct PathSplitCase {
     std::string path;
     std::string directory;
     std::string name;
@@ -19,7 +19,7 @@ struct SplitCase {
 
 TEST(DPath, Split)
 {
-    const SplitCase cases[] = {
+    const PathSplitCase cases[] = {
         {"dir\\sub/file.name.txt", "dir/sub/", "file.name", "txt"},
         {"file", "", "file", ""},
         {"a.b/c", "a.b/", "c", ""},
@@ -30,7 +30,7 @@ TEST(DPath, Split)
         {std::string(300, 'a'), "", std::string(263, 'a'), ""},
         {std::string(262, 'a') + "\x83\x5C", "", std::string(262, 'a'), ""}, // never cut inside a character
     };
-    for (const SplitCase& c : cases) {
+    for (const PathSplitCase& c : cases) {
         char directory[kPathSize], name[kPathSize], extension[kPathSize];
         dbtl::DPathSplit(c.path.c_str(), directory, name, extension);
         EXPECT_EQ(directory, c.directory) << c.path;

@@ -16,9 +16,8 @@ namespace {
 using ab::Bullet;
 using battletest::BulletFixture;
 
-constexpr float DEG = 0.017453292f;
-const LQuat FACING_MINUS_Z = ab::axisRotation({0, 1, 0}, 180 * DEG);
-const LQuat FACING_DOWN = ab::axisRotation({1, 0, 0}, 90 * DEG);
+const LQuat FACING_MINUS_Z = ab::axisRotation({0, 1, 0}, 180 * ab::DEGREES_TO_RADIANS);
+const LQuat FACING_DOWN = ab::axisRotation({1, 0, 0}, 90 * ab::DEGREES_TO_RADIANS);
 
 class Bullets : public BulletFixture {
 protected:
@@ -433,14 +432,14 @@ TEST_F(Bullets, HomingTurnsByTheRateAndEndsOnceItPassesWithoutContinue)
             turns.push_back(ab::angleBetween(ab::rotate({0, 0, 1}, orientations[i - 1]),
                                              ab::rotate({0, 0, 1}, orientations[i])));
         // The rate grows by 1 degree a frame up to 3.
-        EXPECT_NEAR(turns[0], 3 * DEG, 1e-4f);
+        EXPECT_NEAR(turns[0], 3 * ab::DEGREES_TO_RADIANS, 1e-4f);
         for (float turn : turns)
-            EXPECT_LE(turn, 3 * DEG + 1e-4f);
+            EXPECT_LE(turn, 3 * ab::DEGREES_TO_RADIANS + 1e-4f);
         // Past the target (z -1) the bullet flies straight unless told to
         // continue.
         EXPECT_LT(zs.back(), -2 * 1024);
         if (keepOn)
-            EXPECT_GT(turns.back(), 1 * DEG);
+            EXPECT_GT(turns.back(), 1 * ab::DEGREES_TO_RADIANS);
         else
             EXPECT_EQ(turns.back(), 0.0f);
         battle.reset();

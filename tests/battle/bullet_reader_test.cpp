@@ -16,8 +16,6 @@ namespace {
 using ab::CommandKind;
 using ab::MotionCommand;
 
-constexpr float DEG = 0.017453292f;
-
 void ExpectVector(const LVec3& v, float x, float y, float z, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
@@ -73,9 +71,9 @@ TEST(AbBulletReader, LockonReadsNumbersWhileTheyComeThenItsWords)
     for (const Case& c : cases) {
         MotionCommand command;
         ab::readLockon(c.text, command);
-        EXPECT_FLOAT_EQ(command.rate, c.rate * DEG);
-        EXPECT_FLOAT_EQ(command.rateLimit, c.limit * DEG);
-        EXPECT_FLOAT_EQ(command.rateChange, c.change * DEG);
+        EXPECT_FLOAT_EQ(command.rate, c.rate * ab::DEGREES_TO_RADIANS);
+        EXPECT_FLOAT_EQ(command.rateLimit, c.limit * ab::DEGREES_TO_RADIANS);
+        EXPECT_FLOAT_EQ(command.rateChange, c.change * ab::DEGREES_TO_RADIANS);
         EXPECT_EQ(command.lockonFlags, c.flags);
     }
 }
@@ -86,18 +84,18 @@ TEST(AbBulletReader, RotationRangesAndFixedRotations)
     EXPECT_FALSE(one.fixed);
     ExpectVector(one.axisFrom, 0, 1, 0);
     ExpectVector(one.axisTo, 0, 1, 0);
-    EXPECT_FLOAT_EQ(one.angle, 90 * DEG);
+    EXPECT_FLOAT_EQ(one.angle, 90 * ab::DEGREES_TO_RADIANS);
     EXPECT_EQ(one.width, 0.0f);
 
     const ab::RotationRange range = ab::readRotationRange(u"0 1 0 10 1 1 0 30");
     ExpectVector(range.axisTo, 1, 1, 0);
-    EXPECT_FLOAT_EQ(range.width, 30 * DEG);
+    EXPECT_FLOAT_EQ(range.width, 30 * ab::DEGREES_TO_RADIANS);
 
     // 450 degrees is a quarter turn; -90 three quarters.
     for (const auto& [text, degrees] : {std::pair{u"0 2 0 450", 90.0f}, std::pair{u"0 1 0 -90", 270.0f}}) {
         const LQuat q = ab::readFixedRotation(text);
-        EXPECT_NEAR(q.y, std::sin(degrees * DEG / 2), 1e-5f);
-        EXPECT_NEAR(q.w, std::cos(degrees * DEG / 2), 1e-5f);
+        EXPECT_NEAR(q.y, std::sin(degrees * ab::DEGREES_TO_RADIANS / 2), 1e-5f);
+        EXPECT_NEAR(q.w, std::cos(degrees * ab::DEGREES_TO_RADIANS / 2), 1e-5f);
     }
     // A zero axis or a huge angle never gives NaN.
     ExpectIdentity(ab::readFixedRotation(u"0 0 0 90"));

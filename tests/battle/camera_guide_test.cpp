@@ -2,6 +2,7 @@
 // what its script can do to it, the view cameras and their cache, the guide
 // natives against the battle's state, their index checks, and replays that
 // stay equal whichever views a machine shows.
+#include "tests/battle/camera_checks.h"
 #include "tests/battle/battle_engine_fixture.h"
 #include "tests/battle/battle_state_hash.h"
 
@@ -37,20 +38,6 @@ enum Case : int32_t {
     kDrawTarget2 = 9,
     kNameOfPlayer1 = 10,
 };
-
-bool same(const LMat& a, const LMat& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Row vector (p, 1) times m, divided by w.
-LVec3 transform(const LVec3& p, const LMat& m)
-{
-    float r[4];
-    for (int j = 0; j < 4; ++j)
-        r[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
-    return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-}
 
 // A float as scripts print it.
 std::string printedFloat(float value)
@@ -129,9 +116,9 @@ TEST_F(CameraGuideBattle, DrawnPlayersGetScriptedCamerasTheOthersFixedOnes)
     // The script never set a view: it still looks from (1, 2, 5) at the origin.
     ab::Camera reference;
     reference.resetForScript();
-    EXPECT_TRUE(same(scripted->view(), reference.view()));
-    EXPECT_TRUE(same(scripted->projection(), reference.projection()));
-    EXPECT_TRUE(same(fixed->view(), ab::Camera().view()));
+    EXPECT_TRUE(battletest::sameMatrix(scripted->view(), reference.view()));
+    EXPECT_TRUE(battletest::sameMatrix(scripted->projection(), reference.projection()));
+    EXPECT_TRUE(battletest::sameMatrix(fixed->view(), ab::Camera().view()));
 
     // The only view shows player 1, through its camera; the missing second
     // view gets a camera with the default matrices.
@@ -178,14 +165,14 @@ TEST_F(CameraGuideBattle, ScriptsSetTheCameraAndInputThatMakesNoMatrixKeepsIt)
     EXPECT_EQ(camera.aspect(), 2.0f);
     EXPECT_EQ(camera.nearPlane(), 0.5f);
     EXPECT_EQ(camera.farPlane(), 50.0f);
-    const LVec3 origin = transform({0, 0, 0}, camera.view());
+    const LVec3 origin = battletest::transformPoint({0, 0, 0}, camera.view());
     EXPECT_NEAR(origin.x, 0.0f, 1e-6f);
     EXPECT_NEAR(origin.y, 0.0f, 1e-6f);
     EXPECT_NEAR(origin.z, -std::sqrt(125.0f), 1e-5f);
     // Two frames of fields of view 0, 180 and below, aspects 0 and below,
     // near = far, eye = target, up along the view and a zero up.
-    EXPECT_TRUE(same(camera.view(), view));
-    EXPECT_TRUE(same(camera.projection(), projection));
+    EXPECT_TRUE(battletest::sameMatrix(camera.view(), view));
+    EXPECT_TRUE(battletest::sameMatrix(camera.projection(), projection));
     // The other camera's script did the same to it alone.
     EXPECT_EQ(battle.camera(1)->nearPlane(), 0.5f);
 }

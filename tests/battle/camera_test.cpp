@@ -1,5 +1,6 @@
 // The camera's projection and view: start values, the look-at frame, the
 // half-width projection and its cache, and input that cannot make a matrix.
+#include "tests/battle/camera_checks.h"
 #include "battle/camera/ab_camera.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,12 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::nanf("");
 
-constexpr LMat kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
-// Row vector (p, 1) times m.
-LVec3 transform(const LVec3& p, const LMat& m)
-{
-    float r[4];
-    for (int j = 0; j < 4; ++j) r[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
-    return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-}
-
 void expectNear(const LMat& actual, const LMat& expected, float tolerance)
 {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(actual.m[i][j], expected.m[i][j], tolerance) << i << "," << j;
     }
 }
-
-bool same(const LMat& a, const LMat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(AbCamera, StartValuesOfAFixedAndAScriptedCamera)
 {
@@ -62,13 +51,13 @@ TEST(AbCamera, StartValuesOfAFixedAndAScriptedCamera)
         expectNear(c.camera->projection(), expected, 1e-6f);
         expectNear(c.camera->getMatrices(ab::ViewKind::Full).projection, expected, 1e-6f);
     }
-    EXPECT_TRUE(same(fixed.view(), kIdentity));
+    EXPECT_TRUE(battletest::sameMatrix(fixed.view(), kLMatIdentity));
 
     // The scripted camera looks from (1, 2, 5) at the origin, y up.
     const LMat& view = scripted.view();
-    const LVec3 eye = transform({1, 2, 5}, view);
-    const LVec3 origin = transform({0, 0, 0}, view);
-    const LVec3 above = transform({0, 1, 0}, view);
+    const LVec3 eye = battletest::transformPoint({1, 2, 5}, view);
+    const LVec3 origin = battletest::transformPoint({0, 0, 0}, view);
+    const LVec3 above = battletest::transformPoint({0, 1, 0}, view);
     EXPECT_NEAR(eye.x, 0.0f, 1e-6f);
     EXPECT_NEAR(eye.y, 0.0f, 1e-6f);
     EXPECT_NEAR(eye.z, 0.0f, 1e-6f);
@@ -80,8 +69,8 @@ TEST(AbCamera, StartValuesOfAFixedAndAScriptedCamera)
 
     // A scripted camera put back to the fixed start matches a fixed one.
     scripted.resetDefaults();
-    EXPECT_TRUE(same(scripted.projection(), fixed.projection()));
-    EXPECT_TRUE(same(scripted.view(), kIdentity));
+    EXPECT_TRUE(battletest::sameMatrix(scripted.projection(), fixed.projection()));
+    EXPECT_TRUE(battletest::sameMatrix(scripted.view(), kLMatIdentity));
 }
 
 TEST(AbCamera, SetViewBuildsTheRightHandedLookAtFrame)
@@ -156,7 +145,7 @@ TEST(AbCamera, TheCacheIsRebuiltOncePerChangeOfViewOrPerspective)
             EXPECT_EQ(camera.cachedKind(), width);
             const float xScale = camera.projection().m[0][0] * (width == ab::ViewKind::Half ? 2.0f : 1.0f);
             EXPECT_EQ(matrices.projection.m[0][0], xScale);
-            EXPECT_TRUE(same(matrices.view, camera.view()));
+            EXPECT_TRUE(battletest::sameMatrix(matrices.view, camera.view()));
             break;
         }
         case Step::Perspective:
@@ -216,7 +205,7 @@ TEST(AbCamera, InputThatMakesNoMatrixKeepsThePreviousOne)
     for (const auto& p : perspectives) {
         SCOPED_TRACE(testing::Message() << p.fov << " " << p.aspect << " " << p.zNear << " " << p.zFar);
         camera.setPerspective(p.fov, p.aspect, p.zNear, p.zFar);
-        EXPECT_TRUE(same(camera.projection(), projection));
+        EXPECT_TRUE(battletest::sameMatrix(camera.projection(), projection));
         EXPECT_EQ(camera.fieldOfView(), fov);
         EXPECT_EQ(camera.aspect(), aspect);
         EXPECT_EQ(camera.nearPlane(), zNear);
@@ -226,7 +215,7 @@ TEST(AbCamera, InputThatMakesNoMatrixKeepsThePreviousOne)
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << v.eye.x << " " << v.eye.y << " " << v.eye.z);
         camera.setView(v.eye, v.target, v.up);
-        EXPECT_TRUE(same(camera.view(), view));
+        EXPECT_TRUE(battletest::sameMatrix(camera.view(), view));
     }
     EXPECT_EQ(camera.cacheRebuilds(), 1u);
 
@@ -234,7 +223,7 @@ TEST(AbCamera, InputThatMakesNoMatrixKeepsThePreviousOne)
     camera.setPerspective(179.9f, 1e-30f, 1e-6f, 1e30f);
     EXPECT_EQ(camera.aspect(), 1e-30f);
     camera.setView({0, 5, 0}, {0, 0, 0}, {1e-3f, 1, 0});
-    EXPECT_FALSE(same(camera.view(), view));
+    EXPECT_FALSE(battletest::sameMatrix(camera.view(), view));
     for (ab::ViewKind kind : {ab::ViewKind::Full, ab::ViewKind::Half}) {
         const ab::CameraMatrices matrices = camera.getMatrices(kind);
         for (int i = 0; i < 16; ++i) {

@@ -366,7 +366,7 @@ TEST_F(Scoretips, DrawingShowsEveryTokenOnTheField)
 }
 
 // Everything the battle's future depends on with scoretips on the field.
-uint64_t stateHash(TestBattle& battle)
+uint64_t scoretipStateHash(TestBattle& battle)
 {
     battletest::StateHash hash;
     hash.foldBattle(battle);
@@ -404,7 +404,7 @@ protected:
             }
         };
         battle.afterFrame = [&](TestBattle& b, int) {
-            hashes.push_back(stateHash(b));
+            hashes.push_back(scoretipStateHash(b));
             lives = {b.player(0)->combat.parameters[0].value, b.player(1)->combat.parameters[0].value};
         };
         runFrames(120);

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 
 TEST(AbUnits, RoundingIsHalfAwayFromZeroAndSaturates)
 {
@@ -19,7 +19,7 @@ TEST(AbUnits, RoundingIsHalfAwayFromZeroAndSaturates)
     } const cases[] = {
         {0.5f, 1},       {-0.5f, -1},  {1.4999f, 1},  {-1.4999f, -1}, {15.36f, 15}, {1.5f, 2},
         {-2.5f, -3},     {-0.0f, 0},   {0.49f, 0},    {-0.49f, 0},    {NAN, 0},     {-NAN, 0},
-        {3e9f, kMax},    {-3e9f, kMin}, {INFINITY, kMax}, {-INFINITY, kMin}, {2147483520.0f, 2147483520},
+        {3e9f, kInt32Max},    {-3e9f, kInt32Min}, {INFINITY, kInt32Max}, {-INFINITY, kInt32Min}, {2147483520.0f, 2147483520},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ab::roundHalfAway(c.value), c.rounded) << c.value;
@@ -32,7 +32,7 @@ TEST(AbUnits, FloatsToUnitsAndBack)
     EXPECT_EQ(ab::toFixed(-0.5f), -512);
     EXPECT_EQ(ab::toFixed(-0.0004f), 0);
     EXPECT_EQ(ab::toFixed(-0.0005f), -1); // -0.512
-    EXPECT_EQ(ab::toFixed(1e7f), kMax);
+    EXPECT_EQ(ab::toFixed(1e7f), kInt32Max);
     EXPECT_EQ(ab::toFixed(NAN), 0);
     EXPECT_EQ(ab::toFixed2(0.5f, -2.0f), (std::array<int32_t, 2>{512, -2048}));
     EXPECT_EQ(ab::vec3ToFixed({0.001f, -1.25f, 3.0f}), (ab::Vec3i{1, -1280, 3072}));
@@ -48,7 +48,7 @@ TEST(AbUnits, AnglesWrapIntoOneTurnInclusive)
     } const cases[] = {
         {0, 0},         {6434, 6434}, {6435, 1},     {12868, 6434}, {12869, 1},
         {-1, 6433},     {-6434, 0},   {-6435, 6433}, {3217, 3217},
-        {kMax, (kMax - 1) % 6434 + 1}, {kMin, kMin % 6434 + 6434},
+        {kInt32Max, (kInt32Max - 1) % 6434 + 1}, {kInt32Min, kInt32Min % 6434 + 6434},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ab::wrapAngle(c.angle), c.wrapped) << c.angle;

@@ -22,17 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WAIT_LIMIT_MS = 120'000;
-constexpr int32_t kBrains = 2;
-constexpr int32_t kReplay = 3;
-constexpr int32_t kFrames = 200;
+constexpr int kBattleWaitLimitMs = 120'000;
+constexpr int32_t kProgramFrames = 200;
 
 class DemoBattleProgram : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(temp / "data/faceoff"); }
 
     // Runs the program on a parameter file of `mode`; its exit code.
-    int play(int32_t mode, int32_t frames = kFrames)
+    int play(int32_t mode, int32_t frames = kProgramFrames)
     {
         return start(demotest::titleParameters({{16, mode}, {19, frames}}, {{4, replay()}}));
     }
@@ -43,7 +41,7 @@ protected:
         kovtest::writeFile(parameters(), parameterFile);
         const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
             apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
-        return pid > 0 ? apptest::finish(pid, WAIT_LIMIT_MS) : -1;
+        return pid > 0 ? apptest::finish(pid, kBattleWaitLimitMs) : -1;
     }
 
     std::string parameters() const { return temp / "data/faceoff/faceoff.prm"; }
@@ -60,17 +58,17 @@ protected:
 
 TEST_F(DemoBattleProgram, RecordsTwoBrainsThenReplaysThemToTheSameResults)
 {
-    ASSERT_EQ(play(kBrains), 0) << log();
+    ASSERT_EQ(play(demotest::kBrains), 0) << log();
     ASSERT_TRUE(fs::is_regular_file(replay()));
     const kovtest::Bytes recordedParameters = kovtest::readFile(parameters());
     EXPECT_EQ(demotest::parameterIntegers(recordedParameters).at(16), 0);
     const std::vector<int32_t> recorded = demotest::battleResults(recordedParameters);
     ASSERT_EQ(recorded.size(), 5u);
-    EXPECT_EQ(recorded[0], kFrames);
+    EXPECT_EQ(recorded[0], kProgramFrames);
     EXPECT_EQ(log().find("[Err]"), std::string::npos) << log();
 
     const kovtest::Bytes replayBytes = kovtest::readFile(replay());
-    ASSERT_EQ(play(kReplay), 0) << log();
+    ASSERT_EQ(play(demotest::kReplay), 0) << log();
     EXPECT_EQ(demotest::battleResults(kovtest::readFile(parameters())), recorded);
     // Playing a replay back records nothing over it.
     EXPECT_EQ(kovtest::readFile(replay()), replayBytes);
@@ -80,7 +78,7 @@ TEST_F(DemoBattleProgram, RecordsTwoBrainsThenReplaysThemToTheSameResults)
 // plays it, and one whose file was cut short.
 TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
 {
-    ASSERT_EQ(play(kBrains), 0) << log();
+    ASSERT_EQ(play(demotest::kBrains), 0) << log();
     const kovtest::Bytes whole = kovtest::readFile(replay());
     ASSERT_GT(whole.size(), 16u);
     struct Case {
@@ -92,16 +90,16 @@ TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
     kovtest::Bytes otherVersion = whole;
     otherVersion[3] ^= 0x5A;
     const Case cases[] = {
-        {"another version", otherVersion, kFrames,
+        {"another version", otherVersion, kProgramFrames,
             kovUtf16ToUtf8(u"[Err] Error: [ab::Engine::setupResources] リプレイデータのバージョンが異なります")},
-        {"fewer frames", whole, kFrames + 1, kovUtf16ToUtf8(u"[Err] Error: [ControllerReplay::refresh] リプレイ異常")},
-        {"cut short", kovtest::Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)), kFrames,
+        {"fewer frames", whole, kProgramFrames + 1, kovUtf16ToUtf8(u"[Err] Error: [ControllerReplay::refresh] リプレイ異常")},
+        {"cut short", kovtest::Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)), kProgramFrames,
             "[Err] Error: [File::readU64]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kovtest::writeFile(replay(), c.bytes);
-        EXPECT_EQ(play(kReplay, c.frames), 1) << log();
+        EXPECT_EQ(play(demotest::kReplay, c.frames), 1) << log();
         EXPECT_NE(log().find(c.error), std::string::npos) << log();
     }
 }
@@ -116,13 +114,13 @@ TEST_F(DemoBattleProgram, AnAutomatedRunThatCannotBeDescribedIsRefusedAndItsMode
         std::string error;
     };
     std::vector<int32_t> cut(18, 0);
-    cut[16] = kBrains;
+    cut[16] = demotest::kBrains;
     const Case cases[] = {
-        {"a replay without a name", demotest::titleParameters({{16, kReplay}, {19, kFrames}}),
+        {"a replay without a name", demotest::titleParameters({{16, demotest::kReplay}, {19, kProgramFrames}}),
             "automated run: no replay is named (string parameter 4)"},
         {"an automation block cut after 18 integers", demotest::parameterFile(cut, {"", "", "", "", "", ""}),
             "automated run: the parameter file holds 18 integers, fewer than the 20 it needs"},
-        {"an unknown mode", demotest::titleParameters({{16, 9}, {19, kFrames}}), "automated run: unknown mode 9"},
+        {"an unknown mode", demotest::titleParameters({{16, 9}, {19, kProgramFrames}}), "automated run: unknown mode 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +137,7 @@ TEST_F(DemoBattleProgram, AnAutomatedRunThatCannotBeDescribedIsRefusedAndItsMode
 // among the child's descriptors), nothing of it may outlive the kill.
 TEST_F(DemoBattleProgram, AKillWhileRecordingLeavesNoTemporaryFile)
 {
-    kovtest::writeFile(parameters(), demotest::titleParameters({{16, kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+    kovtest::writeFile(parameters(), demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
     const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
         apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
     ASSERT_GT(pid, 0);
@@ -154,13 +152,13 @@ TEST_F(DemoBattleProgram, AKillWhileRecordingLeavesNoTemporaryFile)
         return false;
     };
     bool seen = false;
-    for (int waited = 0; !seen && waited < WAIT_LIMIT_MS; waited += 10) {
+    for (int waited = 0; !seen && waited < kBattleWaitLimitMs; waited += 10) {
         seen = recording();
         if (!seen)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
-    EXPECT_EQ(apptest::finish(pid, WAIT_LIMIT_MS), -1);
+    EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), -1);
     ASSERT_TRUE(seen) << log();
     for (const auto& entry : fs::directory_iterator(temp.path()))
         EXPECT_TRUE(entry.is_directory()) << entry.path();

@@ -43,17 +43,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Modes of the automated run.
-constexpr int32_t kKeyboard = 1;
-constexpr int32_t kBrains = 2;
-constexpr int32_t kReplay = 3;
-
 // The system parameter that holds the mode.
 constexpr size_t kModeParameter = 5;
 
 // Long enough for the brains to meet: 60 frames of opening, the fight, and
 // the 120 frames of the closing call.
-constexpr int32_t kFrames = 300;
+constexpr int32_t kRunFrames = 300;
 
 // Everything the battle's future depends on, folded into one number.
 uint64_t stateHash(ab::Engine& battle)
@@ -64,7 +59,7 @@ uint64_t stateHash(ab::Engine& battle)
 }
 
 // What one run saw; one run at a time.
-struct Session {
+struct BattleSession {
     demotest::ScriptedKeyboard keyboard;
     std::vector<uint64_t> hashes;
     bool battleMade = false;
@@ -75,12 +70,12 @@ struct Session {
     std::function<void(ab::Engine&)> afterUpdate;
 };
 
-Session* session = nullptr;
+BattleSession* battleSession = nullptr;
 
 // The title as the program makes it, with the scripted keyboard plugged in.
 Engine* makeTitle(System& system)
 {
-    system.input()->setKeyboard(session->keyboard.device(), 0);
+    system.input()->setKeyboard(battleSession->keyboard.device(), 0);
     auto* engine = new simple::Engine();
     engine->init(&system, u"start");
     return engine;
@@ -92,17 +87,17 @@ public:
     void update() override
     {
         ab::Engine::update();
-        session->hashes.push_back(stateHash(*this));
-        if (session->afterUpdate)
-            session->afterUpdate(*this);
+        battleSession->hashes.push_back(stateHash(*this));
+        if (battleSession->afterUpdate)
+            battleSession->afterUpdate(*this);
     }
 
     void draw() override
     {
         ab::Engine::draw();
-        const size_t frame = session->hashes.size() - 1;
-        if (session->framesToRead.count(frame)) {
-            d3d9test::ReadBack& read = session->frames[frame] = d3d9test::readBack(system()->device().device);
+        const size_t frame = battleSession->hashes.size() - 1;
+        if (battleSession->framesToRead.count(frame)) {
+            d3d9test::ReadBack& read = battleSession->frames[frame] = d3d9test::readBack(system()->device().device);
             for (uint32_t& pixel : read.pixels)
                 pixel &= 0xFFFFFF;
         }
@@ -111,7 +106,7 @@ public:
 
 ::Engine* makeHashedBattle(System& system, const ab::EngineSetup& setup)
 {
-    session->battleMade = true;
+    battleSession->battleMade = true;
     auto* engine = new HashedBattle();
     engine->init(system, setup);
     return engine;
@@ -124,15 +119,15 @@ protected:
     void TearDown() override
     {
         DemoRun::TearDown();
-        session = nullptr;
+        battleSession = nullptr;
     }
 
     // One automated run of `mode` with the views' bits; the results it left
     // (empty when it left none).
-    std::vector<int32_t> play(Session& what, int32_t mode, int32_t views, const std::string& captures = "",
+    std::vector<int32_t> play(BattleSession& what, int32_t mode, int32_t views, const std::string& captures = "",
         int32_t span = 0)
     {
-        session = &what;
+        battleSession = &what;
         kovtest::writeFile(userFile("prm"),
             demotest::titleParameters({{16, mode}, {17, views}, {18, span}, {19, frameLimit}},
                 {{4, replay()}, {5, captures}}));
@@ -145,15 +140,15 @@ protected:
 
     std::string replay() const { return temp / "last.rpy"; }
 
-    int32_t frameLimit = kFrames;
+    int32_t frameLimit = kRunFrames;
 };
 
 // The recorded battle ran its frames and changed as it went.
-void expectAFullBattle(const Session& recorded, const std::vector<int32_t>& results)
+void expectAFullBattle(const BattleSession& recorded, const std::vector<int32_t>& results)
 {
-    ASSERT_EQ(recorded.hashes.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(recorded.hashes.size(), static_cast<size_t>(kRunFrames));
     ASSERT_EQ(results.size(), 5u);
-    EXPECT_EQ(results[0], kFrames);
+    EXPECT_EQ(results[0], kRunFrames);
     EXPECT_GE(results[1], 0);
     EXPECT_LE(results[1], 2);
     EXPECT_NE(recorded.hashes[100], recorded.hashes[101]);
@@ -161,15 +156,15 @@ void expectAFullBattle(const Session& recorded, const std::vector<int32_t>& resu
 
 TEST_F(DemoBattle, TwoBrainsRecordedReplayTheSameUnderEveryView)
 {
-    Session recorded;
-    const std::vector<int32_t> results = play(recorded, kBrains, 1);
+    BattleSession recorded;
+    const std::vector<int32_t> results = play(recorded, demotest::kBrains, 1);
     expectAFullBattle(recorded, results);
     // The brains fought: someone was hurt.
     EXPECT_TRUE(results[2] < 1000 || results[3] < 1000) << results[2] << " " << results[3];
     for (int32_t views : {1, 0, 2, 3}) {
         SCOPED_TRACE(views);
-        Session replayed;
-        EXPECT_EQ(play(replayed, kReplay, views), results);
+        BattleSession replayed;
+        EXPECT_EQ(play(replayed, demotest::kReplay, views), results);
         EXPECT_EQ(replayed.hashes, recorded.hashes);
     }
 }
@@ -196,16 +191,16 @@ uint32_t scriptedKeys(uint32_t frame)
 
 TEST_F(DemoBattle, AKeyboardBattleReplaysTheSame)
 {
-    Session recorded;
+    BattleSession recorded;
     recorded.keyboard.held = scriptedKeys;
-    const std::vector<int32_t> results = play(recorded, kKeyboard, 1);
+    const std::vector<int32_t> results = play(recorded, demotest::kKeyboard, 1);
     expectAFullBattle(recorded, results);
-    Session idle;
-    Session replayed;
-    EXPECT_EQ(play(replayed, kReplay, 1), results);
+    BattleSession idle;
+    BattleSession replayed;
+    EXPECT_EQ(play(replayed, demotest::kReplay, 1), results);
     EXPECT_EQ(replayed.hashes, recorded.hashes);
     // The keys moved the player: a battle without them differs.
-    play(idle, kKeyboard, 1);
+    play(idle, demotest::kKeyboard, 1);
     EXPECT_NE(idle.hashes, recorded.hashes);
 }
 
@@ -263,17 +258,17 @@ std::vector<std::string> filesIn(const fs::path& directory)
 TEST_F(DemoBattle, CapturesEveryThirdFrameOfAReplayTheSameEachTime)
 {
     frameLimit = 12;
-    Session recorded;
-    play(recorded, kBrains, 1);
+    BattleSession recorded;
+    play(recorded, demotest::kBrains, 1);
     const fs::path first = temp / "first";
     const fs::path second = temp / "second";
     fs::create_directories(first);
     fs::create_directories(second);
-    Session replayed;
+    BattleSession replayed;
     replayed.framesToRead = {2, 5};
-    play(replayed, kReplay, 1, first.string() + "/", 2);
-    Session again;
-    play(again, kReplay, 1, second.string() + "/", 2);
+    play(replayed, demotest::kReplay, 1, first.string() + "/", 2);
+    BattleSession again;
+    play(again, demotest::kReplay, 1, second.string() + "/", 2);
 
     const std::vector<std::string> names{"0.bmp", "1.bmp", "2.bmp", "3.bmp"};
     ASSERT_EQ(filesIn(first), names);
@@ -376,16 +371,16 @@ TEST_F(DemoBattle, TwoBrainsPlayTheirSoundsAndTheStagesMusicOnTheHeadlessDevice)
     const auto driver = std::make_shared<dsound::HeadlessSoundDriver>();
     dsound::SelectSoundDriver(driver);
     Heard recordedSounds;
-    Session recorded;
+    BattleSession recorded;
     recorded.afterUpdate = [&](ab::Engine& battle) { listen(battle, *driver, recordedSounds); };
-    const std::vector<int32_t> results = play(recorded, kBrains, 1);
+    const std::vector<int32_t> results = play(recorded, demotest::kBrains, 1);
     Heard replayedSounds;
-    Session replayed;
+    BattleSession replayed;
     replayed.afterUpdate = [&](ab::Engine& battle) { listen(battle, *driver, replayedSounds); };
-    EXPECT_EQ(play(replayed, kReplay, 1), results);
+    EXPECT_EQ(play(replayed, demotest::kReplay, 1), results);
     dsound::SelectSoundDriver(nullptr);
     expectAFullBattle(recorded, results);
-    ASSERT_EQ(recordedSounds.music.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(recordedSounds.music.size(), static_cast<size_t>(kRunFrames));
 
     // The music plays from the start; until the fight is called it is all
     // there is to hear, and it is heard.

@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProgramDir = fs::path(FACEOFF_PROGRAM).parent_path();
+const fs::path kArchiveDir = fs::path(FACEOFF_PROGRAM).parent_path();
 
 std::set<std::string> entriesOf(const std::string& archive)
 {
     std::set<std::string> names;
-    for (const KOVRA_ARCHIVE_ENTRY& entry : aafc::list(kProgramDir / archive))
+    for (const KOVRA_ARCHIVE_ENTRY& entry : aafc::list(kArchiveDir / archive))
         names.insert(kovUtf16ToUtf8(entry.name));
     return names;
 }
@@ -96,7 +96,7 @@ TEST_F(DemoArchives, HoldEveryScriptOfTheSourcesCompiled)
 
 TEST(DemoVersion, IsOne)
 {
-    EXPECT_EQ(kovtest::readFile(kProgramDir / "ver"), (kovtest::Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(kovtest::readFile(kArchiveDir / "ver"), (kovtest::Bytes{0, 0, 0, 1}));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProgramDir = fs::path(FACEOFF_PROGRAM).parent_path();
+const fs::path kContentDir = fs::path(FACEOFF_PROGRAM).parent_path();
 
 const std::vector<std::string> kFigureAnims{"default", "walk", "attack", "shot", "damage", "down"};
 const std::vector<std::string> kBulletAnims{"normal", "fadeout", "hit", "erase"};
@@ -70,7 +70,7 @@ protected:
         tree = new fs::path(fs::temp_directory_path() /
                             ("demo_battle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                              std::to_string(::getpid())));
-        aafc::extract(kProgramDir / "res.dat", *tree, [](const std::string& warning) { ADD_FAILURE() << warning; });
+        aafc::extract(kContentDir / "res.dat", *tree, [](const std::string& warning) { ADD_FAILURE() << warning; });
         kovBaseTerm();
     }
 

@@ -10,6 +10,11 @@
 
 namespace demotest {
 
+// Modes of the automated run, as the parameter file states them.
+inline constexpr int32_t kKeyboard = 1;
+inline constexpr int32_t kBrains = 2;
+inline constexpr int32_t kReplay = 3;
+
 // The title grows the parameters to these counts.
 inline constexpr size_t kIntegerParameters = 25;
 inline constexpr size_t kStringParameters = 6;

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WAIT_LIMIT_MS = 60'000;
+constexpr int kTitleWaitLimitMs = 60'000;
 
 class DemoProgram : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
 
     bool waitForLog(const std::string& text) const
     {
-        for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 10) {
+        for (int waited = 0; waited < kTitleWaitLimitMs; waited += 10) {
             if (log().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -58,7 +58,7 @@ TEST_F(DemoProgram, RunsTheTitleUntilSigtermThenSavesTheParametersAndEndsWithOne
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
     kill(pid, SIGTERM);
-    EXPECT_EQ(apptest::finish(pid, WAIT_LIMIT_MS), 1);
+    EXPECT_EQ(apptest::finish(pid, kTitleWaitLimitMs), 1);
 
     const std::string text = log();
     for (const char* line : {"[Info] Information: [appInit] This is logger of netsync\r\n",

@@ -74,7 +74,7 @@ uint32_t blue(uint32_t colour)
 }
 
 // What one run does and what it saw; one run at a time.
-struct Session {
+struct TitleSession {
     // Frame number (from 1) to the mask of inputs held in that frame.
     std::map<uint32_t, uint32_t> presses;
     std::set<uint32_t> framesToRead;
@@ -84,7 +84,7 @@ struct Session {
     std::optional<ab::EngineSetup> battle;
 };
 
-Session* session = nullptr;
+TitleSession* titleSession = nullptr;
 
 // The title as the program makes it, reading back the frames the run asks
 // for once they are drawn.
@@ -93,19 +93,19 @@ public:
     void draw() override
     {
         simple::Engine::draw();
-        const uint32_t frame = session->keyboard.frame;
-        if (session->framesToRead.count(frame))
-            session->frames[frame] = d3d9test::readBack(system()->device().device);
+        const uint32_t frame = titleSession->keyboard.frame;
+        if (titleSession->framesToRead.count(frame))
+            titleSession->frames[frame] = d3d9test::readBack(system()->device().device);
     }
 };
 
 Engine* makeWatchedTitle(System& system)
 {
-    session->keyboard.held = [presses = &session->presses](uint32_t frame) {
+    titleSession->keyboard.held = [presses = &titleSession->presses](uint32_t frame) {
         const auto held = presses->find(frame);
         return held != presses->end() ? held->second : 0u;
     };
-    system.input()->setKeyboard(session->keyboard.device(), 0);
+    system.input()->setKeyboard(titleSession->keyboard.device(), 0);
     auto* engine = new WatchedTitle();
     engine->init(&system, u"start");
     return engine;
@@ -119,7 +119,7 @@ public:
 
 Engine* makeBattleStandIn(System& system, const ab::EngineSetup& setup)
 {
-    session->battle = setup;
+    titleSession->battle = setup;
     auto* engine = new BattleStandIn();
     engine->init(&system, u"battle");
     return engine;
@@ -134,18 +134,18 @@ protected:
         DemoRun::SetUp();
         if (IsSkipped())
             return;
-        session = &current;
+        titleSession = &current;
     }
 
     void TearDown() override
     {
         DemoRun::TearDown();
-        session = nullptr;
+        titleSession = nullptr;
     }
 
     int play() { return run(makeWatchedTitle); }
 
-    Session current;
+    TitleSession current;
 };
 
 // Text pixels: nearly white, which neither the panel nor the background is.
@@ -235,7 +235,7 @@ TEST_F(Title, TheKeysAndTheLastChoicePickTheItem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        current = Session();
+        current = TitleSession();
         current.presses = c.presses;
         fs::remove(userFile("prm"));
         if (!c.parameters.empty())
@@ -268,7 +268,7 @@ TEST_F(Title, AnAutomatedRunStartsItsBattleAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        current = Session();
+        current = TitleSession();
         current.framesToRead = {1};
         const kovtest::Bytes prepared =
             demotest::titleParameters({{16, c.mode}, {17, 2}, {18, 5}}, {{4, "replays/last.rpy"}, {5, "captures/"}});

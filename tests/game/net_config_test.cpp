@@ -35,7 +35,6 @@ namespace {
 
 using gametest::Bytes;
 using nettest::ErrorBoxes;
-using nettest::LoungePipe;
 
 constexpr uint32_t VERSION = 7;
 constexpr int STEP_LIMIT_MS = 5000;
@@ -57,7 +56,7 @@ public:
     enum class Role { Join, Host };
     using Script = std::function<void(FakePeer&)>;
 
-    FakePeer(Role role, const LoungePipe& lounge, Script script) : lounge_(lounge)
+    FakePeer(Role role, const nettest::LoungePipe& lounge, Script script) : lounge_(lounge)
     {
         if (role == Role::Host)
             listening_ = listenLoopback();
@@ -176,7 +175,7 @@ private:
         }
     }
 
-    const LoungePipe& lounge_;
+    const nettest::LoungePipe& lounge_;
     int listening_ = -1;
     int socket_ = -1;
     std::thread thread_;
@@ -288,7 +287,7 @@ protected:
     }
 
     ErrorBoxes boxes;
-    LoungePipe lounge;
+    nettest::LoungePipe lounge;
     Config config;
     System system;
     std::shared_ptr<msw::SyntheticBackend> backend = std::make_shared<msw::SyntheticBackend>();

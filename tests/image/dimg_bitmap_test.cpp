@@ -16,7 +16,7 @@ namespace {
 using dbtl::DData;
 using dbtl::DImage;
 
-bool Load(const std::string& bytes, DImage& image)
+bool LoadBitmap(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
@@ -81,7 +81,7 @@ TEST(DimgWriteBitmap, RoundTripsEveryByteKindThroughTheReader)
         ASSERT_TRUE(DimgWriteBitmap(stream, source));
 
         DImage loaded;
-        ASSERT_TRUE(Load(backend->bytes, loaded));
+        ASSERT_TRUE(LoadBitmap(backend->bytes, loaded));
         ASSERT_EQ(loaded.GetFormat(), DIMG_RGBA8888);
         ASSERT_EQ(loaded.GetWidth(), 5u);
         ASSERT_EQ(loaded.GetHeight(), 3u);
@@ -125,7 +125,7 @@ TEST(DimgLoadBitmap, TwentyFourBitsBottomUpAndTopDown)
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown);
         DImage image;
-        ASSERT_TRUE(Load(Bmp().Width(2).Height(topDown ? -2 : 2).Rows(row0 + row1).Bytes(), image));
+        ASSERT_TRUE(LoadBitmap(Bmp().Width(2).Height(topDown ? -2 : 2).Rows(row0 + row1).Bytes(), image));
         EXPECT_EQ(image.GetFormat(), DIMG_RGBA8888);
         const Bytes first{3, 2, 1, 255};
         const Bytes second{9, 8, 7, 255};
@@ -143,7 +143,7 @@ TEST(DimgLoadBitmap, EightBitPaletteSizes)
     }
     const std::string row = std::string{'\x00', '\x05', '\xFF'} + '\0';
     DImage full;
-    ASSERT_TRUE(Load(Bmp().Width(3).BitCount(8).Between(palette256).Rows(row).Bytes(), full));
+    ASSERT_TRUE(LoadBitmap(Bmp().Width(3).BitCount(8).Between(palette256).Rows(row).Bytes(), full));
     EXPECT_EQ(PixelAt(full, 1, 0), (Bytes{2, 250, 5, 255}));
     EXPECT_EQ(PixelAt(full, 2, 0), (Bytes{127, 0, 255, 255}));
 
@@ -152,7 +152,7 @@ TEST(DimgLoadBitmap, EightBitPaletteSizes)
     const std::string palette16 = palette256.substr(0, 64);
     const std::string small = std::string{'\x03', '\x0F', '\x14'} + '\0';
     DImage part;
-    ASSERT_TRUE(Load(Bmp().Width(3).BitCount(8).ClrUsed(16).OffBits(0).Between(palette16).Rows(small).Bytes(),
+    ASSERT_TRUE(LoadBitmap(Bmp().Width(3).BitCount(8).ClrUsed(16).OffBits(0).Between(palette16).Rows(small).Bytes(),
                      part));
     EXPECT_EQ(PixelAt(part, 0, 0), (Bytes{1, 252, 3, 255}));
     EXPECT_EQ(PixelAt(part, 1, 0), (Bytes{7, 240, 15, 255}));
@@ -177,7 +177,7 @@ TEST(DimgLoadBitmap, ThirtyTwoBitsKeepAlphaAndSkipOnlyMasksOutsideTheHeader)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DImage image;
-        ASSERT_TRUE(Load(c.bytes, image));
+        ASSERT_TRUE(LoadBitmap(c.bytes, image));
         EXPECT_EQ(PixelAt(image, 0, 0), (Bytes{0x30, 0x20, 0x10, 0x40}));
         EXPECT_EQ(PixelAt(image, 1, 0), (Bytes{0x70, 0x60, 0x50, 0x00}));
     }
@@ -187,7 +187,7 @@ TEST(DimgLoadBitmap, RowsStartAtAPlausibleOffBits)
 {
     const std::string gap = "GAPGAP";
     DImage image;
-    ASSERT_TRUE(Load(Bmp().Between(gap).Rows(Bgr(1, 2, 3) + '\0').Bytes(), image));
+    ASSERT_TRUE(LoadBitmap(Bmp().Between(gap).Rows(Bgr(1, 2, 3) + '\0').Bytes(), image));
     EXPECT_EQ(PixelAt(image, 0, 0), (Bytes{3, 2, 1, 255}));
 }
 
@@ -219,7 +219,7 @@ TEST(DimgLoadBitmap, RefusesWhatItDoesNotReadAndLogsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DImage image;
-        EXPECT_FALSE(Load(c.bytes, image));
+        EXPECT_FALSE(LoadBitmap(c.bytes, image));
         EXPECT_EQ(image.GetWidth(), 0u);
         EXPECT_EQ(image.LockBuffer(), nullptr);
     }
@@ -236,11 +236,11 @@ TEST(DimgLoadBitmap, EveryTruncationFailsAndLeavesTheImageEmpty)
         Bmp().Width(3).Height(3).BitCount(8).ClrUsed(4).Between(palette).Rows(std::string("\x01\x02\x03\0\x03\x02\x01\0\x00\x01\x02\0", 12)).Bytes();
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         DImage image;
-        EXPECT_FALSE(Load(bytes.substr(0, length), image)) << length;
+        EXPECT_FALSE(LoadBitmap(bytes.substr(0, length), image)) << length;
         EXPECT_EQ(image.LockBuffer(), nullptr) << length;
     }
     DImage image;
-    EXPECT_TRUE(Load(bytes, image));
+    EXPECT_TRUE(LoadBitmap(bytes, image));
 }
 
 TEST(DimgLoadBitmap, RestoresTheThrowFlag)

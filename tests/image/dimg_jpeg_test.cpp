@@ -16,7 +16,7 @@ namespace {
 using dbtl::DData;
 using dbtl::DImage;
 
-bool Load(const std::string& bytes, DImage& image)
+bool LoadJpeg(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
@@ -58,7 +58,7 @@ TEST(DimgLoadJpeg, BaselineAndProgressiveStayCloseToTheirSource)
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive);
         DImage image;
-        ASSERT_TRUE(Load(WriteJpeg(61, 37, 3, pixels, 95, progressive), image));
+        ASSERT_TRUE(LoadJpeg(WriteJpeg(61, 37, 3, pixels, 95, progressive), image));
         EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
         EXPECT_EQ(image.GetWidth(), 61u);
         EXPECT_EQ(image.GetHeight(), 37u);
@@ -73,7 +73,7 @@ TEST(DimgLoadJpeg, GreyLoadsWithEqualChannels)
         grey.push_back(static_cast<std::uint8_t>(i % 24 * 10));
     }
     DImage image;
-    ASSERT_TRUE(Load(WriteJpeg(24, 16, 1, grey, 95, false), image));
+    ASSERT_TRUE(LoadJpeg(WriteJpeg(24, 16, 1, grey, 95, false), image));
     EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
     for (std::uint32_t y = 0; y < 16; ++y) {
         for (std::uint32_t x = 0; x < 24; ++x) {
@@ -90,7 +90,7 @@ TEST(DimgLoadJpeg, ACutFileDecodesWhatItHas)
     const auto pixels = Gradient(64, 64);
     const std::string jpeg = WriteJpeg(64, 64, 3, pixels, 90, false);
     DImage image;
-    ASSERT_TRUE(Load(jpeg.substr(0, jpeg.size() * 3 / 4), image));
+    ASSERT_TRUE(LoadJpeg(jpeg.substr(0, jpeg.size() * 3 / 4), image));
     EXPECT_EQ(image.GetWidth(), 64u);
     EXPECT_EQ(image.GetHeight(), 64u);
     EXPECT_LT(std::abs(PixelAt(image, 5, 5)[0] - pixels[(5 * 64 + 5) * 3]), 8);
@@ -121,7 +121,7 @@ TEST(DimgLoadJpeg, RefusesOtherDataAndLyingHeaders)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreateCountingImage image;
-        EXPECT_FALSE(Load(c.bytes, image));
+        EXPECT_FALSE(LoadJpeg(c.bytes, image));
         EXPECT_EQ(image.creates, 0);
     }
 }
@@ -142,7 +142,7 @@ TEST(DimgLoadJpeg, ReleasesTheImageWhenDecodingFailsMidway)
     }
     const std::string broken = jpeg.substr(0, middle) + jpeg.substr(frame, 2 + frameLength) + jpeg.substr(middle);
     CreateCountingImage image;
-    EXPECT_FALSE(Load(broken, image));
+    EXPECT_FALSE(LoadJpeg(broken, image));
     EXPECT_EQ(image.creates, 1);
     EXPECT_EQ(image.LockBuffer(), nullptr);
 }

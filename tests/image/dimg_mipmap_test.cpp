@@ -52,7 +52,7 @@ Bytes ReduceToOne(std::uint32_t dstKind, std::uint32_t srcKind, std::uint32_t sw
     return Pixel(dst, 0, 0, DimgBytesPerPixel(dstKind));
 }
 
-Bytes Word(std::uint32_t w) { return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}; }
+Bytes WordBytes(std::uint32_t w) { return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}; }
 
 TEST(DimgMipmapReduce, AlphaReciprocalsDivideExactly)
 {
@@ -82,17 +82,17 @@ TEST(DimgMipmapReduce, WorkedAverages)
          {{91, 17, 203, 255}, {1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}}, {91, 17, 203, 63}},
         {"plain mean rounds down", DIMG_RGBA8888, DIMG_RGB888, 2, 1, {{10, 20, 30}, {11, 21, 31}}, {10, 20, 30, 255}},
         {"alpha nibble 15 into 32 bits", DIMG_RGBA8888, DIMG_ARGB4444, 2, 2,
-         {Word(0xF123), Word(0xF123), Word(0xF123), Word(0xF123)}, {16, 32, 48, 240}},
-        {"alpha nibble 15 into 4444", DIMG_ARGB4444, DIMG_ARGB4444, 2, 1, {Word(0xF123), Word(0xF123)},
-         Word(0xF123)},
-        {"1555 pair half opaque", DIMG_ARGB1555, DIMG_ARGB1555, 2, 1, {Word(0x8000 | (20 << 10) | 7), Word(0x7FFF)},
-         Word((20 << 10) | 7)},
+         {WordBytes(0xF123), WordBytes(0xF123), WordBytes(0xF123), WordBytes(0xF123)}, {16, 32, 48, 240}},
+        {"alpha nibble 15 into 4444", DIMG_ARGB4444, DIMG_ARGB4444, 2, 1, {WordBytes(0xF123), WordBytes(0xF123)},
+         WordBytes(0xF123)},
+        {"1555 pair half opaque", DIMG_ARGB1555, DIMG_ARGB1555, 2, 1, {WordBytes(0x8000 | (20 << 10) | 7), WordBytes(0x7FFF)},
+         WordBytes((20 << 10) | 7)},
         {"1555 three opaque of four", DIMG_ARGB1555, DIMG_ARGB1555, 2, 2,
-         {Word(0x8000 | (31 << 10)), Word(0x8000 | (30 << 5)), Word(0x8000 | 1), Word(0x7FFF)},
-         Word(0x8000 | (10 << 10) | (10 << 5) | 0)},
+         {WordBytes(0x8000 | (31 << 10)), WordBytes(0x8000 | (30 << 5)), WordBytes(0x8000 | 1), WordBytes(0x7FFF)},
+         WordBytes(0x8000 | (10 << 10) | (10 << 5) | 0)},
         {"1555 two opaque of four", DIMG_ARGB1555, DIMG_ARGB1555, 2, 2,
-         {Word(0x8000 | (31 << 10)), Word(0x8000), Word(0x7FFF), Word(0x7FFF)}, Word(15 << 10)},
-        {"1555 column pair", DIMG_RGBA8888, DIMG_ARGB1555, 1, 2, {Word(0x8000 | 31), Word(0xFFFF)},
+         {WordBytes(0x8000 | (31 << 10)), WordBytes(0x8000), WordBytes(0x7FFF), WordBytes(0x7FFF)}, WordBytes(15 << 10)},
+        {"1555 column pair", DIMG_RGBA8888, DIMG_ARGB1555, 1, 2, {WordBytes(0x8000 | 31), WordBytes(0xFFFF)},
          {124, 124, 248, 255}},
     };
     for (const Case& c : cases) {
@@ -102,8 +102,8 @@ TEST(DimgMipmapReduce, WorkedAverages)
 
 TEST(DimgMipmapReduce, OnePointFiveFiveFiveOpaqueCountsGiveQuarterAlphas)
 {
-    const Bytes opaque = Word(0xFFFF);
-    const Bytes clear = Word(0x7FFF);
+    const Bytes opaque = WordBytes(0xFFFF);
+    const Bytes clear = WordBytes(0x7FFF);
     const std::uint8_t blockAlphas[] = {0, 63, 127, 191, 255};
     for (int count = 0; count <= 4; ++count) {
         std::vector<Bytes> block;

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::array<std::uint8_t, 2> Word(std::uint16_t w) { return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}; }
+std::array<std::uint8_t, 2> PixelWord(std::uint16_t w) { return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}; }
 
 std::uint16_t WordOf(const std::array<std::uint8_t, 2>& bytes)
 {
@@ -16,7 +16,7 @@ std::uint16_t WordOf(const std::array<std::uint8_t, 2>& bytes)
 
 template <std::uint32_t Kind> std::array<std::uint8_t, 4> ToRgba(std::uint16_t w)
 {
-    const auto bytes = Word(w);
+    const auto bytes = PixelWord(w);
     std::array<std::uint8_t, 4> rgba{};
     DimgConvertPixel<DIMG_RGBA8888, Kind>(rgba.data(), bytes.data());
     return rgba;
@@ -62,7 +62,7 @@ TEST(DimgPixel, SourcesWithoutAlphaWriteOpaque)
     std::array<std::uint8_t, 2> word{};
     DimgConvertPixel<DIMG_ARGB4444, DIMG_RGB888>(word.data(), bgr);
     EXPECT_EQ(WordOf(word), 0xF000);
-    DimgConvertPixel<DIMG_ARGB1555, DIMG_RGB565>(word.data(), Word(0).data());
+    DimgConvertPixel<DIMG_ARGB1555, DIMG_RGB565>(word.data(), PixelWord(0).data());
     EXPECT_EQ(WordOf(word), 0x8000);
 }
 
@@ -74,7 +74,7 @@ TEST(DimgPixel, DirectOneFiveToFourFourKeepsBitFifteenInPlace)
     const Case cases[] = {{0x8000, 0x8000}, {0xFFFF, 0x8FFF}, {0x7FFF, 0x0FFF}, {0x4210, 0x0888}};
     for (const Case& c : cases) {
         std::array<std::uint8_t, 2> out{};
-        DimgConvertPixel<DIMG_ARGB4444, DIMG_ARGB1555>(out.data(), Word(c.in).data());
+        DimgConvertPixel<DIMG_ARGB4444, DIMG_ARGB1555>(out.data(), PixelWord(c.in).data());
         EXPECT_EQ(WordOf(out), c.out) << std::hex << c.in;
     }
 }
@@ -82,7 +82,7 @@ TEST(DimgPixel, DirectOneFiveToFourFourKeepsBitFifteenInPlace)
 TEST(DimgPixel, SameKindCopiesBytes)
 {
     std::array<std::uint8_t, 2> out{};
-    DimgConvertPixel<DIMG_RGB565, DIMG_RGB565>(out.data(), Word(0x0027).data());
+    DimgConvertPixel<DIMG_RGB565, DIMG_RGB565>(out.data(), PixelWord(0x0027).data());
     EXPECT_EQ(WordOf(out), 0x0027); // bit 5 survives a copy, unlike a conversion
 }
 

@@ -16,7 +16,7 @@ namespace {
 using dbtl::DData;
 using dbtl::DImage;
 
-bool Load(const std::string& bytes, DImage& image)
+bool LoadPng(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
@@ -66,13 +66,13 @@ TEST(DimgLoadPng, RgbAndRgbaWithInvertedAlpha)
 {
     const std::vector<std::uint16_t> rgb{10, 20, 30, 40, 50, 60};
     DImage image;
-    ASSERT_TRUE(Load(WritePng(Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, rgb)), image));
+    ASSERT_TRUE(LoadPng(WritePng(Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, rgb)), image));
     EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
     EXPECT_EQ(PixelAt(image, 1, 0), (Bytes{40, 50, 60}));
 
     const std::vector<std::uint16_t> rgba{1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 100};
     DImage alpha;
-    ASSERT_TRUE(Load(WritePng(Picture(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba)), alpha));
+    ASSERT_TRUE(LoadPng(WritePng(Picture(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba)), alpha));
     EXPECT_EQ(alpha.GetFormat(), DIMG_RGBA8888);
     EXPECT_EQ(PixelAt(alpha, 0, 0), (Bytes{1, 2, 3, 0}));
     EXPECT_EQ(PixelAt(alpha, 1, 0), (Bytes{4, 5, 6, 255}));
@@ -86,7 +86,7 @@ TEST(DimgLoadPng, GreyDepthsExpandToEqualChannels)
         SCOPED_TRACE(depth);
         const auto samples = RandomSamples(7 * 3, depth, random);
         DImage image;
-        ASSERT_TRUE(Load(WritePng(Picture(7, 3, PNG_COLOR_TYPE_GRAY, depth, samples)), image));
+        ASSERT_TRUE(LoadPng(WritePng(Picture(7, 3, PNG_COLOR_TYPE_GRAY, depth, samples)), image));
         EXPECT_EQ(image.GetFormat(), DIMG_RGB888);
         for (std::uint32_t i = 0; i < samples.size(); ++i) {
             const std::uint32_t full = depth == 16 ? samples[i] >> 8 : samples[i] * 255 / ((1u << depth) - 1);
@@ -100,7 +100,7 @@ TEST(DimgLoadPng, SixteenBitColourKeepsTheHighBytes)
 {
     const std::vector<std::uint16_t> samples{0x1234, 0xABCD, 0xFF00, 0x00FF, 0x8080, 0x7F7F, 0xFFFF, 0x0001};
     DImage image;
-    ASSERT_TRUE(Load(WritePng(Picture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, samples)), image));
+    ASSERT_TRUE(LoadPng(WritePng(Picture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, samples)), image));
     EXPECT_EQ(PixelAt(image, 0, 0), (Bytes{0x12, 0xAB, 0xFF, 0xFF}));
     EXPECT_EQ(PixelAt(image, 1, 0), (Bytes{0x80, 0x7F, 0xFF, 0xFF}));
 }
@@ -122,7 +122,7 @@ TEST(DimgLoadPng, PalettesWithAndWithoutTransparency)
                 picture.paletteAlpha.push_back(static_cast<std::uint8_t>(random()));
             }
             DImage image;
-            ASSERT_TRUE(Load(WritePng(picture), image));
+            ASSERT_TRUE(LoadPng(WritePng(picture), image));
             EXPECT_EQ(image.GetFormat(), transparency ? DIMG_RGBA8888 : DIMG_RGB888);
             for (std::uint32_t i = 0; i < samples.size(); ++i) {
                 const std::uint16_t index = samples[i];
@@ -143,7 +143,7 @@ TEST(DimgLoadPng, GreyWithATransparentValue)
     PngPicture picture = Picture(3, 1, PNG_COLOR_TYPE_GRAY, 8, {9, 200, 9});
     picture.transparentGrey = 9;
     DImage image;
-    ASSERT_TRUE(Load(WritePng(picture), image));
+    ASSERT_TRUE(LoadPng(WritePng(picture), image));
     EXPECT_EQ(image.GetFormat(), DIMG_RGBA8888);
     EXPECT_EQ(PixelAt(image, 0, 0), (Bytes{9, 9, 9, 255}));
     EXPECT_EQ(PixelAt(image, 1, 0), (Bytes{200, 200, 200, 0}));
@@ -162,10 +162,10 @@ TEST(DimgLoadPng, InterlacedEqualsNonInterlaced)
         SCOPED_TRACE(testing::Message() << c.colourType << "/" << c.depth);
         PngPicture picture = Picture(13, 11, c.colourType, c.depth, RandomSamples(13 * 11 * c.channels, c.depth, random));
         DImage plain;
-        ASSERT_TRUE(Load(WritePng(picture), plain));
+        ASSERT_TRUE(LoadPng(WritePng(picture), plain));
         picture.interlaced = true;
         DImage interlaced;
-        ASSERT_TRUE(Load(WritePng(picture), interlaced));
+        ASSERT_TRUE(LoadPng(WritePng(picture), interlaced));
         ExpectSameImage(plain, interlaced);
     }
 }
@@ -175,18 +175,18 @@ TEST(DimgLoadPng, DciSignaturesPlainAndScrambled)
     std::mt19937 random(13);
     const std::string png = WritePng(Picture(9, 6, PNG_COLOR_TYPE_RGB_ALPHA, 8, RandomSamples(9 * 6 * 4, 8, random)));
     DImage reference;
-    ASSERT_TRUE(Load(png, reference));
+    ASSERT_TRUE(LoadPng(png, reference));
     for (const bool scrambled : {false, true}) {
         SCOPED_TRACE(scrambled);
         const std::string dci = ToDci(png, scrambled);
         DImage image;
-        ASSERT_TRUE(Load(dci, image));
+        ASSERT_TRUE(LoadPng(dci, image));
         ExpectSameImage(reference, image);
         // The other variant's reading of the same bytes fails.
         std::string swapped = dci;
         swapped.replace(0, 8, ToDci(png, !scrambled).substr(0, 8));
         DImage wrong;
-        EXPECT_FALSE(Load(swapped, wrong));
+        EXPECT_FALSE(LoadPng(swapped, wrong));
         EXPECT_EQ(wrong.LockBuffer(), nullptr);
     }
 }
@@ -197,7 +197,7 @@ TEST(DimgLoadPng, ABadDciTailFailsBeforeLibpngWithNothingLogged)
     const std::string png = WritePng(Picture(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
     for (const char* head : {"DCI\x88\x99\xAA\xBB\xCD", "DCI\xCC\xBB\xAA\x99\x89", "DCI\x88", "DCJ\x88\x99\xAA\xBB\xCC"}) {
         DImage image;
-        EXPECT_FALSE(Load(std::string(head) + png.substr(8), image));
+        EXPECT_FALSE(LoadPng(std::string(head) + png.substr(8), image));
     }
     EXPECT_EQ(capture.LogText(), "");
 }
@@ -216,7 +216,7 @@ TEST(DimgLoadPng, AncillaryChunkProblems)
     ErrorCapture capture;
     const std::string png = WritePng(Picture(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
     DImage damaged;
-    EXPECT_FALSE(Load(InsertChunk(png, "tEXt", std::string("Title\0x", 7), 1), damaged));
+    EXPECT_FALSE(LoadPng(InsertChunk(png, "tEXt", std::string("Title\0x", 7), 1), damaged));
     EXPECT_EQ(damaged.LockBuffer(), nullptr);
     EXPECT_NE(capture.LogText().find("[Error] tEXt: CRC error"), std::string::npos) << capture.LogText();
 
@@ -224,11 +224,11 @@ TEST(DimgLoadPng, AncillaryChunkProblems)
     // the picture loads. The same chunk with a damaged CRC does not.
     const std::string iccp = std::string("icc\0\0", 5) + Compressed(std::string(200, '\x01'));
     DImage profiled;
-    ASSERT_TRUE(Load(InsertChunk(png, "iCCP", iccp), profiled));
+    ASSERT_TRUE(LoadPng(InsertChunk(png, "iCCP", iccp), profiled));
     EXPECT_EQ(PixelAt(profiled, 0, 0), (Bytes{1, 2, 3}));
     EXPECT_NE(capture.LogText().find("[Warn] iCCP: "), std::string::npos) << capture.LogText();
     DImage damagedProfile;
-    EXPECT_FALSE(Load(InsertChunk(png, "iCCP", iccp, 1), damagedProfile));
+    EXPECT_FALSE(LoadPng(InsertChunk(png, "iCCP", iccp, 1), damagedProfile));
 }
 
 std::string WithSize(const std::string& png, std::uint32_t width, std::uint32_t height)
@@ -254,7 +254,7 @@ TEST(DimgLoadPng, TruncationsAndLyingHeadersFail)
     const std::string png = WritePng(Picture(6, 5, PNG_COLOR_TYPE_RGB, 8, RandomSamples(6 * 5 * 3, 8, random)));
     for (std::size_t length = 0; length < png.size(); ++length) {
         DImage image;
-        EXPECT_FALSE(Load(png.substr(0, length), image)) << length;
+        EXPECT_FALSE(LoadPng(png.substr(0, length), image)) << length;
         EXPECT_EQ(image.LockBuffer(), nullptr) << length;
     }
     struct Case {
@@ -267,7 +267,7 @@ TEST(DimgLoadPng, TruncationsAndLyingHeadersFail)
                          Case{"zero height", 6, 0}}) {
         SCOPED_TRACE(c.name);
         CreateCountingImage image;
-        EXPECT_FALSE(Load(WithSize(png, c.width, c.height), image));
+        EXPECT_FALSE(LoadPng(WithSize(png, c.width, c.height), image));
         EXPECT_EQ(image.creates, 0);
     }
 }

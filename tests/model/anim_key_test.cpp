@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr LQuat kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
-
 LQuat AboutZ(float angle)
 {
     return LQuat{0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)};
@@ -102,7 +100,7 @@ TEST_F(AnimKeys, ALateFirstKeyGetsARestKeyAtTheStart)
     const L3D_ANIM_POSE rest = Pose(0, 0.0f);
     EXPECT_FLOAT_EQ(slot.keys[0].position[0], pivot.x);
     EXPECT_FLOAT_EQ(rest.translation.x, 0.0f);
-    ExpectQuat(rest.rotation, kIdentity);
+    ExpectQuat(rest.rotation, kQuatIdentity);
     EXPECT_FLOAT_EQ(rest.scale.x, 1.0f);
     EXPECT_NEAR(Pose(0, 1.0f).translation.x, 3.0f, 1e-5f);
 }
@@ -193,20 +191,20 @@ TEST(AnimQuat, SlerpBranches)
     LQuat out;
     // Obtuse: the short arc through the negated end.
     const LQuat far{0.0f, 0.0f, -0.8660254f, -0.5f}; // dot -0.5 with identity
-    l3dQuatSlerp(kIdentity, far, out, 0.5f);
+    l3dQuatSlerp(kQuatIdentity, far, out, 0.5f);
     ExpectQuat(out, AboutZ(3.14159265f / 3));
     // Near-equal: linear and normalised.
     const LQuat near{0.0f, 0.0f, std::sqrt(1 - 0.9995f * 0.9995f), 0.9995f};
-    l3dQuatSlerp(kIdentity, near, out, 0.5f);
+    l3dQuatSlerp(kQuatIdentity, near, out, 0.5f);
     EXPECT_NEAR(out.x * out.x + out.y * out.y + out.z * out.z + out.w * out.w, 1.0f, 1e-6f);
     EXPECT_NEAR(out.z, near.z / 2, 1e-4f);
     // Near-opposite without inversion: linear towards the opposite sign.
     const LQuat opposite{0.0f, 0.0f, near.z, -0.9995f};
-    l3dQuatSlerpNoInvert(kIdentity, opposite, out, 0.9f);
+    l3dQuatSlerpNoInvert(kQuatIdentity, opposite, out, 0.9f);
     EXPECT_LT(out.w, 0.0f);
     // Exactly opposite, half way: no direction, the start stands.
-    l3dQuatSlerpNoInvert(kIdentity, LQuat{0, 0, 0, -1}, out, 0.5f);
-    ExpectQuat(out, kIdentity);
+    l3dQuatSlerpNoInvert(kQuatIdentity, LQuat{0, 0, 0, -1}, out, 0.5f);
+    ExpectQuat(out, kQuatIdentity);
     // A dot a rounding past 1 is still an angle.
     const LQuat a = AboutZ(0.3f);
     const LQuat b{a.x, a.y, a.z * 1.0000001f, a.w * 1.0000001f};
@@ -235,7 +233,7 @@ TEST(AnimQuat, SquadEndsAndControls)
     l3dQuatSquadControl(AboutZ(0.4f), AboutZ(0.0f), a0, q0);
     ExpectQuat(a0, q0);
     l3dQuatExp(LVec3{0, 0, 0}, out);
-    ExpectQuat(out, kIdentity);
+    ExpectQuat(out, kQuatIdentity);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+inline constexpr LQuat kQuatIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+
 struct KeySpec {
     std::uint32_t frame;
     std::uint32_t flags;

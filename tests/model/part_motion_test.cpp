@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr LQuat kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
-
 LMat Translation(float x, float y, float z)
 {
     return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
@@ -39,9 +37,9 @@ protected:
         own.matrix = &matrices[0];
         bones[0].motion.matrix = &matrices[1];
         b.motion.matrix = &matrices[2];
-        parentPlacement.rotation = kIdentity;
-        Bind(Track({{0, L3D_ANIMKEY_HIDDEN, {0, 0, 0}, kIdentity, {1, 1, 1}},
-                    {10, L3D_ANIMKEY_HIDDEN, {10, 0, 0}, kIdentity, {1, 1, 1}}}));
+        parentPlacement.rotation = kQuatIdentity;
+        Bind(Track({{0, L3D_ANIMKEY_HIDDEN, {0, 0, 0}, kQuatIdentity, {1, 1, 1}},
+                    {10, L3D_ANIMKEY_HIDDEN, {10, 0, 0}, kQuatIdentity, {1, 1, 1}}}));
     }
 
     void Bind(const dbtl::rcptr<L3D_ANIMDATA_MOT>& track)
@@ -99,7 +97,7 @@ TEST_F(PartMotion, OnlyThePartsOwnStateKeepsTheHiddenFlag)
 
 TEST_F(PartMotion, ASingleKeyIsShownFromTheRestPoseOn)
 {
-    Bind(Track({{0, 0, {3, 0, 0}, kIdentity, {2, 2, 2}}}));
+    Bind(Track({{0, 0, {3, 0, 0}, kQuatIdentity, {2, 2, 2}}}));
     EXPECT_FLOAT_EQ(A().pose.translation.x, 3.0f);
     EXPECT_FLOAT_EQ(A().pose.local.m[3][0], 3.0f);
     A().pose.local.m[3][0] = 9.0f; // the step must not evaluate again

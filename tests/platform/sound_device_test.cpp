@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Listed {
+struct ListedSoundDevice {
     int calls = 0;
     bool nullGuid = false;
     std::string description;
@@ -15,7 +15,7 @@ struct Listed {
 
 bool Record(GUID* guid, const char* description, const char* module, void* context)
 {
-    auto* listed = static_cast<Listed*>(context);
+    auto* listed = static_cast<ListedSoundDevice*>(context);
     ++listed->calls;
     listed->nullGuid = guid == nullptr;
     listed->description = description;
@@ -28,7 +28,7 @@ TEST(SoundDevice, CreationEnumerationAndCooperativeLevel)
     auto driver = std::make_shared<dsound::HeadlessSoundDriver>();
     dsound::SelectSoundDriver(driver);
 
-    Listed listed;
+    ListedSoundDevice listed;
     EXPECT_EQ(DirectSoundEnumerateA(&Record, &listed), DS_OK);
     EXPECT_EQ(listed.calls, 1);
     EXPECT_TRUE(listed.nullGuid);

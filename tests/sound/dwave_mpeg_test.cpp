@@ -77,8 +77,8 @@ Bytes Filler(size_t n)
     return Bytes(n, 0x20);
 }
 
-struct Opened : DecodingWave {
-    explicit Opened(const Bytes& file) : DecodingWave(file, "sound.mp3") {}
+struct OpenedMp3 : DecodingWave {
+    explicit OpenedMp3(const Bytes& file) : DecodingWave(file, "sound.mp3") {}
 };
 
 TEST(DgameMp3, LocateFindsTheFirstFrameThatAgreesWithTheNext)
@@ -156,7 +156,7 @@ TEST(DgameMp3, ConstantRateFormatAndSizes)
         EXPECT_EQ(mp3.inputNeed, c.inputNeed);
         EXPECT_EQ(mp3.pcmLength, c.frameOutput * (stream.size() / c.frameBytes));
 
-        Opened o(stream);
+        OpenedMp3 o(stream);
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.wave.kind, dbtl::DWave::kKindMpeg);
         ExpectDecodedFormat(o.wave.format, c.channels, c.rate, c.blockAlign, c.bytesPerSecond);
@@ -171,7 +171,7 @@ TEST(DgameMp3, VariableRateLengthComesFromTheXingCount)
     ASSERT_NE(tag, stream.end());
     const uint32_t frames = static_cast<uint32_t>(tag[8] << 24 | tag[9] << 16 | tag[10] << 8 | tag[11]);
     EXPECT_GT(frames, 30u);
-    Opened o(stream);
+    OpenedMp3 o(stream);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.pcmLength, 4608 * frames);
 
@@ -179,14 +179,14 @@ TEST(DgameMp3, VariableRateLengthComesFromTheXingCount)
     // smallest rate (104 bytes).
     Bytes huge = stream;
     std::fill_n(huge.begin() + (tag - stream.begin()) + 8, 4, 0xFF);
-    Opened bounded(huge);
+    OpenedMp3 bounded(huge);
     ASSERT_TRUE(bounded.ok);
     EXPECT_EQ(bounded.wave.pcmLength, 4608 * (stream.size() / 104));
 
     // Flags that name neither a frame count nor a byte count.
     Bytes noCounts = stream;
     std::fill_n(noCounts.begin() + (tag - stream.begin()) + 4, 4, 0);
-    Opened refused(noCounts);
+    OpenedMp3 refused(noCounts);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.wave.opened, 0);
 }
@@ -210,7 +210,7 @@ TEST(DgameMp3, VariableRateLengthWithoutAFrameCountComesFromTheFrames)
     Bytes withJunk = bytesOnly;
     withJunk.insert(withJunk.begin() + static_cast<std::ptrdiff_t>(middle), 700, 0xFF);
     for (const Bytes* file : {&bytesOnly, &withJunk}) {
-        Opened o(*file);
+        OpenedMp3 o(*file);
         ASSERT_TRUE(o.ok);
         const size_t decoded = ReadAllPcm(o.wave, 4608).size();
         EXPECT_GT(decoded, 44100u * 4);
@@ -234,7 +234,7 @@ TEST(DgameMp3, PcmIsTheDecodersOwnAndAgainAfterRewind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         ENCODE_OR_SKIP(stream, c.program, c.options, c.rate, c.channels, 1.0);
-        Opened o(stream);
+        OpenedMp3 o(stream);
         ASSERT_TRUE(o.ok);
         Bytes direct = PcmBytes(DecodeWithOurs(stream).samples);
         direct.resize(std::min<size_t>(direct.size(), o.wave.pcmLength));
@@ -262,7 +262,7 @@ TEST(DgameMp3, ADamagedFrameInTheMiddleCostsThatFrameOnly)
         const Decoded expected = DecodeWithOurs(without);
         EXPECT_EQ(expected.frames, whole.frames - 1);
 
-        Opened o(damaged);
+        OpenedMp3 o(damaged);
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(ReadAllPcm(o.wave, 4608), PcmBytes(expected.samples));
     }
@@ -271,7 +271,7 @@ TEST(DgameMp3, ADamagedFrameInTheMiddleCostsThatFrameOnly)
 TEST(DWaveRecognition, EachKindKeepsItsOwnData)
 {
     const Bytes frames = Frames(3);
-    Opened mpeg(frames);
+    OpenedMp3 mpeg(frames);
     ASSERT_TRUE(mpeg.ok);
     EXPECT_EQ(mpeg.wave.kind, dbtl::DWave::kKindMpeg);
     EXPECT_EQ(ReadAllPcm(mpeg.wave, 1000), Bytes(3 * 2304, 0));
@@ -279,7 +279,7 @@ TEST(DWaveRecognition, EachKindKeepsItsOwnData)
     // A WAVE whose samples look like MPEG frames stays a WAVE.
     const Bytes wave = riff::Riff(
         "WAVE", {riff::Chunk("fmt ", riff::Format(dsound::PcmFormat(1, 44100, 16))), riff::Chunk("data", frames)});
-    Opened pcm(wave);
+    OpenedMp3 pcm(wave);
     ASSERT_TRUE(pcm.ok);
     EXPECT_EQ(pcm.wave.kind, 0u);
     EXPECT_EQ(ReadAllPcm(pcm.wave, 1000), frames);

@@ -74,8 +74,8 @@ Bytes ReferencePcm(const Bytes& ogg)
     return pcm;
 }
 
-struct Opened : DecodingWave {
-    explicit Opened(const Bytes& file) : DecodingWave(file, "music.ogg") {}
+struct OpenedVorbis : DecodingWave {
+    explicit OpenedVorbis(const Bytes& file) : DecodingWave(file, "music.ogg") {}
 };
 
 // Offsets of the pages of an Ogg file.
@@ -99,7 +99,7 @@ TEST(DgameVorbis, FormatAndLengthFollowTheStream)
     for (const Case& c : {Case{1, 22050, 2, 44100}, Case{2, 44100, 4, 176400}}) {
         SCOPED_TRACE(c.channels);
         const OggVorbisLink link = Link(c.channels, c.rate, 0.4);
-        Opened o(Ogg({link}));
+        OpenedVorbis o(Ogg({link}));
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.wave.kind, dbtl::DWave::kKindVorbis);
         ExpectDecodedFormat(o.wave.format, c.channels, c.rate, c.blockAlign, c.bytesPerSecond);
@@ -114,7 +114,7 @@ TEST(DgameVorbis, PcmMatchesAPlainLibraryLoopForEveryReadSize)
     ASSERT_FALSE(reference.empty());
     for (int32_t piece : {1, 3, 4096, 176400}) {
         SCOPED_TRACE(piece);
-        Opened o(ogg);
+        OpenedVorbis o(ogg);
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(ReadAllPcm(o.wave, piece), reference);
     }
@@ -125,7 +125,7 @@ TEST(DgameVorbis, ChainedLinksAddUpWhileTheirFormatHolds)
     const OggVorbisLink first = Link(2, 22050, 0.3, {"TITLE=first"});
     const OggVorbisLink second = Link(2, 22050, 0.5, {"TITLE=second"});
     const Bytes chained = Ogg({first, second});
-    Opened o(chained);
+    OpenedVorbis o(chained);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.pcmLength, (first.samples.size() + second.samples.size()) * 2);
     const Bytes pcm = ReadAllPcm(o.wave, 1000);
@@ -134,7 +134,7 @@ TEST(DgameVorbis, ChainedLinksAddUpWhileTheirFormatHolds)
 
     // A link of another format would be read as the first one's: the data
     // ends before it.
-    Opened mixed(Ogg({first, Link(1, 44100, 0.2)}));
+    OpenedVorbis mixed(Ogg({first, Link(1, 44100, 0.2)}));
     ASSERT_TRUE(mixed.ok);
     EXPECT_EQ(mixed.wave.pcmLength, first.samples.size() * 2);
     EXPECT_EQ(ReadAllPcm(mixed.wave, 4096), ReferencePcm(Ogg({first})));
@@ -166,7 +166,7 @@ TEST(DgameVorbis, AHugeSampleCountSaturatesTheLength)
     const uint32_t crc = PageChecksum(ogg, last, ogg.size());
     for (int i = 0; i < 4; ++i)
         ogg[last + 22 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
-    Opened o(ogg);
+    OpenedVorbis o(ogg);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.pcmLength, 0xFFFFFFFCu);
 }
@@ -175,7 +175,7 @@ TEST(DgameVorbis, ReadsAtTheEdges)
 {
     const Bytes ogg = Ogg({Link(1, 22050, 0.3)});
     const Bytes reference = ReferencePcm(ogg);
-    Opened o(ogg);
+    OpenedVorbis o(ogg);
     ASSERT_TRUE(o.ok);
     uint8_t byte = 0;
     EXPECT_EQ(o.wave.Read(&byte, 0), 0);
@@ -206,7 +206,7 @@ TEST(DgameVorbis, ADamagedPageInTheMiddleIsPassedOver)
         damaged[i] ^= 0x5A;
 
     const Bytes reference = ReferencePcm(damaged);
-    Opened o(damaged);
+    OpenedVorbis o(damaged);
     ASSERT_TRUE(o.ok);
     const Bytes pcm = ReadAllPcm(o.wave, 4096);
     EXPECT_EQ(pcm, reference);
@@ -218,7 +218,7 @@ TEST(DgameVorbis, ATruncatedFileEndsEarly)
 {
     const Bytes whole = Ogg({Link(2, 44100, 3.0)});
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 5));
-    Opened o(cut);
+    OpenedVorbis o(cut);
     ASSERT_TRUE(o.ok);
     const Bytes pcm = ReadAllPcm(o.wave, 4096);
     EXPECT_EQ(pcm, ReferencePcm(cut));
@@ -260,7 +260,7 @@ TEST(DWaveRecognition, OggWhoseHeaderPagesHoldMpegFramesOpensAsOgg)
     dbtl::DData window;
     ASSERT_TRUE(dbtl::DgameMp3::Locate(source, window));
 
-    Opened o(ogg);
+    OpenedVorbis o(ogg);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.kind, dbtl::DWave::kKindVorbis);
     EXPECT_EQ(ReadAllPcm(o.wave, 4096), ReferencePcm(ogg));

@@ -11,8 +11,8 @@ namespace {
 using riff::Bytes;
 
 // Opens the bytes and reads every PCM byte in pieces of `piece`.
-struct Opened {
-    explicit Opened(const Bytes& file, const char* name = "test.wav")
+struct OpenedWave {
+    explicit OpenedWave(const Bytes& file, const char* name = "test.wav")
     {
         dbtl::DData source;
         EXPECT_TRUE(riff::OpenMemory(source, file, name));
@@ -30,7 +30,7 @@ const WAVEFORMATEX kStereo16 = dsound::PcmFormat(2, 22050, 16);
 TEST(DWaveWave, APcmWaveReadsItsDataUnchanged)
 {
     const Bytes data = riff::Ramp(40);
-    Opened o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+    OpenedWave o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.opened, 1);
     EXPECT_EQ(o.wave.kind, 0u);
@@ -58,13 +58,13 @@ TEST(DWaveWave, ACutFilePlaysWhatIsThereAndIsLogged)
     file.resize(file.size() - 16);
     {
         DebugCapture log;
-        Opened o(file, "cut.wav");
+        OpenedWave o(file, "cut.wav");
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.wave.pcmLength, 24u);
         EXPECT_EQ(log.Text(), "[Warn] [DWave] The wave data is cut short in \"cut.wav\"\r\n");
     }
     DebugCapture log;
-    Opened whole(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+    OpenedWave whole(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
     ASSERT_TRUE(whole.ok);
     EXPECT_EQ(log.Text(), "");
 }
@@ -93,7 +93,7 @@ TEST(DWaveWave, TheChunkWalkFindsFormatAndDataAnywhere)
                        riff::Chunk("data", data)})},
     };
     for (const Case& c : cases) {
-        Opened o(c.file);
+        OpenedWave o(c.file);
         ASSERT_TRUE(o.ok) << c.what;
         EXPECT_EQ(o.wave.pcmLength, data.size()) << c.what;
         EXPECT_EQ(o.wave.format.cbSize, 0) << c.what;
@@ -126,13 +126,13 @@ TEST(DWaveWave, BrokenWavesAreRefused)
     };
     for (const Case& c : cases) {
         DebugCapture log;
-        Opened o(c.file);
+        OpenedWave o(c.file);
         EXPECT_FALSE(o.ok) << c.what;
         EXPECT_EQ(o.wave.opened, 0) << c.what;
         EXPECT_EQ(o.wave.Read(nullptr, 4), -1) << c.what;
         EXPECT_EQ(log.Text(), "") << c.what;
         // It can be opened again afterwards.
-        Opened again(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+        OpenedWave again(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
         EXPECT_TRUE(again.ok) << c.what;
     }
 }
@@ -140,7 +140,7 @@ TEST(DWaveWave, BrokenWavesAreRefused)
 TEST(DWaveWave, ADataSizeBeyondTheFileIsLimitedToTheBytesPresent)
 {
     const Bytes data = riff::Ramp(16);
-    Opened o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data, 0x0FFFFFF0)}));
+    OpenedWave o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data, 0x0FFFFFF0)}));
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.wave.pcmLength, 16u);
     ASSERT_TRUE(o.wave.BeginDecode());
@@ -150,7 +150,7 @@ TEST(DWaveWave, ADataSizeBeyondTheFileIsLimitedToTheBytesPresent)
 TEST(DWaveWave, ReadRefusesUntilDecodingAndNegativeCounts)
 {
     const Bytes data = riff::Ramp(8);
-    Opened o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}), "sfx/hit.wav");
+    OpenedWave o(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}), "sfx/hit.wav");
     ASSERT_TRUE(o.ok);
     uint8_t buffer[8];
     {
@@ -173,12 +173,12 @@ TEST(DWaveWave, TheEndReadsZeroOrTheStreamsAnswerWhereTheDataEndsTheWindow)
 {
     const Bytes data = riff::Ramp(6);
     uint8_t buffer[16];
-    Opened last(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
+    OpenedWave last(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)}));
     ASSERT_TRUE(last.ok && last.wave.BeginDecode());
     EXPECT_EQ(last.wave.Read(buffer, 16), 6);
     EXPECT_EQ(last.wave.Read(buffer, 16), -1);
 
-    Opened followed(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data),
+    OpenedWave followed(riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data),
                                         riff::Chunk("LIST", riff::Ramp(4))}));
     ASSERT_TRUE(followed.ok && followed.wave.BeginDecode());
     EXPECT_EQ(followed.wave.Read(buffer, 16), 6);
@@ -189,7 +189,7 @@ TEST(DWaveWave, RewindRestartsAndOpenTwiceKeepsTheFirst)
 {
     const Bytes data = riff::Ramp(20, 7);
     const Bytes file = riff::Riff("WAVE", {riff::Chunk("fmt ", riff::Format(kStereo16)), riff::Chunk("data", data)});
-    Opened o(file);
+    OpenedWave o(file);
     ASSERT_TRUE(o.ok);
     ASSERT_TRUE(o.wave.BeginDecode());
     uint8_t buffer[8];
@@ -236,7 +236,7 @@ TEST(DWaveWave, ACompressedWaveThatCannotBeConvertedFailsWithTheMessage)
     };
     for (const Case& c : cases) {
         DebugCapture log;
-        Opened o(c.file, "music/x.wav");
+        OpenedWave o(c.file, "music/x.wav");
         EXPECT_FALSE(o.ok) << c.what;
         EXPECT_EQ(log.Text(), c.log) << c.what;
     }

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "squirrel/squirrel.h"
+#include "tests/squirrel/ignore_print.h"
 
 namespace {
-
-void IgnorePrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 std::u16string g_printed;
 void RecordPrint(HSQUIRRELVM, const SQChar* format, ...) {

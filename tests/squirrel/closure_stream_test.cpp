@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "squirrel/squirrel.h"
+#include "tests/squirrel/ignore_print.h"
 #include "squirrel/vm/vm.h"
 
 namespace {
@@ -39,8 +40,6 @@ SQInteger WriteBytes(SQUserPointer up, SQUserPointer buffer, SQInteger size) {
 void Put32(Bytes& b, size_t at, uint32_t n) {
   for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(n >> (8 * k));
 }
-
-void IgnorePrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 class ClosureStream : public ::testing::Test {
  protected:

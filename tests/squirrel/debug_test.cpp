@@ -7,10 +7,9 @@
 
 #include "squirrel/core/numeric.h"
 #include "squirrel/squirrel.h"
+#include "tests/squirrel/ignore_print.h"
 
 namespace {
-
-void IgnorePrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 std::string Utf8(const SQChar* s) { return s ? sq_utf16_to_utf8(s) : std::string("unknown"); }
 

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "squirrel/squirrel.h"
+#include "tests/squirrel/ignore_print.h"
 
 namespace {
-
-void IgnorePrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 // The host's fatal error, thrown from natives.
 struct HostAbort {

@@ -2,6 +2,7 @@
 #include "base/dbtl/dmfile.h"
 #include "tools/dmf/dmf_command.h"
 #include "tools/dmf/dmf_writer.h"
+#include "tests/base/memory_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool OpenBytes(dbtl::DData& stream, const std::string& bytes)
-{
-    dbtl::rcptr<unsigned char> block;
-    block.Alloc(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), block.Get());
-    return stream.OpenMemory("test.dmf", block, static_cast<std::int64_t>(bytes.size()), dbtl::DData::kRead);
-}
 
 std::string ReadMember(dbtl::DMFile& container, const char* name)
 {
@@ -45,7 +38,7 @@ TEST(DmfWriter, RoundTripsThroughTheReader)
     EXPECT_EQ(bytes.substr(0, 4), "DMF ");
 
     dbtl::DData stream;
-    ASSERT_TRUE(OpenBytes(stream, bytes));
+    ASSERT_TRUE(OpenMemoryStream(stream, bytes, "test.dmf"));
     dbtl::DMFile container;
     ASSERT_TRUE(container.Open(stream));
     EXPECT_EQ(ReadMember(container, "SPEC"), "SPEC-DATA");

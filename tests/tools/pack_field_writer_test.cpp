@@ -2,18 +2,11 @@
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "tools/pack/pack_field_writer.h"
+#include "tests/base/memory_stream.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool OpenBytes(dbtl::DData& stream, const std::string& bytes)
-{
-    dbtl::rcptr<unsigned char> block;
-    block.Alloc(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), block.Get());
-    return stream.OpenMemory("fields", block, static_cast<std::int64_t>(bytes.size()), dbtl::DData::kRead);
-}
 
 TEST(PackFieldWriter, RoundTripsThroughTheFieldCodec)
 {
@@ -28,7 +21,7 @@ TEST(PackFieldWriter, RoundTripsThroughTheFieldCodec)
     writer.U32(7);
 
     dbtl::DData stream;
-    ASSERT_TRUE(OpenBytes(stream, writer.Bytes()));
+    ASSERT_TRUE(OpenMemoryStream(stream, writer.Bytes(), "fields"));
     EXPECT_EQ(lfmReadU8(stream), 0xAB);
     EXPECT_EQ(lfmReadU32(stream), 0x12345678u);
     EXPECT_EQ(lfmReadF32(stream), -1.5f);

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct Listed {
+struct ListedObject {
     GUID type;
     uint32_t offset;
     uint32_t kind;
     uint32_t instance;
     std::u16string name;
-    bool operator==(const Listed&) const = default;
+    bool operator==(const ListedObject&) const = default;
 };
 
 class DInputObjects : public FakeInput {
@@ -29,13 +29,13 @@ protected:
         return device;
     }
 
-    static std::vector<Listed> list(IDirectInputDevice8W* device, uint32_t flags)
+    static std::vector<ListedObject> list(IDirectInputDevice8W* device, uint32_t flags)
     {
-        std::vector<Listed> found;
+        std::vector<ListedObject> found;
         EXPECT_EQ(device->EnumObjects(
                       [](const DIDEVICEOBJECTINSTANCEW* object, void* out) {
                           EXPECT_EQ(object->dwSize, sizeof *object);
-                          static_cast<std::vector<Listed>*>(out)->push_back({object->guidType, object->dwOfs,
+                          static_cast<std::vector<ListedObject>*>(out)->push_back({object->guidType, object->dwOfs,
                               object->dwType & DIDFT_TYPEMASK, DIDFT_GETINSTANCE(object->dwType), object->tszName});
                           return DIENUM_CONTINUE;
                       },
@@ -74,7 +74,7 @@ TEST_F(DInputObjects, APadTellsWhatItHas)
     EXPECT_EQ(caps.dwPOVs, 2u);
     EXPECT_EQ(caps.dwButtons, 3u);
 
-    const std::vector<Listed> all = {
+    const std::vector<ListedObject> all = {
         {GUID_XAxis, 0, DIDFT_ABSAXIS, 0, u"X Axis"},
         {GUID_RyAxis, 16, DIDFT_ABSAXIS, 1, u"Y Rotation"},
         {GUID_Slider, 28, DIDFT_ABSAXIS, 2, u"Slider"},
@@ -85,7 +85,7 @@ TEST_F(DInputObjects, APadTellsWhatItHas)
         {GUID_Button, 50, DIDFT_PSHBUTTON, 2, u"Button 2"},
     };
     EXPECT_EQ(list(device, DIDFT_ALL), all);
-    EXPECT_EQ(list(device, DIDFT_POV), (std::vector<Listed>{all[3], all[4]}));
+    EXPECT_EQ(list(device, DIDFT_POV), (std::vector<ListedObject>{all[3], all[4]}));
     EXPECT_EQ(list(device, DIDFT_AXIS | DIDFT_BUTTON).size(), 6u);
 
     int calls = 0;
@@ -121,12 +121,12 @@ TEST_F(DInputObjects, AKeyboardListsItsKeysWithTheirNames)
     EXPECT_EQ(caps.dwDevType, DI8DEVTYPE_KEYBOARD);
     EXPECT_EQ(caps.dwAxes + caps.dwPOVs, 0u);
 
-    const std::vector<Listed> keys = list(keyboard, DIDFT_ALL);
+    const std::vector<ListedObject> keys = list(keyboard, DIDFT_ALL);
     EXPECT_EQ(keys.size(), caps.dwButtons);
     ASSERT_GE(keys.size(), 100u);
-    EXPECT_EQ(keys.front(), (Listed{GUID_Key, 0x01, DIDFT_PSHBUTTON, 0x01, u"Escape"}));
+    EXPECT_EQ(keys.front(), (ListedObject{GUID_Key, 0x01, DIDFT_PSHBUTTON, 0x01, u"Escape"}));
     EXPECT_EQ(keys.back().offset, 0xEDu);
-    for (const Listed& key : keys)
+    for (const ListedObject& key : keys)
         EXPECT_TRUE(dinput8::keyboardHasKey(key.offset)) << key.offset;
     EXPECT_TRUE(list(keyboard, DIDFT_AXIS).empty());
 

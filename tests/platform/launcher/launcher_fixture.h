@@ -4,6 +4,7 @@
 #include "base/kov/kovreport.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/fake/fake_system.h"
+#include "platform/launcher/config_guid.h"
 #include "platform/launcher/config_ini.h"
 #include "platform/launcher/kovmsw_config.h"
 #include "platform/msw/backend.h"
@@ -168,5 +169,12 @@ protected:
     KOVRA_MSW_INPUT_TYPE types[1] = {{u"標準", buttons, 3}};
     KOVRA_MSW_CONFIG_DESC desc{105, u"テストゲーム", u"Test Game 1.0\r\n", &video, kGameModes, 14, 1024, &input, types, 1, 2};
 };
+
+// A device identifier as the settings file writes it.
+inline std::string guidText(const GUID& guid)
+{
+    const std::u16string text = _kovMswConfigGuidText(guid);
+    return std::string(text.begin(), text.end());
+}
 
 } // namespace launcher_test

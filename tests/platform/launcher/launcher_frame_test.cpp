@@ -10,12 +10,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using Texts = std::vector<std::u16string>;
 
-std::string guidText(const GUID& guid)
-{
-    const std::u16string text = _kovMswConfigGuidText(guid);
-    return std::string(text.begin(), text.end());
-}
-
 TEST_F(Launcher, ShowFlagZeroStartsAtOnceWithTheDefaultsOfAFirstRun)
 {
     useAdapters({d3d9::FakeAdapter::typical()});

@@ -13,12 +13,6 @@ using Texts = std::vector<std::u16string>;
 constexpr char16_t kFallback[] =
     u"Warning: [_videoLoadSetting] 有効なビデオの設定が見つかりません。\r\nデフォルトの設定を使用します。";
 
-std::string guidText(const GUID& guid)
-{
-    const std::u16string text = _kovMswConfigGuidText(guid);
-    return std::string(text.begin(), text.end());
-}
-
 d3d9::FakeAdapter withMode(d3d9::FakeAdapter adapter, uint32_t width, uint32_t height)
 {
     adapter.modes.push_back(D3DDISPLAYMODE{width, height, 60, D3DFMT_X8R8G8B8});

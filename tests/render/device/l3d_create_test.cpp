@@ -24,7 +24,6 @@ std::string capabilityLines(const char* compress, const char* vertexShader)
 }
 
 constexpr uint32_t kAllFlags = L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP;
-constexpr uint32_t kFullScreenFlags = L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP;
 
 TEST_F(L3DCreateTest, AWindowedDeviceReportsItselfVerbatim)
 {

@@ -10,6 +10,9 @@
 #include "render/device/l3ddevice.h"
 #include "tests/render/device/l3d_test_support.h"
 
+// What a full-screen device is created with.
+inline constexpr uint32_t kFullScreenFlags = L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP;
+
 // The engine's device layer over the fake back end: one typical adapter
 // unless a test scripts others before open(); the fake system answers the
 // window's client size. Tear-down destroys the device, closes the layer and

@@ -17,7 +17,7 @@ constexpr const char* kConstantColour = R"(void main()
 }
 )";
 
-constexpr uint32_t kSize = L3DGlTest::kGlTargetSize;
+constexpr uint32_t kDeviceTargetSize = L3DGlTest::kGlTargetSize;
 
 using L3DGlDeviceTest = L3DGlTest;
 
@@ -79,9 +79,9 @@ TEST_F(L3DGlDeviceTest, AShaderFromAScrambledMemberDrawsThroughTheCache)
     ASSERT_EQ(d3d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
     ASSERT_EQ(d3d->EndScene(), D3D_OK);
     EXPECT_EQ(pixel(4, 4), 0x00FF00u);
-    EXPECT_EQ(pixel(kSize / 2 - 1, kSize - 1), 0x00FF00u);
-    EXPECT_EQ(pixel(kSize / 2, 4), 0x000080u);
-    EXPECT_EQ(pixel(kSize - 1, kSize - 1), 0x000080u);
+    EXPECT_EQ(pixel(kDeviceTargetSize / 2 - 1, kDeviceTargetSize - 1), 0x00FF00u);
+    EXPECT_EQ(pixel(kDeviceTargetSize / 2, 4), 0x000080u);
+    EXPECT_EQ(pixel(kDeviceTargetSize - 1, kDeviceTargetSize - 1), 0x000080u);
 }
 
 TEST_F(L3DGlDeviceTest, GarbageMembersAreFatalWithTheirName)

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kSize = L3DGlTest::kGlTargetSize;
+constexpr uint32_t kTextureTargetSize = L3DGlTest::kGlTargetSize;
 
 constexpr const char* kTextured = R"(void main()
 {
@@ -77,9 +77,9 @@ protected:
         }
         // Direct3D puts pixel centres on whole coordinates: half a pixel up
         // and to the left puts them on texel centres.
-        const float right = -1.0f + 2.0f * static_cast<float>(side) / kSize;
-        const float bottom = 1.0f - 2.0f * static_cast<float>(side) / kSize;
-        const float half = 1.0f / kSize;
+        const float right = -1.0f + 2.0f * static_cast<float>(side) / kTextureTargetSize;
+        const float bottom = 1.0f - 2.0f * static_cast<float>(side) / kTextureTargetSize;
+        const float half = 1.0f / kTextureTargetSize;
         const auto at = [&](float x, float y, float u, float v) {
             RendererVertex vertex{};
             vertex.x = x - half;
@@ -134,19 +134,19 @@ protected:
     // `alphaBits`). Flat 565 blocks of the test picture must be exact.
     void expectPicture(L3DTexture& texture, const PixelRule& rule, int tolerance, int alphaBits, bool flatExact)
     {
-        const std::vector<uint32_t> colour = draw(texture, kSize, false);
-        const std::vector<uint32_t> alpha = draw(texture, kSize, true);
-        for (uint32_t y = 0; y < kSize; ++y) {
-            for (uint32_t x = 0; x < kSize; ++x) {
+        const std::vector<uint32_t> colour = draw(texture, kTextureTargetSize, false);
+        const std::vector<uint32_t> alpha = draw(texture, kTextureTargetSize, true);
+        for (uint32_t y = 0; y < kTextureTargetSize; ++y) {
+            for (uint32_t x = 0; x < kTextureTargetSize; ++x) {
                 const std::array<uint8_t, 4> want = rule(x, y);
-                const uint32_t got = colour[y * kSize + x];
+                const uint32_t got = colour[y * kTextureTargetSize + x];
                 const int allowed = flatExact && x < 16 ? 0 : tolerance;
                 const int channels[3] = {static_cast<int>(got >> 16 & 255), static_cast<int>(got >> 8 & 255),
                                          static_cast<int>(got & 255)};
                 for (int c = 0; c < 3; ++c)
                     EXPECT_LE(std::abs(channels[c] - want[c]), allowed) << "colour " << c << " at " << x << "," << y;
                 const int cut = alphaBits == 8 ? want[3] : (want[3] >> (8 - alphaBits)) * 255 / ((1 << alphaBits) - 1);
-                EXPECT_LE(std::abs(static_cast<int>(alpha[y * kSize + x] >> 8 & 255) - cut), 1)
+                EXPECT_LE(std::abs(static_cast<int>(alpha[y * kTextureTargetSize + x] >> 8 & 255) - cut), 1)
                     << "alpha at " << x << "," << y;
             }
         }
@@ -164,8 +164,8 @@ protected:
 TEST_F(L3DGlTextureTest, ATextureDataFileDrawsItsBlocksWhereTheContextHasS3tc)
 {
     if (!hasCompressedTextures()) GTEST_SKIP() << "the context reports no S3TC texture compression";
-    put("dxt1.dgt", dgtOf(kSize, false, testPicture));
-    put("dxt3.dgt", dgtOf(kSize, true, testPicture));
+    put("dxt1.dgt", dgtOf(kTextureTargetSize, false, testPicture));
+    put("dxt3.dgt", dgtOf(kTextureTargetSize, true, testPicture));
     dbtl::rcptr<L3DTexture> dxt1;
     dbtl::rcptr<L3DTexture> dxt3;
     device.CreateTexturePack(dxt1, "dxt1", number, "dxt1", false);
@@ -194,10 +194,10 @@ TEST_F(L3DGlTextureTest, RawAndImageTexturesDrawTheirPictureExactly)
         rgba[3] = 255;
         return rgba;
     };
-    put("raw.dgt", dgtOf(kSize, true, testPicture));
-    put("plain.png", pngOf(kSize, kSize, false, testPicture));
-    put("masked.png", pngOf(kSize, kSize, false, testPicture));
-    put("masked_a.png", pngOf(kSize, kSize, false, greenAsAlpha));
+    put("raw.dgt", dgtOf(kTextureTargetSize, true, testPicture));
+    put("plain.png", pngOf(kTextureTargetSize, kTextureTargetSize, false, testPicture));
+    put("masked.png", pngOf(kTextureTargetSize, kTextureTargetSize, false, testPicture));
+    put("masked_a.png", pngOf(kTextureTargetSize, kTextureTargetSize, false, greenAsAlpha));
     const struct {
         const char* file;
         PixelRule rule;
@@ -213,28 +213,28 @@ TEST_F(L3DGlTextureTest, RawAndImageTexturesDrawTheirPictureExactly)
 TEST_F(L3DGlTextureTest, AMinifiedDrawShowsLevelOneAsTheMipmapTransferMadeIt)
 {
     dbtl::DImage picture;
-    paint(picture, kSize, kSize, testPicture);
+    paint(picture, kTextureTargetSize, kTextureTargetSize, testPicture);
     dbtl::rcptr<L3DTexture> texture;
     device._CreateTextureFromImage(texture, "", picture, false, true);
     ASSERT_GT(texture->levels, 1u);
 
     dbtl::DImage level0;
     dbtl::DImage level1;
-    ASSERT_TRUE(level0.Create(kSize, kSize, texture->kind));
-    DimgStretchBlit(level0, kSize, kSize, picture, kSize, kSize);
-    ASSERT_TRUE(level1.Create(kSize / 2, kSize / 2, texture->kind));
-    DimgMipmapBlit(level1, kSize / 2, kSize / 2, level0, kSize, kSize);
+    ASSERT_TRUE(level0.Create(kTextureTargetSize, kTextureTargetSize, texture->kind));
+    DimgStretchBlit(level0, kTextureTargetSize, kTextureTargetSize, picture, kTextureTargetSize, kTextureTargetSize);
+    ASSERT_TRUE(level1.Create(kTextureTargetSize / 2, kTextureTargetSize / 2, texture->kind));
+    DimgMipmapBlit(level1, kTextureTargetSize / 2, kTextureTargetSize / 2, level0, kTextureTargetSize, kTextureTargetSize);
 
-    const std::vector<uint32_t> drawn = draw(*texture, kSize / 2, false);
-    for (uint32_t y = 0; y < kSize / 2; ++y) {
-        for (uint32_t x = 0; x < kSize / 2; ++x) {
+    const std::vector<uint32_t> drawn = draw(*texture, kTextureTargetSize / 2, false);
+    for (uint32_t y = 0; y < kTextureTargetSize / 2; ++y) {
+        for (uint32_t x = 0; x < kTextureTargetSize / 2; ++x) {
             // The colour texture holds B, G, R and one unused byte.
             const uint8_t* want = level1.GetPixelPtr(static_cast<int32_t>(x), static_cast<int32_t>(y));
             const uint32_t expected = uint32_t{want[2]} << 16 | uint32_t{want[1]} << 8 | want[0];
-            EXPECT_EQ(drawn[y * kSize + x], expected) << x << "," << y;
+            EXPECT_EQ(drawn[y * kTextureTargetSize + x], expected) << x << "," << y;
         }
     }
-    EXPECT_EQ(drawn[kSize / 2], 0u);
+    EXPECT_EQ(drawn[kTextureTargetSize / 2], 0u);
 }
 
 TEST_F(L3DGlTextureTest, AScreenShotAfterAClearIsABitmapOfThatColour)
@@ -249,8 +249,8 @@ TEST_F(L3DGlTextureTest, AScreenShotAfterAClearIsABitmapOfThatColour)
     stream.Seek(0, dbtl::DData::kBegin);
     dbtl::DImage shot;
     ASSERT_TRUE(DimgLoad(stream, shot));
-    ASSERT_EQ(shot.GetWidth(), kSize);
-    ASSERT_EQ(shot.GetHeight(), kSize);
+    ASSERT_EQ(shot.GetWidth(), kTextureTargetSize);
+    ASSERT_EQ(shot.GetHeight(), kTextureTargetSize);
     for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {17, 9}}) {
         const uint8_t* rgb = shot.GetPixelPtr(x, y);
         EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{0x20, 0x80, 0xC0}));

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kFullScreenFlags = L3D_CREATE_ALLOW_DXT | L3D_CREATE_ALLOW_MIPMAP;
-
 class L3DResetTest : public L3DFakeTest {
 protected:
     // No operation of the engine makes default-pool resources; these are made

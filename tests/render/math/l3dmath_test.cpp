@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
-const LMat kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 void expectNear(const LMat& actual, const LMat& expected, float tolerance = 1e-6f)
 {
@@ -73,13 +72,13 @@ TEST(L3DMath, InverseFallsBackToIdentityWhenSingular)
     zeroRow.m[1][0] = zeroRow.m[1][1] = zeroRow.m[1][2] = zeroRow.m[1][3] = 0.0f;
     LMat out = kA;
     EXPECT_EQ(&l3dMatInverse(zeroRow, out), &out);
-    expectNear(out, kIdentity, 0.0f);
+    expectNear(out, kLMatIdentity, 0.0f);
 
     LMat inverse;
     l3dMatInverse(kA, inverse);
     LMat product;
     l3dMatMultiply(kA, inverse, product);
-    expectNear(product, kIdentity, 1e-6f);
+    expectNear(product, kLMatIdentity, 1e-6f);
 
     // In place.
     LMat t{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {3, -4, 5, 1}}};

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kSize = 128;
+constexpr uint32_t kObjectTargetSize = 128;
 
 struct Rgb {
     float r, g, b;
@@ -48,7 +48,7 @@ void onFirstBone(TestGroup& group)
 
 class L3DObjectDrawGlTest : public L3DGlRendererFixture {
 protected:
-    L3DObjectDrawGlTest() : L3DGlRendererFixture(kSize) {}
+    L3DObjectDrawGlTest() : L3DGlRendererFixture(kObjectTargetSize) {}
 
     void TearDown() override
     {

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kRendererTargetSize = 64;
 constexpr uint32_t kBackground = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // Rows of the transposed identity: the transform that leaves clip
 // coordinates as given.
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kIdentityRegisters[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct Mesh {
     std::vector<L3D_RENDERER_VERTEX> vertices;
@@ -56,7 +56,7 @@ L3D_RENDERER_VERTEX vertexLike(uint32_t diffuse, LVec3 normal = {0.0f, 0.0f, -1.
 
 class L3DRendererGlTest : public L3DGlDeviceFixture {
 protected:
-    L3DRendererGlTest() : L3DGlDeviceFixture(kSize, L3D_CREATE_PREFER_WINDOW) {}
+    L3DRendererGlTest() : L3DGlDeviceFixture(kRendererTargetSize, L3D_CREATE_PREFER_WINDOW) {}
 
     void SetUp() override
     {
@@ -92,7 +92,7 @@ protected:
 
     void identityTransform(uint32_t first)
     {
-        ASSERT_EQ(device.device->SetVertexShaderConstantF(first, kIdentity, 4), D3D_OK);
+        ASSERT_EQ(device.device->SetVertexShaderConstantF(first, kIdentityRegisters, 4), D3D_OK);
     }
 
     // Three transposed rows of a translation at register `first`.
