@@ -82,8 +82,7 @@ endfunction()
 # built from those files and the helpers (every source not ending in
 # _test.cpp) only, its tests carry the label "threaded", and the target
 # `threaded_tests` builds every such program; programs without THREADED are
-# left out of that tree's tests. In the checking trees GoogleTest and
-# GoogleMock come as a precompiled header.
+# left out of that tree's tests.
 # Every fuzz/<stem>.cpp is a libFuzzer target fuzz_<stem>, built in a
 # FACEOFF_FUZZ tree (the target `fuzzers` builds them all), where the test
 # fuzz.<stem> (label "fuzz") runs it for FACEOFF_FUZZ_SECONDS from its seed
@@ -121,6 +120,9 @@ function(faceoff_tests subsystem)
     # what it instantiates, which a batch shares only among its own sources.
     # A source with a using-directive at file scope is compiled on its own,
     # since in a batch the directive would reach every source after it.
+    # No precompiled header for the test framework: g++ does not write the
+    # same bytes for one from one build to the next, so ccache could never
+    # reuse a source compiled with it.
     set_target_properties(${program} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
     foreach(source IN LISTS sources)
       file(STRINGS ${source} directives REGEX "^using namespace ")
@@ -128,13 +130,6 @@ function(faceoff_tests subsystem)
         set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
-    if(FACEOFF_SANITIZE OR FACEOFF_TSAN)
-      # Saves parsing the test framework in every source of the checking
-      # trees. Not in the normal build: there g++ 12 at -O2 reports false
-      # -Warray-bounds warnings from the library headers behind a
-      # precompiled header.
-      target_precompile_headers(${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
     target_compile_definitions(${program} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     if(NOT register)
