@@ -122,8 +122,10 @@ void DrawCross3(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSq
 void DrawBillboard(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q,
                    const L3D_EFFECT_SHAPE_INPUT& in)
 {
-    const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
-    LMat m = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), in.facingView);
+    const L3DEffectRows scaled =
+        l3dEffectMultiplyRows(l3dEffectRowsOf(in.root.scaleMatrix), l3dEffectScalingRows(in.part.scale));
+    const L3DEffectRows turned = l3dEffectMultiplyRows(scaled, l3dEffectRotationRows(in.part.rotation));
+    LMat m = l3dEffectMatOf(l3dEffectMultiplyRows(turned, l3dEffectRowsOf(in.facingView)));
     const LVec3 position = l3dEffectOrigin(in.part.worldMatrix);
     const L3DEffectFloat4 origin = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
                                    position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
