@@ -31,8 +31,6 @@ void Prefetch(const L3D_EFFECT_WORKPART* part)
     if (!part)
         return;
     __builtin_prefetch(&part->drawNext);
-    __builtin_prefetch(&part->drawColor[3]);
-    __builtin_prefetch(&part->worldMatrix.m[2][0]);
     __builtin_prefetch(&part->worldMatrix.m[3][3]);
 }
 

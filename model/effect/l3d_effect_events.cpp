@@ -165,7 +165,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
     case EFFECT_EVENT_MOVE:
         part->translation = Vec3(event, 0);
         part->translationMode = 0;
-        part->translationMatrix = l3dEffectTranslation(part->translation);
         break;
     case EFFECT_EVENT_MOVE_ADD:
         part->translationA = Vec3(event, 0);
@@ -181,7 +180,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
         _RandomPairs(event, 0, 3, values);
         part->translation = LVec3{values[0], values[1], values[2]};
         part->translationMode = 0;
-        part->translationMatrix = l3dEffectTranslation(part->translation);
         break;
     case EFFECT_EVENT_MOVE_STOP:
         part->translationMode = 0;
@@ -189,7 +187,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
     case EFFECT_EVENT_SCALE:
         part->scale = Vec3(event, 0);
         part->scaleMode = 0;
-        part->scaleMatrix = l3dEffectScaling(part->scale);
         break;
     case EFFECT_EVENT_SCALE_ADD:
         part->scaleA = Vec3(event, 0);
@@ -205,7 +202,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
         _RandomPairs(event, 0, 3, values);
         part->scale = LVec3{values[0], values[1], values[2]};
         part->scaleMode = 0;
-        part->scaleMatrix = l3dEffectScaling(part->scale);
         break;
     case EFFECT_EVENT_SCALE_STOP:
         part->scaleMode = 0;
@@ -213,7 +209,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
     case EFFECT_EVENT_TURN: {
         const LQuat turn = Quat(event);
         l3dQuatMultiply(part->rotation, part->rotation, turn);
-        l3dMatRotationQuat(part->rotationMatrix, part->rotation);
         break;
     }
     case EFFECT_EVENT_SPIN:
@@ -233,7 +228,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
         PairVectors(event, a, w);
         const LQuat turn = _RandomTurn(a, w, event.F(6), event.F(7));
         l3dQuatMultiply(part->rotation, part->rotation, turn);
-        l3dMatRotationQuat(part->rotationMatrix, part->rotation);
         break;
     }
     case EFFECT_EVENT_SPIN_STOP:
@@ -278,7 +272,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
         if (event.type == EFFECT_EVENT_SCALE2_PICK) {
             part->scale = LVec3{values[0], values[0], values[1]};
             part->scaleMode = 0;
-            part->scaleMatrix = l3dEffectScaling(part->scale);
         } else {
             part->scaleA = LVec3{values[0], values[0], values[1]};
             part->scaleMode = 1;
@@ -297,7 +290,6 @@ void L3DEffectInterpreter::_RunEvent(L3D_EFFECT_WORKPART* part, const L3D_EFFECT
         if (event.type == EFFECT_EVENT_SCALE1_PICK) {
             part->scale = LVec3{values[0], values[0], values[0]};
             part->scaleMode = 0;
-            part->scaleMatrix = l3dEffectScaling(part->scale);
         } else {
             part->scaleA = LVec3{values[0], values[0], values[0]};
             part->scaleMode = 1;

@@ -20,11 +20,6 @@ std::uint32_t FirstEventFrom(const L3D_EFFECT_PARTDEF* def, std::int32_t frame)
     return l3dFirstEventFrom(def->eventCount, [events](std::uint32_t i) { return events[i].frame; }, frame);
 }
 
-void RebuildRotation(L3D_EFFECT_WORKPART* part)
-{
-    part->rotationMatrix = l3dEffectRotation(part->rotation);
-}
-
 void DropOldestSample(L3D_EFFECT_TRACKER* tracker)
 {
     std::memmove(&tracker->samples[0], &tracker->samples[1], (tracker->count - 1) * sizeof(L3D_EFFECT_SAMPLE));
@@ -167,28 +162,21 @@ void L3DEffectInterpreter::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& s
         }
     }
 
-    bool moved = false;
     if (part->translationMode == 1) {
         part->translation.x += part->translationA.x;
         part->translation.y += part->translationA.y;
         part->translation.z += part->translationA.z;
-        moved = true;
     } else if (part->translationMode == 2 &&
                l3dEffectIntervalStep(part->translationTimer, part->translationInterval)) {
         part->translation.x = part->translationA.x + _Random() * part->translationB.x;
         part->translation.y = part->translationA.y + _Random() * part->translationB.y;
         part->translation.z = part->translationA.z + _Random() * part->translationB.z;
-        moved = true;
     }
-    if (moved)
-        part->translationMatrix = l3dEffectTranslation(part->translation);
 
-    bool scaled = false;
     if (part->scaleMode == 1) {
         part->scale.x += part->scaleA.x;
         part->scale.y += part->scaleA.y;
         part->scale.z += part->scaleA.z;
-        scaled = true;
     } else if (part->scaleMode >= 2 && part->scaleMode <= L3D_EFFECT_SCALE_RANDOM1 &&
                l3dEffectIntervalStep(part->scaleTimer, part->scaleInterval)) {
         const float x = part->scaleA.x + _Random() * part->scaleB.x;
@@ -200,44 +188,43 @@ void L3DEffectInterpreter::_StepChannels(L3D_EFFECT_WORKPART* part, StepState& s
         } else {
             part->scale = LVec3{x, x, x};
         }
-        scaled = true;
     }
-    if (scaled)
-        part->scaleMatrix = l3dEffectScaling(part->scale);
 
     if (part->rotationMode == 1) {
         part->rotation = l3dEffectQuatMultiply(part->rotation, part->spin);
-        RebuildRotation(part);
     } else if (part->rotationMode == 2 && l3dEffectIntervalStep(part->rotationTimer, part->rotationInterval)) {
         const LQuat turn = _RandomTurn(part->axisA, part->axisB, part->angleA, part->angleB);
         part->rotation = l3dEffectQuatMultiply(part->rotation, turn);
-        RebuildRotation(part);
     }
 }
 
 void L3DEffectInterpreter::_StepPlacement(L3D_EFFECT_WORKPART* part)
 {
-    const LMat local =
-        l3dEffectMultiply(l3dEffectMultiply(part->scaleMatrix, part->rotationMatrix), part->translationMatrix);
+    const L3DEffectRows turned =
+        l3dEffectMultiplyRows(l3dEffectScalingRows(part->scale), l3dEffectRotationRows(part->rotation));
+    const L3DEffectRows local = l3dEffectMultiplyRows(turned, l3dEffectTranslationRows(part->translation));
 
     L3D_EFFECT_WORKROOT* root = part->root;
+    const LMat* parentMatrix = &part->parentMatrix;
+    const LQuat* parentRotation = &part->parentRotation;
     if (part == &root->rootPart) {
         if ((root->def->flags & EFFECT_FOLLOW) || part->frame == 0) {
-            part->parentMatrix =
-                l3dEffectMultiply(l3dEffectMultiply(root->placement, l3dEffectRotation(root->followRotation)),
-                                  l3dEffectTranslation(root->followPosition));
+            part->parentMatrix = l3dEffectMatOf(l3dEffectMultiplyRows(
+                l3dEffectMultiplyRows(l3dEffectRowsOf(root->placement), l3dEffectRotationRows(root->followRotation)),
+                l3dEffectTranslationRows(root->followPosition)));
             part->parentRotation = l3dEffectQuatMultiply(root->followRotation, root->rotation);
         }
     } else if (part->def->flags & PART_ATTACHED) {
-        part->parentMatrix = root->rootPart.worldMatrix;
-        part->parentRotation = root->rootPart.worldRotation;
+        // The root part has stepped this frame before any of its children.
+        parentMatrix = &root->rootPart.worldMatrix;
+        parentRotation = &root->rootPart.worldPlacement.rotation;
     } else if (part->frame == 0) {
         part->parentMatrix = root->rootPart.parentMatrix;
         part->parentRotation = root->rootPart.parentRotation;
     }
 
-    part->worldMatrix = l3dEffectMultiply(local, part->parentMatrix);
-    part->worldRotation = l3dEffectQuatMultiply(part->parentRotation, part->rotation);
+    part->worldMatrix = l3dEffectMatOf(l3dEffectMultiplyRows(local, l3dEffectRowsOf(*parentMatrix)));
+    const LQuat worldRotation = l3dEffectQuatMultiply(*parentRotation, part->rotation);
     const float w = part->worldMatrix.m[3][3];
     const LVec3 p{part->worldMatrix.m[3][0] / w, part->worldMatrix.m[3][1] / w, part->worldMatrix.m[3][2] / w};
     L3D_PLACEMENT& placement = part->worldPlacement;
@@ -245,8 +232,8 @@ void L3DEffectInterpreter::_StepPlacement(L3D_EFFECT_WORKPART* part)
     placement.position = p;
     placement.delta = LVec3{p.x - placement.previousPosition.x, p.y - placement.previousPosition.y,
                             p.z - placement.previousPosition.z};
-    placement.previousRotation = part->frame != 0 ? placement.rotation : part->worldRotation;
-    placement.rotation = part->worldRotation;
+    placement.previousRotation = part->frame != 0 ? placement.rotation : worldRotation;
+    placement.rotation = worldRotation;
 }
 
 void L3DEffectInterpreter::_StepDrawColor(L3D_EFFECT_WORKPART* part)

@@ -4,20 +4,24 @@
 #include "model/effect/l3d_effect_math.h"
 #include "render/renderer/l3d_renderer.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr std::uint32_t kMaxKeys = 0xFFFFFFFE;
 
-// A step reads and writes most of a part, and the parts of the effects lie
-// apart in memory: asking for all of the next one's lines while this one
-// steps hides the wait for them that following the list would otherwise
-// pay.
+// A step reads and writes the first lines of a part, and the parts of the
+// effects lie apart in memory: asking for those lines of the next one while
+// this one steps hides the wait for them that following the list would
+// otherwise pay.
 void PrefetchForStep(const L3D_EFFECT_WORKPART* part)
 {
     if (!part)
         return;
+    // The lines before the fields that only events and the chains' upkeep
+    // read.
     const char* bytes = reinterpret_cast<const char*>(part);
-    for (std::size_t offset = 0; offset < sizeof *part; offset += 64)
+    for (std::size_t offset = 0; offset < offsetof(L3D_EFFECT_WORKPART, prev); offset += 64)
         __builtin_prefetch(bytes + offset, 1);
 }
 

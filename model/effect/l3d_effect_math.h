@@ -13,24 +13,6 @@ inline LMat l3dEffectIdentity()
     return LMat{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
 
-inline LMat l3dEffectTranslation(const LVec3& t)
-{
-    LMat m = l3dEffectIdentity();
-    m.m[3][0] = t.x;
-    m.m[3][1] = t.y;
-    m.m[3][2] = t.z;
-    return m;
-}
-
-inline LMat l3dEffectScaling(const LVec3& s)
-{
-    LMat m = l3dEffectIdentity();
-    m.m[0][0] = s.x;
-    m.m[1][1] = s.y;
-    m.m[2][2] = s.z;
-    return m;
-}
-
 // Four floats in one register, for the draw's matrix products below.
 using L3DEffectFloat4 = float __attribute__((vector_size(16)));
 
@@ -41,20 +23,61 @@ inline L3DEffectFloat4 l3dEffectRow(const float (&row)[4])
     return r;
 }
 
+// A matrix as its four rows in registers. Matrices made on the spot and
+// multiplied at once stay in registers this way: written to memory a float
+// at a time and read back a row at a time they would wait for the stores.
+struct L3DEffectRows {
+    L3DEffectFloat4 row[4];
+};
+
+inline L3DEffectRows l3dEffectRowsOf(const LMat& m)
+{
+    return L3DEffectRows{{l3dEffectRow(m.m[0]), l3dEffectRow(m.m[1]), l3dEffectRow(m.m[2]), l3dEffectRow(m.m[3])}};
+}
+
+inline LMat l3dEffectMatOf(const L3DEffectRows& r)
+{
+    LMat m;
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(m.m[i], &r.row[i], sizeof r.row[i]);
+    return m;
+}
+
 // a * b, rounded exactly as l3dMatMultiply rounds it: each output row sums
 // the same four products in the same order, four columns at a time.
-inline LMat l3dEffectMultiply(const LMat& a, const LMat& b)
+inline L3DEffectRows l3dEffectMultiplyRows(const L3DEffectRows& a, const L3DEffectRows& b)
 {
-    const L3DEffectFloat4 b0 = l3dEffectRow(b.m[0]);
-    const L3DEffectFloat4 b1 = l3dEffectRow(b.m[1]);
-    const L3DEffectFloat4 b2 = l3dEffectRow(b.m[2]);
-    const L3DEffectFloat4 b3 = l3dEffectRow(b.m[3]);
-    LMat product;
+    L3DEffectRows product;
     for (int i = 0; i < 4; ++i) {
-        const L3DEffectFloat4 row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
-        std::memcpy(product.m[i], &row, sizeof row);
+        const L3DEffectFloat4 row = a.row[i];
+        product.row[i] = row[0] * b.row[0] + row[1] * b.row[1] + row[2] * b.row[2] + row[3] * b.row[3];
     }
     return product;
+}
+
+inline LMat l3dEffectMultiply(const LMat& a, const LMat& b)
+{
+    return l3dEffectMatOf(l3dEffectMultiplyRows(l3dEffectRowsOf(a), l3dEffectRowsOf(b)));
+}
+
+inline L3DEffectRows l3dEffectTranslationRows(const LVec3& t)
+{
+    return L3DEffectRows{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {t.x, t.y, t.z, 1}}};
+}
+
+inline L3DEffectRows l3dEffectScalingRows(const LVec3& s)
+{
+    return L3DEffectRows{{{s.x, 0, 0, 0}, {0, s.y, 0, 0}, {0, 0, s.z, 0}, {0, 0, 0, 1}}};
+}
+
+inline LMat l3dEffectTranslation(const LVec3& t)
+{
+    return l3dEffectMatOf(l3dEffectTranslationRows(t));
+}
+
+inline LMat l3dEffectScaling(const LVec3& s)
+{
+    return l3dEffectMatOf(l3dEffectScalingRows(s));
 }
 
 // a (x) b, rounded exactly as l3dQuatMultiply rounds it; inline, as the
@@ -66,13 +89,18 @@ inline LQuat l3dEffectQuatMultiply(const LQuat& a, const LQuat& b)
 }
 
 // The rotation of q, rounded exactly as l3dMatRotationQuat rounds it.
-inline LMat l3dEffectRotation(const LQuat& q)
+inline L3DEffectRows l3dEffectRotationRows(const LQuat& q)
 {
     const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    return LMat{{{1.0f - q.y * y2 - q.z * z2, q.x * y2 + q.w * z2, q.x * z2 - q.w * y2, 0.0f},
-                 {q.x * y2 - q.w * z2, 1.0f - q.x * x2 - q.z * z2, q.y * z2 + q.w * x2, 0.0f},
-                 {q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - q.x * x2 - q.y * y2, 0.0f},
-                 {0.0f, 0.0f, 0.0f, 1.0f}}};
+    return L3DEffectRows{{{1.0f - q.y * y2 - q.z * z2, q.x * y2 + q.w * z2, q.x * z2 - q.w * y2, 0.0f},
+                          {q.x * y2 - q.w * z2, 1.0f - q.x * x2 - q.z * z2, q.y * z2 + q.w * x2, 0.0f},
+                          {q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - q.x * x2 - q.y * y2, 0.0f},
+                          {0.0f, 0.0f, 0.0f, 1.0f}}};
+}
+
+inline LMat l3dEffectRotation(const LQuat& q)
+{
+    return l3dEffectMatOf(l3dEffectRotationRows(q));
 }
 
 // The point v through m, divided by w, rounded exactly as

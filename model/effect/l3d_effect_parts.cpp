@@ -52,9 +52,7 @@ void L3DEffectParts::InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT* ro
     part->translation = LVec3{0, 0, 0};
     part->scale = LVec3{1, 1, 1};
     part->rotation = LQuat{0, 0, 0, 1};
-    part->translationMatrix = part->scaleMatrix = part->rotationMatrix = l3dEffectIdentity();
     part->worldMatrix = l3dEffectIdentity();
-    part->worldRotation = LQuat{0, 0, 0, 1};
     for (float& channel : part->drawColor)
         channel = 1.0f;
     // A part steps its parent in on its frame 0; one made to jump before its

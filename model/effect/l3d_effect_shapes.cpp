@@ -73,14 +73,53 @@ L3D_RENDERER_VERTEX* Use(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std
     return vertices;
 }
 
-void DrawQuad(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
-              std::uint32_t color)
+// Corner (x, y, 0) of a quad through rows r, rounded exactly as
+// l3dEffectTransformCoord rounds it, from the corner's products by the
+// first two rows and the product by the third that every corner shares.
+LVec3 QuadCorner(const L3DEffectFloat4& xr, const L3DEffectFloat4& yr, const L3DEffectFloat4& zr,
+                 const L3DEffectFloat4& w)
 {
-    L3D_RENDERER_VERTEX* out = Use(renderer, record, kQuadVertices, l3dEffectQuadIndices, 6);
-    Put(out[0], LVec3{q.x[0], q.y[0], 0}, m, q.u[0], q.v[0], color);
-    Put(out[1], LVec3{q.x[0], q.y[2], 0}, m, q.u[0], q.v[2], color);
-    Put(out[2], LVec3{q.x[2], q.y[0], 0}, m, q.u[2], q.v[0], color);
-    Put(out[3], LVec3{q.x[2], q.y[2], 0}, m, q.u[2], q.v[2], color);
+    const L3DEffectFloat4 t = xr + yr + zr + w;
+    const float r = 1.0f / t[3];
+    return LVec3{t[0] * r, t[1] * r, t[2] * r};
+}
+
+// The unit square of the image through m. Everything is read into
+// registers before the first vertex is written: the vertices could, for all
+// the compiler knows, overlap m or the image, which would have every corner
+// read them again.
+void DrawQuad(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_IMAGE& image,
+              const L3DEffectRows& m, std::uint32_t color)
+{
+    const L3DEffectRows rows = m;
+    const float left = -image.pivotX;
+    const float right = 1 - image.pivotX;
+    const float top = image.pivotY;
+    const float bottom = image.pivotY - 1;
+    const float texLeft = image.texLeft;
+    const float texRight = image.texRight;
+    const float texTop = image.texTop;
+    const float texBottom = image.texBottom;
+    const L3DEffectFloat4 leftX = left * rows.row[0];
+    const L3DEffectFloat4 rightX = right * rows.row[0];
+    const L3DEffectFloat4 topY = top * rows.row[1];
+    const L3DEffectFloat4 bottomY = bottom * rows.row[1];
+    const L3DEffectFloat4 zeroZ = 0.0f * rows.row[2];
+    const LVec3 corners[kQuadVertices] = {
+        QuadCorner(leftX, topY, zeroZ, rows.row[3]),
+        QuadCorner(leftX, bottomY, zeroZ, rows.row[3]),
+        QuadCorner(rightX, topY, zeroZ, rows.row[3]),
+        QuadCorner(rightX, bottomY, zeroZ, rows.row[3]),
+    };
+    const float us[kQuadVertices] = {texLeft, texLeft, texRight, texRight};
+    const float vs[kQuadVertices] = {texTop, texBottom, texTop, texBottom};
+    L3D_RENDERER_VERTEX* out = Use(renderer, record, kQuadVertices, l3dZsdQuadIndices, 6);
+    for (std::uint32_t i = 0; i < kQuadVertices; ++i) {
+        out[i].position = corners[i];
+        out[i].color = color;
+        out[i].u = us[i];
+        out[i].v = vs[i];
+    }
 }
 
 void DrawCross(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q, const LMat& m,
@@ -119,16 +158,16 @@ void DrawCross3(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSq
 // and rotation move nothing, so the quad's axes are theirs through the
 // frame's facing-then-view matrix, and its origin is the part's position in
 // view space.
-void DrawBillboard(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const UnitSquare& q,
-                   const L3D_EFFECT_SHAPE_INPUT& in)
+void DrawBillboard(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
 {
-    const LMat scaled = l3dEffectMultiply(in.root.scaleMatrix, in.part.scaleMatrix);
-    LMat m = l3dEffectMultiply(l3dEffectMultiply(scaled, in.part.rotationMatrix), in.facingView);
+    const L3DEffectRows scaled =
+        l3dEffectMultiplyRows(l3dEffectRowsOf(in.root.scaleMatrix), l3dEffectScalingRows(in.part.scale));
+    const L3DEffectRows turned = l3dEffectMultiplyRows(scaled, l3dEffectRotationRows(in.part.rotation));
+    L3DEffectRows m = l3dEffectMultiplyRows(turned, l3dEffectRowsOf(in.facingView));
     const LVec3 position = l3dEffectOrigin(in.part.worldMatrix);
-    const L3DEffectFloat4 origin = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
-                                   position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
-    std::memcpy(m.m[3], &origin, sizeof origin);
-    DrawQuad(renderer, record, q, m, in.color);
+    m.row[3] = position.x * l3dEffectRow(in.view.m[0]) + position.y * l3dEffectRow(in.view.m[1]) +
+               position.z * l3dEffectRow(in.view.m[2]) + l3dEffectRow(in.view.m[3]);
+    DrawQuad(renderer, record, in.image, m, in.color);
 }
 
 bool DrawTrail(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
@@ -159,7 +198,6 @@ bool DrawTrail(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFF
 
 } // namespace
 
-const std::uint16_t l3dEffectQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 const std::uint16_t l3dEffectCrossIndices[24] = {0, 1, 2, 2, 1, 3, 2, 3,  4,  4,  3,  5,
                                                  6, 7, 8, 8, 7, 9, 8, 9, 10, 10, 9, 11};
 const std::array<std::uint16_t, 72> l3dEffectCross3Indices = MakeCross3Indices();
@@ -168,19 +206,18 @@ const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndic
 bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
                         const L3D_EFFECT_SHAPE_INPUT& input)
 {
-    const UnitSquare square(input.image);
     switch (model) {
     case -1:
-        DrawQuad(renderer, record, square, input.partView, input.color);
+        DrawQuad(renderer, record, input.image, l3dEffectRowsOf(input.partView), input.color);
         return true;
     case -2:
-        DrawCross(renderer, record, square, input.partView, input.color);
+        DrawCross(renderer, record, UnitSquare(input.image), input.partView, input.color);
         return true;
     case -3:
-        DrawCross3(renderer, record, square, input.partView, input.color);
+        DrawCross3(renderer, record, UnitSquare(input.image), input.partView, input.color);
         return true;
     case -4:
-        DrawBillboard(renderer, record, square, input);
+        DrawBillboard(renderer, record, input);
         return true;
     default:
         return DrawTrail(renderer, record, input);

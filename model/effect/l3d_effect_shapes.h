@@ -55,8 +55,8 @@ struct L3D_EFFECT_SHAPE_INPUT {
 bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
                         const L3D_EFFECT_SHAPE_INPUT& input);
 
-// The fixed index tables, exposed for the tests.
-extern const std::uint16_t l3dEffectQuadIndices[6];
+// The fixed index tables, exposed for the tests. Quads use the queue's own
+// quad table, l3dZsdQuadIndices, which the queue orders with less work.
 extern const std::uint16_t l3dEffectCrossIndices[24];
 extern const std::array<std::uint16_t, 72> l3dEffectCross3Indices;
 extern const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices;

@@ -23,67 +23,66 @@ constexpr std::uint32_t L3D_EFFECT_DRAW_RANDOM = 3;
 constexpr std::uint32_t L3D_EFFECT_SCALE_RANDOM2 = 3;
 constexpr std::uint32_t L3D_EFFECT_SCALE_RANDOM1 = 4;
 
-struct L3D_EFFECT_WORKPART {
+// The fields every step reads lie in the record's first cache lines, and
+// the record starts a line, so that a step touches few lines: first what
+// the draw reads as well (the image, the model, the colour, the world
+// matrix), then the channels, then the placement. What only events, random
+// channels and the chains' upkeep read comes after. A part's translation,
+// scale and rotation matrices are not kept: they are made from its
+// translation, scale and rotation when needed, which costs less than the
+// lines that would hold them; an attached part reads its parent's matrix and
+// turn from the root part.
+struct alignas(64) L3D_EFFECT_WORKPART {
     L3D_EFFECT_WORKROOT* root; // null while free
-    L3D_EFFECT_WORKPART* prev;
     L3D_EFFECT_WORKPART* next;
-    L3D_EFFECT_WORKPART* drawPrev;
     L3D_EFFECT_WORKPART* drawNext;
-    // What the draw reads of every part lies together from drawNext on, so
-    // that it takes few cache lines: the image, the model, the colour, the
-    // world matrix, and for billboards the rotation and scale matrices.
     std::int32_t image; // -1 none
     std::int32_t model;
     float drawColor[4];
     LMat worldMatrix;
-    LMat rotationMatrix;
-    LMat scaleMatrix;
 
     const L3D_EFFECT_PARTDEF* def;
     std::int32_t jumpFrame; // -1 none
     std::int32_t frame;     // -1 before the first step
     std::uint32_t eventIndex;
+    std::uint32_t drawMode;
+    std::int32_t imageTimer;
+    std::int32_t imageInterval;
+    std::int32_t imageLast;
+    std::uint32_t colorMode;
+    std::uint32_t translationMode;
+    std::uint32_t scaleMode;
+    std::uint32_t rotationMode;
+    L3D_EFFECT_TRACKER* tracker;
+    float color[4];
+    float colorA[4];
+    LVec3 translation;
+    LVec3 translationA;
+    LVec3 scale;
+    LVec3 scaleA;
+    LQuat rotation;
+    LQuat spin;
+    // The part's origin in the world; the source of the sounds it starts.
+    // Its rotation is the part's turn in the world.
+    L3D_PLACEMENT worldPlacement;
 
+    L3D_EFFECT_WORKPART* prev;
+    L3D_EFFECT_WORKPART* drawPrev;
+    // The parent's matrix and turn of a part that is not attached.
     LMat parentMatrix;
     LQuat parentRotation;
-    LQuat worldRotation;
-    // The part's origin in the world; the source of the sounds it starts.
-    L3D_PLACEMENT worldPlacement;
-    L3D_EFFECT_TRACKER* tracker;
-
     std::int32_t priority;
-    std::uint32_t drawMode;
-    std::int32_t imageFirst;
-    std::int32_t imageLast;
-    std::int32_t imageInterval;
-    std::int32_t imageTimer;
     std::int32_t basePriority;
-
-    float color[4];
-    std::uint32_t colorMode;
-    float colorA[4];
+    std::int32_t imageFirst;
     float colorB[4];
     std::int32_t colorInterval;
     std::int32_t colorTimer;
-
-    LVec3 translation;
-    LMat translationMatrix;
-    std::uint32_t translationMode;
-    LVec3 translationA;
     LVec3 translationB;
     std::int32_t translationInterval;
     std::int32_t translationTimer;
-
-    LVec3 scale;
-    std::uint32_t scaleMode;
-    LVec3 scaleA;
     LVec3 scaleB;
     std::int32_t scaleInterval;
     std::int32_t scaleTimer;
-
-    LQuat rotation;
-    std::uint32_t rotationMode;
-    LQuat spin;
     LVec3 axisA;
     LVec3 axisB;
     float angleA;

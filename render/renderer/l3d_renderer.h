@@ -115,7 +115,8 @@ public:
                                                   std::uint32_t matrixCount, const LMat& viewMatrix);
 
     // Queues a group with its elements, copying what they point at, except
-    // vertices already in the queue's storage (from ReserveZSDVertices);
+    // vertices already in the queue's storage (from ReserveZSDVertices) and
+    // the queue's own quad table (l3dZsdQuadIndices), which needs no copy;
     // unless an element says its indices are ordered, its triangles are put
     // far to near. An index past an element's vertices is fatal.
     void RegistZSD(const L3D_RENDERER_ZSD_GROUP& group);

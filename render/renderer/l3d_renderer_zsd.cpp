@@ -42,6 +42,30 @@ float TriangleKey(const L3D_RENDERER_VERTEX* positions, const std::uint16_t* tri
     return x * x + y * y + z * z;
 }
 
+// A quad's two triangles the other way round: (2, 1, 3) drawn first.
+constexpr std::uint16_t kZsdQuadSecondFirst[6] = {2, 1, 3, 0, 1, 2};
+
+// The order the general sort gives the quad of l3dZsdQuadIndices: the two
+// keys of TriangleKey, summed in the same order, without reading indices.
+const std::uint16_t* ZsdQuadOrder(const L3D_RENDERER_VERTEX* positions)
+{
+    const LVec3& a = positions[0].position;
+    const LVec3& b = positions[1].position;
+    const LVec3& c = positions[2].position;
+    const LVec3& d = positions[3].position;
+    const float x0 = a.x + b.x + c.x;
+    const float y0 = a.y + b.y + c.y;
+    const float z0 = a.z + b.z + c.z;
+    const float x1 = c.x + b.x + d.x;
+    const float y1 = c.y + b.y + d.y;
+    const float z1 = c.z + b.z + d.z;
+    const float first = x0 * x0 + y0 * y0 + z0 * z0;
+    const float second = x1 * x1 + y1 * y1 + z1 * z1;
+    // Far first: the first triangle only when the second's key is smaller;
+    // equal keys (and NaN) put the second triangle first.
+    return second < first ? l3dZsdQuadIndices : kZsdQuadSecondFirst;
+}
+
 // What DrawZSD draws next: either one element's own copies or the merge
 // buffers, with the fog of the group that began it.
 struct Batch {
@@ -56,6 +80,8 @@ struct Batch {
 };
 
 } // namespace
+
+const std::uint16_t l3dZsdQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 void L3DRenderer::_PushFreeGroups()
 {
@@ -102,8 +128,9 @@ void L3DRenderer::_SortTriangles(_L3D_RENDERER_ZSD_REGISTELEMENT& element, const
     if ((source.flags & L3D_ZSD_ORDERED) || source.indexCount < 3) {
         CheckIndices(source.indices, source.indexCount, source.vertexCount);
         if (source.indexCount != 0) {
-            element.indices = zsd.indexArena.Take(source.indexCount);
-            std::memcpy(element.indices, source.indices, source.indexCount * sizeof(std::uint16_t));
+            std::uint16_t* copy = zsd.indexArena.Take(source.indexCount);
+            std::memcpy(copy, source.indices, source.indexCount * sizeof(std::uint16_t));
+            element.indices = copy;
         }
         element.indexCount = source.indexCount;
         return;
@@ -185,7 +212,13 @@ void L3DRenderer::RegistZSD(const L3D_RENDERER_ZSD_GROUP& group)
             }
             element->vertexCount = source->vertexCount;
         }
-        _SortTriangles(*element, *source);
+        if (source->indices == l3dZsdQuadIndices && source->indexCount == 6 && source->vertexCount >= 4) {
+            element->indices =
+                (source->flags & L3D_ZSD_ORDERED) ? l3dZsdQuadIndices : ZsdQuadOrder(source->sortPositions);
+            element->indexCount = 6;
+        } else {
+            _SortTriangles(*element, *source);
+        }
     }
 }
 

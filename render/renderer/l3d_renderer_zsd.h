@@ -29,6 +29,12 @@ constexpr std::uint32_t L3D_ZSD_ORDERED = 0x2;
 // Merged batches stay within what 16-bit indices can name.
 constexpr std::uint32_t L3D_ZSD_MAX_BATCH_VERTICES = 65536;
 
+// The quad (0, 1, 2), (2, 1, 3), the commonest element. An element whose
+// indices are this very table, with six indices and at least four vertices,
+// is ordered without copying its indices or checking them; the order is
+// the one any other copy of the same indices gets.
+extern const std::uint16_t l3dZsdQuadIndices[6];
+
 // One piece of a queued group. `sortPositions` holds `vertexCount` vertices
 // whose positions are in view space; only they order the triangles. Every
 // index must name a vertex below `vertexCount`.
@@ -55,11 +61,12 @@ struct _L3D_RENDERER_ZSD_REGISTELEMENT {
     _L3D_RENDERER_ZSD_REGISTELEMENT* next = nullptr;
     L3DZsdCallback callback = nullptr;
     void* user = nullptr;
-    // Runs of the queue's arenas; null while their count is 0.
+    // Runs of the queue's arenas (or, for a quad, one of its two fixed
+    // orders); null while their count is 0.
     std::uint32_t vertexCount = 0;
     const L3D_RENDERER_VERTEX* vertices = nullptr;
     std::uint32_t indexCount = 0;
-    std::uint16_t* indices = nullptr;
+    const std::uint16_t* indices = nullptr;
 };
 
 struct _L3D_RENDERER_ZSD_REGISTGROUP {

@@ -27,18 +27,15 @@ public:
 
     // Whether `item` lies in one of the blocks; if so, `handedOut` is the
     // number of items from it to the end of what its block has handed out
-    // since the last Empty (0 when it lies past that). The newest block,
+    // since the last Empty (0 when it lies past that). The current block,
     // where a run just taken lies, is looked at first.
     bool Locate(const T* item, std::uint32_t& handedOut) const
     {
+        if (current_ < blockCount_ && LocateIn(current_, used_, item, handedOut))
+            return true;
         for (std::uint32_t b = blockCount_; b-- > 0;) {
-            const T* first = blocks_[b].items.Get();
-            if (std::less_equal<const T*>()(first, item) && std::less<const T*>()(item, first + blocks_[b].capacity)) {
-                const auto at = static_cast<std::uint32_t>(item - first);
-                const std::uint32_t used = b < current_ ? blocks_[b].used : b == current_ ? used_ : 0;
-                handedOut = at < used ? used - at : 0;
+            if (b != current_ && LocateIn(b, b < current_ ? blocks_[b].used : 0, item, handedOut))
                 return true;
-            }
         }
         return false;
     }
@@ -56,6 +53,17 @@ private:
         std::uint32_t capacity = 0;
         std::uint32_t used = 0; // handed out, for a block left behind
     };
+
+    // Locate within block `b`, of which `used` items are handed out.
+    bool LocateIn(std::uint32_t b, std::uint32_t used, const T* item, std::uint32_t& handedOut) const
+    {
+        const T* first = blocks_[b].items.Get();
+        if (!(std::less_equal<const T*>()(first, item) && std::less<const T*>()(item, first + blocks_[b].capacity)))
+            return false;
+        const auto at = static_cast<std::uint32_t>(item - first);
+        handedOut = at < used ? used - at : 0;
+        return true;
+    }
 
     T* TakeFromCurrentBlock(std::uint32_t n)
     {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -306,6 +307,41 @@ TEST_F(EffectDrawTest, QuadPivotPlacesTheUnitSquare)
         EXPECT_EQ(vertex(3).u, 0.3f);
         EXPECT_EQ(vertex(3).v, 0.4f);
         for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(vertex(i).color, 0xFFFFFFFFu);
+        renderer->DrawZSD();
+    }
+}
+
+TEST_F(EffectDrawTest, QuadCornersAreRoundedAsTransformingThemThroughWorldTimesViewRoundsThem)
+{
+    // Matrices of every entry, w included, and pivots off the grid: each
+    // corner must be the very floats of the corner through world x view.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> entry(-3.0f, 3.0f);
+    const auto randomMatrix = [&] {
+        LMat m;
+        for (auto& row : m.m)
+            for (float& value : row) value = entry(random);
+        m.m[3][3] += 8;  // w stays away from 0
+        return m;
+    };
+    image(0).pivotX = 0.3f;
+    image(0).pivotY = 0.7f;
+    L3D_EFFECT_WORKROOT& root = addRoot();
+    L3D_EFFECT_WORKPART& part = addPart(root, 0, -1);
+    install();
+    for (int round = 0; round < 20; ++round) {
+        part.worldMatrix = randomMatrix();
+        const LMat view = randomMatrix();
+        renderer->SetViewProj(view, kProjection);
+        manager.Draw();
+        const LMat m = product(part.worldMatrix, view);
+        const float xs[2] = {-0.3f, 1 - 0.3f};
+        const float ys[2] = {0.7f, 0.7f - 1};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const LVec3 expected = through(LVec3{xs[i / 2], ys[i % 2], 0}, m);
+            const LVec3 drawn = vertex(i).position;
+            EXPECT_EQ(std::memcmp(&drawn, &expected, sizeof drawn), 0) << "round " << round << ", corner " << i;
+        }
         renderer->DrawZSD();
     }
 }

@@ -107,7 +107,7 @@ TEST_F(EffectInterpreterTest, EachEventLeavesItsChannelInItsState)
         {"MOVE_RANDOM", {Ev(0, 15, {2, 0, 3, 0, 4, 0, 5})}, 1, [](const L3D_EFFECT_WORKPART& p) {
              ExpectVec(p.translation, 2, 3, 4);
              EXPECT_EQ(p.translationTimer, 5);
-             EXPECT_EQ(p.translationMatrix.m[3][2], 4.0f);
+             ExpectVec(p.worldPlacement.position, 2, 3, 4);
          }},
         {"MOVE_PICK", {Ev(0, 16, {1, 0, 2, 0, 3, 0})}, 1,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.worldPlacement.position, 1, 2, 3); }},
@@ -116,14 +116,14 @@ TEST_F(EffectInterpreterTest, EachEventLeavesItsChannelInItsState)
         {"MOVE_ADD_PICK", {Ev(0, 30, {1, 0, 0, 0, 0, 0})}, 2,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.translation, 2, 0, 0); }},
         {"SCALE", {Ev(0, 13, {1, 1, 1}), Ev(0, 18, {2, 3, 4})}, 1, [](const L3D_EFFECT_WORKPART& p) {
-             EXPECT_EQ(p.scaleMatrix.m[1][1], 3.0f);
+             ExpectVec(p.scale, 2, 3, 4);
              ExpectVec(p.worldPlacement.position, 1, 1, 1); // scale applies before translation
          }},
         {"SCALE_ADD", {Ev(0, 19, {1, 1, 1})}, 2, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 3, 3, 3); }},
         {"SCALE_RANDOM", {Ev(0, 20, {2, 0, 3, 0, 4, 0, 1})}, 2,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 3, 4); }},
         {"SCALE_PICK", {Ev(0, 21, {2, 0, 3, 0, 4, 0})}, 1,
-         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.scaleMatrix.m[2][2], 4.0f); }},
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 3, 4); }},
         {"SCALE_STOP", {Ev(0, 19, {1, 1, 1}), Ev(1, 22)}, 3,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 2); }},
         {"SCALE_ADD_PICK", {Ev(0, 31, {1, 0, 1, 0, 1, 0})}, 2,
@@ -131,7 +131,7 @@ TEST_F(EffectInterpreterTest, EachEventLeavesItsChannelInItsState)
         {"SCALE2_RANDOM", {Ev(0, 33, {2, 0, 3, 0, 1})}, 1,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 3); }},
         {"SCALE2_PICK", {Ev(0, 34, {2, 0, 3, 0})}, 1,
-         [](const L3D_EFFECT_WORKPART& p) { EXPECT_EQ(p.scaleMatrix.m[2][2], 3.0f); }},
+         [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 3); }},
         {"SCALE2_ADD_PICK", {Ev(0, 35, {1, 0, 2, 0})}, 1,
          [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 3); }},
         {"SCALE1_RANDOM", {Ev(0, 36, {2, 0, 1})}, 1, [](const L3D_EFFECT_WORKPART& p) { ExpectVec(p.scale, 2, 2, 2); }},
@@ -144,7 +144,7 @@ TEST_F(EffectInterpreterTest, EachEventLeavesItsChannelInItsState)
          }},
         {"SPIN", {Ev(0, 24, {0, 0, 1, 90})}, 2, [](const L3D_EFFECT_WORKPART& p) {
              ExpectQuat(p.rotation, 0, 0, 1, 0);
-             EXPECT_NEAR(p.rotationMatrix.m[0][0], -1.0f, 1e-6f);
+             EXPECT_NEAR(p.worldMatrix.m[0][0], -1.0f, 1e-6f);
          }},
         {"TURN_RANDOM", {Ev(0, 25, {0, 0, 0, 0, 1, 0, 90, 0, 1})}, 2,
          [](const L3D_EFFECT_WORKPART& p) { ExpectQuat(p.rotation, 0, 0, 1, 0); }},

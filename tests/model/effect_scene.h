@@ -111,7 +111,8 @@ private:
     {
         std::memset(static_cast<void*>(&part), 0, sizeof part);
         part.worldMatrix = world;
-        part.scaleMatrix = part.rotationMatrix = effectIdentity();
+        part.scale = LVec3{1, 1, 1};
+        part.rotation = LQuat{0, 0, 0, 1};
         for (float& c : part.drawColor) c = 1;
     }
 

@@ -295,6 +295,52 @@ TEST_F(L3DZsdTest, TwoTrianglesAreOrderedAsTheSortOrdersTheirKeys)
     }
 }
 
+TEST_F(L3DZsdTest, TheQueuesOwnQuadTableIsOrderedAsACopyOfItIs)
+{
+    // The quad table takes a shortcut past the index check and the general
+    // two-triangle order; a copy of the same indices takes neither. Both
+    // must draw the same order, bit for bit the same keys deciding it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<LVec3>> quads = {
+        {{-1, 1, 5}, {-1, -1, 5}, {1, 1, 5}, {1, -1, 5}},          // equal keys
+        {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 9}},              // second farther
+        {{0, 0, 9}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},              // first farther
+        {{1e8f, 0, 0}, {-1e8f, 0, 0}, {1, 0, 0}, {1e8f, 0, 0}},    // summed in another order, the other way
+        {{0, nan, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},            // NaN keys
+        {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, nan, 0}},
+        {{0.0f, 0, -0.0f}, {-0.0f, 0, 0.0f}, {0, 0, 0}, {-0.0f, 0, -0.0f}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
+    for (int q = 0; q < 200; ++q) {
+        std::vector<LVec3> quad(4);
+        for (LVec3& p : quad) p = LVec3{coordinate(random), coordinate(random), coordinate(random)};
+        quads.push_back(quad);
+    }
+    const std::vector<uint16_t> copy(l3dZsdQuadIndices, l3dZsdQuadIndices + 6);
+    for (const std::vector<LVec3>& quad : quads) {
+        std::vector<L3D_RENDERER_VERTEX> vertices(4);
+        for (int k = 0; k < 4; ++k) vertices[k].position = quad[k];
+        for (uint32_t flags : {0u, L3D_ZSD_ORDERED}) {
+            L3D_RENDERER_ZSD_ELEMENT copied{nullptr, 4, vertices.data(), vertices.data(), 6, copy.data(), recordOther,
+                                            &users[1], flags};
+            L3D_RENDERER_ZSD_ELEMENT own{&copied, 4, vertices.data(), vertices.data(), 6, l3dZsdQuadIndices, record,
+                                         &users[0], flags};
+            drawn.clear();
+            renderer.RegistZSD(L3D_RENDERER_ZSD_GROUP{{0, 0, 1}, &own});
+            renderer.DrawZSD();
+            ASSERT_EQ(drawn.size(), 2u);
+            EXPECT_EQ(drawn[0].indices, drawn[1].indices)
+                << quad[0].x << " " << quad[0].y << " " << quad[0].z << ", flags " << flags;
+        }
+    }
+    // Fewer than four vertices leave the table to the general check.
+    const std::vector<L3D_RENDERER_VERTEX> three = marked(3, 0);
+    L3D_RENDERER_ZSD_ELEMENT tooFew{nullptr, 3, three.data(), three.data(), 6, l3dZsdQuadIndices, record, &users[0], 0};
+    EXPECT_EQ(fatalText([&] { renderer.RegistZSD(L3D_RENDERER_ZSD_GROUP{{0, 0, 1}, &tooFew}); }),
+              "[L3DRenderer::RegistZSD] 頂点番号(3)が頂点数(3)を超えている");
+}
+
 TEST_F(L3DZsdTest, TheQueueKeepsCopiesSoCallersMayReuseTheirArrays)
 {
     std::vector<L3D_RENDERER_VERTEX> vertices = marked(3, 7);
