@@ -71,8 +71,10 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
-      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_SLOW,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_INCL_JMP_LT,
+      &&L_OP_PINCL_JMP_LT, &&L_OP_ADD_SET, &&L_OP_SUB_SET, &&L_OP_MUL_SET,
+      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_SLOW, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
@@ -303,6 +305,24 @@ bool SQVM::Run(Value& outres) {
         L_OP_MOD:
           if (sq_fast_arith('%', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
           goto arith_slow;
+        // The arithmetic and the SET that stores its result; a SET that
+        // cannot store straight into a slot runs on its own.
+#define ARITH_SET(OP)                                                                  \
+  {                                                                                    \
+    if (!sq_fast_arith(OP, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) goto arith_slow; \
+    Value* slot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);                      \
+    if (!slot) NEXT();                                                                 \
+    *slot = R[ip->_arg3];                                                              \
+    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3];     \
+    ++ip;                                                                              \
+    NEXT();                                                                            \
+  }
+        L_OP_ADD_SET: ARITH_SET('+')
+        L_OP_SUB_SET: ARITH_SET('-')
+        L_OP_MUL_SET: ARITH_SET('*')
+        L_OP_DIV_SET: ARITH_SET('/')
+        L_OP_MOD_SET: ARITH_SET('%')
+#undef ARITH_SET
         L_OP_ARITH:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
         arith_slow:
@@ -501,7 +521,9 @@ bool SQVM::Run(Value& outres) {
           SLOW();
         // A local's increment (`i++`), and with the jump after it a loop's
         // counter and its jump back.
-#define INCREMENT_LOCAL(POST, JUMP)                                                \
+// A loop's condition reached that way runs straight on, its constant's load
+// skipped over as a dispatch would.
+#define INCREMENT_LOCAL(POST, JUMP, THEN)                                          \
   {                                                                                \
     Value& local = R[IN->_arg1];                                                   \
     if (local._type != OT_INTEGER) SLOW();                                         \
@@ -509,12 +531,20 @@ bool SQVM::Run(Value& outres) {
     local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));      \
     R[IN->_arg0].SetInteger(POST ? old : local._unVal.nInteger);                   \
     if (JUMP) ip += 1 + ip->_arg1;                                                 \
-    NEXT();                                                                        \
+    THEN;                                                                          \
   }
-        L_OP_INCL: INCREMENT_LOCAL(false, false)
-        L_OP_PINCL: INCREMENT_LOCAL(true, false)
-        L_OP_INCL_JMP: INCREMENT_LOCAL(false, true)
-        L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true)
+#define RUN_LOOP_CONDITION() \
+  do {                       \
+    ++ip;                    \
+    goto L_OP_LOADINT_LT_JZ; \
+  } while (0)
+        L_OP_INCL: INCREMENT_LOCAL(false, false, NEXT())
+        L_OP_PINCL: INCREMENT_LOCAL(true, false, NEXT())
+        L_OP_INCL_JMP: INCREMENT_LOCAL(false, true, NEXT())
+        L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true, NEXT())
+        L_OP_INCL_JMP_LT: INCREMENT_LOCAL(false, true, RUN_LOOP_CONDITION())
+        L_OP_PINCL_JMP_LT: INCREMENT_LOCAL(true, true, RUN_LOOP_CONDITION())
+#undef RUN_LOOP_CONDITION
 #undef INCREMENT_LOCAL
         L_OP_CMP: {
           bool r;
