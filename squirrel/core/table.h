@@ -19,7 +19,7 @@ struct SQTable final : SQCollectable {
 
   // Own slot lookup; nullptr when absent.
   Node* Find(const SQObject& key) const {
-    if (key._type == OT_STRING) return FindString(key._unVal.pString);
+    if (key._type == OT_STRING) [[likely]] return FindString(key._unVal.pString);
     return FindGeneric(key);
   }
   // Strings are interned: a key matches by identity.

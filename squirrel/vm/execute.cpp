@@ -230,7 +230,7 @@ bool SQVM::Run(Value& outres) {
     const Value& obj = R[IN->_arg2];                                          \
     const Value* slot = sq_direct_slot(obj, key);                             \
     if (!slot) slot = RootFallbackSlot(obj, key);                             \
-    if (slot && slot->_type != OT_WEAKREF) {                                  \
+    if (slot && slot->_type != OT_WEAKREF) [[likely]] {                     \
       /* Counted first: storing `this` may release what holds the slot. */    \
       const SQObject callee = sq_addref(*slot);                               \
       R[IN->_arg3] = obj;                                                     \
@@ -245,8 +245,8 @@ bool SQVM::Run(Value& outres) {
     const Value& obj = OBJ;                                                   \
     const Value* slot = sq_direct_slot(obj, key);                             \
     if (!slot) slot = RootFallbackSlot(obj, key);                             \
-    if (slot && slot->_type != OT_WEAKREF) {                                  \
-      R[IN->_arg0] = *slot;                                                   \
+    if (slot && slot->_type != OT_WEAKREF) [[likely]] {                     \
+      sq_store_member(R[IN->_arg0], *slot);                                   \
       NEXT();                                                                 \
     }                                                                         \
     SLOW();                                                                   \
@@ -271,7 +271,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_SET: {
           if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
-            *slot = R[IN->_arg3];
+            sq_store_member(*slot, R[IN->_arg3]);
             if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
             NEXT();
           }
@@ -279,7 +279,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_SET_DISCARD:
           if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
-            *slot = R[IN->_arg3];
+            sq_store_member(*slot, R[IN->_arg3]);
             NEXT();
           }
           SLOW();
@@ -312,7 +312,7 @@ bool SQVM::Run(Value& outres) {
     if (!sq_fast_arith(OP, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) goto arith_slow; \
     Value* slot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);                      \
     if (!slot) NEXT();                                                                 \
-    *slot = R[ip->_arg3];                                                              \
+    sq_store_member(*slot, R[ip->_arg3]);                                              \
     if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3];     \
     ++ip;                                                                              \
     NEXT();                                                                            \
@@ -441,8 +441,8 @@ bool SQVM::Run(Value& outres) {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-          if (slot && slot->_type != OT_WEAKREF) {
-            R[IN->_arg0] = *slot;
+          if (slot && slot->_type != OT_WEAKREF) [[likely]] {
+            sq_store_member(R[IN->_arg0], *slot);
             ++ip;
             NEXT();
           }
@@ -454,7 +454,7 @@ bool SQVM::Run(Value& outres) {
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           // A class is none of the containers sq_direct_slot reads.
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-          if (slot && slot->_type != OT_WEAKREF) {
+          if (slot && slot->_type != OT_WEAKREF) [[likely]] {
             // Counted first: storing `this` may release what holds the slot.
             const SQObject callee = sq_addref(*slot);
             R[ip->_arg3] = outer;
