@@ -114,9 +114,9 @@ enum SQOpcode : uint8_t {
   _OP_LOADINT_BAND = 0x59,
   // LOADINT_CMP_JZ whose comparison is `<` (`i < 10` as a loop's condition).
   _OP_LOADINT_LT_JZ = 0x5A,
-  // INCL_JMP or PINCL_JMP whose jump lands on a LOADINT_LT_JZ (the counter of
-  // `for (...; i < 10; i++)` and its condition): the condition runs without
-  // a dispatch of its own.
+  // INCL_JMP or PINCL_JMP whose jump lands on a LOADINT_LT_JZ that compares
+  // the counter (`for (...; i < 10; i++)`): the condition runs without a
+  // dispatch of its own.
   _OP_INCL_JMP_LT = 0x5B,
   _OP_PINCL_JMP_LT = 0x5C,
   // ADD, SUB, MUL, DIV or MOD, then the SET after it that stores the result

@@ -80,11 +80,17 @@ bool KeyOfCompoundAssignment(const SQInstruction& load, const SQInstruction& nex
 }
 
 // Whether the JMP after the increment code[pos] goes back to a LOADINT_LT_JZ
-// (a loop's condition). Instructions before pos have their in-memory opcodes
-// already.
+// that compares the counter (a loop's condition), with the counter kept
+// apart from the increment's result and the condition's constant, so that
+// the counter's new value is the one compared. Instructions before pos have
+// their in-memory opcodes already.
 bool JumpsBackToLessThan(const SQInstruction* code, size_t pos) {
+  const SQInstruction& inc = code[pos];
   const int64_t target = static_cast<int64_t>(pos) + 2 + code[pos + 1]._arg1;
-  return target >= 0 && target < static_cast<int64_t>(pos) && code[target].op == _OP_LOADINT_LT_JZ;
+  if (target < 0 || target >= static_cast<int64_t>(pos) || code[target].op != _OP_LOADINT_LT_JZ) return false;
+  const SQInstruction& constant = code[target];
+  const SQInstruction& cmp = code[target + 1];
+  return cmp._arg2 == inc._arg1 && inc._arg0 != inc._arg1 && constant._arg0 != inc._arg1;
 }
 
 // The in-memory opcode of code[pos], decided from the file opcodes of the

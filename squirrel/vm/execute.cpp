@@ -521,9 +521,7 @@ bool SQVM::Run(Value& outres) {
           SLOW();
         // A local's increment (`i++`), and with the jump after it a loop's
         // counter and its jump back.
-// A loop's condition reached that way runs straight on, its constant's load
-// skipped over as a dispatch would.
-#define INCREMENT_LOCAL(POST, JUMP, THEN)                                          \
+#define INCREMENT_LOCAL(POST, JUMP)                                                \
   {                                                                                \
     Value& local = R[IN->_arg1];                                                   \
     if (local._type != OT_INTEGER) SLOW();                                         \
@@ -531,21 +529,35 @@ bool SQVM::Run(Value& outres) {
     local._unVal.nInteger = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));      \
     R[IN->_arg0].SetInteger(POST ? old : local._unVal.nInteger);                   \
     if (JUMP) ip += 1 + ip->_arg1;                                                 \
-    THEN;                                                                          \
+    NEXT();                                                                        \
   }
-#define RUN_LOOP_CONDITION() \
-  do {                       \
-    ++ip;                    \
-    goto L_OP_LOADINT_LT_JZ; \
-  } while (0)
-        L_OP_INCL: INCREMENT_LOCAL(false, false, NEXT())
-        L_OP_PINCL: INCREMENT_LOCAL(true, false, NEXT())
-        L_OP_INCL_JMP: INCREMENT_LOCAL(false, true, NEXT())
-        L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true, NEXT())
-        L_OP_INCL_JMP_LT: INCREMENT_LOCAL(false, true, RUN_LOOP_CONDITION())
-        L_OP_PINCL_JMP_LT: INCREMENT_LOCAL(true, true, RUN_LOOP_CONDITION())
-#undef RUN_LOOP_CONDITION
+        L_OP_INCL: INCREMENT_LOCAL(false, false)
+        L_OP_PINCL: INCREMENT_LOCAL(true, false)
+        L_OP_INCL_JMP: INCREMENT_LOCAL(false, true)
+        L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true)
 #undef INCREMENT_LOCAL
+        // The counter's increment, the jump back and the `counter < k` it
+        // lands on: the comparison takes the new count at hand. Every
+        // register is written as the instructions one by one would.
+#define INCREMENT_LOOP(POST)                                                       \
+  {                                                                                \
+    Value& local = R[IN->_arg1];                                                   \
+    if (local._type != OT_INTEGER) SLOW();                                         \
+    const SQInteger old = local._unVal.nInteger;                                   \
+    const SQInteger now = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));        \
+    local._unVal.nInteger = now;                                                   \
+    R[IN->_arg0].SetInteger(POST ? old : now);                                     \
+    const SQInstruction* const cond = ip + 1 + ip->_arg1;                          \
+    const SQInteger k = cond->_arg1;                                               \
+    R[cond->_arg0].SetInteger(k);                                                  \
+    const bool r = now < k;                                                        \
+    R[cond[1]._arg0].SetBool(r);                                                   \
+    ip = cond + 3 + (r ? 0 : cond[2]._arg1);                                       \
+    NEXT();                                                                        \
+  }
+        L_OP_INCL_JMP_LT: INCREMENT_LOOP(false)
+        L_OP_PINCL_JMP_LT: INCREMENT_LOOP(true)
+#undef INCREMENT_LOOP
         L_OP_CMP: {
           bool r;
           if (!sq_fast_compare(IN->_arg3, R[IN->_arg2], R[IN->_arg1], r)) SLOW();
