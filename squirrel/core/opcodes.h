@@ -114,19 +114,32 @@ enum SQOpcode : uint8_t {
   _OP_LOADINT_BAND = 0x59,
   // LOADINT_CMP_JZ whose comparison is `<` (`i < 10` as a loop's condition).
   _OP_LOADINT_LT_JZ = 0x5A,
+  // INCL_JMP or PINCL_JMP whose jump lands on a LOADINT_LT_JZ that compares
+  // the counter (`for (...; i < 10; i++)`): the condition runs without a
+  // dispatch of its own.
+  _OP_INCL_JMP_LT = 0x5B,
+  _OP_PINCL_JMP_LT = 0x5C,
+  // ADD, SUB, MUL, DIV or MOD, then the SET after it that stores the result
+  // (`obj.key = a + b`).
+  _OP_ADD_SET = 0x5D,
+  _OP_SUB_SET = 0x5E,
+  _OP_MUL_SET = 0x5F,
+  _OP_DIV_SET = 0x60,
+  _OP_MOD_SET = 0x61,
 };
 
 // The file opcode of an instruction in memory.
 inline uint8_t sq_file_opcode(uint8_t op) {
   switch (op) {
-    case _OP_ADD: case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: return _OP_ARITH;
+    case _OP_ADD: case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD:
+    case _OP_ADD_SET: case _OP_SUB_SET: case _OP_MUL_SET: case _OP_DIV_SET: case _OP_MOD_SET: return _OP_ARITH;
     case _OP_LOADINT_ADD: case _OP_LOADINT_SUB: case _OP_LOADINT_MUL: case _OP_LOADINT_DIV: case _OP_LOADINT_MOD:
     case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: case _OP_LOADINT_BAND:
     case _OP_LOADINT_LT_JZ: return _OP_LOADINT;
     case _OP_LOADFLOAT_ADD: case _OP_LOADFLOAT_SUB: case _OP_LOADFLOAT_MUL: case _OP_LOADFLOAT_DIV: return _OP_LOADFLOAT;
     case _OP_CMP_JZ: return _OP_CMP;
-    case _OP_INCL_JMP: return _OP_INCL;
-    case _OP_PINCL_JMP: return _OP_PINCL;
+    case _OP_INCL_JMP: case _OP_INCL_JMP_LT: return _OP_INCL;
+    case _OP_PINCL_JMP: case _OP_PINCL_JMP_LT: return _OP_PINCL;
     case _OP_LOADFREEVAR_GETK: case _OP_LOADFREEVAR_PREPCALLK: case _OP_LOADFREEVAR_LOAD: return _OP_LOADFREEVAR;
     case _OP_SET_DISCARD: return _OP_SET;
     case _OP_LOAD_COMPARITH: return _OP_LOAD;

@@ -40,8 +40,20 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
 }
 
 static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&
-                  _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD,
-              "fused constant opcodes follow the operator opcodes' order");
+                  _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD &&
+                  _OP_MOD_SET - _OP_ADD_SET == _OP_MOD - _OP_ADD,
+              "fused operator opcodes follow the operator opcodes' order");
+
+// An arithmetic instruction, fused with the SET after it when that one
+// stores its result.
+uint8_t ArithmeticOpcode(const SQInstruction* code, size_t count, size_t pos) {
+  const SQInstruction& in = code[pos];
+  const uint8_t arith = ArithOpcode(in._arg3);
+  if (arith == _OP_ARITH || pos + 1 >= count) return arith;
+  const SQInstruction& next = code[pos + 1];
+  if (next.op != _OP_SET || next._arg3 != in._arg0) return arith;
+  return static_cast<uint8_t>(_OP_ADD_SET + (arith - _OP_ADD));
+}
 
 // Whether next, run right after an instruction, writes register reg before
 // anything else can read it or run code that could see what it held: a
@@ -67,21 +79,39 @@ bool KeyOfCompoundAssignment(const SQInstruction& load, const SQInstruction& nex
   return obj != load._arg0 && val != load._arg0;
 }
 
+// Whether the JMP after the increment code[pos] goes back to a LOADINT_LT_JZ
+// that compares the counter (a loop's condition), with the counter kept
+// apart from the increment's result and the condition's constant, so that
+// the counter's new value is the one compared. Instructions before pos have
+// their in-memory opcodes already.
+bool JumpsBackToLessThan(const SQInstruction* code, size_t pos) {
+  const SQInstruction& inc = code[pos];
+  const int64_t target = static_cast<int64_t>(pos) + 2 + code[pos + 1]._arg1;
+  if (target < 0 || target >= static_cast<int64_t>(pos) || code[target].op != _OP_LOADINT_LT_JZ) return false;
+  const SQInstruction& constant = code[target];
+  const SQInstruction& cmp = code[target + 1];
+  return cmp._arg2 == inc._arg1 && inc._arg0 != inc._arg1 && constant._arg0 != inc._arg1;
+}
+
 // The in-memory opcode of code[pos], decided from the file opcodes of the
 // instructions from pos on, so that a pass front to back can store each one
 // as it goes. A fused instruction runs the one after it as well and skips
 // it; a jump to that one still runs it alone, so it keeps its own meaning.
 uint8_t QuickenedOpcode(const SQInstruction* code, size_t count, size_t pos) {
   const SQInstruction& in = code[pos];
-  if (in.op == _OP_ARITH) return ArithOpcode(in._arg3);
+  if (in.op == _OP_ARITH) return ArithmeticOpcode(code, count, pos);
   if (pos + 1 >= count) return in.op;
   const SQInstruction& next = code[pos + 1];
   switch (in.op) {
     case _OP_CMP: return TestsResult(in, next) ? static_cast<uint8_t>(_OP_CMP_JZ) : in.op;
     case _OP_LOADINT:
     case _OP_LOADFLOAT: return ConstantOpcode(code, count, pos);
-    case _OP_INCL: return next.op == _OP_JMP ? static_cast<uint8_t>(_OP_INCL_JMP) : in.op;
-    case _OP_PINCL: return next.op == _OP_JMP ? static_cast<uint8_t>(_OP_PINCL_JMP) : in.op;
+    case _OP_INCL:
+      if (next.op != _OP_JMP) return in.op;
+      return JumpsBackToLessThan(code, pos) ? static_cast<uint8_t>(_OP_INCL_JMP_LT) : static_cast<uint8_t>(_OP_INCL_JMP);
+    case _OP_PINCL:
+      if (next.op != _OP_JMP) return in.op;
+      return JumpsBackToLessThan(code, pos) ? static_cast<uint8_t>(_OP_PINCL_JMP_LT) : static_cast<uint8_t>(_OP_PINCL_JMP);
     case _OP_LOADFREEVAR:
       if (next.op == _OP_LOAD) return _OP_LOADFREEVAR_LOAD;
       if (next._arg2 != in._arg0 || next._arg0 != in._arg0) return in.op;

@@ -78,6 +78,13 @@ SQTable::Node* SQTable::FindGeneric(const SQObject& key) const {
   return nullptr;
 }
 
+SQTable::Node* SQTable::FindStringInChain(Node* n, const SQString* key) {
+  for (; n; n = n->next) {
+    if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
+  }
+  return nullptr;
+}
+
 void SQTable::NewSlot(const Value& key, const Value& val) {
   if (Node* existing = Find(key)) {
     existing->val = val;

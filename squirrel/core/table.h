@@ -19,7 +19,7 @@ struct SQTable final : SQCollectable {
 
   // Own slot lookup; nullptr when absent.
   Node* Find(const SQObject& key) const {
-    if (key._type == OT_STRING) return FindString(key._unVal.pString);
+    if (key._type == OT_STRING) [[likely]] return FindString(key._unVal.pString);
     return FindGeneric(key);
   }
   // Strings are interned: a key matches by identity.
@@ -27,11 +27,8 @@ struct SQTable final : SQCollectable {
   // found at its main position costs no jump into a loop.
   Node* FindString(const SQString* key) const {
     Node* n = &_nodes[key->_hash & _nodemask];
-    if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
-    for (n = n->next; n; n = n->next) {
-      if (n->key._type == OT_STRING && n->key._unVal.pString == key) return n;
-    }
-    return nullptr;
+    if (n->key._type == OT_STRING && n->key._unVal.pString == key) [[likely]] return n;
+    return FindStringInChain(n->next, key);
   }
   bool Get(const SQObject& key, Value& out) const {
     Node* n = Find(key);
@@ -65,6 +62,7 @@ struct SQTable final : SQCollectable {
  private:
   SQTable(SQSharedState* ss, SQInteger nodes);
   Node* FindGeneric(const SQObject& key) const;
+  static Node* FindStringInChain(Node* n, const SQString* key);
   Node* MainPosition(const SQObject& key) const;
   void AllocNodes(SQInteger n);
   void FreeNodes(Node* nodes, SQInteger n);

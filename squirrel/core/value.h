@@ -124,13 +124,14 @@ class Value : public SQObject {
     if (sq_isrefcounted(_type)) sq_addref_raw(_unVal.pRefCounted);
   }
   // Stores a scalar (its 32 bits zero-extended, so that equal scalars have
-  // equal raw words); a held object is released after the store.
+  // equal raw words); a held object is released after the store. A scalar
+  // mostly replaces another, so the release stays out of the straight path.
   [[gnu::always_inline]] void SetScalar(SQObjectType t, uint64_t raw) {
     SQObjectType oldType = _type;
     SQRefCounted* oldObject = _unVal.pRefCounted;
     _type = t;
     _unVal.raw = raw;
-    if (sq_isrefcounted(oldType)) sq_release_raw(oldObject);
+    if (sq_isrefcounted(oldType)) [[unlikely]] sq_release_raw(oldObject);
   }
 };
 

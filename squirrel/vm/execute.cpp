@@ -71,8 +71,10 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFLOAT_MUL, &&L_OP_LOADFLOAT_DIV, &&L_OP_CMP_JZ, &&L_OP_LOADINT_CMP,
       &&L_OP_LOADINT_CMP_JZ, &&L_OP_LOADINT_BITW, &&L_OP_INCL_JMP, &&L_OP_PINCL_JMP,
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
-      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_SLOW,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
+      &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_INCL_JMP_LT,
+      &&L_OP_PINCL_JMP_LT, &&L_OP_ADD_SET, &&L_OP_SUB_SET, &&L_OP_MUL_SET,
+      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_SLOW, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
       UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
@@ -228,7 +230,7 @@ bool SQVM::Run(Value& outres) {
     const Value& obj = R[IN->_arg2];                                          \
     const Value* slot = sq_direct_slot(obj, key);                             \
     if (!slot) slot = RootFallbackSlot(obj, key);                             \
-    if (slot && slot->_type != OT_WEAKREF) {                                  \
+    if (slot && slot->_type != OT_WEAKREF) [[likely]] {                     \
       /* Counted first: storing `this` may release what holds the slot. */    \
       const SQObject callee = sq_addref(*slot);                               \
       R[IN->_arg3] = obj;                                                     \
@@ -243,8 +245,8 @@ bool SQVM::Run(Value& outres) {
     const Value& obj = OBJ;                                                   \
     const Value* slot = sq_direct_slot(obj, key);                             \
     if (!slot) slot = RootFallbackSlot(obj, key);                             \
-    if (slot && slot->_type != OT_WEAKREF) {                                  \
-      R[IN->_arg0] = *slot;                                                   \
+    if (slot && slot->_type != OT_WEAKREF) [[likely]] {                     \
+      sq_store_member(R[IN->_arg0], *slot);                                   \
       NEXT();                                                                 \
     }                                                                         \
     SLOW();                                                                   \
@@ -269,7 +271,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_SET: {
           if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
-            *slot = R[IN->_arg3];
+            sq_store_member(*slot, R[IN->_arg3]);
             if (IN->_arg0 != IN->_arg3) R[IN->_arg0] = R[IN->_arg3];
             NEXT();
           }
@@ -277,7 +279,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_SET_DISCARD:
           if (Value* slot = sq_direct_set_slot(R[IN->_arg1], R[IN->_arg2])) {
-            *slot = R[IN->_arg3];
+            sq_store_member(*slot, R[IN->_arg3]);
             NEXT();
           }
           SLOW();
@@ -303,6 +305,24 @@ bool SQVM::Run(Value& outres) {
         L_OP_MOD:
           if (sq_fast_arith('%', R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
           goto arith_slow;
+        // The arithmetic and the SET that stores its result; a SET that
+        // cannot store straight into a slot runs on its own.
+#define ARITH_SET(OP)                                                                  \
+  {                                                                                    \
+    if (!sq_fast_arith(OP, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) goto arith_slow; \
+    Value* slot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);                      \
+    if (!slot) NEXT();                                                                 \
+    sq_store_member(*slot, R[ip->_arg3]);                                              \
+    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3];     \
+    ++ip;                                                                              \
+    NEXT();                                                                            \
+  }
+        L_OP_ADD_SET: ARITH_SET('+')
+        L_OP_SUB_SET: ARITH_SET('-')
+        L_OP_MUL_SET: ARITH_SET('*')
+        L_OP_DIV_SET: ARITH_SET('/')
+        L_OP_MOD_SET: ARITH_SET('%')
+#undef ARITH_SET
         L_OP_ARITH:
           if (sq_fast_arith(IN->_arg3, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) NEXT();
         arith_slow:
@@ -421,8 +441,8 @@ bool SQVM::Run(Value& outres) {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-          if (slot && slot->_type != OT_WEAKREF) {
-            R[IN->_arg0] = *slot;
+          if (slot && slot->_type != OT_WEAKREF) [[likely]] {
+            sq_store_member(R[IN->_arg0], *slot);
             ++ip;
             NEXT();
           }
@@ -434,7 +454,7 @@ bool SQVM::Run(Value& outres) {
           const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
           // A class is none of the containers sq_direct_slot reads.
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
-          if (slot && slot->_type != OT_WEAKREF) {
+          if (slot && slot->_type != OT_WEAKREF) [[likely]] {
             // Counted first: storing `this` may release what holds the slot.
             const SQObject callee = sq_addref(*slot);
             R[ip->_arg3] = outer;
@@ -516,6 +536,28 @@ bool SQVM::Run(Value& outres) {
         L_OP_INCL_JMP: INCREMENT_LOCAL(false, true)
         L_OP_PINCL_JMP: INCREMENT_LOCAL(true, true)
 #undef INCREMENT_LOCAL
+        // The counter's increment, the jump back and the `counter < k` it
+        // lands on: the comparison takes the new count at hand. Every
+        // register is written as the instructions one by one would.
+#define INCREMENT_LOOP(POST)                                                       \
+  {                                                                                \
+    Value& local = R[IN->_arg1];                                                   \
+    if (local._type != OT_INTEGER) SLOW();                                         \
+    const SQInteger old = local._unVal.nInteger;                                   \
+    const SQInteger now = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));        \
+    local._unVal.nInteger = now;                                                   \
+    R[IN->_arg0].SetInteger(POST ? old : now);                                     \
+    const SQInstruction* const cond = ip + 1 + ip->_arg1;                          \
+    const SQInteger k = cond->_arg1;                                               \
+    R[cond->_arg0].SetInteger(k);                                                  \
+    const bool r = now < k;                                                        \
+    R[cond[1]._arg0].SetBool(r);                                                   \
+    ip = cond + 3 + (r ? 0 : cond[2]._arg1);                                       \
+    NEXT();                                                                        \
+  }
+        L_OP_INCL_JMP_LT: INCREMENT_LOOP(false)
+        L_OP_PINCL_JMP_LT: INCREMENT_LOOP(true)
+#undef INCREMENT_LOOP
         L_OP_CMP: {
           bool r;
           if (!sq_fast_compare(IN->_arg3, R[IN->_arg2], R[IN->_arg1], r)) SLOW();

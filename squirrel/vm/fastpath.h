@@ -17,6 +17,18 @@
   if (!dest.sameAs(v)) dest = v;
 }
 
+// dest = v for member reads and writes, which mostly move numbers: a scalar
+// over a scalar is stored by straight-line code, without a jump around each
+// count change; anything else takes the full assignment.
+[[gnu::always_inline]] inline void sq_store_member(Value& dest, const Value& v) {
+  if (((dest._type | v._type) & SQOBJECT_REF_COUNTED) == 0) [[likely]] {
+    dest._type = v._type;
+    dest._unVal.raw = v._unVal.raw;
+    return;
+  }
+  dest = v;
+}
+
 // + - * / % of two integers, a zero or -1 divisor excepted (their errors and
 // overflow take the full path).
 [[gnu::always_inline]] inline bool sq_int_arith(SQInteger op, SQInteger x, SQInteger y, Value& dest) {
@@ -160,9 +172,10 @@
 // reference.
 [[gnu::always_inline]] inline const Value* sq_direct_slot(const Value& obj, const Value& key) {
   switch (obj._type) {
-    case OT_TABLE: {
+    case OT_TABLE: [[likely]] {
       SQTable::Node* n = obj._unVal.pTable->Find(key);
-      return n ? &n->val : nullptr;
+      if (n) [[likely]] return &n->val;
+      return nullptr;
     }
     case OT_ARRAY: {
       if (key._type != OT_INTEGER) return nullptr;
@@ -181,9 +194,10 @@
 // slot of a table, an element of an array, a field of an instance.
 [[gnu::always_inline]] inline Value* sq_direct_set_slot(const Value& obj, const Value& key) {
   switch (obj._type) {
-    case OT_TABLE: {
+    case OT_TABLE: [[likely]] {
       SQTable::Node* n = obj._unVal.pTable->Find(key);
-      return n ? &n->val : nullptr;
+      if (n) [[likely]] return &n->val;
+      return nullptr;
     }
     case OT_ARRAY: {
       if (key._type != OT_INTEGER) return nullptr;

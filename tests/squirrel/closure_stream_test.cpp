@@ -223,6 +223,36 @@ TEST_F(ClosureStream, ClosuresThatHaveRunWriteTheStreamTheyWereReadFrom) {
   EXPECT_EQ(first, second);
 }
 
+// Instructions the compiler never arranges so still run as written when a
+// fused handler would take them together: a loop whose post-increment
+// stores the old count back over the counter compares that old count, so
+// with a limit of 1 it only ends through the inner test on r4 (after ten
+// rounds), never through its own condition.
+TEST_F(ClosureStream, HandWrittenLoopRunsAsWritten) {
+  Value proto = MainProto(
+      {
+          Op(_OP_LOADINT, 1, 0),               // counter
+          Op(_OP_LOADINT, 4, 0),               // rounds
+          Op(_OP_LOADINT, 2, 1),               // condition: counter < 1
+          Op(_OP_CMP, 3, 2, 1, CMP_L),
+          Op(_OP_JZ, 3, 6),
+          Op(_OP_INCL, 4, 4, 0, 1),            // rounds++
+          Op(_OP_LOADINT, 5, 10),              // rounds < 10, or leave
+          Op(_OP_CMP, 6, 5, 4, CMP_L),
+          Op(_OP_JZ, 6, 2),
+          Op(_OP_PINCL, 1, 1, 0, 1),           // counter++ with the old count as result, over the counter
+          Op(_OP_JMP, 0, -9),
+          Op(_OP_RETURN, 1, 4),
+      },
+      8);
+  sq_pushobject(v, sq_value(SQClosure::Create(v->SS(), proto._unVal.pFunctionProto)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse))) << std::string(LastError().begin(), LastError().end());
+  SQInteger rounds = -1;
+  sq_getinteger(v, -1, &rounds);
+  EXPECT_EQ(rounds, 10);
+}
+
 TEST_F(ClosureStream, LoadedClosureRunsLikeTheSource) {
   Bytes bytes = Compile(u"::result <- [1, 2, 3].len() * 10 + (function(a = 4) { return a })()");
   ASSERT_TRUE(SQ_SUCCEEDED(Read(bytes)));

@@ -1,0 +1,73 @@
+// Counted loops whose increment jumps straight back into a `<` condition,
+// and stores of an arithmetic result into a member or element: the common
+// cases and every one that falls back to the full rules.
+
+// Post- and pre-increment, nested loops, a counter that turns into a float
+// or a string on the way, and a condition on another variable than the one
+// incremented.
+local out = ""
+for (local i = 0; i < 4; i++) out += i
+for (local i = 0; i < 4; ++i) out += i
+print(out + "\n")
+out = ""
+for (local i = 0; i < 3; i++) for (local j = 0; j < i; j++) out += i + "" + j + " "
+print(out + "\n")
+out = ""
+for (local i = 0; i < 3; i++) { out += i + " "; if (i == 1) i = 1.5 }
+print(out + "\n")
+out = ""
+for (local i = 0.25; i < 2; i++) out += i + " "
+print(out + "\n")
+local j = 0
+for (local i = 10; j < 3; i++) { j++; out = i }
+print(out + " " + j + "\n")
+try {
+  for (local i = 0; i < 3; i++) if (i == 2) i = "two"
+} catch (e) { print("caught: " + e + "\n") }
+local wrapped = 0
+for (local i = 2147483646; i < 2147483647; i++) wrapped++
+print(wrapped + "\n")
+
+// Every operator on integers and floats stored into a table slot, an array
+// element and an instance field, as a statement and as an expression.
+class Cell { v = 0 }
+local t = { v = 0 }, arr = [0, 0], cell = Cell()
+local a = 7, b = 2, x = 7.5, y = 2.0
+t.v = a + b; arr[0] = a - b; cell.v = a * b; print(t.v + " " + arr[0] + " " + cell.v + "\n")
+t.v = a / b; arr[1] = a % b; cell.v = x / y; print(t.v + " " + arr[1] + " " + cell.v + "\n")
+t.v = x + y; arr[0] = x - y; cell.v = x * b; print(t.v + " " + arr[0] + " " + cell.v + "\n")
+local r = (t.v = a * b) + (arr[1] = b - a)
+print(r + " " + t.v + " " + arr[1] + "\n")
+t.v = 2147483647 + a
+print(t.v + "\n")
+
+// Operands the arithmetic does not take directly: strings, a float modulo, a
+// division by zero, and a metamethod whose result is stored.
+class Vec {
+  x = 0; constructor(v) { x = v }
+  function _add(o) { return Vec(x + o.x) }
+}
+local holder = { s = "a", f = 0.0, vec = null }
+holder.s = holder.s + 1; holder.f = x % y; holder.vec = Vec(1) + Vec(2)
+print(holder.s + " " + holder.f + " " + holder.vec.x + "\n")
+try { holder.f = a / 0 } catch (e) { print("caught: " + e + "\n") }
+print(holder.f + "\n")
+
+// Stores the slot lookup cannot take: a missing key, an index out of range,
+// a class's _set, a delegate's slot, and a string's character.
+class Guard { function _set(k, v) { print("set " + k + " " + v + "\n"); return v } }
+local guard = Guard()
+guard.w = a + b
+try { t.missing = a + b } catch (e) { print("caught: " + e + "\n") }
+try { arr[5] = a + b } catch (e) { print("caught: " + e + "\n") }
+local base = { inherited = 1 }
+local child = delegate base : {}
+child.inherited = a + b
+print(child.inherited + " " + base.inherited + " " + child.len() + "\n")
+try { local s = "abc"; s[0] = a + b } catch (e) { print("caught: " + e + "\n") }
+
+// The store releases what the slot held: the last reference goes at once.
+local victim = { v = {} }
+local seen = victim.v.weakref()
+victim.v = a + b
+print((seen.ref() == null) + " " + victim.v + "\n")
