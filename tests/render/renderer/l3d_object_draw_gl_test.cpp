@@ -6,15 +6,29 @@
 #include "tests/render/renderer/l3d_part_fixture.h"
 #include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
 constexpr uint32_t kSize = 128;
+
+// The names of every program the context holds, looked for among the small
+// names OpenGL hands out.
+std::set<GLuint> livePrograms()
+{
+    std::set<GLuint> programs;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsProgram(name)) programs.insert(name);
+    }
+    return programs;
+}
 
 struct Rgb {
     float r, g, b;
@@ -189,6 +203,32 @@ TEST_F(L3DObjectDrawGlTest, TwoObjectsShowTheirLitBodiesRimsAndBlendsFarToNear)
     // have put the bodies.
     EXPECT_TRUE(near(pixelAt(xs[0], 0.6f), black));
     EXPECT_TRUE(near(pixelAt(0, 0), black));
+}
+
+TEST_F(L3DObjectDrawGlTest, APreparedObjectLinksNoProgramWhenDrawn)
+{
+    makeTexture(0xFF8040);
+    const LMat projection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, 0, 1}}};
+    renderer->SetViewProj(identityMatrix(), projection);
+    renderer->SetLightDirection(LVec3{0, 0, -1});
+    L3DObjectInstance instance;
+    instance.parts = {&addObject(0, 5)};
+
+    const std::set<GLuint> before = livePrograms();
+    renderer->PrepareObjectInstance(instance);
+    const std::set<GLuint> prepared = livePrograms();
+    // Lit skinned, outline, and the unskinned blended groups.
+    EXPECT_GE(prepared.size(), before.size() + 3);
+
+    IDirect3DDevice9* d3d = device.device;
+    ASSERT_EQ(d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(d3d->BeginScene(), D3D_OK);
+    const float ambient[4] = {0, 0, 0, 1};
+    renderer->DrawObjectInstance(ambient, ambient, instance);
+    renderer->DrawZSD();
+    ASSERT_EQ(d3d->EndScene(), D3D_OK);
+    EXPECT_EQ(livePrograms(), prepared);
+    EXPECT_FALSE(near(pixelAt(-0.175f, 0.175f), Rgb{0, 0, 0})) << "the body was not drawn";
 }
 
 } // namespace
