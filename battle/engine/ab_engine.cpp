@@ -160,6 +160,8 @@ void Engine::setupResources()
     startSystem();
     createBullets();
     stage_.setup(*this, stageDirectory_);
+    if (L3DRenderer* renderer = system()->renderer().Get())
+        stage_.prepareDrawing(*renderer);
     createPlayers();
     replayIn_.reset();
     startBrains();
