@@ -168,6 +168,7 @@ void Engine::setupResources()
     createCameras();
     createViews();
     createGuides();
+    prepareSprites();
 }
 
 void Engine::startReplay()
