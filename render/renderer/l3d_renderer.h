@@ -92,6 +92,9 @@ public:
     // keeps a reference to each until it is released, so every caller gets
     // a counted share.
     dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);
+    // Whether GetTexture holds the texture of `name` in `pack` (so that it
+    // would load nothing).
+    bool HoldsTexture(const char* name, int pack);
 
     // Has the device make, for every material group of the instance's parts,
     // what drawing it takes (the shader programs of its pass and outline
@@ -269,6 +272,8 @@ private:
     void _QueueAlphaGroup(L3DRendererPart& part, std::uint32_t index, const L3D_RENDERER_MATGROUP& group,
                           const LMat* matrices, std::uint32_t matrixCount);
     L3D_RENDERER_ALPHASHADER* _NewAlphaRecord();
+    // The texture GetTexture keeps under `key`, or none.
+    dbtl::rcptr<L3DTexture> _HeldTexture(const char* key);
     // The group's option, or the default one when it has none.
     const L3D_RENDERER_SHADEROPT& _OptionOf(const L3D_RENDERER_MATGROUP& group) const;
     // Values derived from the camera, each computed once per camera.
