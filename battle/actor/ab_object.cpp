@@ -99,6 +99,9 @@ Geometry& Object::loadGeometry(const SQChar* name)
     const std::vector<char16_t> seList = engine->seGroupList(engine->stageDirectory(), directory, false);
     auto geometry = std::make_unique<Geometry>();
     geometry->object.load(path.c_str(), *engine->system(), seList.data());
+    // Its copies share its states, so one preparation serves them all.
+    if (L3DObjectInstance* instance = geometry->object.instance.Get(); instance && instance->renderer)
+        instance->renderer->PrepareObjectInstance(*instance);
     return attachGeometry(std::move(geometry));
 }
 

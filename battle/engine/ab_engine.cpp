@@ -160,12 +160,15 @@ void Engine::setupResources()
     startSystem();
     createBullets();
     stage_.setup(*this, stageDirectory_);
+    if (L3DRenderer* renderer = system()->renderer().Get())
+        stage_.prepareDrawing(*renderer);
     createPlayers();
     replayIn_.reset();
     startBrains();
     createCameras();
     createViews();
     createGuides();
+    prepareSprites();
 }
 
 void Engine::startReplay()

@@ -122,6 +122,9 @@ private:
     void startBrains();
     void createViews();
     void createGuides();
+    // Has the device make now what drawing the sprites of the guides and the
+    // system takes, so that the first frame makes none.
+    void prepareSprites();
     // One view through its camera: the players with their shadows, the
     // stage (not while a player holds the battle still), the effects, the
     // blended geometry, then the view guide's sprites.

@@ -24,7 +24,24 @@ void drawSprites(SpriteManager* sprites)
         sprites->draw();
 }
 
+void prepareSpritesOf(SpriteManager* sprites)
+{
+    if (sprites)
+        sprites->prepareDrawing();
+}
+
 } // namespace
+
+void Engine::prepareSprites()
+{
+    if (systemGuide_)
+        prepareSpritesOf(systemGuide_->sprites());
+    prepareSpritesOf(systemSprites_.get());
+    for (const std::unique_ptr<Guide>& guide : viewGuides_) {
+        if (guide)
+            prepareSpritesOf(guide->sprites());
+    }
+}
 
 void Engine::draw()
 {

@@ -63,6 +63,8 @@ public:
     // Queues the shadow of an actor at `position` in the renderer's alpha
     // queue; nothing without a shadow texture.
     void queueShadow(L3DRenderer& renderer, const Vec3i& position) const;
+    // Has the renderer make the programs of the players' shadows.
+    void prepareShadows(L3DRenderer& renderer) const;
     // The alpha queue's callback for consecutive shadows: blended, no depth
     // writes, no culling, the texture on unit 0.
     static void drawShadowBatch(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, uint32_t vertexCount,
@@ -95,6 +97,11 @@ public:
     // differs from its near one (scale -1 / (far - near), offset
     // far / (far - near)); fog off otherwise.
     void applyFog(L3DRenderer& renderer) const;
+    // Has the renderer make now the shader programs drawing the model takes,
+    // fogged as the battle draws it, and those of the players' shadows, so
+    // that the first frame makes none. The renderer is left unfogged, as
+    // drawing leaves it.
+    void prepareDrawing(L3DRenderer& renderer) const;
     // The shadow under an actor standing at `position`: on the move box's
     // floor raised by the offset, its size shrinking with the height above
     // the floor by the scale rate down to the scale cut.

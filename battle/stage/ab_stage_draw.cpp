@@ -16,4 +16,14 @@ void Stage::draw(L3DRenderer& renderer) const
     renderer.DrawObjectInstance(light, ambient, *instance);
 }
 
+void Stage::prepareDrawing(L3DRenderer& renderer) const
+{
+    if (L3DObjectInstance* instance = model.instance.Get()) {
+        applyFog(renderer);
+        renderer.PrepareObjectInstance(*instance);
+        renderer.fogOn = 0;
+    }
+    prepareShadows(renderer);
+}
+
 } // namespace ab

@@ -26,6 +26,20 @@ LMat identityMatrix()
     return m;
 }
 
+// The states of the shadows' batch, blended over what is drawn.
+void applyShadowStates(L3DRenderer& renderer, const L3DTexture& texture)
+{
+    L3DDevice& device = *renderer.device;
+    device.ResetState();
+    device.SetStateRender(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetStateRender(D3DRS_ZWRITEENABLE, 0);
+    device.SetStateRender(D3DRS_ALPHABLENDENABLE, 1);
+    device.SetStateRender(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device.SetStateRender(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    renderer.BeginNoLight(identityMatrix(), renderer.view, renderer.projection);
+    device.SetStateTexture(0, texture.texture);
+}
+
 } // namespace
 
 void Stage::setShadowTexture(const SQChar* name, float left, float top, float right, float bottom)
@@ -53,19 +67,20 @@ void Stage::queueShadow(L3DRenderer& renderer, const Vec3i& position) const
                               shadowTexture.Get(), SHADOW_QUEUE_FLAGS);
 }
 
+void Stage::prepareShadows(L3DRenderer& renderer) const
+{
+    if (!shadowTexture)
+        return;
+    applyShadowStates(renderer, *shadowTexture);
+    renderer.PrepareStates();
+}
+
 void Stage::drawShadowBatch(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, uint32_t vertexCount,
                             const uint16_t* indices, uint32_t indexCount, void* user)
 {
     const auto* texture = static_cast<const L3DTexture*>(user);
     L3DDevice& device = *renderer.device;
-    device.ResetState();
-    device.SetStateRender(D3DRS_CULLMODE, D3DCULL_NONE);
-    device.SetStateRender(D3DRS_ZWRITEENABLE, 0);
-    device.SetStateRender(D3DRS_ALPHABLENDENABLE, 1);
-    device.SetStateRender(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device.SetStateRender(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    renderer.BeginNoLight(identityMatrix(), renderer.view, renderer.projection);
-    device.SetStateTexture(0, texture->texture);
+    applyShadowStates(renderer, *texture);
     device.FlushState();
     device.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, vertexCount, indexCount / 3, indices, D3DFMT_INDEX16,
                                           vertices, SHADOW_VERTEX_STRIDE);

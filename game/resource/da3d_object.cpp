@@ -8,6 +8,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/dbtl/dpath.h"
+#include "base/dbtl/dtext.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovpath.h"
 #include "base/lerr/lerr.h"
@@ -16,8 +17,10 @@
 #include "model/se/l3d_se_manager.h"
 #include "render/renderer/l3d_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,6 +56,28 @@ dbtl::DArray<LSeGroupHandle> toArray(const std::vector<LSeGroupHandle>& groups)
     for (std::uint32_t i = 0; i < array.count; ++i)
         array.items[i] = groups[i];
     return array;
+}
+
+// The first of the names the search for `base` tries (itself, then with each
+// extension in order) whose texture the renderer already holds: the copies
+// of a model and the models sharing a texture find it without looking for
+// its file again, each miss of which costs the disk a lookup.
+bool heldCandidate(L3DRenderer& renderer, const char* base, char (&found)[dbtl::kPathSize])
+{
+    if (renderer.HoldsTexture(base, packNumber)) {
+        dbtl::DStrCopyN(found, base, dbtl::kPathSize);
+        return true;
+    }
+    const std::string_view extensions = kTextureExtensions;
+    for (std::size_t start = 0; start < extensions.size();) {
+        const std::size_t end = std::min(extensions.find(':', start), extensions.size());
+        const std::string extension(extensions.substr(start, end - start));
+        dbtl::DPathMake("", base, extension.c_str(), found);
+        if (renderer.HoldsTexture(found, packNumber))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -114,6 +139,10 @@ void Da3dObject::resolveTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_
     char base[dbtl::kPathSize];
     dbtl::DPathMake(directory, name, "", base);
     char found[dbtl::kPathSize];
+    if (heldCandidate(*context.renderer, base, found)) {
+        context.renderer->GetTexture(out, found, packNumber, mipmap != 0);
+        return;
+    }
     if (!lfmSearchPackDataExt(found, packNumber, base, kTextureExtensions)) {
         lLog(0, "[Warn] テクスチャファイルが見つからない(%s)", base);
         return;

@@ -8,6 +8,8 @@
 #include "render/renderer/l3d_renderer.h"
 
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -71,6 +73,42 @@ void SpriteManager::draw()
 {
     if (!system_)
         return;
+    applyCommonStates();
+    Batch batch;
+    for (KOVRA_LIST_NODE* node = renderers_.head.next; node != &renderers_.head; node = node->next)
+        drawRenderer(*static_cast<SpriteRenderer::Link*>(kovListElement(&renderers_, node))->renderer, batch);
+}
+
+void SpriteManager::prepareDrawing()
+{
+    L3DRenderer* renderer = system_ ? system_->renderer().Get() : nullptr;
+    if (!renderer)
+        return;
+    applyCommonStates();
+    std::set<std::pair<IDirect3DBaseTexture9*, uint32_t>> prepared;
+    for (KOVRA_LIST_NODE* node = renderers_.head.next; node != &renderers_.head; node = node->next) {
+        SpriteRenderer& sprites = *static_cast<SpriteRenderer::Link*>(kovListElement(&renderers_, node))->renderer;
+        beginRenderer(sprites);
+        for (int32_t level = sprites.firstLevel; level >= 0; level = sprites.levels[level].next) {
+            KOVRA_LIST& rects = sprites.levels[level].rects;
+            for (KOVRA_LIST_NODE* at = rects.head.next; at != &rects.head; at = at->next) {
+                const auto* rect = static_cast<const SpriteRect*>(kovListElement(&rects, at));
+                if (!(rect->flags & SPRITE_RECT_ENABLED))
+                    continue;
+                const auto* image = static_cast<const SpriteImage*>(spriteHandleFind(SpriteKind::Image, rect->image));
+                IDirect3DBaseTexture9* texture = textureOf(image);
+                if (!prepared.emplace(texture, rect->blend).second)
+                    continue;
+                setBlend(rect->blend, false);
+                system_->device().SetStateTexture(0, texture);
+                renderer->PrepareStates();
+            }
+        }
+    }
+}
+
+void SpriteManager::applyCommonStates()
+{
     L3DDevice& device = system_->device();
     device.ResetState();
     device.SetStateRender(D3DRS_ZENABLE, 0);
@@ -85,12 +123,9 @@ void SpriteManager::draw()
     device.SetStateRender(D3DRS_ALPHATESTENABLE, 1);
     device.SetStateRender(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device.SetStateRender(D3DRS_ALPHAREF, 0);
-    Batch batch;
-    for (KOVRA_LIST_NODE* node = renderers_.head.next; node != &renderers_.head; node = node->next)
-        drawRenderer(*static_cast<SpriteRenderer::Link*>(kovListElement(&renderers_, node))->renderer, batch);
 }
 
-void SpriteManager::drawRenderer(SpriteRenderer& renderer, Batch& batch)
+void SpriteManager::beginRenderer(const SpriteRenderer& renderer)
 {
     D3DXMATRIX projection;
     D3DXMatrixOrthoOffCenterRH(&projection, 0.0f, static_cast<float>(renderer.width),
@@ -99,7 +134,11 @@ void SpriteManager::drawRenderer(SpriteRenderer& renderer, Batch& batch)
     std::memcpy(&projectionMatrix, &projection, sizeof projectionMatrix);
     const LMat unit = identity();
     system_->renderer()->BeginNoLight(unit, unit, projectionMatrix);
+}
 
+void SpriteManager::drawRenderer(SpriteRenderer& renderer, Batch& batch)
+{
+    beginRenderer(renderer);
     for (int32_t level = renderer.firstLevel; level >= 0; level = renderer.levels[level].next) {
         KOVRA_LIST& rects = renderer.levels[level].rects;
         for (KOVRA_LIST_NODE* node = rects.head.next; node != &rects.head; node = node->next) {

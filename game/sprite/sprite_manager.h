@@ -56,6 +56,10 @@ public:
 
     // Draws every renderer in creation order.
     void draw();
+    // Has the device make now what drawing the enabled rects takes (each
+    // texture and blend kind they draw with once, with drawing's states), so
+    // that their first frame makes none.
+    void prepareDrawing();
     // Sets the blend states of a kind (0-3; another kind leaves them as they
     // are) unless it is current and `force` is false.
     void setBlend(uint32_t kind, bool force);
@@ -68,6 +72,10 @@ public:
 private:
     struct Batch;
 
+    // The states every rect is drawn with, blend kind 0 among them.
+    void applyCommonStates();
+    // The renderer's screen as the unlit shader's space.
+    void beginRenderer(const SpriteRenderer& renderer);
     void drawRenderer(SpriteRenderer& renderer, Batch& batch);
     void drawBatch(Batch& batch);
 

@@ -63,6 +63,9 @@ public:
     // Only a device made with mixed vertex processing can switch.
     HRESULT SetSoftwareVertexProcessing(int32_t software);
 
+    // Checks that the current states can be drawn with (in one pass) and
+    // has the back end prepare for drawing with them.
+    HRESULT ValidateDevice(uint32_t* numPasses);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t minVertexIndex,
                                  uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount);
     // Leaves stream 0 and the indices unbound afterwards, as Direct3D does.

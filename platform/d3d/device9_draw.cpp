@@ -98,6 +98,14 @@ bool IDirect3DDevice9::vertexRangeFits(int64_t first, uint32_t count) const
     return true;
 }
 
+HRESULT IDirect3DDevice9::ValidateDevice(uint32_t* numPasses)
+{
+    const HRESULT hr = numPasses ? driver_->validate(state_) : D3DERR_INVALIDCALL;
+    record(hr, "ValidateDevice");
+    if (SUCCEEDED(hr)) *numPasses = 1;
+    return hr;
+}
+
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex,
                                                uint32_t minVertexIndex, uint32_t numVertices, uint32_t startIndex,
                                                uint32_t primitiveCount)

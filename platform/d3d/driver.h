@@ -121,6 +121,10 @@ public:
     // Copies a render target into a system-memory surface of the same size
     // and format.
     virtual HRESULT copyRenderTarget(IDirect3DSurface9& source, IDirect3DSurface9& destination) = 0;
+    // Draws with the states as they stand are to come: the back end makes
+    // what they need (its shader program for them) now, so that the first of
+    // them finds it made. Fails when the states cannot be drawn with.
+    virtual HRESULT validate(const DeviceState& state) = 0;
 };
 
 }  // namespace d3d9

@@ -92,7 +92,17 @@ public:
     // keeps a reference to each until it is released, so every caller gets
     // a counted share.
     dbtl::rcptr<L3DTexture>& GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack, bool mipmap);
+    // Whether GetTexture holds the texture of `name` in `pack` (so that it
+    // would load nothing).
+    bool HoldsTexture(const char* name, int pack);
 
+    // Has the device make, for every material group of the instance's parts,
+    // what drawing it takes (the shader programs of its pass and outline
+    // with the fog as it is now), so that its first frame makes none.
+    void PrepareObjectInstance(L3DRendererInstance& instance);
+    // Sends the cached states and has the device make now what drawing with
+    // them takes, for the draws of a caller's own states.
+    void PrepareStates();
     // Draws the instance's parts in order; parts that use the default
     // material take the two colours (light and ambient).
     void DrawObjectInstance(const float colorA[4], const float colorB[4], L3DRendererInstance& instance);
@@ -255,9 +265,16 @@ private:
     void _SendRigidConstants(L3DConstantBlock& block, const L3D_SHADER_REGISTERS& registers, const LMat& transform);
     void _DrawMatGroup(const L3D_RENDERER_MATGROUP& group);
     void _DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group);
+    // The states, shader and textures of a group's pass of shader type
+    // `type` (constants apart), and those of its outline.
+    void _SetPassStates(const L3D_RENDERER_SHADEROPT& option, std::uint32_t type, const L3D_RENDERER_MATGROUP& group,
+                        std::uint32_t flag);
+    void _SetOutlineStates(const L3D_RENDERER_MATGROUP& group);
     void _QueueAlphaGroup(L3DRendererPart& part, std::uint32_t index, const L3D_RENDERER_MATGROUP& group,
                           const LMat* matrices, std::uint32_t matrixCount);
     L3D_RENDERER_ALPHASHADER* _NewAlphaRecord();
+    // The texture GetTexture keeps under `key`, or none.
+    dbtl::rcptr<L3DTexture> _HeldTexture(const char* key);
     // The group's option, or the default one when it has none.
     const L3D_RENDERER_SHADEROPT& _OptionOf(const L3D_RENDERER_MATGROUP& group) const;
     // Values derived from the camera, each computed once per camera.

@@ -94,10 +94,7 @@ void L3DRenderer::_DrawMatGroup(const L3D_RENDERER_MATGROUP& group)
 void L3DRenderer::_DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group)
 {
     const L3D_RENDERER_SHADEROPT& option = _OptionOf(group);
-    device->ResetState();
-    _SetFogStates();
-    device->SetStateRender(D3DRS_CULLMODE, D3DCULL_CCW);
-    _SelectVShader(L3D_SHADER_EDGE, group.weights);
+    _SetOutlineStates(group);
     _OutlineScale();
     const float width = option.value;
     const float widthUp = option.value * outlineScaleReciprocal;
@@ -120,6 +117,14 @@ void L3DRenderer::_DrawOutline(L3DRendererPart& part, const L3D_RENDERER_MATGROU
     }
     device->FlushState();
     _DrawMatGroup(group);
+}
+
+void L3DRenderer::_SetOutlineStates(const L3D_RENDERER_MATGROUP& group)
+{
+    device->ResetState();
+    _SetFogStates();
+    device->SetStateRender(D3DRS_CULLMODE, D3DCULL_CCW);
+    _SelectVShader(L3D_SHADER_EDGE, group.weights);
 }
 
 L3D_RENDERER_ALPHASHADER* L3DRenderer::_NewAlphaRecord()

@@ -174,6 +174,18 @@ const L3D_RENDERER_SHADEROPT& L3DRenderer::_OptionOf(const L3D_RENDERER_MATGROUP
     return defaultShaderOpt;
 }
 
+void L3DRenderer::_SetPassStates(const L3D_RENDERER_SHADEROPT& option, std::uint32_t type,
+                                 const L3D_RENDERER_MATGROUP& group, std::uint32_t flag)
+{
+    device->ResetState();
+    _SetFogStates();
+    SetPassBlendStates(*device, option.flag);
+    _SelectVShader(type, group.weights);
+    if (!(flag & 1))
+        BindGroupTexture(*device, group);
+    BindPassTextures(*device, type, group);
+}
+
 bool L3DRenderer::_SetShaderPass(std::uint32_t pass, L3DRendererPart& part, const L3D_RENDERER_MATGROUP& group,
                                  std::uint32_t flag)
 {
@@ -181,14 +193,7 @@ bool L3DRenderer::_SetShaderPass(std::uint32_t pass, L3DRendererPart& part, cons
         return false;
     const L3D_RENDERER_SHADEROPT& option = _OptionOf(group);
     const L3D_RENDERER_PASS chosen = l3dRendererPassOf(option, device->caps.MaxSimultaneousTextures);
-
-    device->ResetState();
-    _SetFogStates();
-    SetPassBlendStates(*device, option.flag);
-    _SelectVShader(chosen.type, group.weights);
-    if (!(flag & 1))
-        BindGroupTexture(*device, group);
-    BindPassTextures(*device, chosen.type, group);
+    _SetPassStates(option, chosen.type, group, flag);
 
     if (group.weights != 0)
         _SetSkinnedPassConstants(part, group, chosen);

@@ -17,20 +17,44 @@ void L3DRenderer::CreateObjectInstance(dbtl::rcptr<L3DObjectInstance>& out, cons
     _AddObjectInstance(maker(out, *this, data, context));
 }
 
+namespace {
+
+// The name under which the renderer keeps a pack's texture.
+void TextureKey(char (&key)[L3D_NAME_SIZE], const char* name, int pack)
+{
+    std::snprintf(key, sizeof key, "%u/%s", static_cast<unsigned>(pack), name ? name : "");
+}
+
+} // namespace
+
+dbtl::rcptr<L3DTexture> L3DRenderer::_HeldTexture(const char* key)
+{
+    for (auto position = textures.GetHeadPosition(); position != textures.GetEndPosition();
+         position = textures.GetNextPosition(position)) {
+        const dbtl::rcptr<L3DTexture> texture = textures.GetAt(position);
+        if (dbtl::DString::CompareNoCase(texture->name, key) == 0)
+            return texture;
+    }
+    return {};
+}
+
+bool L3DRenderer::HoldsTexture(const char* name, int pack)
+{
+    char key[L3D_NAME_SIZE];
+    TextureKey(key, name, pack);
+    return static_cast<bool>(_HeldTexture(key));
+}
+
 dbtl::rcptr<L3DTexture>& L3DRenderer::GetTexture(dbtl::rcptr<L3DTexture>& out, const char* name, int pack,
                                                   bool mipmap)
 {
     char key[L3D_NAME_SIZE];
     if (!name)
         name = "";
-    std::snprintf(key, sizeof key, "%u/%s", static_cast<unsigned>(pack), name);
-    for (auto position = textures.GetHeadPosition(); position != textures.GetEndPosition();
-         position = textures.GetNextPosition(position)) {
-        const dbtl::rcptr<L3DTexture> texture = textures.GetAt(position);
-        if (dbtl::DString::CompareNoCase(texture->name, key) == 0) {
-            out = texture;
-            return out;
-        }
+    TextureKey(key, name, pack);
+    if (dbtl::rcptr<L3DTexture> held = _HeldTexture(key)) {
+        out = held;
+        return out;
     }
     // A texture that outlived the renderer which loaded it (still held by a
     // model, say) is shared rather than loaded again under its own name.

@@ -135,6 +135,30 @@ TEST_F(Da3dObjectTest, TexturesAreFoundBesideTheModelOrLoggedEachTimeTheyAreMiss
     EXPECT_TRUE(firstTexture(found));
 }
 
+// A texture the renderer holds is taken from it under the first name the
+// search would try: a copy, or another load of the model, does not look for
+// its file again (each name that misses costs a lookup on disk).
+TEST_F(Da3dObjectTest, ATextureTheRendererHoldsIsTakenWithoutLookingForItsFileAgain)
+{
+    ErrorCapture capture;
+    const std::u16string name = modelName("textured/rig");
+    const std::string picture = file("textured/body.png", pngOf(4, 4, false, pattern));
+    Da3dObject source;
+    source.load(name.c_str(), *system);
+    ASSERT_TRUE(firstTexture(source));
+
+    std::filesystem::remove(picture);
+    pack->files.erase(picture);
+    pack->files.erase(lowered(picture));
+    Da3dObject copy;
+    copy.copyFrom(source);
+    Da3dObject reloaded;
+    reloaded.load(name.c_str(), *system);
+    EXPECT_EQ(firstTexture(copy), firstTexture(source));
+    EXPECT_EQ(firstTexture(reloaded), firstTexture(source));
+    EXPECT_EQ(capture.LogText().find("[Warn]"), std::string::npos) << capture.LogText();
+}
+
 TEST_F(Da3dObjectTest, CopiesShareTheDataAndAnimateApart)
 {
     const std::u16string name = modelName("chara/rig");

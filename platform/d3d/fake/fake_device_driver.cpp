@@ -116,6 +116,12 @@ HRESULT FakeDeviceDriver::clear(const DeviceState& state, std::span<const RECT> 
     return hr;
 }
 
+HRESULT FakeDeviceDriver::validate(const DeviceState& state)
+{
+    system_->validated.push_back(state);
+    return D3D_OK;
+}
+
 HRESULT FakeDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
 {
     const HRESULT hr = system_->answer(FakeCall::Draw);

@@ -28,6 +28,7 @@ public:
                   uint32_t stencil) override;
     HRESULT draw(const DeviceState& state, const DrawCall& call) override;
     HRESULT copyRenderTarget(IDirect3DSurface9& source, IDirect3DSurface9& destination) override;
+    HRESULT validate(const DeviceState& state) override;
 
 private:
     std::shared_ptr<FakeSystem> system_;

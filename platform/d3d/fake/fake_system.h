@@ -141,6 +141,8 @@ public:
     uint32_t evictions = 0;
     uint32_t uploads = 0;
     std::vector<FakeDraw> draws;
+    // The states of every ValidateDevice, as a draw would have found them.
+    std::vector<DeviceState> validated;
 
     void objectCreated(ObjectKind kind) { ++live_[static_cast<size_t>(kind)]; }
     void objectDestroyed(ObjectKind kind) { --live_[static_cast<size_t>(kind)]; }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/d3d/buffer9.h"
 #include "platform/d3d/gl/gl_device_driver.h"
@@ -141,6 +142,31 @@ bool GlDeviceDriver::applyProgram(const DeviceState& state)
     if (program == 0) return false;
     pipeline_.useProgram(program);
     return true;
+}
+
+// Links the program of the states, then draws one triangle with
+// rasterisation off through them: a software OpenGL builds its own code for
+// a program at the first draw under each set of fixed-function states,
+// sampler states, target formats and vertex layout, and that draw has it
+// built now, with no pixel written.
+HRESULT GlDeviceDriver::validate(const DeviceState& state)
+{
+    context_->makeCurrent();
+    const bool targets = applyTargets(state);
+    if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
+    const GlVertexLayout* layout = vertexLayout(state);
+    if (!targets || !layout) return D3D_OK;
+    uint32_t stride = 4;
+    for (const GlAttribute& attribute : layout->attributes) stride = std::max(stride, attribute.offset + 16);
+    const std::vector<uint8_t> zeros(size_t{stride} * 3);
+    const size_t offset = vertexStream_.write(zeros.data(), zeros.size(), stride);
+    GlStreamBindings streams{};
+    streams.fill(GlStreamBinding{vertexStream_.name(), 0, stride});
+    vertexArrays_.bind(*layout, streams, 0);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride), 3);
+    glDisable(GL_RASTERIZER_DISCARD);
+    return D3D_OK;
 }
 
 void GlDeviceDriver::applyConstants(const DeviceState& state)

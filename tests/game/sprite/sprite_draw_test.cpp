@@ -104,6 +104,38 @@ TEST_F(SpriteDraw, BatchesBreakAtEachChangeOfTextureOrBlendAndEachBlendSetsItsSt
     EXPECT_EQ(draws[0].state.renderStates[D3DRS_ALPHAREF], 0u);
 }
 
+// Preparing validates each texture and blend kind of the enabled rects once,
+// with the very states the draws then have.
+TEST_F(SpriteDraw, PreparingValidatesEachTextureAndBlendOnceAsItIsDrawn)
+{
+    SpriteImage* a = sprites.createImage(u"a", u"pics/");
+    SpriteImage* b = sprites.createImage(u"b", u"pics/");
+    SpriteRenderer* renderer = sprites.createRenderer(1, 64, 64);
+    rect(renderer, a);
+    rect(renderer, a);
+    rect(renderer, a)->blend = 1;
+    rect(renderer, b)->blend = 2;
+    rect(renderer, b)->blend = 2;
+    rect(renderer, b)->flags &= ~SPRITE_RECT_ENABLED;
+
+    fake->validated.clear();
+    sprites.prepareDrawing();
+    const auto draws = frame();
+    ASSERT_EQ(fake->validated.size(), 3u);
+    ASSERT_EQ(draws.size(), 3u);
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const d3d9::DeviceState& prepared = fake->validated[i];
+        const d3d9::DeviceState& drawn = draws[i].state;
+        EXPECT_EQ(prepared.textures, drawn.textures) << i;
+        EXPECT_EQ(prepared.renderStates, drawn.renderStates) << i;
+        EXPECT_EQ(prepared.stageStates, drawn.stageStates) << i;
+        EXPECT_EQ(prepared.samplerStates, drawn.samplerStates) << i;
+        EXPECT_EQ(prepared.vertexShader, drawn.vertexShader) << i;
+        EXPECT_EQ(prepared.fvf, drawn.fvf) << i;
+        EXPECT_EQ(prepared.vertexDeclaration, drawn.vertexDeclaration) << i;
+    }
+}
+
 TEST_F(SpriteDraw, ARectRaisedToLevelThreeOverEmptyLevelsIsDrawnAfterLevelZero)
 {
     SpriteImage* a = sprites.createImage(u"a", u"pics/");

@@ -6,15 +6,30 @@
 #include "tests/render/renderer/l3d_part_fixture.h"
 #include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
 constexpr uint32_t kObjectTargetSize = 128;
+
+// The names of every program the context holds, looked for among the small
+// names OpenGL hands out.
+std::set<GLuint> livePrograms()
+{
+    std::set<GLuint> programs;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsProgram(name)) programs.insert(name);
+    }
+    return programs;
+}
 
 struct Rgb {
     float r, g, b;
@@ -189,6 +204,43 @@ TEST_F(L3DObjectDrawGlTest, TwoObjectsShowTheirLitBodiesRimsAndBlendsFarToNear)
     // have put the bodies.
     EXPECT_TRUE(near(pixelAt(xs[0], 0.6f), black));
     EXPECT_TRUE(near(pixelAt(0, 0), black));
+}
+
+// Fog is part of every program's pixel stage, so an object prepared unfogged
+// and drawn fogged (as the stage is) would link its programs in its first
+// frame: preparing takes the renderer's fog as drawing will.
+TEST_F(L3DObjectDrawGlTest, APreparedObjectLinksNoProgramWhenDrawnWithTheFogItWasPreparedWith)
+{
+    makeTexture(0xFF8040);
+    const LMat projection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, 0, 1}}};
+    renderer->SetViewProj(identityMatrix(), projection);
+    renderer->SetLightDirection(LVec3{0, 0, -1});
+    renderer->SetFogColor(0.5f, 0.5f, 0.5f);
+    renderer->fogScale = -0.5f;
+    renderer->fogOffset = 1.0f;
+    L3DObjectInstance instance;
+    instance.parts = {&addObject(0, 5)};
+
+    for (const std::uint8_t fog : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(fog ? "fogged" : "unfogged");
+        renderer->fogOn = fog;
+        const std::set<GLuint> before = livePrograms();
+        renderer->PrepareObjectInstance(instance);
+        const std::set<GLuint> prepared = livePrograms();
+        // Lit skinned, outline, and the unskinned blended groups.
+        EXPECT_GE(prepared.size(), before.size() + 3);
+
+        IDirect3DDevice9* d3d = device.device;
+        ASSERT_EQ(d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(d3d->BeginScene(), D3D_OK);
+        const float ambient[4] = {0, 0, 0, 1};
+        renderer->DrawObjectInstance(ambient, ambient, instance);
+        renderer->DrawZSD();
+        ASSERT_EQ(d3d->EndScene(), D3D_OK);
+        EXPECT_EQ(livePrograms(), prepared);
+        EXPECT_FALSE(near(pixelAt(-0.175f, 0.175f), Rgb{0, 0, 0})) << "the body was not drawn";
+    }
+    renderer->fogOn = 0;
 }
 
 } // namespace

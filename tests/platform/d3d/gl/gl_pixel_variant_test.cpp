@@ -148,3 +148,55 @@ TEST_F(GlPixelVariantTest, EachStateKeyGetsOneProgramThatLaterDrawsReuse)
 }
 
 }  // namespace
+
+namespace {
+
+// The names of every program the context holds, looked for among the small
+// names OpenGL hands out.
+std::set<GLuint> livePrograms()
+{
+    std::set<GLuint> programs;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsProgram(name)) programs.insert(name);
+    }
+    return programs;
+}
+
+TEST_F(GlPixelVariantTest, ValidateDeviceLinksTheProgramTheNextDrawUses)
+{
+    const GLint plain = programOfADraw();
+    ASSERT_NE(plain, 0);
+    screenShader->AddRef();
+    // Fog and an alpha test ask for a variant no draw has made yet; another
+    // vertex shader for a program of its own.
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    IDirect3DVertexShader9* other = makeVertexShader(kScreenShader);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(device->SetVertexShader(other), D3D_OK);
+    other->Release();
+
+    const std::set<GLuint> before = livePrograms();
+    uint32_t passes = 0;
+    ASSERT_EQ(device->ValidateDevice(&passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+    const std::set<GLuint> validated = livePrograms();
+    EXPECT_EQ(validated.size(), before.size() + 1);
+
+    const GLint drawn = programOfADraw();
+    EXPECT_EQ(livePrograms(), validated) << "the draw linked a program of its own";
+    EXPECT_TRUE(validated.count(static_cast<GLuint>(drawn)) && !before.count(static_cast<GLuint>(drawn)));
+
+    // What validation applied is what later draws find: back to the first
+    // states, the first program.
+    ASSERT_EQ(device->SetVertexShader(screenShader), D3D_OK);
+    screenShader->Release();
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    EXPECT_EQ(programOfADraw(), plain);
+
+    EXPECT_EQ(device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
