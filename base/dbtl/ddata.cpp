@@ -199,37 +199,57 @@ std::int64_t DData::WindowedCount(std::int64_t n) const
     return position_ >= limit_ ? -1 : std::min(n, limit_ - position_);
 }
 
+std::int64_t DData::ReadLocked(std::int64_t n, void* buffer)
+{
+    n = WindowedCount(n);
+    if (n < 0 || !IsOpen() || !PlaceBackEnd())
+        return -1;
+    const std::int64_t at = base_ + position_;
+    std::int64_t result = -1;
+    if (backend_) {
+        result = backend_->Read(buffer, n);
+    } else if (file_) {
+        result = 0;
+        while (result < n) {
+            const ssize_t got = ::pread(file_->fd, static_cast<char*>(buffer) + result, n - result, at + result);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                result = result > 0 ? result : -1;
+                break;
+            }
+            if (got == 0)
+                break;
+            result += got;
+        }
+    } else if (memory_ && (memoryAccess_ & kRead) && at < memorySize_) {
+        result = std::min(n, memorySize_ - at);
+        std::memcpy(buffer, memory_.Get() + at, result);
+    }
+    if (result > 0)
+        position_ += result;
+    return result;
+}
+
 std::int64_t DData::Read(std::int64_t n, void* buffer)
 {
-    std::int64_t result = -1;
+    std::int64_t result;
     {
         LockGuard hold(lock_);
-        n = WindowedCount(n);
-        if (n >= 0 && IsOpen() && PlaceBackEnd()) {
-            const std::int64_t at = base_ + position_;
-            if (backend_) {
-                result = backend_->Read(buffer, n);
-            } else if (file_) {
-                result = 0;
-                while (result < n) {
-                    const ssize_t got = ::pread(file_->fd, static_cast<char*>(buffer) + result, n - result, at + result);
-                    if (got < 0 && errno == EINTR)
-                        continue;
-                    if (got < 0) {
-                        result = result > 0 ? result : -1;
-                        break;
-                    }
-                    if (got == 0)
-                        break;
-                    result += got;
-                }
-            } else if (memory_ && (memoryAccess_ & kRead) && at < memorySize_) {
-                result = std::min(n, memorySize_ - at);
-                std::memcpy(buffer, memory_.Get() + at, result);
-            }
-            if (result > 0)
-                position_ += result;
-        }
+        result = ReadLocked(n, buffer);
+    }
+    if (result < 0)
+        _ThrowIfEnabled();
+    return result;
+}
+
+std::int64_t DData::Read(std::int64_t n, void* buffer, std::int64_t& start)
+{
+    std::int64_t result;
+    {
+        LockGuard hold(lock_);
+        start = position_;
+        result = ReadLocked(n, buffer);
     }
     if (result < 0)
         _ThrowIfEnabled();
@@ -362,18 +382,33 @@ std::int64_t DData::Tell()
     return position_;
 }
 
+std::int64_t DData::SizeLocked()
+{
+    if (limit_ >= 0)
+        return limit_;
+    const std::int64_t size = BackEndSize();
+    return size >= 0 ? std::max<std::int64_t>(size - base_, 0) : size;
+}
+
 std::int64_t DData::GetSize()
 {
     std::int64_t size;
     {
         LockGuard hold(lock_);
-        if (limit_ >= 0) {
-            size = limit_;
-        } else {
-            size = BackEndSize();
-            if (size >= 0)
-                size = std::max<std::int64_t>(size - base_, 0);
-        }
+        size = SizeLocked();
+    }
+    if (size < 0)
+        _ThrowIfEnabled();
+    return size;
+}
+
+std::int64_t DData::GetSizeAndPosition(std::int64_t& position)
+{
+    std::int64_t size;
+    {
+        LockGuard hold(lock_);
+        position = position_;
+        size = SizeLocked();
     }
     if (size < 0)
         _ThrowIfEnabled();

@@ -53,10 +53,17 @@ public:
     bool Close();
 
     std::int64_t Read(std::int64_t n, void* buffer);
+    // A Read that also gives the position the bytes came from (as Tell would
+    // have given it just before), both under one hold of the lock: codecs
+    // keyed on the position read many small fields this way.
+    std::int64_t Read(std::int64_t n, void* buffer, std::int64_t& start);
     std::int64_t Write(std::int64_t n, const void* buffer);
     bool Seek(std::int64_t distance, int origin);
     std::int64_t Tell();
     std::int64_t GetSize();
+    // GetSize and Tell under one hold of the lock, for the checks of a count
+    // against the bytes left.
+    std::int64_t GetSizeAndPosition(std::int64_t& position);
     bool Flush();
 
     bool SetThrow(bool enabled);
@@ -77,6 +84,8 @@ private:
     void _ThrowIfEnabled();
     void _CreateLock();
     bool SeekLocked(std::int64_t distance, int origin);
+    std::int64_t ReadLocked(std::int64_t n, void* buffer);
+    std::int64_t SizeLocked();
     bool MoveTo(std::int64_t target);
     std::int64_t BackEndSize();
     bool PlaceBackEnd();

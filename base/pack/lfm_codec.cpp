@@ -6,11 +6,13 @@
 
 std::int64_t lfmReadData(void* buffer, std::int64_t n, dbtl::DData& stream)
 {
-    const std::int64_t position = stream.Tell();
+    // The position comes with the read, under the stream's lock once: most
+    // reads are single fields.
+    std::int64_t position = 0;
+    if (n < 0 || stream.Read(n, buffer, position) != n)
+        lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     if (position < 0)
         lErrFatal("ファイル \"%s\" の位置を取得できませんでした。", stream.GetName());
-    if (n < 0 || stream.Read(n, buffer) != n)
-        lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     auto* bytes = static_cast<unsigned char*>(buffer);
     for (std::int64_t i = 0; i < n; ++i)
         bytes[i] ^= static_cast<unsigned char>((position + i) & 0xFF);
@@ -47,8 +49,8 @@ void lfmReadString(dbtl::DData& stream, dbtl::DString& string)
         return;
     }
     // The length must fit in what is left before anything is allocated.
-    const std::int64_t size = stream.GetSize();
-    const std::int64_t position = stream.Tell();
+    std::int64_t position = -1;
+    const std::int64_t size = stream.GetSizeAndPosition(position);
     if (size < 0 || position < 0 || length > size - position)
         lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     string.Reserve(static_cast<std::size_t>(length) + 1);

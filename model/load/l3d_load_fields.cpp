@@ -8,10 +8,10 @@ namespace {
 
 std::uint64_t BytesLeft(dbtl::DData& stream)
 {
-    const std::int64_t position = stream.Tell();
+    std::int64_t position = -1;
+    const std::int64_t size = stream.GetSizeAndPosition(position);
     if (position < 0)
         lErrFatal("ファイル \"%s\" の位置を取得できませんでした。", stream.GetName());
-    const std::int64_t size = stream.GetSize();
     if (size < position)
         l3dLoadDamaged(stream);
     return static_cast<std::uint64_t>(size - position);

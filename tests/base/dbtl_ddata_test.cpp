@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -264,6 +266,51 @@ TEST(DDataMemory, HonoursItsAccessAndSize)
     ASSERT_TRUE(writable.Seek(-3, DData::kEnd));
     EXPECT_EQ(writable.Write(5, "xyzuv"), 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block.Get()), 8), "ABCDExyz");
+}
+
+// Byte i of the block is i & 0xFF, so every byte read shows where it came
+// from.
+TEST(DDataMemory, AReadGivesThePositionItsBytesCameFrom)
+{
+    constexpr std::int64_t kSize = 1 << 16;
+    dbtl::rcptr<unsigned char> block;
+    block.Alloc(kSize);
+    for (std::int64_t i = 0; i < kSize; ++i)
+        block[i] = static_cast<unsigned char>(i & 0xFF);
+    DData file;
+    ASSERT_TRUE(file.OpenMemory("mem", block, kSize, DData::kRead));
+
+    DData window;
+    ASSERT_TRUE(window.OpenWindow(file, 100, 50));
+    std::int64_t position = -1;
+    EXPECT_EQ(window.GetSizeAndPosition(position), 50);
+    EXPECT_EQ(position, 0);
+    ASSERT_TRUE(window.Seek(45, DData::kBegin));
+    unsigned char bytes[8];
+    EXPECT_EQ(window.Read(8, bytes, position), 5);
+    EXPECT_EQ(position, 45);
+    EXPECT_EQ(bytes[0], 145);
+    EXPECT_EQ(window.GetSizeAndPosition(position), 50);
+    EXPECT_EQ(position, 50);
+    window.SetThrow(true);
+    EXPECT_THROW(window.Read(1, bytes, position), dbtl::DExceptFile);
+
+    // One stream read from two threads: each read's position and its bytes
+    // are taken together.
+    std::atomic<int> mismatches{0};
+    const auto reader = [&] {
+        unsigned char field[3];
+        std::int64_t at = -1;
+        while (file.Read(sizeof field, field, at) > 0) {
+            if (field[0] != (at & 0xFF))
+                ++mismatches;
+        }
+    };
+    std::thread first(reader);
+    std::thread second(reader);
+    first.join();
+    second.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace

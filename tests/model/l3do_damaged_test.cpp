@@ -2,6 +2,8 @@
 // shown on one otherwise good file.
 #include "model_test_support.h"
 
+#include "tests/base/memory_stream.h"
+
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_writer.h"
 
@@ -192,6 +194,32 @@ TEST(L3doDamaged, CountsBeyondTheBytesLeftAreRefusedBeforeAllocating)
             EXPECT_EQ(LoadFailure(file), kDamaged) << c.what << " " << count;
         }
     }
+}
+
+// Packs hand a model over as a window of a larger stream: the window's end
+// is the file's end even with the rest of the file behind it, and the codec
+// counts positions from the window's start.
+TEST(L3doDamaged, AWindowCutShortIsRefusedWithTheRestOfTheFileBehindIt)
+{
+    const std::string file = WriteModel(FullModel(), 13);
+    const std::size_t offset = 37;
+    const std::string block = std::string(offset, '\x55') + file;
+    const auto loadWindow = [&](std::size_t length) {
+        return FatalOf(
+            [&] {
+                dbtl::DData pack;
+                ASSERT_TRUE(OpenMemoryStream(pack, block, "test.dgo"));
+                dbtl::DData window;
+                ASSERT_TRUE(window.OpenWindow(pack, offset, static_cast<std::int64_t>(length)));
+                dbtl::rcptr<L3DObjectData> data;
+                data.Create();
+                data->Load(window);
+            },
+            "loaded");
+    };
+    ASSERT_EQ(loadWindow(file.size()), "loaded");
+    for (std::size_t length = 0; length < file.size(); ++length)
+        ASSERT_EQ(loadWindow(length), kDamaged) << "cut at " << length;
 }
 
 TEST(L3doDamaged, ReferencesMustStayInsideThePoolsStoredBytes)
