@@ -4,6 +4,8 @@
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
 
+#include <functional>
+
 // The pack layer: the 3D engine names its data files by pack number and file
 // name. A pack is a "DMF " container next to the program (extension "dmf"),
 // a directory under the application directory, or whatever the registered
@@ -37,6 +39,12 @@ bool lfmIsPackDataExist(int pack, const char* name);
 // extension of the ':'-separated list that it holds; false (and the bare
 // name) when there is none. The output holds 264 bytes.
 bool lfmSearchPackDataExt(char* output, int pack, const char* name, const char* extensions);
+// The same search over any test of a candidate name: the first of the name
+// itself and name + '.' + each extension of the list, in that order, that
+// `accept` takes goes to the output (264 bytes); false (and the bare name)
+// when it takes none.
+bool lfmSearchNameExt(char* output, const char* name, const char* extensions,
+                      const std::function<bool(const char*)>& accept);
 // Opens a pack's file into the stream for reading.
 void lfmOpenPackData(int pack, dbtl::DData& stream, const char* name);
 bool lfmOpenData(const char* path, dbtl::DData& stream, unsigned mode);

@@ -143,9 +143,10 @@ bool lfmIsPackDataExist(int pack, const char* name)
     return Exists(pack, name);
 }
 
-bool lfmSearchPackDataExt(char* output, int pack, const char* name, const char* extensions)
+bool lfmSearchNameExt(char* output, const char* name, const char* extensions,
+                      const std::function<bool(const char*)>& accept)
 {
-    if (Exists(pack, name)) {
+    if (accept(name)) {
         dbtl::DStrCopyN(output, name, dbtl::kPathSize);
         return true;
     }
@@ -159,7 +160,7 @@ bool lfmSearchPackDataExt(char* output, int pack, const char* name, const char* 
         if (!extension.empty()) {
             char candidate[dbtl::kPathSize];
             dbtl::DPathMake("", name, extension.c_str(), candidate);
-            if (Exists(pack, candidate)) {
+            if (accept(candidate)) {
                 dbtl::DStrCopyN(output, candidate, dbtl::kPathSize);
                 return true;
             }
@@ -168,6 +169,11 @@ bool lfmSearchPackDataExt(char* output, int pack, const char* name, const char* 
     }
     dbtl::DStrCopyN(output, name, dbtl::kPathSize);
     return false;
+}
+
+bool lfmSearchPackDataExt(char* output, int pack, const char* name, const char* extensions)
+{
+    return lfmSearchNameExt(output, name, extensions, [pack](const char* candidate) { return Exists(pack, candidate); });
 }
 
 void lfmOpenPackData(int pack, dbtl::DData& stream, const char* name)

@@ -8,7 +8,6 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/dbtl/dpath.h"
-#include "base/dbtl/dtext.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovpath.h"
 #include "base/lerr/lerr.h"
@@ -17,10 +16,8 @@
 #include "model/se/l3d_se_manager.h"
 #include "render/renderer/l3d_renderer.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,26 +55,14 @@ dbtl::DArray<LSeGroupHandle> toArray(const std::vector<LSeGroupHandle>& groups)
     return array;
 }
 
-// The first of the names the search for `base` tries (itself, then with each
-// extension in order) whose texture the renderer already holds: the copies
-// of a model and the models sharing a texture find it without looking for
-// its file again, each miss of which costs the disk a lookup.
+// The first of the names the search for `base` tries whose texture the
+// renderer already holds: the copies of a model and the models sharing a
+// texture find it without looking for its file again, each miss of which
+// costs the disk a lookup.
 bool heldCandidate(L3DRenderer& renderer, const char* base, char (&found)[dbtl::kPathSize])
 {
-    if (renderer.HoldsTexture(base, packNumber)) {
-        dbtl::DStrCopyN(found, base, dbtl::kPathSize);
-        return true;
-    }
-    const std::string_view extensions = kTextureExtensions;
-    for (std::size_t start = 0; start < extensions.size();) {
-        const std::size_t end = std::min(extensions.find(':', start), extensions.size());
-        const std::string extension(extensions.substr(start, end - start));
-        dbtl::DPathMake("", base, extension.c_str(), found);
-        if (renderer.HoldsTexture(found, packNumber))
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return lfmSearchNameExt(found, base, kTextureExtensions,
+                            [&renderer](const char* candidate) { return renderer.HoldsTexture(candidate, packNumber); });
 }
 
 } // namespace
