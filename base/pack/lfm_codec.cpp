@@ -2,7 +2,38 @@
 
 #include "base/lerr/lerr.h"
 
+#include <array>
 #include <cstring>
+
+namespace {
+
+// One period of the key and the start of the next, so that the key of a word
+// starting at any phase is one unaligned load.
+constexpr auto kKeyBytes = [] {
+    std::array<unsigned char, 256 + sizeof(std::uint64_t)> key{};
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<unsigned char>(i & 0xFF);
+    return key;
+}();
+
+// XORs each byte with its position's key eight bytes at a time: a model's
+// vertex arrays are megabytes, and byte by byte this loop was most of a load.
+void UnscrambleAt(unsigned char* bytes, std::int64_t n, std::int64_t position)
+{
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::uint64_t key;
+        std::memcpy(&word, bytes + i, sizeof word);
+        std::memcpy(&key, kKeyBytes.data() + ((position + i) & 0xFF), sizeof key);
+        word ^= key;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < n; ++i)
+        bytes[i] ^= static_cast<unsigned char>((position + i) & 0xFF);
+}
+
+} // namespace
 
 std::int64_t lfmReadData(void* buffer, std::int64_t n, dbtl::DData& stream)
 {
@@ -13,9 +44,7 @@ std::int64_t lfmReadData(void* buffer, std::int64_t n, dbtl::DData& stream)
         lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     if (position < 0)
         lErrFatal("ファイル \"%s\" の位置を取得できませんでした。", stream.GetName());
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    for (std::int64_t i = 0; i < n; ++i)
-        bytes[i] ^= static_cast<unsigned char>((position + i) & 0xFF);
+    UnscrambleAt(static_cast<unsigned char*>(buffer), n, position);
     return n;
 }
 

@@ -44,6 +44,26 @@ TEST_F(CodecTest, TheKeyIsThePositionInsideTheWindow)
     EXPECT_EQ(lfmReadU32(window), 42u);
 }
 
+// Reads are unscrambled a word at a time: every phase of the key, lengths
+// around a word and past a whole period of the key.
+TEST_F(CodecTest, ReadsAtEveryPhaseAndLength)
+{
+    std::string plain(1100, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>(i * 7 + 3);
+    const std::string file = Scrambled(plain, 0);
+    dbtl::DData stream;
+    ASSERT_TRUE(OpenMemoryStream(stream, file));
+    for (std::size_t start = 0; start < 256; ++start) {
+        for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 17u, 255u, 256u, 257u, 840u}) {
+            ASSERT_TRUE(stream.Seek(static_cast<std::int64_t>(start), dbtl::DData::kBegin));
+            std::string read(length, '\0');
+            lfmReadData(read.data(), static_cast<std::int64_t>(length), stream);
+            ASSERT_EQ(read, plain.substr(start, length)) << "start " << start << " length " << length;
+        }
+    }
+}
+
 TEST_F(CodecTest, ValuesOfEachWidth)
 {
     std::string plain;
