@@ -5,7 +5,11 @@
 //   bullets, effects and sound-effect steps; drawing apart);
 // - frame_ms: wall time per frame of the whole loop with drawing;
 // - startup_ms: from the start-up's first step to the first battle frame
-//   drawn;
+//   drawn, the fastest iteration;
+// - first_startup_ms: the same for the process's first iteration, which
+//   also opens the graphics driver and builds its programs (from the
+//   driver's shader cache when that is on) as a fresh run of the program
+//   does;
 // - first_second_worst: the longest of the first 60 frames (the first
 //   second of the battle) over the median frame of the battle;
 // - peak_mb: the process's peak resident memory at the end of its first
@@ -156,6 +160,7 @@ void BM_DemoBattle(benchmark::State& state)
     double bestUpdate = 1e9;
     double bestFrame = 1e9;
     double bestStartup = 1e9;
+    double firstStartup = 0.0;
     double firstPeakMb = 0.0;
     double bestFirstSecond = 1e9;
     EagerClock clock;
@@ -177,6 +182,7 @@ void BM_DemoBattle(benchmark::State& state)
         const auto firstSecond = run.frameMs.begin() + std::min<ptrdiff_t>(60, std::ssize(run.frameMs));
         bestFirstSecond = std::min(bestFirstSecond, *std::max_element(run.frameMs.begin(), firstSecond) / median);
         if (firstPeakMb == 0.0) {
+            firstStartup = run.firstDrawn - run.start;
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             firstPeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -188,6 +194,7 @@ void BM_DemoBattle(benchmark::State& state)
     state.counters["update_ms"] = bestUpdate;
     state.counters["frame_ms"] = bestFrame;
     state.counters["startup_ms"] = bestStartup;
+    state.counters["first_startup_ms"] = firstStartup;
     state.counters["peak_mb"] = firstPeakMb;
     state.counters["first_second_worst"] = bestFirstSecond;
 }
