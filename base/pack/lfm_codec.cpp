@@ -7,27 +7,31 @@
 
 namespace {
 
-// One period of the key and the start of the next, so that the key of a word
-// starting at any phase is one unaligned load.
+// The key of a run of 16 bytes starting at any phase: one unaligned load from
+// one period of the key followed by the start of the next.
+constexpr std::size_t kKeyRun = 16;
 constexpr auto kKeyBytes = [] {
-    std::array<unsigned char, 256 + sizeof(std::uint64_t)> key{};
+    std::array<unsigned char, 256 + kKeyRun> key{};
     for (std::size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<unsigned char>(i & 0xFF);
     return key;
 }();
 
-// XORs each byte with its position's key eight bytes at a time: a model's
-// vertex arrays are megabytes, and byte by byte this loop was most of a load.
+// A vector register's worth of bytes, loaded and stored unaligned.
+using ByteRun = unsigned char __attribute__((vector_size(kKeyRun)));
+
+// XORs each byte with its position's key a run at a time: a model's vertex
+// arrays are megabytes, and byte by byte this loop was most of a load.
 void UnscrambleAt(unsigned char* bytes, std::int64_t n, std::int64_t position)
 {
     std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::uint64_t key;
-        std::memcpy(&word, bytes + i, sizeof word);
+    for (; i + static_cast<std::int64_t>(kKeyRun) <= n; i += kKeyRun) {
+        ByteRun run;
+        ByteRun key;
+        std::memcpy(&run, bytes + i, sizeof run);
         std::memcpy(&key, kKeyBytes.data() + ((position + i) & 0xFF), sizeof key);
-        word ^= key;
-        std::memcpy(bytes + i, &word, sizeof word);
+        run ^= key;
+        std::memcpy(bytes + i, &run, sizeof run);
     }
     for (; i < n; ++i)
         bytes[i] ^= static_cast<unsigned char>((position + i) & 0xFF);
