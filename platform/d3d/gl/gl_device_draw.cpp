@@ -130,7 +130,9 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
 
 bool GlDeviceDriver::applyProgram(const DeviceState& state)
 {
-    GlProgramData& data = state.vertexShader ? *dataOf<GlProgramData>(*state.vertexShader) : passThrough_;
+    GlProgramData* compiled = compiledVertexShader(state.vertexShader);
+    if (!compiled) return false;
+    GlProgramData& data = *compiled;
     GLuint program = 0;
     if (state.pixelShader) {
         std::string log;

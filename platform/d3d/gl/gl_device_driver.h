@@ -82,6 +82,9 @@ private:
     // The program of `data` with a pixel-stage variant, linked on first use;
     // 0 when it cannot be.
     GLuint programFor(GlProgramData& data, uint32_t variant);
+    // The data of a bound vertex shader (the pass-through's for none) with
+    // its shader compiled; null when it cannot be.
+    GlProgramData* compiledVertexShader(const IDirect3DVertexShader9* shader);
     void deletePrograms(GlProgramData& data);
     HRESULT createPixelShader(DeviceChild& object);
     // The program of a vertex shader with a pixel shader's fragment shader,

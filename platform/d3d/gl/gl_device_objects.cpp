@@ -199,6 +199,9 @@ HRESULT GlDeviceDriver::createBuffer(DeviceChild& object)
     return D3D_OK;
 }
 
+// The shader is compiled here only to learn that it compiles: a compiled
+// shader holds the compiler's tree of it, and most shaders of a container
+// are never drawn with. The first program made with it compiles it again.
 HRESULT GlDeviceDriver::createVertexShader(DeviceChild& object)
 {
     const std::string body = glslSource(static_cast<Shader&>(object).tokens());
@@ -209,8 +212,21 @@ HRESULT GlDeviceDriver::createVertexShader(DeviceChild& object)
         std::fprintf(stderr, "OpenGL back end: vertex shader %s refused:\n%s\n", object.label().c_str(), log.c_str());
         return D3DERR_INVALIDCALL;
     }
+    glDeleteShader(data->vertexShader);
+    data->vertexShader = 0;
     object.setDriverData(std::move(data));
     return D3D_OK;
+}
+
+GlProgramData* GlDeviceDriver::compiledVertexShader(const IDirect3DVertexShader9* shader)
+{
+    if (!shader) return &passThrough_;
+    GlProgramData& data = *dataOf<GlProgramData>(*shader);
+    if (data.vertexShader != 0) return &data;
+    std::string log;
+    if (buildVertexShader(glslSource(shader->tokens()), data, log)) return &data;
+    std::fprintf(stderr, "OpenGL back end: vertex shader %s failed:\n%s\n", shader->label().c_str(), log.c_str());
+    return nullptr;
 }
 
 HRESULT GlDeviceDriver::createPixelShader(DeviceChild& object)

@@ -1,3 +1,5 @@
+#include <epoxy/gl.h>
+
 #include "tests/platform/d3d/gl/gl_device_fixture.h"
 
 namespace {
@@ -185,6 +187,44 @@ TEST_F(GlDeviceTest, BadShadersAreRefused)
     IDirect3DPixelShader9* shader = nullptr;
     EXPECT_EQ(device->CreatePixelShader(pixel.data(), &shader, pixel.size() * 4), D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
+}
+
+// The shader objects the driver holds now, found by their names.
+int liveGlShaderObjects()
+{
+    int live = 0;
+    for (GLuint name = 1; name <= 4096; ++name) live += glIsShader(name) == GL_TRUE;
+    return live;
+}
+
+// A compiled shader holds the driver's tree of it: a created vertex shader
+// keeps none until a draw needs a program of it, and then draws as it would
+// have.
+TEST_F(GlDeviceTest, VertexShadersAreCompiledForTheirFirstDraw)
+{
+    createDrawingDevice();
+    // Kept, with its compiled shader, while the second one is bound.
+    screenShader->AddRef();
+    clear(0xFF000000);
+    drawQuad(0, 0, 4, 4, 0xFFFF0000);
+    const int drawn = liveGlShaderObjects();
+
+    // The screen shader with red and blue swapped.
+    std::string swapped = kScreenShader;
+    swapped.replace(swapped.find("oD0 = vDiffuse"), 14, "oD0 = vDiffuse.bgra");
+    IDirect3DVertexShader9* second = makeVertexShader(swapped.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(liveGlShaderObjects(), drawn);
+
+    ASSERT_EQ(device->SetVertexShader(second), D3D_OK);
+    drawQuad(4, 0, 8, 4, 0xFFFF0000);
+    EXPECT_EQ(liveGlShaderObjects(), drawn + 1);
+    second->Release();
+    screenShader->Release();
+
+    const std::vector<uint32_t> pixels = readBack();
+    EXPECT_EQ(at(pixels, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(at(pixels, 5, 1), 0xFF0000FFu);
 }
 
 }  // namespace
