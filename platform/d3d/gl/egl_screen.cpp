@@ -38,12 +38,14 @@ public:
             glDeleteSync(lastFrame_);
         }
         if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (currentOnThread() == this) currentOnThread() = nullptr;
         eglDestroyContext(display_, context_);
     }
 
     void makeCurrent() override
     {
-        if (eglGetCurrentContext() != context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+        if (currentOnThread() == this) return;
+        if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) currentOnThread() = this;
     }
 
     bool hasWindow() const override { return false; }

@@ -26,6 +26,17 @@ public:
     virtual void swap() = 0;
     // 0 shows at once, 1 waits for the vertical blank.
     virtual void setSwapInterval(int interval) = 0;
+
+protected:
+    // The context that the last makeCurrent on this thread made current.
+    // Every context of the process is made current through makeCurrent, so
+    // a context can tell from this whether it is without asking the driver,
+    // which costs a lock and a process-id check on every draw.
+    static const GlContext*& currentOnThread()
+    {
+        static thread_local const GlContext* current = nullptr;
+        return current;
+    }
 };
 
 // What the OpenGL back end needs of the machine's screen: display modes,

@@ -29,13 +29,21 @@ void GlStream::orphan()
 size_t GlStream::write(const void* data, size_t bytes, size_t alignment)
 {
     size_t offset = (cursor_ + alignment - 1) / alignment * alignment;
-    if (offset + bytes > capacity_) {
+    if (offset + bytes <= capacity_) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    } else if (capacity_ < workingCapacity_ || bytes > capacity_) {
         if (capacity_ < workingCapacity_) capacity_ *= 2;
         while (bytes > capacity_) capacity_ *= 2;
         orphan();
         offset = 0;
     } else {
+        // Full at its working size: the front of the same storage is
+        // written again. OpenGL orders the write after the reads of the
+        // draws before it, and fresh storage would cost a software
+        // rasteriser an allocation and a fill of the whole buffer.
         glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+        ++generation_;
+        offset = 0;
     }
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     cursor_ = offset + bytes;

@@ -9,11 +9,11 @@
 namespace d3d9 {
 
 // A buffer that user-pointer draws stream their vertices or indices through:
-// data is appended, and when the buffer is full its storage is orphaned and
-// writing starts again at the front, so no draw waits for an earlier one.
-// It starts small, since the driver fills new storage, and doubles at each
-// wrap until it reaches its working size (or at once past a write that
-// needs more).
+// data is appended, and when the buffer is full writing starts again at the
+// front. It starts small, since the driver fills new storage, and gets new
+// storage of twice the size at each wrap until it reaches its working size
+// (or at once past a write that needs more); from then on a wrap keeps the
+// storage and overwrites it.
 class GlStream {
 public:
     void create(size_t initialCapacity, size_t workingCapacity);
@@ -35,8 +35,7 @@ private:
     GLuint name_ = 0;
     size_t capacity_ = 0;
     size_t workingCapacity_ = 0;
-    // Orphanings so far; what writeOrReuse wrote last, where, and in which
-    // storage.
+    // Wraps so far; what writeOrReuse wrote last, where, and in which lap.
     uint64_t generation_ = 0;
     std::vector<uint8_t> reusable_;
     size_t reusableOffset_ = 0;

@@ -43,6 +43,7 @@ public:
     ~SdlContext() override
     {
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        if (currentOnThread() == this) currentOnThread() = nullptr;
         SDL_GL_DeleteContext(context_);
         if (ownedWindow_) SDL_DestroyWindow(window_);
     }
@@ -52,6 +53,7 @@ public:
         if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_) {
             SDL_GL_MakeCurrent(window_, context_);
         }
+        currentOnThread() = this;
     }
 
     bool hasWindow() const override { return !ownedWindow_; }

@@ -61,6 +61,23 @@ TEST_F(GlStreamTest, StartsSmallAndDoublesAtEachWrapUpToItsWorkingSize)
     }
 }
 
+// Fresh storage costs a software rasteriser a fill of the whole buffer, so a
+// wrap at the working size overwrites the front of the storage it has: what
+// lies past the new write is still there.
+TEST_F(GlStreamTest, AWrapAtItsWorkingSizeKeepsItsStorage)
+{
+    stream.create(64, 64);
+    std::vector<uint8_t> first(48);
+    std::iota(first.begin(), first.end(), uint8_t{1});
+    ASSERT_EQ(stream.write(first.data(), first.size(), 16), 0u);
+    const std::vector<uint8_t> second(32, 0xAB);
+    EXPECT_EQ(stream.write(second.data(), second.size(), 16), 0u);
+    EXPECT_EQ(stream.capacity(), 64u);
+    EXPECT_EQ(readBack(0, second.size()), second);
+    EXPECT_EQ(readBack(second.size(), first.size() - second.size()),
+              std::vector<uint8_t>(first.begin() + static_cast<ptrdiff_t>(second.size()), first.end()));
+}
+
 TEST_F(GlStreamTest, AWriteLargerThanTheStreamGrowsItAtOnce)
 {
     stream.create(64, 128);
