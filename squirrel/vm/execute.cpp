@@ -33,6 +33,17 @@
     K = CI->_literals;       \
     NEXT();                  \
   } while (0)
+// Runs the SET at ip, which stores the result of the arithmetic just run,
+// straight into the slot it changes; a SET that cannot runs on its own.
+#define STORE_THROUGH_SET()                                                        \
+  do {                                                                             \
+    Value* const setSlot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);         \
+    if (!setSlot) NEXT();                                                          \
+    sq_store_member(*setSlot, R[ip->_arg3]);                                       \
+    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3]; \
+    ++ip;                                                                          \
+    NEXT();                                                                        \
+  } while (0)
 // Runs the instruction through the slow path, which may move the stack and
 // skip instructions (foreach).
 #define SLOW()                \
@@ -73,9 +84,9 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
       &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_INCL_JMP_LT,
       &&L_OP_PINCL_JMP_LT, &&L_OP_ADD_SET, &&L_OP_SUB_SET, &&L_OP_MUL_SET,
-      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_SLOW, &&L_OP_SLOW,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
+      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_LOADINT_ADD_SET, &&L_OP_LOADINT_SUB_SET,
+      &&L_OP_LOADINT_MUL_SET, &&L_OP_LOADINT_DIV_SET, &&L_OP_LOADINT_MOD_SET, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
 #undef UNKNOWN4
@@ -111,16 +122,19 @@ bool SQVM::Run(Value& outres) {
         // A constant and the arithmetic that takes it as its right operand.
         // A float beside an integer constant (`pos * 2`) and an integer beside
         // a float one compute in float, as the full rules do for + - * /.
-        // Anything else runs the arithmetic instruction on its own.
-#define LOADINT_ARITH(OP)                                                                          \
+        // Anything else runs the arithmetic instruction on its own. With
+        // THEN_SET the result goes on through the SET after the arithmetic.
+#define LOADINT_ARITH(OP, THEN_SET)                                                                \
   {                                                                                                \
     const SQInteger k = IN->_arg1;                                                                 \
     R[IN->_arg0].SetInteger(k);                                                                    \
     const Value& a = R[ip->_arg2];                                                                 \
     if (a._type == OT_INTEGER ? sq_int_arith(OP, a._unVal.nInteger, k, R[ip->_arg0])               \
                               : a._type == OT_FLOAT &&                                             \
-                                    sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) \
+                                    sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) { \
       ++ip;                                                                                        \
+      if (THEN_SET) STORE_THROUGH_SET();                                                           \
+    }                                                                                              \
     NEXT();                                                                                        \
   }
 #define LOADFLOAT_ARITH(OP)                                                                        \
@@ -135,11 +149,16 @@ bool SQVM::Run(Value& outres) {
       ++ip;                                                                                        \
     NEXT();                                                                                        \
   }
-        L_OP_LOADINT_ADD: LOADINT_ARITH('+')
-        L_OP_LOADINT_SUB: LOADINT_ARITH('-')
-        L_OP_LOADINT_MUL: LOADINT_ARITH('*')
-        L_OP_LOADINT_DIV: LOADINT_ARITH('/')
-        L_OP_LOADINT_MOD: LOADINT_ARITH('%')
+        L_OP_LOADINT_ADD: LOADINT_ARITH('+', false)
+        L_OP_LOADINT_SUB: LOADINT_ARITH('-', false)
+        L_OP_LOADINT_MUL: LOADINT_ARITH('*', false)
+        L_OP_LOADINT_DIV: LOADINT_ARITH('/', false)
+        L_OP_LOADINT_MOD: LOADINT_ARITH('%', false)
+        L_OP_LOADINT_ADD_SET: LOADINT_ARITH('+', true)
+        L_OP_LOADINT_SUB_SET: LOADINT_ARITH('-', true)
+        L_OP_LOADINT_MUL_SET: LOADINT_ARITH('*', true)
+        L_OP_LOADINT_DIV_SET: LOADINT_ARITH('/', true)
+        L_OP_LOADINT_MOD_SET: LOADINT_ARITH('%', true)
         L_OP_LOADFLOAT_ADD: LOADFLOAT_ARITH('+')
         L_OP_LOADFLOAT_SUB: LOADFLOAT_ARITH('-')
         L_OP_LOADFLOAT_MUL: LOADFLOAT_ARITH('*')
@@ -310,12 +329,7 @@ bool SQVM::Run(Value& outres) {
 #define ARITH_SET(OP)                                                                  \
   {                                                                                    \
     if (!sq_fast_arith(OP, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) goto arith_slow; \
-    Value* slot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);                      \
-    if (!slot) NEXT();                                                                 \
-    sq_store_member(*slot, R[ip->_arg3]);                                              \
-    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3];     \
-    ++ip;                                                                              \
-    NEXT();                                                                            \
+    STORE_THROUGH_SET();                                                               \
   }
         L_OP_ADD_SET: ARITH_SET('+')
         L_OP_SUB_SET: ARITH_SET('-')
