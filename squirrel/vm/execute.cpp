@@ -437,12 +437,12 @@ bool SQVM::Run(Value& outres) {
         // count would wait for the one before.
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
+          sq_store_unless_same(R[IN->_arg0], running->Outers()[IN->_arg1]);
           NEXT();
         }
         L_OP_LOADFREEVAR_LOAD: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
+          sq_store_unless_same(R[IN->_arg0], running->Outers()[IN->_arg1]);
           R[ip->_arg0] = K[ip->_arg1];
           ++ip;
           NEXT();
@@ -453,7 +453,7 @@ bool SQVM::Run(Value& outres) {
         // overwrites. Anything else runs the two instructions one by one.
         L_OP_LOADFREEVAR_GETK: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const Value& outer = running->Outers()[IN->_arg1];
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
           if (slot && slot->_type != OT_WEAKREF) [[likely]] {
             sq_store_member(R[IN->_arg0], *slot);
@@ -465,7 +465,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_LOADFREEVAR_PREPCALLK: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const Value& outer = running->Outers()[IN->_arg1];
           // A class is none of the containers sq_direct_slot reads.
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
           if (slot && slot->_type != OT_WEAKREF) [[likely]] {
