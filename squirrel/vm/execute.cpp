@@ -180,11 +180,15 @@ bool SQVM::Run(Value& outres) {
           goto L_OP_BITW;
         // `x < k` deciding a branch compares with the constant at hand;
         // anything but an integer runs the comparison on its own.
+        // The comparison mostly stores its result over the constant, which
+        // is then not stored at all (unless it is also the left operand).
         L_OP_LOADINT_LT_JZ: {
           const SQInteger k = IN->_arg1;
-          R[IN->_arg0].SetInteger(k);
           const Value& a = R[ip->_arg2];
-          if (a._type != OT_INTEGER) NEXT();
+          if (ip->_arg0 != IN->_arg0 || ip->_arg2 == IN->_arg0 || a._type != OT_INTEGER) [[unlikely]] {
+            R[IN->_arg0].SetInteger(k);
+            if (a._type != OT_INTEGER) NEXT();
+          }
           const bool r = a._unVal.nInteger < k;
           R[ip->_arg0].SetBool(r);
           ip += r ? 2 : 2 + ip[1]._arg1;
@@ -552,7 +556,9 @@ bool SQVM::Run(Value& outres) {
 #undef INCREMENT_LOCAL
         // The counter's increment, the jump back and the `counter < k` it
         // lands on: the comparison takes the new count at hand. Every
-        // register is written as the instructions one by one would.
+        // register ends as the instructions one by one would leave it; the
+        // increment's result and the constant are not stored when the
+        // comparison's result goes over them at once (the common case).
 #define INCREMENT_LOOP(POST)                                                       \
   {                                                                                \
     Value& local = R[IN->_arg1];                                                   \
@@ -560,12 +566,13 @@ bool SQVM::Run(Value& outres) {
     const SQInteger old = local._unVal.nInteger;                                   \
     const SQInteger now = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));        \
     local._unVal.nInteger = now;                                                   \
-    R[IN->_arg0].SetInteger(POST ? old : now);                                     \
     const SQInstruction* const cond = ip + 1 + ip->_arg1;                          \
+    const uint8_t test = cond[1]._arg0;                                            \
+    if (IN->_arg0 != test) [[unlikely]] R[IN->_arg0].SetInteger(POST ? old : now); \
     const SQInteger k = cond->_arg1;                                               \
-    R[cond->_arg0].SetInteger(k);                                                  \
+    if (cond->_arg0 != test) [[unlikely]] R[cond->_arg0].SetInteger(k);            \
     const bool r = now < k;                                                        \
-    R[cond[1]._arg0].SetBool(r);                                                   \
+    R[test].SetBool(r);                                                            \
     ip = cond + 3 + (r ? 0 : cond[2]._arg1);                                       \
     NEXT();                                                                        \
   }
