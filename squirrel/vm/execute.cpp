@@ -124,29 +124,39 @@ bool SQVM::Run(Value& outres) {
         // a float one compute in float, as the full rules do for + - * /.
         // Anything else runs the arithmetic instruction on its own. With
         // THEN_SET the result goes on through the SET after the arithmetic.
+        // The result mostly goes over the constant (`n - 1`), which is then
+        // stored only when the arithmetic runs on its own.
+#define CONSTANT_OVERWRITTEN() (ip->_arg0 == IN->_arg0 && ip->_arg2 != IN->_arg0)
 #define LOADINT_ARITH(OP, THEN_SET)                                                                \
   {                                                                                                \
     const SQInteger k = IN->_arg1;                                                                 \
-    R[IN->_arg0].SetInteger(k);                                                                    \
+    const bool over = CONSTANT_OVERWRITTEN();                                                      \
+    if (!over) R[IN->_arg0].SetInteger(k);                                                         \
     const Value& a = R[ip->_arg2];                                                                 \
     if (a._type == OT_INTEGER ? sq_int_arith(OP, a._unVal.nInteger, k, R[ip->_arg0])               \
                               : a._type == OT_FLOAT &&                                             \
                                     sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) { \
       ++ip;                                                                                        \
       if (THEN_SET) STORE_THROUGH_SET();                                                           \
+      NEXT();                                                                                      \
     }                                                                                              \
+    if (over) R[IN->_arg0].SetInteger(k);                                                          \
     NEXT();                                                                                        \
   }
 #define LOADFLOAT_ARITH(OP)                                                                        \
   {                                                                                                \
     SQFloat k;                                                                                     \
     std::memcpy(&k, &IN->_arg1, sizeof k);                                                         \
-    R[IN->_arg0].SetFloat(k);                                                                      \
+    const bool over = CONSTANT_OVERWRITTEN();                                                      \
+    if (!over) R[IN->_arg0].SetFloat(k);                                                           \
     const Value& a = R[ip->_arg2];                                                                 \
     if (a._type == OT_FLOAT ? sq_float_constant_arith(OP, a, IN->_arg1, R[ip->_arg0])              \
                             : a._type == OT_INTEGER &&                                             \
-                                  sq_float_arith(OP, static_cast<SQFloat>(a._unVal.nInteger), k, R[ip->_arg0])) \
+                                  sq_float_arith(OP, static_cast<SQFloat>(a._unVal.nInteger), k, R[ip->_arg0])) { \
       ++ip;                                                                                        \
+      NEXT();                                                                                      \
+    }                                                                                              \
+    if (over) R[IN->_arg0].SetFloat(k);                                                            \
     NEXT();                                                                                        \
   }
         L_OP_LOADINT_ADD: LOADINT_ARITH('+', false)
@@ -179,13 +189,12 @@ bool SQVM::Run(Value& outres) {
           ++ip;
           goto L_OP_BITW;
         // `x < k` deciding a branch compares with the constant at hand;
-        // anything but an integer runs the comparison on its own.
-        // The comparison mostly stores its result over the constant, which
-        // is then not stored at all (unless it is also the left operand).
+        // anything but an integer runs the comparison on its own. Its result
+        // mostly goes over the constant, as the arithmetic's above does.
         L_OP_LOADINT_LT_JZ: {
           const SQInteger k = IN->_arg1;
           const Value& a = R[ip->_arg2];
-          if (ip->_arg0 != IN->_arg0 || ip->_arg2 == IN->_arg0 || a._type != OT_INTEGER) [[unlikely]] {
+          if (!CONSTANT_OVERWRITTEN() || a._type != OT_INTEGER) [[unlikely]] {
             R[IN->_arg0].SetInteger(k);
             if (a._type != OT_INTEGER) NEXT();
           }
@@ -198,13 +207,18 @@ bool SQVM::Run(Value& outres) {
         // choosing the operator.
         L_OP_LOADINT_BAND: {
           const SQInteger k = IN->_arg1;
-          R[IN->_arg0].SetInteger(k);
+          const bool over = CONSTANT_OVERWRITTEN();
+          if (!over) R[IN->_arg0].SetInteger(k);
           const Value& a = R[ip->_arg2];
-          if (a._type != OT_INTEGER) NEXT();
+          if (a._type != OT_INTEGER) {
+            if (over) R[IN->_arg0].SetInteger(k);
+            NEXT();
+          }
           R[ip->_arg0].SetInteger(static_cast<SQInteger>(static_cast<uint32_t>(a._unVal.nInteger) & static_cast<uint32_t>(k)));
           ++ip;
           NEXT();
         }
+#undef CONSTANT_OVERWRITTEN
         L_OP_DLOAD:
           R[IN->_arg0] = K[IN->_arg1];
           R[IN->_arg2] = K[IN->_arg3];

@@ -120,3 +120,21 @@ local victim2 = { v = {} }, n2 = 3
 local seen2 = victim2.v.weakref()
 victim2.v = n2 + 1
 print((seen2.ref() == null) + " " + victim2.v + "\n")
+
+// A constant that the operation's result goes over at once (an argument, a
+// condition) still reaches the full rules whole: metamethods, strings, a
+// division by zero, a float bitwise operand, comparisons that fail.
+class Meter {
+  v = 0; constructor(x) { v = x }
+  function _sub(o) { return "sub " + o }
+  function _mul(o) { return "mul " + o }
+}
+function show(x) { print(x + "\n") }
+local meter = Meter(3), seven = 7, half = 0.5, word = "w"
+show(meter - 1); show(meter * 2.5); show(word + 1); show(seven & 6)
+for (local i = 0; i < 2; i++) show(meter - i)
+try { show(word - 1) } catch (e) { print("caught: " + e + "\n") }
+try { show(seven / 0) } catch (e) { print("caught: " + e + "\n") }
+try { show(half & 1) } catch (e) { print("caught: " + e + "\n") }
+try { if (word < 3) show("wrong") } catch (e) { print("caught: " + e + "\n") }
+try { if (meter < 5) show("wrong") } catch (e) { print("caught: " + e + "\n") }
