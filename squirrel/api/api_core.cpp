@@ -164,7 +164,7 @@ const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
   if (!c) return nullptr;
   SQFunctionProto* f = c->Proto();
   if (nseq < f->_outervalues.size()) {
-    if (nseq < c->_outervalues.size()) v->Push(c->_outervalues[nseq]);
+    if (nseq < c->OuterCount()) v->Push(c->Outers()[nseq]);
     else v->Push(Value());
     return f->_outervalues[nseq]._name._unVal.pString->_val;
   }

@@ -87,8 +87,18 @@ SQInteger SQFunctionProto::GetLine(SQInteger ip) const {
   return line;
 }
 
+static_assert(sizeof(SQClosure) % alignof(Value) == 0, "the free variables after a closure are aligned");
+
+SQClosure::SQClosure(SQSharedState* ss, size_t nouters) : SQCollectable(ss), _nouters(nouters) {
+  std::uninitialized_default_construct_n(Outers(), nouters);
+}
+
+SQClosure::~SQClosure() { std::destroy_n(Outers(), _nouters); }
+
 SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* proto) {
-  SQClosure* c = new SQClosure(ss);
+  const size_t nouters = proto->_outervalues.size();
+  void* block = ::operator new(sizeof(SQClosure) + nouters * sizeof(Value));
+  SQClosure* c = new (block) SQClosure(ss, nouters);
   c->_function = sq_value(proto);
   return c;
 }

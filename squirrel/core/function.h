@@ -134,33 +134,42 @@ struct SQFunctionProto final : SQRefCounted {
 
 struct SQClosure final : SQCollectable {
   Value _function;  // the prototype
-  std::vector<Value> _outervalues;
   std::vector<Value> _defaultparams;
   Value _env;  // bound environment (a weak reference), null when unbound
 
+  // Made with one free variable, null, for each of the prototype's.
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* proto);
+  ~SQClosure() override;
+  // The record and its free variables are one allocation (see Create).
+  static void operator delete(void* p) { ::operator delete(p); }
   SQFunctionProto* Proto() const { return _function._unVal.pFunctionProto; }
+  // The free variables lie right after the record, so that the loads that
+  // read one go from the running closure's address straight to the value.
+  size_t OuterCount() const { return _nouters; }
+  Value* Outers() { return reinterpret_cast<Value*>(this + 1); }
+  const Value* Outers() const { return reinterpret_cast<const Value*>(this + 1); }
   void Release() override { sq_delete_collectable(this); }
   void Finalize() override {
-    _outervalues.clear();
+    for (size_t i = 0; i < _nouters; ++i) Outers()[i].Null();
     _defaultparams.clear();
     _env.Null();
   }
   void MarkChildren(SQGCMarker& m) override {
-    for (const Value& v : _outervalues) m.Mark(v);
+    for (size_t i = 0; i < _nouters; ++i) m.Mark(Outers()[i]);
     for (const Value& v : _defaultparams) m.Mark(v);
   }
   // A copy sharing the prototype, free variables and defaults.
   SQClosure* Clone() const {
     SQClosure* c = Create(_sharedstate, Proto());
-    c->_outervalues = _outervalues;
+    for (size_t i = 0; i < _nouters && i < c->_nouters; ++i) c->Outers()[i] = Outers()[i];
     c->_defaultparams = _defaultparams;
     c->_env = _env;
     return c;
   }
 
  private:
-  explicit SQClosure(SQSharedState* ss) : SQCollectable(ss) {}
+  SQClosure(SQSharedState* ss, size_t nouters);
+  size_t _nouters;
 };
 
 struct SQNativeClosure final : SQCollectable {

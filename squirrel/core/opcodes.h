@@ -126,6 +126,13 @@ enum SQOpcode : uint8_t {
   _OP_MUL_SET = 0x5F,
   _OP_DIV_SET = 0x60,
   _OP_MOD_SET = 0x61,
+  // LOADINT, then the ARITH_SET after it (`obj.key = obj.key + 1`): the
+  // constant, the arithmetic and the store in one dispatch.
+  _OP_LOADINT_ADD_SET = 0x62,
+  _OP_LOADINT_SUB_SET = 0x63,
+  _OP_LOADINT_MUL_SET = 0x64,
+  _OP_LOADINT_DIV_SET = 0x65,
+  _OP_LOADINT_MOD_SET = 0x66,
 };
 
 // The file opcode of an instruction in memory.
@@ -135,7 +142,8 @@ inline uint8_t sq_file_opcode(uint8_t op) {
     case _OP_ADD_SET: case _OP_SUB_SET: case _OP_MUL_SET: case _OP_DIV_SET: case _OP_MOD_SET: return _OP_ARITH;
     case _OP_LOADINT_ADD: case _OP_LOADINT_SUB: case _OP_LOADINT_MUL: case _OP_LOADINT_DIV: case _OP_LOADINT_MOD:
     case _OP_LOADINT_CMP: case _OP_LOADINT_CMP_JZ: case _OP_LOADINT_BITW: case _OP_LOADINT_BAND:
-    case _OP_LOADINT_LT_JZ: return _OP_LOADINT;
+    case _OP_LOADINT_LT_JZ: case _OP_LOADINT_ADD_SET: case _OP_LOADINT_SUB_SET: case _OP_LOADINT_MUL_SET:
+    case _OP_LOADINT_DIV_SET: case _OP_LOADINT_MOD_SET: return _OP_LOADINT;
     case _OP_LOADFLOAT_ADD: case _OP_LOADFLOAT_SUB: case _OP_LOADFLOAT_MUL: case _OP_LOADFLOAT_DIV: return _OP_LOADFLOAT;
     case _OP_CMP_JZ: return _OP_CMP;
     case _OP_INCL_JMP: case _OP_INCL_JMP_LT: return _OP_INCL;

@@ -17,6 +17,17 @@ bool TestsResult(const SQInstruction& cmp, const SQInstruction& next) {
   return next.op == _OP_JZ && next._arg0 == cmp._arg0;
 }
 
+// An arithmetic instruction, fused with the SET after it when that one
+// stores its result.
+uint8_t ArithmeticOpcode(const SQInstruction* code, size_t count, size_t pos) {
+  const SQInstruction& in = code[pos];
+  const uint8_t arith = ArithOpcode(in._arg3);
+  if (arith == _OP_ARITH || pos + 1 >= count) return arith;
+  const SQInstruction& next = code[pos + 1];
+  if (next.op != _OP_SET || next._arg3 != in._arg0) return arith;
+  return static_cast<uint8_t>(_OP_ADD_SET + (arith - _OP_ADD));
+}
+
 // A constant loaded into a register, fused with the instruction after it
 // when that one takes the register as its right operand. The fused handler
 // still writes the register: it may be a local read again later.
@@ -27,7 +38,11 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
   if (next.op == _OP_ARITH) {
     const uint8_t arith = ArithOpcode(next._arg3);
     if (arith == _OP_ARITH) return load.op;
-    if (load.op == _OP_LOADINT) return static_cast<uint8_t>(_OP_LOADINT_ADD + (arith - _OP_ADD));
+    if (load.op == _OP_LOADINT) {
+      // The arithmetic stores its result through the SET after it.
+      const bool stores = ArithmeticOpcode(code, count, pos + 1) != arith;
+      return static_cast<uint8_t>((stores ? _OP_LOADINT_ADD_SET : _OP_LOADINT_ADD) + (arith - _OP_ADD));
+    }
     return arith == _OP_MOD ? load.op : static_cast<uint8_t>(_OP_LOADFLOAT_ADD + (arith - _OP_ADD));
   }
   if (load.op != _OP_LOADINT) return load.op;
@@ -41,19 +56,9 @@ uint8_t ConstantOpcode(const SQInstruction* code, size_t count, size_t pos) {
 
 static_assert(_OP_LOADINT_MOD - _OP_LOADINT_ADD == _OP_MOD - _OP_ADD &&
                   _OP_LOADFLOAT_DIV - _OP_LOADFLOAT_ADD == _OP_DIV - _OP_ADD &&
-                  _OP_MOD_SET - _OP_ADD_SET == _OP_MOD - _OP_ADD,
+                  _OP_MOD_SET - _OP_ADD_SET == _OP_MOD - _OP_ADD &&
+                  _OP_LOADINT_MOD_SET - _OP_LOADINT_ADD_SET == _OP_MOD - _OP_ADD,
               "fused operator opcodes follow the operator opcodes' order");
-
-// An arithmetic instruction, fused with the SET after it when that one
-// stores its result.
-uint8_t ArithmeticOpcode(const SQInstruction* code, size_t count, size_t pos) {
-  const SQInstruction& in = code[pos];
-  const uint8_t arith = ArithOpcode(in._arg3);
-  if (arith == _OP_ARITH || pos + 1 >= count) return arith;
-  const SQInstruction& next = code[pos + 1];
-  if (next.op != _OP_SET || next._arg3 != in._arg0) return arith;
-  return static_cast<uint8_t>(_OP_ADD_SET + (arith - _OP_ADD));
-}
 
 // Whether next, run right after an instruction, writes register reg before
 // anything else can read it or run code that could see what it held: a

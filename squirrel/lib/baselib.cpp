@@ -154,8 +154,8 @@ SQInteger base_getstackinfos(SQVM* v) {
   res->NewSlot(ss->StringValue(u"locals"), sq_value(locals));
   if (SQClosure* c = ci.Closure()) {
     SQFunctionProto* f = c->Proto();
-    for (size_t n = 0; n < f->_outervalues.size() && n < c->_outervalues.size(); ++n) {
-      locals->NewSlot(f->_outervalues[n]._name, c->_outervalues[n]);
+    for (size_t n = 0; n < f->_outervalues.size() && n < c->OuterCount(); ++n) {
+      locals->NewSlot(f->_outervalues[n]._name, c->Outers()[n]);
     }
     SQUnsignedInteger at = static_cast<SQUnsignedInteger>(ci._ip - f->_instructions.data()) - 1;
     size_t idx = static_cast<size_t>(depth - 1 - level);

@@ -33,6 +33,17 @@
     K = CI->_literals;       \
     NEXT();                  \
   } while (0)
+// Runs the SET at ip, which stores the result of the arithmetic just run,
+// straight into the slot it changes; a SET that cannot runs on its own.
+#define STORE_THROUGH_SET()                                                        \
+  do {                                                                             \
+    Value* const setSlot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);         \
+    if (!setSlot) NEXT();                                                          \
+    sq_store_member(*setSlot, R[ip->_arg3]);                                       \
+    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3]; \
+    ++ip;                                                                          \
+    NEXT();                                                                        \
+  } while (0)
 // Runs the instruction through the slow path, which may move the stack and
 // skip instructions (foreach).
 #define SLOW()                \
@@ -73,9 +84,9 @@ bool SQVM::Run(Value& outres) {
       &&L_OP_LOADFREEVAR_GETK, &&L_OP_LOADFREEVAR_PREPCALLK, &&L_OP_LOADFREEVAR_LOAD, &&L_OP_SET_DISCARD,
       &&L_OP_LOAD_COMPARITH, &&L_OP_LOADINT_BAND, &&L_OP_LOADINT_LT_JZ, &&L_OP_INCL_JMP_LT,
       &&L_OP_PINCL_JMP_LT, &&L_OP_ADD_SET, &&L_OP_SUB_SET, &&L_OP_MUL_SET,
-      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_SLOW, &&L_OP_SLOW,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4,
-      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
+      &&L_OP_DIV_SET, &&L_OP_MOD_SET, &&L_OP_LOADINT_ADD_SET, &&L_OP_LOADINT_SUB_SET,
+      &&L_OP_LOADINT_MUL_SET, &&L_OP_LOADINT_DIV_SET, &&L_OP_LOADINT_MOD_SET, &&L_OP_SLOW,
+      UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN4, UNKNOWN64, UNKNOWN64,
   };
 #undef UNKNOWN64
 #undef UNKNOWN4
@@ -111,35 +122,53 @@ bool SQVM::Run(Value& outres) {
         // A constant and the arithmetic that takes it as its right operand.
         // A float beside an integer constant (`pos * 2`) and an integer beside
         // a float one compute in float, as the full rules do for + - * /.
-        // Anything else runs the arithmetic instruction on its own.
-#define LOADINT_ARITH(OP)                                                                          \
+        // Anything else runs the arithmetic instruction on its own. With
+        // THEN_SET the result goes on through the SET after the arithmetic.
+        // The result mostly goes over the constant (`n - 1`), which is then
+        // stored only when the arithmetic runs on its own.
+#define CONSTANT_OVERWRITTEN() (ip->_arg0 == IN->_arg0 && ip->_arg2 != IN->_arg0)
+#define LOADINT_ARITH(OP, THEN_SET)                                                                \
   {                                                                                                \
     const SQInteger k = IN->_arg1;                                                                 \
-    R[IN->_arg0].SetInteger(k);                                                                    \
+    const bool over = CONSTANT_OVERWRITTEN();                                                      \
+    if (!over) R[IN->_arg0].SetInteger(k);                                                         \
     const Value& a = R[ip->_arg2];                                                                 \
     if (a._type == OT_INTEGER ? sq_int_arith(OP, a._unVal.nInteger, k, R[ip->_arg0])               \
                               : a._type == OT_FLOAT &&                                             \
-                                    sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) \
+                                    sq_float_arith(OP, a._unVal.fFloat, static_cast<SQFloat>(k), R[ip->_arg0])) { \
       ++ip;                                                                                        \
+      if (THEN_SET) STORE_THROUGH_SET();                                                           \
+      NEXT();                                                                                      \
+    }                                                                                              \
+    if (over) R[IN->_arg0].SetInteger(k);                                                          \
     NEXT();                                                                                        \
   }
 #define LOADFLOAT_ARITH(OP)                                                                        \
   {                                                                                                \
     SQFloat k;                                                                                     \
     std::memcpy(&k, &IN->_arg1, sizeof k);                                                         \
-    R[IN->_arg0].SetFloat(k);                                                                      \
+    const bool over = CONSTANT_OVERWRITTEN();                                                      \
+    if (!over) R[IN->_arg0].SetFloat(k);                                                           \
     const Value& a = R[ip->_arg2];                                                                 \
     if (a._type == OT_FLOAT ? sq_float_constant_arith(OP, a, IN->_arg1, R[ip->_arg0])              \
                             : a._type == OT_INTEGER &&                                             \
-                                  sq_float_arith(OP, static_cast<SQFloat>(a._unVal.nInteger), k, R[ip->_arg0])) \
+                                  sq_float_arith(OP, static_cast<SQFloat>(a._unVal.nInteger), k, R[ip->_arg0])) { \
       ++ip;                                                                                        \
+      NEXT();                                                                                      \
+    }                                                                                              \
+    if (over) R[IN->_arg0].SetFloat(k);                                                            \
     NEXT();                                                                                        \
   }
-        L_OP_LOADINT_ADD: LOADINT_ARITH('+')
-        L_OP_LOADINT_SUB: LOADINT_ARITH('-')
-        L_OP_LOADINT_MUL: LOADINT_ARITH('*')
-        L_OP_LOADINT_DIV: LOADINT_ARITH('/')
-        L_OP_LOADINT_MOD: LOADINT_ARITH('%')
+        L_OP_LOADINT_ADD: LOADINT_ARITH('+', false)
+        L_OP_LOADINT_SUB: LOADINT_ARITH('-', false)
+        L_OP_LOADINT_MUL: LOADINT_ARITH('*', false)
+        L_OP_LOADINT_DIV: LOADINT_ARITH('/', false)
+        L_OP_LOADINT_MOD: LOADINT_ARITH('%', false)
+        L_OP_LOADINT_ADD_SET: LOADINT_ARITH('+', true)
+        L_OP_LOADINT_SUB_SET: LOADINT_ARITH('-', true)
+        L_OP_LOADINT_MUL_SET: LOADINT_ARITH('*', true)
+        L_OP_LOADINT_DIV_SET: LOADINT_ARITH('/', true)
+        L_OP_LOADINT_MOD_SET: LOADINT_ARITH('%', true)
         L_OP_LOADFLOAT_ADD: LOADFLOAT_ARITH('+')
         L_OP_LOADFLOAT_SUB: LOADFLOAT_ARITH('-')
         L_OP_LOADFLOAT_MUL: LOADFLOAT_ARITH('*')
@@ -160,12 +189,15 @@ bool SQVM::Run(Value& outres) {
           ++ip;
           goto L_OP_BITW;
         // `x < k` deciding a branch compares with the constant at hand;
-        // anything but an integer runs the comparison on its own.
+        // anything but an integer runs the comparison on its own. Its result
+        // mostly goes over the constant, as the arithmetic's above does.
         L_OP_LOADINT_LT_JZ: {
           const SQInteger k = IN->_arg1;
-          R[IN->_arg0].SetInteger(k);
           const Value& a = R[ip->_arg2];
-          if (a._type != OT_INTEGER) NEXT();
+          if (!CONSTANT_OVERWRITTEN() || a._type != OT_INTEGER) [[unlikely]] {
+            R[IN->_arg0].SetInteger(k);
+            if (a._type != OT_INTEGER) NEXT();
+          }
           const bool r = a._unVal.nInteger < k;
           R[ip->_arg0].SetBool(r);
           ip += r ? 2 : 2 + ip[1]._arg1;
@@ -175,13 +207,18 @@ bool SQVM::Run(Value& outres) {
         // choosing the operator.
         L_OP_LOADINT_BAND: {
           const SQInteger k = IN->_arg1;
-          R[IN->_arg0].SetInteger(k);
+          const bool over = CONSTANT_OVERWRITTEN();
+          if (!over) R[IN->_arg0].SetInteger(k);
           const Value& a = R[ip->_arg2];
-          if (a._type != OT_INTEGER) NEXT();
+          if (a._type != OT_INTEGER) {
+            if (over) R[IN->_arg0].SetInteger(k);
+            NEXT();
+          }
           R[ip->_arg0].SetInteger(static_cast<SQInteger>(static_cast<uint32_t>(a._unVal.nInteger) & static_cast<uint32_t>(k)));
           ++ip;
           NEXT();
         }
+#undef CONSTANT_OVERWRITTEN
         L_OP_DLOAD:
           R[IN->_arg0] = K[IN->_arg1];
           R[IN->_arg2] = K[IN->_arg3];
@@ -310,12 +347,7 @@ bool SQVM::Run(Value& outres) {
 #define ARITH_SET(OP)                                                                  \
   {                                                                                    \
     if (!sq_fast_arith(OP, R[IN->_arg2], R[IN->_arg1], R[IN->_arg0])) goto arith_slow; \
-    Value* slot = sq_direct_set_slot(R[ip->_arg1], R[ip->_arg2]);                      \
-    if (!slot) NEXT();                                                                 \
-    sq_store_member(*slot, R[ip->_arg3]);                                              \
-    if (ip->op == _OP_SET && ip->_arg0 != ip->_arg3) R[ip->_arg0] = R[ip->_arg3];     \
-    ++ip;                                                                              \
-    NEXT();                                                                            \
+    STORE_THROUGH_SET();                                                               \
   }
         L_OP_ADD_SET: ARITH_SET('+')
         L_OP_SUB_SET: ARITH_SET('-')
@@ -423,12 +455,12 @@ bool SQVM::Run(Value& outres) {
         // count would wait for the one before.
         L_OP_LOADFREEVAR: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
+          sq_store_unless_same(R[IN->_arg0], running->Outers()[IN->_arg1]);
           NEXT();
         }
         L_OP_LOADFREEVAR_LOAD: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          sq_store_unless_same(R[IN->_arg0], running->_outervalues[static_cast<size_t>(IN->_arg1)]);
+          sq_store_unless_same(R[IN->_arg0], running->Outers()[IN->_arg1]);
           R[ip->_arg0] = K[ip->_arg1];
           ++ip;
           NEXT();
@@ -439,7 +471,7 @@ bool SQVM::Run(Value& outres) {
         // overwrites. Anything else runs the two instructions one by one.
         L_OP_LOADFREEVAR_GETK: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const Value& outer = running->Outers()[IN->_arg1];
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
           if (slot && slot->_type != OT_WEAKREF) [[likely]] {
             sq_store_member(R[IN->_arg0], *slot);
@@ -451,7 +483,7 @@ bool SQVM::Run(Value& outres) {
         }
         L_OP_LOADFREEVAR_PREPCALLK: {
           const SQClosure* running = static_cast<SQClosure*>(CI->_closure);
-          const Value& outer = running->_outervalues[static_cast<size_t>(IN->_arg1)];
+          const Value& outer = running->Outers()[IN->_arg1];
           // A class is none of the containers sq_direct_slot reads.
           const Value* slot = sq_direct_slot(outer, K[ip->_arg1]);
           if (slot && slot->_type != OT_WEAKREF) [[likely]] {
@@ -538,7 +570,9 @@ bool SQVM::Run(Value& outres) {
 #undef INCREMENT_LOCAL
         // The counter's increment, the jump back and the `counter < k` it
         // lands on: the comparison takes the new count at hand. Every
-        // register is written as the instructions one by one would.
+        // register ends as the instructions one by one would leave it; the
+        // increment's result and the constant are not stored when the
+        // comparison's result goes over them at once (the common case).
 #define INCREMENT_LOOP(POST)                                                       \
   {                                                                                \
     Value& local = R[IN->_arg1];                                                   \
@@ -546,12 +580,13 @@ bool SQVM::Run(Value& outres) {
     const SQInteger old = local._unVal.nInteger;                                   \
     const SQInteger now = sq_wrap_add(old, static_cast<int8_t>(IN->_arg3));        \
     local._unVal.nInteger = now;                                                   \
-    R[IN->_arg0].SetInteger(POST ? old : now);                                     \
     const SQInstruction* const cond = ip + 1 + ip->_arg1;                          \
+    const uint8_t test = cond[1]._arg0;                                            \
+    if (IN->_arg0 != test) [[unlikely]] R[IN->_arg0].SetInteger(POST ? old : now); \
     const SQInteger k = cond->_arg1;                                               \
-    R[cond->_arg0].SetInteger(k);                                                  \
+    if (cond->_arg0 != test) [[unlikely]] R[cond->_arg0].SetInteger(k);            \
     const bool r = now < k;                                                        \
-    R[cond[1]._arg0].SetBool(r);                                                   \
+    R[test].SetBool(r);                                                            \
     ip = cond + 3 + (r ? 0 : cond[2]._arg1);                                       \
     NEXT();                                                                        \
   }

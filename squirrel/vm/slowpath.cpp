@@ -307,23 +307,24 @@ bool SQVM::DerefInc(SQInteger op, Value& target, const Value& self, const Value&
 void SQVM::CreateClosure(SQFunctionProto* proto, Value& dest) {
   SQClosure* c = SQClosure::Create(_sharedstate, proto);
   Value closure = sq_value(c);
+  Value* outers = c->Outers();
   for (const SQOuterVar& ov : proto->_outervalues) {
     switch (ov._type) {
       case otLOCAL:
-        c->_outervalues.push_back(_stack[static_cast<size_t>(_stackbase + ov._src._unVal.nInteger)]);
+        *outers = _stack[static_cast<size_t>(_stackbase + ov._src._unVal.nInteger)];
         break;
       case otOUTER:
-        c->_outervalues.push_back(
-            _callsstack.back().Closure()->_outervalues[static_cast<size_t>(ov._src._unVal.nInteger)]);
+        *outers = _callsstack.back().Closure()->Outers()[ov._src._unVal.nInteger];
         break;
       case otSYMBOL: {
         Value self = _stack[static_cast<size_t>(_stackbase)];
         Value v;
         if (!Get(self, ov._src, v, false, true)) RaiseIdxError(ov._src);
-        c->_outervalues.push_back(v);
+        *outers = std::move(v);
         break;
       }
     }
+    ++outers;
   }
   for (SQInteger reg : proto->_defaultparams) {
     c->_defaultparams.push_back(_stack[static_cast<size_t>(_stackbase + reg)]);

@@ -86,3 +86,32 @@ function assignToTemporary() {
   print((w.ref() == null) + " " + after + "\n")
 }
 assignToTemporary()
+
+// Free variables live in the closure itself: one taken from the creator's
+// own free variables, one read by a generator across its yields, a closure
+// bound to an environment, the listing of a frame's free variables, and an
+// object that only a free variable holds, released with the closure.
+local shared = { n = 1 }
+function makeNested() : (shared) {
+  return function(k) : (shared) { return function() : (shared, k) { return shared.n + k } }
+}
+print(makeNested()(10)() + "\n")
+function counter() : (shared) { for (local i = 0; i < 3; i++) { shared.n += i; yield shared.n } }
+foreach (v in counter()) print(v + " ")
+print("\n")
+local adder = function(x) : (shared) { return x + shared.n }
+local twin = adder.bindenv({})
+shared.n = 100
+print(adder(1) + " " + twin(2) + "\n")
+function listOuters() : (shared, adder) {
+  local locals = getstackinfos(1).locals
+  print((locals.shared == shared) + " " + (locals.adder == adder) + "\n")
+}
+listOuters()
+local only = { payload = true }
+local seenOnly = only.weakref()
+local keeper = function() : (only) { return only.payload }
+only = null
+print(keeper() + " " + (seenOnly.ref() == null) + "\n")
+keeper = null
+print((seenOnly.ref() == null) + "\n")

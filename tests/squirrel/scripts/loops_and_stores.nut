@@ -71,3 +71,70 @@ local victim = { v = {} }
 local seen = victim.v.weakref()
 victim.v = a + b
 print((seen.ref() == null) + " " + victim.v + "\n")
+
+// A constant, the arithmetic that takes it and the store of its result run
+// as one: every operator on an integer and a float in a table slot, an array
+// element and an instance field, as a statement and as an expression.
+local ct = { i = 7, f = 7.5 }, carr = [7, 7.5], ccell = Cell()
+ccell.v = 7
+ct.i = ct.i + 2; ct.f = ct.f + 2; carr[0] = carr[0] - 2; carr[1] = carr[1] - 2; ccell.v = ccell.v * 3
+print(ct.i + " " + ct.f + " " + carr[0] + " " + carr[1] + " " + ccell.v + "\n")
+ct.i = ct.i / 2; ct.f = ct.f / 2; carr[0] = carr[0] % 3; carr[1] = carr[1] * 2; ccell.v = ccell.v - 1
+print(ct.i + " " + ct.f + " " + carr[0] + " " + carr[1] + " " + ccell.v + "\n")
+local cr = (ct.i = ct.i + 1) * 10
+print(cr + " " + ct.i + "\n")
+ct.i = 2147483647; ct.i = ct.i + 1; ct.f = ct.f % 2; carr[0] = carr[0] / -1
+print(ct.i + " " + ct.f + " " + carr[0] + "\n")
+
+// What the full rules decide: a division by zero, a string, metamethods of
+// an instance and of a delegate (one that throws, one that grows the stack),
+// a missing key, an index out of range and a class's _get and _set.
+try { ct.i = ct.i / 0 } catch (e) { print("caught: " + e + "\n") }
+try { ct.i = ct.i % 0 } catch (e) { print("caught: " + e + "\n") }
+print(ct.i + "\n")
+ct.s <- "a"; ct.s = ct.s + 1
+print(ct.s + "\n")
+function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1) }
+class Num {
+  n = 0; constructor(v) { n = v }
+  function _add(o) { return Num(n + o) }
+  function _sub(o) { return Num(n - o - depth(300)) }
+  function _mul(o) { throw "no product" }
+}
+local box = { num = Num(4), d = delegate { function _add(o) { return "added " + o } } : {} }
+box.num = box.num + 3; print(box.num.n + "\n")
+box.num = box.num - 3; print(box.num.n + "\n")
+try { box.num = box.num * 2 } catch (e) { print("caught: " + e + "\n") }
+box.d = box.d + 5; print(box.d + "\n")
+try { ct.nokey = ct.i + 1 } catch (e) { print("caught: " + e + "\n") }
+try { carr[5] = carr[0] + 1 } catch (e) { print("caught: " + e + "\n") }
+class Proxy {
+  function _get(k) { return 10 }
+  function _set(k, v) { ::print("set " + k + " " + v + "\n"); return v }
+}
+local proxy = Proxy()
+proxy.q = proxy.q + 5
+
+// The store releases what the slot held at once.
+local victim2 = { v = {} }, n2 = 3
+local seen2 = victim2.v.weakref()
+victim2.v = n2 + 1
+print((seen2.ref() == null) + " " + victim2.v + "\n")
+
+// A constant that the operation's result goes over at once (an argument, a
+// condition) still reaches the full rules whole: metamethods, strings, a
+// division by zero, a float bitwise operand, comparisons that fail.
+class Meter {
+  v = 0; constructor(x) { v = x }
+  function _sub(o) { return "sub " + o }
+  function _mul(o) { return "mul " + o }
+}
+function show(x) { print(x + "\n") }
+local meter = Meter(3), seven = 7, half = 0.5, word = "w"
+show(meter - 1); show(meter * 2.5); show(word + 1); show(seven & 6)
+for (local i = 0; i < 2; i++) show(meter - i)
+try { show(word - 1) } catch (e) { print("caught: " + e + "\n") }
+try { show(seven / 0) } catch (e) { print("caught: " + e + "\n") }
+try { show(half & 1) } catch (e) { print("caught: " + e + "\n") }
+try { if (word < 3) show("wrong") } catch (e) { print("caught: " + e + "\n") }
+try { if (meter < 5) show("wrong") } catch (e) { print("caught: " + e + "\n") }
