@@ -16,14 +16,11 @@ namespace {
 constexpr uint64_t kTextureMemoryBudget = 512u << 20;
 
 // Streams start at a size that a first frame's user-pointer draws need and
-// grow to one that holds several frames of a busy scene, and no further: a
-// software driver keeps all the storage it gave a stream resident, the
-// storage just orphaned too until the draws that read it are done, and a
-// larger stream only orphans less often.
+// grow to one that holds several frames.
 constexpr size_t kVertexStreamStart = 64u << 10;
-constexpr size_t kVertexStreamBytes = 1u << 20;
+constexpr size_t kVertexStreamBytes = 4u << 20;
 constexpr size_t kIndexStreamStart = 16u << 10;
-constexpr size_t kIndexStreamBytes = 256u << 10;
+constexpr size_t kIndexStreamBytes = 1u << 20;
 
 GLuint makeUniformBuffer(GLuint binding, GLsizeiptr bytes)
 {
