@@ -46,6 +46,15 @@ std::string matchInDirectory(const std::string& dir, const std::string& name)
     return best;
 }
 
+// The absolute path of the first `count` parts.
+std::string pathOfFirstParts(const std::vector<std::string>& parts, size_t count)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i)
+        path += "/" + parts[i];
+    return path;
+}
+
 } // namespace
 
 std::string _kovDiskChild(const std::string& dir, const std::string& name)
@@ -73,8 +82,18 @@ std::string _kovPathFindOnDisk(const std::string& osPath, bool leafMayBeMissing)
             parts.push_back(osPath.substr(pos, next - pos));
         pos = next + 1;
     }
-    std::string current;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    // The walk starts below the deepest folder that exists as spelt: from
+    // the root it would take exactly that spelling at each of those levels,
+    // since an exact name wins over a match, so only the levels below need
+    // a listing; a name missing from the disk (most looked-up data lives in
+    // archives) then costs a few lookups instead of one for every level.
+    size_t first = parts.empty() ? 0 : parts.size() - 1;
+    std::string current = pathOfFirstParts(parts, first);
+    while (first > 0 && !exists(current))
+        current = pathOfFirstParts(parts, --first);
+    if (first == 0)
+        current.clear();
+    for (size_t i = first; i < parts.size(); ++i) {
         const bool leaf = i + 1 == parts.size();
         std::string child = _kovDiskChild(current, parts[i]);
         if (child.empty()) {

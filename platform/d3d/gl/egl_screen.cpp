@@ -4,6 +4,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <mutex>
+
 namespace d3d9 {
 
 namespace {
@@ -48,6 +50,19 @@ public:
         if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) currentOnThread() = this;
     }
 
+    // Current on this thread afterwards, or false.
+    bool bind()
+    {
+        makeCurrent();
+        return eglGetCurrentContext() == context_;
+    }
+
+    // Current on no thread afterwards, so that any thread may bind it.
+    void unbind()
+    {
+        if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+
     bool hasWindow() const override { return false; }
 
     void drawableSize(uint32_t& width, uint32_t& height) override
@@ -78,7 +93,37 @@ private:
     GLsync lastFrame_ = nullptr;
 };
 
-std::unique_ptr<GlContext> makeSurfacelessContext(EGLDisplay display)
+// The process's one unused context of the surfaceless display, bound to no
+// thread: the probe's, then any a screen takes back, until a screen hands it
+// out again. A software driver starts threads and fills memory for every
+// context it makes, so start-up keeps one context instead of making three.
+class SpareContext {
+public:
+    void put(std::unique_ptr<EglContext> context)
+    {
+        context->unbind();
+        std::lock_guard hold(mutex_);
+        if (!context_) context_ = std::move(context);
+    }
+
+    std::unique_ptr<EglContext> take()
+    {
+        std::lock_guard hold(mutex_);
+        return std::move(context_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<EglContext> context_;
+};
+
+SpareContext& spareContext()
+{
+    static SpareContext spare;
+    return spare;
+}
+
+std::unique_ptr<EglContext> makeSurfacelessContext(EGLDisplay display)
 {
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) return nullptr;
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -91,8 +136,7 @@ std::unique_ptr<GlContext> makeSurfacelessContext(EGLDisplay display)
     const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) return nullptr;
     auto made = std::make_unique<EglContext>(display, context);
-    made->makeCurrent();
-    if (eglGetCurrentContext() != context) return nullptr;
+    if (!made->bind()) return nullptr;
     return made;
 }
 
@@ -108,9 +152,10 @@ std::string probeHeadlessGl()
         !epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
         return "EGL lacks surfaceless or config-less contexts";
     }
-    const std::unique_ptr<GlContext> context = makeSurfacelessContext(display);
+    std::unique_ptr<EglContext> context = makeSurfacelessContext(display);
     if (!context) return "EGL cannot make an OpenGL 3.3 core context";
     if (epoxy_gl_version() < 33) return "the OpenGL context is older than 3.3";
+    spareContext().put(std::move(context));
     return {};
 }
 
@@ -147,7 +192,16 @@ void HeadlessScreen::setClientSize(uint32_t width, uint32_t height)
 std::unique_ptr<GlContext> HeadlessScreen::createContext(HWND)
 {
     if (!display_) return nullptr;
+    if (std::unique_ptr<EglContext> spare = spareContext().take(); spare && spare->bind()) return spare;
     return makeSurfacelessContext(static_cast<EGLDisplay>(display_));
+}
+
+void HeadlessScreen::recycleContext(std::unique_ptr<GlContext> context)
+{
+    if (auto* surfaceless = dynamic_cast<EglContext*>(context.get())) {
+        context.release();
+        spareContext().put(std::unique_ptr<EglContext>(surfaceless));
+    }
 }
 
 HRESULT HeadlessScreen::setMode(HWND window, const D3DPRESENT_PARAMETERS&)

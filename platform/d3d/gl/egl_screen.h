@@ -35,7 +35,10 @@ public:
     D3DDISPLAYMODE desktopMode() override { return settings_.desktop; }
     std::vector<D3DDISPLAYMODE> modes() override { return settings_.modes; }
     bool clientSize(HWND window, uint32_t& width, uint32_t& height) override;
+    // Every context is surfaceless, so one context serves any window: the
+    // process's spare one (the probe's or a recycled one) when there is one.
     std::unique_ptr<GlContext> createContext(HWND window) override;
+    void recycleContext(std::unique_ptr<GlContext> context) override;
     HRESULT setMode(HWND window, const D3DPRESENT_PARAMETERS& params) override;
     bool ownsScreen(HWND) override { return ownsScreen_; }
 
@@ -51,7 +54,8 @@ private:
 };
 
 // Why headless OpenGL 3.3 through EGL's surfaceless platform cannot run on
-// this machine, or an empty text when it can. Probed once.
+// this machine, or an empty text when it can. Probed once; the context the
+// probe made is kept as the process's spare for the first headless screen.
 const std::string& headlessGlUnavailableReason();
 
 }  // namespace d3d9

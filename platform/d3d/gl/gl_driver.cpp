@@ -170,7 +170,7 @@ private:
 std::unique_ptr<Driver> makeGlDriver(std::shared_ptr<GlScreen> screen)
 {
     if (!screen) return nullptr;
-    const std::unique_ptr<GlContext> context = screen->createContext(nullptr);
+    std::unique_ptr<GlContext> context = screen->createContext(nullptr);
     if (!context) return nullptr;
     GlAdapterInfo adapter;
     adapter.renderer = glText(GL_RENDERER);
@@ -181,6 +181,8 @@ std::unique_ptr<Driver> makeGlDriver(std::shared_ptr<GlScreen> screen)
     adapter.maxTextureSize = static_cast<uint32_t>(maxSize > 0 ? maxSize : 0);
     adapter.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     adapter.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    // Only queried: the device made next may draw with it.
+    screen->recycleContext(std::move(context));
     return std::make_unique<GlDriver>(std::move(screen), std::move(adapter));
 }
 

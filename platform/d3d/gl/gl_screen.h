@@ -51,6 +51,11 @@ public:
     // A context that draws into `window`, or one without a window when
     // `window` is null (for adapter queries); null when none can be made.
     virtual std::unique_ptr<GlContext> createContext(HWND window) = 0;
+    // Takes back a context made without a window whose state nobody changed
+    // (it was only queried), so that a later createContext may hand it out
+    // again instead of making another: making one costs a software driver
+    // far more than keeping one. By default it is destroyed.
+    virtual void recycleContext(std::unique_ptr<GlContext> context) { context.reset(); }
     // Shows `window` windowed, or full screen in the mode of the parameters.
     virtual HRESULT setMode(HWND window, const D3DPRESENT_PARAMETERS& params) = 0;
     // False while a full-screen window has lost the screen (minimised or

@@ -105,18 +105,28 @@ void ImguiView::attach(HWND window, SDL_Window* sdlWindow)
 {
     auto surface = std::make_unique<Surface>();
     surface->window = sdlWindow;
-    surface->renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!surface->renderer)
-        return;
+    surfaces_[window] = std::move(surface);
+}
+
+// The renderer and the ImGui context of a window come with its first paint:
+// a dialog that is never shown (the launcher of a headless run, which starts
+// at once) never fills a window surface nor sets up ImGui.
+bool ImguiView::prepare(Surface& surface)
+{
+    if (surface.renderer)
+        return true;
+    surface.renderer = SDL_CreateRenderer(surface.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!surface.renderer)
+        return false;
     ImGuiContext* const previous = ImGui::GetCurrentContext();
-    surface->context = ImGui::CreateContext(fonts_.atlas());
-    ImGui::SetCurrentContext(surface->context);
+    surface.context = ImGui::CreateContext(fonts_.atlas());
+    ImGui::SetCurrentContext(surface.context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     styleDialogs();
     ImGui::SetCurrentContext(previous);
-    surfaces_[window] = std::move(surface);
+    return true;
 }
 
 void ImguiView::detach(HWND window)
@@ -210,6 +220,10 @@ void ImguiView::paint(HWND window)
     if (found == surfaces_.end())
         return;
     Surface& surface = *found->second;
+    if (!prepare(surface)) {
+        surface.pending.clear();
+        return;
+    }
     requireTexts(window);
     fonts_.build();
     updateFontTexture(surface);

@@ -40,7 +40,8 @@ public:
     void input(HWND window, const SDL_Event& event) override;
     void paint(HWND window) override;
 
-    // The renderer that draws a window, or null: its pixels can be read back.
+    // The renderer that draws a window, or null (also before the window's
+    // first paint): its pixels can be read back.
     SDL_Renderer* renderer(HWND window) const;
     bool hasJapaneseFont() const { return fonts_.hasJapaneseFont(); }
     // Whether the font atlas holds a glyph of its own for the character.
@@ -48,6 +49,7 @@ public:
 
 private:
     struct Surface;
+    bool prepare(Surface& surface);
     void requireTexts(HWND window);
     void updateFontTexture(Surface& surface);
     void feedInput(Surface& surface);

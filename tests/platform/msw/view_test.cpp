@@ -145,6 +145,18 @@ TEST_F(MswView, JapaneseLabelLeavesGlyphPixelsInItsRectangle)
     EXPECT_EQ(darkPixels(label), 0);
 }
 
+TEST_F(MswView, AWindowGetsItsRendererAtItsFirstPaint)
+{
+    TestDialog hidden;
+    ASSERT_NE(hidden.create(), nullptr);
+    frames(2);
+    EXPECT_EQ(view->renderer(hidden.window), nullptr);
+    ShowWindow(hidden.window, SW_SHOW);
+    frames(1);
+    EXPECT_NE(view->renderer(hidden.window), nullptr);
+    DestroyWindow(hidden.window);
+}
+
 TEST_F(MswView, MouseClicksGiveTheControlsNotifications)
 {
     click(dialog.check);
