@@ -61,6 +61,7 @@ public:
     void unbind()
     {
         if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (currentOnThread() == this) currentOnThread() = nullptr;
     }
 
     bool hasWindow() const override { return false; }
