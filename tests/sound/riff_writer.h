@@ -27,9 +27,12 @@ inline void PutU16(Bytes& out, uint16_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
+// Byte by byte: g++ 12 takes a range insert into an empty vector here for a
+// write past its end (-Wstringop-overflow) in the thread checker's tree.
 inline void PutId(Bytes& out, const char* id)
 {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 // A chunk; an odd payload gets its pad byte. `size` overrides the stored size.
