@@ -2,13 +2,11 @@
 
 #include "base/dbtl/ddata.h"
 #include "base/dbtl/dobject.h"
-#include "base/dbtl/rcptr.h"
 #include "platform/sound/dsound.h"
-#include "platform/sound/msacm.h"
-#include "sound/dgame_mp3.h"
-#include "sound/dgame_vorbis.h"
+#include "sound/dwave_decoder.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace dbtl {
 
@@ -16,12 +14,15 @@ namespace dbtl {
 // (PCM, or converted through the compression manager), the first audio
 // stream of a RIFF AVI, MPEG audio or Ogg Vorbis. Callers read `format` and
 // `pcmLength` directly.
+// Each kind is a decoder of its own (DWaveDecoder), chosen once at Open;
+// `kind` tells callers which one, and nothing here branches on it.
 // Failures give false or -1 and a line in the debug log; nothing is thrown
 // by the wave itself (the stream's own throw flag still applies).
 // One thread at a time.
 class DWave : public DObject {
 public:
-    // Bits of `kind`.
+    // Bits of `kind`: converted through the compression manager, read from
+    // AVI chunks, MPEG audio, Ogg Vorbis (a PCM WAVE is 0).
     static constexpr std::uint32_t kKindAcm = 0x1;
     static constexpr std::uint32_t kKindAvi = 0x2;
     static constexpr std::uint32_t kKindMpeg = 0x4;
@@ -54,6 +55,8 @@ public:
     std::uint8_t opened = 0;
     std::uint8_t decoding = 0;
     std::uint32_t kind = 0;
+    // PCM bytes not yet delivered since the last Rewind, where the length
+    // bounds the reads (every kind but Ogg Vorbis).
     std::uint32_t pcmRemaining = 0;
     // The PCM format Read delivers.
     WAVEFORMATEX format{};
@@ -61,79 +64,17 @@ public:
     std::uint32_t pcmLength = 0;
 
 private:
-    // Walks the chunks from the stream's position for the index-th chunk
-    // (from 0) with the id; on success the stream stands at its first data
-    // byte and `size` holds its size.
-    static bool _FindChunk(std::uint32_t index, std::uint32_t id, DData& stream, std::uint32_t& size);
-    // The next "LIST" chunk from the stream's position: its type and where
-    // its contents start.
-    static bool _NextList(DData& stream, std::uint32_t& type, std::int64_t& contents, std::uint32_t& size);
-
+    // Each tries one kind on the stream and, when it opens, makes it the
+    // wave's decoder.
     bool _OpenWave();
     bool _OpenAvi();
     bool _OpenMp3();
     bool _OpenOgg();
-    // Drops what a format chunk left, when a later kind is tried.
-    void _ReleaseSourceFormat();
-    // The audio format of an AVI stream list whose contents the stream is
-    // a window onto.
-    bool _ReadAudioStreamFormat(DData& list);
-    // The first audio stream among the lists of an AVI header list whose
-    // contents the stream is a window onto: its format, and its number (its
-    // place among those lists).
-    bool _FindAudioStream(DData& header, int& number);
-    // Reads a format chunk of `size` bytes at the stream's position into the
-    // source-format buffer.
-    bool _ReadFormatChunk(DData& stream, std::uint32_t size);
-    // Whether the source format's extra bytes lie inside its chunk.
-    bool _SourceFormatIsWhole() const;
-    // The data that remains from the stream's position, at most `size`.
-    std::uint32_t _PresentBytes(std::uint32_t size);
-
-    bool _CheckAcm();
-    // Suggests the PCM format, opens the conversion into the ACM stream
-    // field and sizes the whole source; writes the message on failure.
-    bool _OpenAcm();
-    void _CloseAcm();
-    // The ACM part of BeginDecode: the conversion, its blocks and header.
-    bool _StartConversion();
-    void _Message(const char* text);
-
-    std::int32_t _ReadData(std::uint8_t* buffer, std::uint32_t n);
-    // Delivers PCM from the output block, refilling it one conversion step
-    // or one MPEG frame at a time.
-    std::int32_t _ReadConverted(std::uint8_t* buffer, std::uint32_t n);
-    // Refills of the output block: 1 refilled, 0 the data has ended, -1 the
-    // encoded bytes could not be read.
-    int _ConvertNextBlock();
-    int _DecodeNextFrame();
-    // After a failed frame: past the bytes held, to where the next frame may
-    // start.
-    void _SkipToNextFrame();
-    void _FindFirstAviChunk();
+    bool _Use(std::unique_ptr<DWaveDecoder> decoder);
 
     DData stream_;
-    rcptr<std::uint8_t> sourceFormatBuffer_;
-    std::uint32_t sourceFormatSize_ = 0;
-    std::int64_t dataStart_ = 0;
-    const WAVEFORMATEX* sourceFormat_ = nullptr;
-    std::uint32_t sourceLength_ = 0;
-    std::uint32_t sourceRemaining_ = 0;
-    HACMSTREAM acmStream_ = nullptr;
-    ACMSTREAMHEADER acmHeader_{};
-    rcptr<std::uint8_t> sourceBlock_;
-    std::uint32_t sourceBlockSize_ = 0;
-    rcptr<std::uint8_t> outputBlock_;
-    std::uint32_t outputBlockSize_ = 0;
-    std::uint32_t outputAvailable_ = 0;
-    std::uint32_t outputOffset_ = 0;
-    std::uint32_t aviChunkId_ = 0;
-    std::int64_t aviNextChunk_ = 0;
-    std::uint32_t aviChunkRemaining_ = 0;
-    DgameMp3 mp3_;
-    std::uint32_t mp3InputHeld_ = 0;
-    std::uint32_t mp3InputOffset_ = 0;
-    DgameVorbis vorbis_;
+    // The decoder of the kind the open file is.
+    std::unique_ptr<DWaveDecoder> decoder_;
 };
 
 } // namespace dbtl

@@ -1,4 +1,5 @@
-#include "sound/dwave.h"
+// RiffDecoder's conversion of stored formats other than PCM through the ACM.
+#include "sound/dwave_riff.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,15 +11,25 @@ namespace {
 // many bytes, so that a format with huge blocks cannot make huge buffers.
 constexpr std::uint32_t kBlocksPerStep = 1024;
 constexpr std::uint32_t kLargestSourceStep = 1u << 20;
+constexpr const char* kCannotConvert = "[DWave] Can't init ACM to '";
 } // namespace
 
-void DWave::_CloseAcm()
+bool RiffDecoder::_CheckAcm()
+{
+    sourceFormat_ = &_StoredFormat();
+    if (!_OpenAcm())
+        return false;
+    _CloseAcm();
+    return true;
+}
+
+void RiffDecoder::_CloseAcm()
 {
     acmStreamClose(acmStream_, 0);
     acmStream_ = nullptr;
 }
 
-bool DWave::_OpenAcm()
+bool RiffDecoder::_OpenAcm()
 {
     format = WAVEFORMATEX{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -31,20 +42,11 @@ bool DWave::_OpenAcm()
         ok = false;
     }
     if (!ok)
-        _Message("[DWave] Can't init ACM to '");
+        DWaveMessage(kCannotConvert, stream_.GetName());
     return ok;
 }
 
-bool DWave::_CheckAcm()
-{
-    if (!_OpenAcm())
-        return false;
-    _CloseAcm();
-    Rewind();
-    return true;
-}
-
-bool DWave::_StartConversion()
+bool RiffDecoder::_StartConversion()
 {
     if (!_OpenAcm())
         return false;
@@ -52,26 +54,31 @@ bool DWave::_StartConversion()
     const std::uint32_t blocks = std::clamp<std::uint32_t>(kLargestSourceStep / blockAlign, 1, kBlocksPerStep);
     sourceBlockSize_ = blockAlign * blocks;
     sourceBlock_.Alloc(sourceBlockSize_);
-    bool ok = acmStreamSize(acmStream_, sourceBlockSize_, &outputBlockSize_, ACM_STREAMSIZEF_SOURCE) ==
-              MMSYSERR_NOERROR;
+    std::uint32_t outputSize = 0;
+    bool ok = acmStreamSize(acmStream_, sourceBlockSize_, &outputSize, ACM_STREAMSIZEF_SOURCE) == MMSYSERR_NOERROR;
     if (ok) {
-        outputBlock_.Alloc(outputBlockSize_);
+        output_.Alloc(outputSize);
         acmHeader_ = ACMSTREAMHEADER{};
         acmHeader_.cbStruct = sizeof acmHeader_;
         acmHeader_.pbSrc = sourceBlock_.Get();
         acmHeader_.cbSrcLength = sourceBlockSize_;
-        acmHeader_.pbDst = outputBlock_.Get();
-        acmHeader_.cbDstLength = outputBlockSize_;
+        acmHeader_.pbDst = output_.Get();
+        acmHeader_.cbDstLength = output_.Size();
         ok = acmStreamPrepareHeader(acmStream_, &acmHeader_, 0) == MMSYSERR_NOERROR;
     }
     if (!ok) {
-        _Message("[DWave] Can't init ACM to '");
+        DWaveMessage(kCannotConvert, stream_.GetName());
         _CloseAcm();
     }
     return ok;
 }
 
-int DWave::_ConvertNextBlock()
+std::int32_t RiffDecoder::_ReadConverted(std::uint8_t* buffer, std::uint32_t n)
+{
+    return output_.Deliver(buffer, n, [this] { return _ConvertNextBlock(); });
+}
+
+int RiffDecoder::_ConvertNextBlock()
 {
     // A short last source block is padded with zero bytes to whole blocks;
     // blocks past the padded one would only give samples beyond the end.
@@ -87,9 +94,8 @@ int DWave::_ConvertNextBlock()
     acmHeader_.cbSrcLength = whole;
     if (acmStreamConvert(acmStream_, &acmHeader_, 0) != MMSYSERR_NOERROR)
         return 0;
-    outputAvailable_ = acmHeader_.cbDstLengthUsed;
-    outputOffset_ = 0;
-    return outputAvailable_ > 0 ? 1 : 0;
+    output_.Fill(acmHeader_.cbDstLengthUsed);
+    return acmHeader_.cbDstLengthUsed > 0 ? 1 : 0;
 }
 
 } // namespace dbtl

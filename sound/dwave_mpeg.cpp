@@ -1,3 +1,5 @@
+#include "sound/dwave_mpeg.h"
+
 #include "sound/dwave.h"
 
 #include <algorithm>
@@ -13,79 +15,88 @@ constexpr std::uint32_t kSmallestSourceBlock = 8192;
 constexpr std::uint32_t kPartialHeaderBytes = 3;
 } // namespace
 
-bool DWave::_OpenMp3()
+bool MpegDecoder::Open(DData& stream)
 {
-    _ReleaseSourceFormat();
     DData window;
     std::uint8_t first[DgameMp3::kFirstBytes];
-    if (!DgameMp3::Locate(stream_, window) || !window.Seek(0, DData::kBegin) ||
+    if (!DgameMp3::Locate(stream, window) || !window.Seek(0, DData::kBegin) ||
         window.Read(sizeof first, first) != sizeof first || first[0] != 0xFF || (first[1] & 0xE0) != 0xE0)
         return false;
     const std::int64_t size = window.GetSize();
     // A stream in which no whole frame follows the first header is no sound:
     // any bytes hold a header somewhere.
-    if (!mp3_.Create() || !mp3_.Open(first, &window) || size < 0 || mp3_.pcmLength == 0) {
-        mp3_.Close();
+    if (!mp3_.Create() || !mp3_.Open(first, &window) || size < 0 || mp3_.pcmLength == 0 ||
+        !stream_.OpenWindow(window, 0, -1))
         return false;
-    }
-    stream_.Close();
-    if (!stream_.OpenWindow(window, 0, -1)) {
-        mp3_.Close();
-        return false;
-    }
-    kind = kKindMpeg;
     sourceLength_ = static_cast<std::uint32_t>(std::min<std::int64_t>(size, UINT32_MAX));
     format = mp3_.format;
     pcmLength = mp3_.pcmLength;
-    dataStart_ = 0;
     sourceBlockSize_ = std::max(mp3_.inputNeed, kSmallestSourceBlock);
     sourceBlock_.Alloc(sourceBlockSize_);
-    outputBlockSize_ = mp3_.frameOutput;
-    outputBlock_.Alloc(outputBlockSize_);
-    Rewind();
+    output_.Alloc(mp3_.frameOutput);
     return true;
 }
 
-int DWave::_DecodeNextFrame()
+std::uint32_t MpegDecoder::Kind() const
+{
+    return DWave::kKindMpeg;
+}
+
+std::int32_t MpegDecoder::Read(std::uint8_t* buffer, std::uint32_t n)
+{
+    return output_.Deliver(buffer, n, [this] { return _DecodeNextFrame(); });
+}
+
+void MpegDecoder::Rewind()
+{
+    stream_.Seek(0, DData::kBegin);
+    sourceRemaining_ = sourceLength_;
+    inputOffset_ = 0;
+    inputHeld_ = 0;
+    output_.Empty();
+    // The next frame starts the decoder afresh.
+    mp3_.flags |= DgameMp3::kFlagInit;
+}
+
+int MpegDecoder::_DecodeNextFrame()
 {
     for (;;) {
         std::uint8_t* block = sourceBlock_.Get();
-        const std::uint32_t used = mp3_.DecodeFrame(outputBlock_.Get(), block + mp3InputOffset_, mp3InputHeld_);
+        const std::uint32_t used = mp3_.DecodeFrame(output_.Get(), block + inputOffset_, inputHeld_);
         if (used > 0) {
-            mp3InputOffset_ += used;
-            mp3InputHeld_ -= used;
-            outputOffset_ = 0;
-            outputAvailable_ = outputBlockSize_;
+            inputOffset_ += used;
+            inputHeld_ -= used;
+            output_.Fill(output_.Size());
             return 1;
         }
-        if (mp3InputHeld_ < sourceBlockSize_ && sourceRemaining_ > 0) {
+        if (inputHeld_ < sourceBlockSize_ && sourceRemaining_ > 0) {
             // The frame may only lack its end: the bytes held move to the
             // front and more are read behind them.
-            std::memmove(block, block + mp3InputOffset_, mp3InputHeld_);
-            mp3InputOffset_ = 0;
-            const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_ - mp3InputHeld_);
-            if (_ReadData(block + mp3InputHeld_, t) != static_cast<std::int32_t>(t))
+            std::memmove(block, block + inputOffset_, inputHeld_);
+            inputOffset_ = 0;
+            const std::uint32_t t = std::min(sourceRemaining_, sourceBlockSize_ - inputHeld_);
+            if (stream_.Read(t, block + inputHeld_) != t)
                 return -1;
-            mp3InputHeld_ += t;
+            inputHeld_ += t;
             sourceRemaining_ -= t;
             continue;
         }
         // Not a frame even with a full block: a damaged frame costs itself
         // only, and the data ends when no frame is left.
-        if (mp3InputHeld_ == 0)
+        if (inputHeld_ == 0)
             return 0;
         _SkipToNextFrame();
     }
 }
 
-void DWave::_SkipToNextFrame()
+void MpegDecoder::_SkipToNextFrame()
 {
-    const std::uint8_t* held = sourceBlock_.Get() + mp3InputOffset_;
-    std::uint32_t skip = DgameMp3::FindFrameStart(held, mp3InputHeld_, 1);
-    if (skip == mp3InputHeld_ && sourceRemaining_ > 0)
-        skip = mp3InputHeld_ - std::min(kPartialHeaderBytes, mp3InputHeld_ - 1);
-    mp3InputOffset_ += skip;
-    mp3InputHeld_ -= skip;
+    const std::uint8_t* held = sourceBlock_.Get() + inputOffset_;
+    std::uint32_t skip = DgameMp3::FindFrameStart(held, inputHeld_, 1);
+    if (skip == inputHeld_ && sourceRemaining_ > 0)
+        skip = inputHeld_ - std::min(kPartialHeaderBytes, inputHeld_ - 1);
+    inputOffset_ += skip;
+    inputHeld_ -= skip;
 }
 
 } // namespace dbtl

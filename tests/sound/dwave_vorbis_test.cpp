@@ -1,4 +1,5 @@
 #include "sound/dgame_mp3.h"
+#include "sound/dgame_vorbis.h"
 #include "sound/dwave.h"
 
 #include "decoding_wave.h"
