@@ -1,3 +1,4 @@
+// DsndManager's loaded sounds: voices of a sound made or found by name, and a sound's removal.
 #include "base/dbtl/dstring.h"
 #include "sound/dsnd_data.h"
 #include "sound/dsnd_manager.h"

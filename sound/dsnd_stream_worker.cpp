@@ -1,3 +1,4 @@
+// DsndStream's streaming thread: filling the half-buffers, fades, requests and the end.
 #include "base/kov/kovtimer.h"
 #include "sound/dsnd_stream.h"
 #include "sound/dsnd_volume.h"

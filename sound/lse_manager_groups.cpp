@@ -1,3 +1,4 @@
+// LSeManager's sound-effect groups: loading, the voices made for them, lookup and unloading.
 #include "sound/lse_manager.h"
 
 #include "base/dbtl/ddata.h"

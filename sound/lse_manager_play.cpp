@@ -1,3 +1,4 @@
+// LSeManager's playing: voices started and bound to their owners' keys, updated and stopped.
 #include "sound/lse_manager.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// MpegAudioDecoder's frame headers: reading them, frame sizes and the stream information.
 #include "sound/mp3/decoder_internal.h"
 
 #include <algorithm>
