@@ -1,3 +1,5 @@
+// Virtual file layer: creating a directory with its missing parents, reusing any folder on the way named in another letter case.
+
 #include "base/kov/kovpath.h"
 
 #include "base/kov/kovfilestate.h"
