@@ -1,4 +1,4 @@
-// Virtual file layer: creating a directory with its missing parents, reusing any folder on the way named in another letter case.
+// Virtual file layer: creating a directory with its missing parents, taking any folder named in another case.
 
 #include "base/kov/kovpath.h"
 

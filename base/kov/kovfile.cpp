@@ -1,4 +1,4 @@
-// Virtual file layer: handles on disk files and archive entries (open, buffered read and write, seek), rename and remove.
+// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), rename, remove.
 
 #include "base/kov/kovfileimpl.h"
 

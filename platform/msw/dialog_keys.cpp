@@ -1,4 +1,4 @@
-// Window system: the keyboard of a dialog (Tab, Enter, Escape, Space), and the user's keys posted to the focused window.
+// Window system: the keyboard of a dialog (Tab, Enter, Escape, Space), and user keys posted to the focused window.
 
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"

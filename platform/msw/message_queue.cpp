@@ -1,4 +1,4 @@
-// Window system: each thread's message queue (sending, posting, getting and dispatching messages), key state and timers.
+// Window system: each thread's message queue (send, post, get and dispatch messages), key state and timers.
 
 #include "platform/msw/backend.h"
 #include "platform/msw/controls.h"

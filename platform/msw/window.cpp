@@ -1,4 +1,4 @@
-// Window system: windows' life, default procedure, long values, visibility, text, geometry, activation, focus and capture.
+// Window system: windows' life, default procedure, long values, visibility, text, geometry, activation, focus, capture.
 
 #include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
