@@ -1,3 +1,5 @@
+// Tools: keeping the engine's fatal errors instead of showing them, for a command to print the last.
+
 #include "tools/fatal_capture.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,5 @@
+// Tools: reading the whole of a regular file, with the reason when it cannot.
+
 #include "tools/file_input.h"
 
 #include <cerrno>

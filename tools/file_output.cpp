@@ -1,3 +1,5 @@
+// Tools: writing a file whole or not at all, through a temporary file renamed over it.
+
 #include "tools/file_output.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Base library: the running program's record (its path, name and directory, and the command line split into arguments).
+
 #include "base/dbtl/dapplication.h"
 
 #include "base/dbtl/dpath.h"

@@ -1,3 +1,5 @@
+// Base library: filling the sine and square-root lookup tables.
+
 #include "base/dbtl/dmath.h"
 
 #include <cmath>

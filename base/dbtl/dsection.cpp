@@ -1,3 +1,5 @@
+// Base library: locking the recursive critical section, whose mutex is made on the first Lock.
+
 #include "base/dbtl/dsection.h"
 
 namespace dbtl {

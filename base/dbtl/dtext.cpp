@@ -1,3 +1,5 @@
+// Base library: bounded copies of text, and Shift-JIS text to and from 16-bit character codes.
+
 #include "base/dbtl/dtext.h"
 
 #include "base/text/sjis.h"

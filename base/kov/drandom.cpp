@@ -1,3 +1,5 @@
+// Framework: seeding the Mersenne Twister and generating a tempered block of its outputs.
+
 #include "base/kov/drandom.h"
 
 namespace dbtl {

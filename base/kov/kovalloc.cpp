@@ -1,3 +1,5 @@
+// Framework: allocation through the optional allocator, with sizes checked for overflow and failure a fatal report.
+
 #include "base/kov/kovalloc.h"
 
 #include "base/kov/kovreport.h"

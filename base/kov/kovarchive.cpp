@@ -1,3 +1,5 @@
+// Virtual file layer: mounting "AAFC" resource archives and finding a file in them, newest archive first.
+
 #include "base/kov/kovfileimpl.h"
 
 #include "base/kov/kovstr.h"

@@ -1,3 +1,5 @@
+// Framework: setting the growable array's count (its capacity rounded up to the step) and freeing it.
+
 #include "base/kov/kovarray.h"
 
 #include "base/kov/kovreport.h"

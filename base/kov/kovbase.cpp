@@ -1,3 +1,5 @@
+// Framework: start-up and shut-down of the base, and the image pool it frees at shut-down.
+
 #include "base/kov/kovbase.h"
 
 #include "base/kov/kovcpu.h"

@@ -1,3 +1,5 @@
+// Settings tokenizer: the character classes (digits, spaces, and controls and format characters it ignores).
+
 #include "base/kov/kovchar.h"
 
 bool kovIsDigit(char16_t c)

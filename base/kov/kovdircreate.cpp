@@ -1,3 +1,5 @@
+// Virtual file layer: creating a directory with its missing parents, taking any folder named in another case.
+
 #include "base/kov/kovpath.h"
 
 #include "base/kov/kovfilestate.h"

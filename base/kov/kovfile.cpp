@@ -1,3 +1,5 @@
+// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), rename, remove.
+
 #include "base/kov/kovfileimpl.h"
 
 #include "base/kov/kovmodule.h"

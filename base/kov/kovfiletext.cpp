@@ -1,3 +1,5 @@
+// Virtual file layer: big-endian numbers and UTF-16 units on a handle, and lines of UTF-8 text.
+
 #include "base/kov/kovfileimpl.h"
 
 #include "base/kov/kovutf8.h"

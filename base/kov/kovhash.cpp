@@ -1,3 +1,5 @@
+// Framework: the chained hash table, its shared node pool, and the hash and equality of UTF-16 string keys.
+
 #include "base/kov/kovhash.h"
 
 #include "base/kov/kovpool.h"

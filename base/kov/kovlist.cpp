@@ -1,3 +1,5 @@
+// Framework: initialising the intrusive list and unlinking its nodes through the release callback.
+
 #include "base/kov/kovlist.h"
 
 void kovListInit(KOVRA_LIST* list, size_t nodeOffset, void (*release)(void* user, void* element), void* user)

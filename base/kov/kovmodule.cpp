@@ -1,3 +1,5 @@
+// Framework: the running executable's path, directory and file name, read once from /proc/self/exe.
+
 #include "base/kov/kovmodule.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// Framework: the fixed-block pool (its chunks, handing out blocks and taking them back).
+
 #include "base/kov/kovpool.h"
 
 #include "base/kov/kovreport.h"

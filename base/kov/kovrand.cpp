@@ -1,3 +1,5 @@
+// Framework: the random generator's state made from a seed, and its next output.
+
 #include "base/kov/kovrand.h"
 
 #include "base/kov/kovreport.h"

@@ -1,3 +1,5 @@
+// Framework: the reporting channel (formatting, sink and hook, their defaults) and the main-thread check.
+
 #include "base/kov/kovreport.h"
 
 #include "base/kov/kovutf8.h"

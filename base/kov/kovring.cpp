@@ -1,3 +1,5 @@
+// Framework: the ring buffer's set-up, growth, and writing and reading of elements.
+
 #include "base/kov/kovring.h"
 
 #include <cstring>

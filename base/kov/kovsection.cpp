@@ -1,3 +1,5 @@
+// Framework: the recursive critical section, a recursive pthread mutex.
+
 #include "base/kov/kovsection.h"
 
 #include "base/kov/kovreport.h"

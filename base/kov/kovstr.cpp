@@ -1,3 +1,5 @@
+// Framework: the UTF-16 string kit (copy, append, length, compare, lower case, find separators).
+
 #include "base/kov/kovstr.h"
 
 const char16_t* kovStrCopy(const char16_t* source, char16_t* destination, size_t capacity)

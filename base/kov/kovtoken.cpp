@@ -1,3 +1,5 @@
+// Settings tokenizer: skipping blanks, reading a key or value token, and skipping to the value after the equals sign.
+
 #include "base/kov/kovtoken.h"
 
 #include "base/kov/kovchar.h"

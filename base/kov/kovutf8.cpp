@@ -1,3 +1,5 @@
+// Framework: UTF-8 to and from UTF-16, a unit at a time for text files and as whole strings.
+
 #include "base/kov/kovutf8.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Pack layer: the table of registered packs, and finding and opening a file by pack and name.
+
 #include "base/dbtl/dbuffer.h"
 #include "base/dbtl/dmfile.h"
 #include "base/dbtl/dpath.h"

@@ -1,3 +1,8 @@
+// Mixing N looping voices of one second of 22050 Hz 16-bit stereo at a
+// reduced volume, against SDL_MixAudioFormat doing the same sums with its
+// own volume scaling. The counter "realtime" is seconds of sound mixed per
+// second of processor time (the real-time factor).
+
 #include "platform/sound/dsound.h"
 #include "platform/sound/headless_output.h"
 
@@ -8,10 +13,6 @@
 #include <cstring>
 #include <vector>
 
-// Mixing N looping voices of one second of 22050 Hz 16-bit stereo at a
-// reduced volume, against SDL_MixAudioFormat doing the same sums with its
-// own volume scaling. The counter "realtime" is seconds of sound mixed per
-// second of processor time (the real-time factor).
 namespace {
 
 constexpr uint32_t kRate = 22050;

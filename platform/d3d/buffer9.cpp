@@ -1,3 +1,5 @@
+// Graphics device: vertex and index buffers locked by range, and the smallest and largest index of a run of indices.
+
 #include "platform/d3d/buffer9.h"
 
 #include "platform/d3d/device9.h"

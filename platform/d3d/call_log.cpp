@@ -1,3 +1,5 @@
+// Graphics device: what a test asks of the call log (the calls of one method, their count, the methods called).
+
 #include "platform/d3d/call_log.h"
 
 namespace d3d9 {

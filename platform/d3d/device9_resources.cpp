@@ -1,3 +1,5 @@
+// Graphics device: the calls that make textures, buffers, surfaces, declarations and shaders, and read back a target.
+
 #include <algorithm>
 
 #include "platform/d3d/device9.h"

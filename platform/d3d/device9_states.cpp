@@ -1,3 +1,5 @@
+// Graphics device: the calls that set states and bindings, shader constants, the viewport and targets, and the scene.
+
 #include "platform/d3d/device9.h"
 
 namespace {

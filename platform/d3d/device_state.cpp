@@ -1,3 +1,5 @@
+// Graphics device: which render and texture-stage states exist, and the default states of a device.
+
 #include "platform/d3d/device_state.h"
 
 #include "platform/d3d/render_state_defaults.h"

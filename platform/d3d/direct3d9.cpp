@@ -1,3 +1,5 @@
+// Graphics device: the entry object (adapters, their modes, formats and capabilities) and the making of devices.
+
 #include "platform/d3d/direct3d9.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// Graphics device: Direct3DCreate9 over the installed back-end factory.
+
 #include "platform/d3d/entry.h"
 
 namespace d3d9 {

@@ -1,3 +1,5 @@
+// Graphics device: reference counts of the layer's objects, and the release and discarding of a device's children.
+
 #include "platform/d3d/object9.h"
 
 #include "platform/d3d/device9.h"

@@ -1,3 +1,5 @@
+// Graphics device: present parameters checked before a back end completes them, and completed after it.
+
 #include "platform/d3d/present_parameters.h"
 
 #include "platform/d3d/format_info.h"

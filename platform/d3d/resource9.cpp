@@ -1,3 +1,5 @@
+// Graphics device: resources (the priority of managed ones) and the level count of textures.
+
 #include "platform/d3d/resource9.h"
 
 IDirect3DResource9::IDirect3DResource9(IDirect3DDevice9* device, d3d9::ObjectKind kind, std::string label,

@@ -1,3 +1,5 @@
+// Graphics device: a two-dimensional texture, its levels as surfaces and the locking of a level.
+
 #include "platform/d3d/texture9.h"
 
 IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, std::string label, const d3d9::FormatInfo& format,

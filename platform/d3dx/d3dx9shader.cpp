@@ -1,3 +1,5 @@
+// Shader helpers: the constant table made from a shader's "CTAB" comment, and its reference count.
+
 #include "platform/d3dx/d3dx9shader.h"
 
 #include <span>

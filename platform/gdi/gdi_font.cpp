@@ -1,3 +1,5 @@
+// Graphics device interface: fonts over FreeType (text metrics, glyph bitmaps in 17 grey levels, ABC widths).
+
 #include "platform/gdi/wingdi.h"
 
 #include "platform/font/japanese_gothic_font.h"

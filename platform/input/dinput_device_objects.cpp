@@ -1,11 +1,10 @@
+// Input devices: what a device has (its capabilities, its objects and the names of a keyboard's keys).
+
 #include "platform/input/dinput_device.h"
 #include "platform/input/dinput_keycodes.h"
 
 #include <iterator>
 #include <string>
-
-// What a device has: its capabilities, its objects and the names of a
-// keyboard's keys.
 
 namespace dinput8 {
 

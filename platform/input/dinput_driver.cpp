@@ -1,3 +1,5 @@
+// Input devices: the driver that the DirectInput layer stands on, as selected (SDL2 by default).
+
 #include "platform/input/dinput_driver.h"
 
 #include "platform/input/dinput_sdl_driver.h"

@@ -1,3 +1,5 @@
+// Input devices: the DirectInput object (making and listing devices over its driver), its entry point and constants.
+
 #include "platform/input/dinput.h"
 
 #include "base/kov/kovutf8.h"

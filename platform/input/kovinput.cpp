@@ -1,3 +1,5 @@
+// Button tracking: a tracker made from its desc, and one frame's values turned into button events.
+
 #include "platform/input/kovinput.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Image module: its start-up and shut-down, and the PNG decoder it hands out while started.
+
 #include "platform/kovimage/kovimage.h"
 
 #include "base/kov/kovreport.h"

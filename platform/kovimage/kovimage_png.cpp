@@ -1,3 +1,5 @@
+// Image module: describing a PNG file and decoding its pixels into the caller's buffer in the asked pixel kind.
+
 #include "platform/kovimage/kovimage.h"
 #include "platform/kovimage/kovimage_png.h"
 

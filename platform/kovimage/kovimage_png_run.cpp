@@ -1,3 +1,5 @@
+// Image module: one libpng run over a file (signature, header, step) and its read, error and warning callbacks.
+
 #include "platform/kovimage/kovimage_png.h"
 
 #include "base/kov/kovfile.h"

@@ -1,3 +1,5 @@
+// Image module: an image's default properties and the "@prop" lines of its "ait" side file.
+
 #include "platform/kovimage/kovimage.h"
 
 #include "base/kov/kovfile.h"

@@ -1,3 +1,5 @@
+// Launcher: its window class and procedure, and helpers for its controls, font, combo boxes and colour depths.
+
 #include "platform/launcher/config_dialog.h"
 
 #include "platform/msw/backend.h"

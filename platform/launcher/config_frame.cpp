@@ -1,3 +1,5 @@
+// Launcher: the dialog's frame (its tabs, the start and cancel buttons), switching pages and saving on start.
+
 #include "platform/launcher/config_dialog.h"
 
 #include "base/kov/kovreport.h"

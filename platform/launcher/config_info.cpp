@@ -1,3 +1,5 @@
+// Launcher: the information text, put together from its platform, video and controller parts.
+
 #include "platform/launcher/config_dialog.h"
 
 #include "platform/launcher/config_input_text.h"

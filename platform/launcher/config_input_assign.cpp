@@ -1,3 +1,5 @@
+// Launcher: the assignment sub-dialog, which captures a button's key or pad input, or a pad's device.
+
 #include "platform/launcher/config_input_sub.h"
 
 #include "base/kov/kovformat.h"

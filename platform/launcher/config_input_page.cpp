@@ -1,3 +1,5 @@
+// Launcher: the controller tab's page (the keyboard and pad rows), shown, hidden and opening a row's setup.
+
 #include "platform/launcher/config_input_page.h"
 
 #include "base/kov/kovformat.h"

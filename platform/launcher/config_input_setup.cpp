@@ -1,3 +1,5 @@
+// Launcher: the setup sub-dialog of the keyboard or a pad, and the window both sub-dialogs are made in.
+
 #include "platform/launcher/config_input_sub.h"
 
 #include "base/kov/kovformat.h"

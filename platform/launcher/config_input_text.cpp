@@ -1,3 +1,5 @@
+// Launcher: labels of pad codes, the names of keys, and the controller part of the information text.
+
 #include "platform/launcher/config_input_text.h"
 
 #include "base/kov/kovformat.h"

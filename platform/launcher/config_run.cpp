@@ -1,3 +1,5 @@
+// Launcher: kovMswConfigRun, which checks the desc and runs the dialog, shown or not, until it closes.
+
 #include "platform/launcher/config_dialog.h"
 
 #include "base/kov/kovreport.h"

@@ -1,3 +1,5 @@
+// Launcher: the video part of the information text (adapter, colour, size, compression, shaders).
+
 #include "platform/launcher/config_video.h"
 
 #include "base/kov/kovformat.h"

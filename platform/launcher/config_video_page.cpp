@@ -1,3 +1,5 @@
+// Launcher: the video tab's page (adapter and mode lists, three check boxes) and its commands.
+
 #include "platform/launcher/config_video.h"
 
 #include "base/kov/kovformat.h"

@@ -1,3 +1,5 @@
+// Window system: the push button and check box control (its checked state and clicks).
+
 #include "platform/msw/control_classes.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"

@@ -1,3 +1,5 @@
+// Window system: the drop-down combo box control (its items, their data and the selection).
+
 #include "platform/msw/control_classes.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"

@@ -1,3 +1,5 @@
+// Window system: the tab control (its tabs, the selection with its notifications, the display area) and its row height.
+
 #include "platform/msw/backend.h"
 #include "platform/msw/control_classes.h"
 #include "platform/msw/controls.h"

@@ -1,3 +1,5 @@
+// Window system: the keyboard of a dialog (Tab, Enter, Escape, Space), and user keys posted to the focused window.
+
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"

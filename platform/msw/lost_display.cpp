@@ -1,3 +1,5 @@
+// Window system: ending the process at once when the connection to the display is gone.
+
 #include "platform/msw/lost_display.h"
 
 #include "base/kov/kovmsw.h"

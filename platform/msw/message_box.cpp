@@ -1,3 +1,5 @@
+// Window system: MessageBoxW, which asks the message box the framework has installed.
+
 #include "platform/msw/msw.h"
 
 #include "base/kov/kovmsw.h"

@@ -1,3 +1,5 @@
+// Window system: each thread's message queue (send, post, get and dispatch messages), key state and timers.
+
 #include "platform/msw/backend.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"

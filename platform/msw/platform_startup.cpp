@@ -1,3 +1,5 @@
+// Platform start-up: SDL (dummy drivers without a display), the window and graphics back ends, the platform objects.
+
 #include "platform/msw/platform_startup.h"
 
 #include "platform/d3d/entry.h"

@@ -1,3 +1,5 @@
+// Window system: from a window handle to the SDL window of its top-level window, and back.
+
 #include "platform/win/sdl_window.h"
 
 #include "platform/msw/backend.h"

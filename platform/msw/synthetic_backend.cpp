@@ -1,3 +1,5 @@
+// Window system: the back end of tests (a virtual clock, a fixed screen, the idle hook that plays the user).
+
 #include "platform/msw/synthetic_backend.h"
 
 namespace msw {

@@ -1,3 +1,5 @@
+// Window system: windows' life, default procedure, long values, visibility, text, geometry, activation, focus, capture.
+
 #include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"

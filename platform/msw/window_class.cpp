@@ -1,3 +1,5 @@
+// Window system: the registry of window classes, which holds the control classes before any lookup.
+
 #include "base/kov/kovstr.h"
 #include "platform/msw/control_classes.h"
 #include "platform/msw/msw.h"

@@ -1,3 +1,5 @@
+// Network play: connecting to a host (named hosts resolved on a worker), listening for a peer and accepting it.
+
 #include "platform/net/net_resolver.h"
 #include "platform/net/net_socket.h"
 

@@ -1,3 +1,5 @@
+// Network play: receiving and sending on a connected socket, and waiting a while until it can do one of them.
+
 #include "platform/net/net_socket.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Compression manager: the A-law and mu-law (G.711) decoders.
+
 #include "platform/sound/acm_codec.h"
 
 #include "platform/sound/msacm.h"

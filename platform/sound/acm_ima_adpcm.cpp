@@ -1,3 +1,5 @@
+// Compression manager: the IMA ADPCM block decoder.
+
 #include "platform/sound/acm_codec.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Compression manager: conversion streams over the decoder that a format's tag chooses.
+
 #include "platform/sound/msacm.h"
 
 #include "platform/sound/acm_codec.h"

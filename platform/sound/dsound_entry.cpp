@@ -1,3 +1,5 @@
+// Sound device: DirectSoundCreate and DirectSoundEnumerateA, over the selected sound driver.
+
 #include "platform/sound/dsound.h"
 
 #include "platform/sound/sound_device.h"

@@ -1,3 +1,5 @@
+// Sound device: the output without a sound card, pumped by hand, and the driver that makes it.
+
 #include "platform/sound/headless_output.h"
 
 #include "platform/sound/mixer.h"

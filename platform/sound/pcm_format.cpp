@@ -1,3 +1,5 @@
+// Sound device: PCM formats: which ones play, one made from channels, rate and bits, the mix format, compare and copy.
+
 #include "platform/sound/pcm_format.h"
 
 #include "platform/sound/mixer.h"

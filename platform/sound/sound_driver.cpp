@@ -1,3 +1,5 @@
+// Sound device: the driver that DirectSoundCreate opens, as selected (SDL2 by default).
+
 #include "platform/sound/sound_driver.h"
 
 #include "platform/sound/sdl_output.h"

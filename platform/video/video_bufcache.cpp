@@ -1,3 +1,5 @@
+// Video device: freeing a buffer cache, and every buffer cache still held at the device's end.
+
 #include "base/kov/kovreport.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/video/video.h"

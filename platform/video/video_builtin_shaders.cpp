@@ -1,3 +1,5 @@
+// Video device: the token streams of its colour-only shader pair, carrying their GLSL.
+
 #include "platform/video/video_builtin_shaders.h"
 
 #include <vector>

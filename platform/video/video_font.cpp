@@ -1,3 +1,5 @@
+// Video device: freeing a font record, and every font still held at the device's end with its glyphs and face.
+
 #include <cstdlib>
 
 #include "base/kov/kovreport.h"

@@ -1,3 +1,5 @@
+// Video device: the depth format that goes with a display format, and the names of formats for the log.
+
 #include "platform/d3d/d3d9.h"
 #include "platform/video/video.h"
 #include "platform/win/msw_dll.h"

@@ -1,3 +1,5 @@
+// Video device: the process-wide pools of its drawing resources' records, set up and freed.
+
 #include "platform/video/video.h"
 #include "platform/video/video_registry.h"
 

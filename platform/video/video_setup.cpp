@@ -1,3 +1,5 @@
+// Video device: its back buffer and depth surfaces, and the set-up that makes a new or reset device ready.
+
 #include "platform/d3d/d3d9.h"
 #include "platform/video/video.h"
 #include "platform/video/video_registry.h"

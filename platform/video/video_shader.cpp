@@ -1,3 +1,5 @@
+// Video device: the built-in colour-only shader pair with its constant tables, and the shader list's end.
+
 #include "base/kov/kovreport.h"
 #include "platform/d3d/d3d9.h"
 #include "platform/d3dx/d3dx9shader.h"

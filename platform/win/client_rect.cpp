@@ -1,3 +1,5 @@
+// Platform: the installed provider of client-area sizes, which GetClientRect asks first.
+
 #include "platform/win/client_rect.h"
 
 namespace {

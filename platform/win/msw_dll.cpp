@@ -1,3 +1,5 @@
+// Platform: the Direct3D 9 and DirectInput 8 objects, made from libraries loaded at start-up, and their release.
+
 #include "platform/win/msw_dll.h"
 
 #include "platform/d3d/d3d9_device_types.h"

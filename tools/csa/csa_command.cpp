@@ -1,3 +1,5 @@
+// csa tool: its command line: the renderer's shader sources read, built into a container and written whole.
+
 #include "tools/csa/csa_command.h"
 
 #include "tools/csa/csa_writer.h"

@@ -1,3 +1,4 @@
+// csa: builds the renderer's shader container from a directory of GLSL sources.
 #include "tools/csa/csa_command.h"
 
 #include <iostream>

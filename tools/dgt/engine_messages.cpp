@@ -1,3 +1,5 @@
+// dgt tool: keeping the engine's error reports instead of showing them, for the command to print the last.
+
 #include "tools/dgt/engine_messages.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// dgt: makes a texture data file from an image, or describes one as the engine reads it.
 #include "tools/dgt/dgt_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// dmf tool: building a "DMF " container from its members (header, directory, then the members' bytes).
+
 #include "tools/dmf/dmf_writer.h"
 
 #include "base/dbtl/dmfile.h"

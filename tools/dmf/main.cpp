@@ -1,3 +1,4 @@
+// dmf: packs files into a "DMF " container, lists one or extracts its members.
 #include "tools/dmf/dmf_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// effect tool: effect definitions and effect files read from their JSON descriptions.
+
 #include "tools/effect/effect_json.h"
 
 #include <nlohmann/json.hpp>

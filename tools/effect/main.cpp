@@ -1,3 +1,4 @@
+// effect: writes effect definition and effect files from JSON, describes them, or plays an effect.
 #include "tools/effect/effect_command.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// imageinfo: prints what the framework's image module reads of a PNG and its "ait" side file.
 #include "tools/imageinfo/imageinfo_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// l3do tool: its command line (build, info, pose) and the record counts that info prints.
+
 #include "tools/l3do/l3do_command.h"
 
 #include "base/lerr/lerr.h"

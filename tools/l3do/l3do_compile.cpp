@@ -1,3 +1,5 @@
+// l3do tool: a model's runtime groups replaced by what the engine's compilation makes of its parts.
+
 #include "tools/l3do/l3do_compile.h"
 
 #include "base/dbtl/ddata.h"

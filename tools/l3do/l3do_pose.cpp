@@ -1,3 +1,5 @@
+// l3do tool: a model's animation played on the fake graphics back end, printing every part's and bone's world matrix.
+
 #include "tools/l3do/l3do_pose.h"
 
 #include "base/lerr/lexcept_game.h"

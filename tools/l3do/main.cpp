@@ -1,3 +1,4 @@
+// l3do: builds an "L3DO" model file from JSON, describes one, or prints its poses frame by frame.
 #include "tools/l3do/l3do_command.h"
 
 #include <iostream>

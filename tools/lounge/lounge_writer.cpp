@@ -1,3 +1,5 @@
+// Lounge writer: the 272-byte records that the lounge program sends the game through its pipe.
+
 #include "tools/lounge/lounge_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// modelgen: writes generated models (a humanoid, a stage, props) with their textures.
 #include "tools/modelgen/modelgen_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// modelgen tool: the prop model (an octahedron or a coin) with its collision sphere and animations.
+
 #include "tools/modelgen/prop.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// oggwrite: encodes sound files as the links of an Ogg Vorbis file.
 #include "tools/ogg/oggwrite_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// Pack writer: the fields of the engine's data files, coded by stream position as the pack field codec reads them.
+
 #include "tools/pack/pack_field_writer.h"
 
 #include <cstring>

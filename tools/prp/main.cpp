@@ -1,3 +1,4 @@
+// prp: writes a sound-effect group file, or lists one as the sound-effect manager reads it.
 #include "tools/prp/prp_command.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// snddec: decodes a sound file to a WAVE file and prints its kind, format and length.
 #include "tools/snddec/snddec_command.h"
 
 #include <iostream>

@@ -1,3 +1,5 @@
+// snddec tool: its command line: a sound decoded, described and written as a WAVE file.
+
 #include "tools/snddec/snddec_command.h"
 
 #include "tools/file_output.h"

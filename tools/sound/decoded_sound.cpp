@@ -1,3 +1,5 @@
+// Tools: a sound file decoded whole to PCM through DWave.
+
 #include "tools/sound/decoded_sound.h"
 
 #include "base/dbtl/ddata.h"

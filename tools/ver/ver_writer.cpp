@@ -1,3 +1,5 @@
+// ver tool: the version file's bytes, the version number as the command takes it, and writing the file.
+
 #include "tools/ver/ver_writer.h"
 
 #include "tools/file_output.h"

@@ -1,3 +1,4 @@
+// wavgen: writes a WAVE file of a sound or a tune made from its description alone.
 #include "tools/wave/wavgen_command.h"
 
 #include <iostream>

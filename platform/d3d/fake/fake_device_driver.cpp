@@ -1,3 +1,5 @@
+// Graphics device, fake back end: a device's GPU side (scripted answers, object counts, copies of draws, clears).
+
 #include "platform/d3d/fake/fake_device_driver.h"
 
 #include <cstring>

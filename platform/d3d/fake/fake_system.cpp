@@ -1,3 +1,5 @@
+// Graphics device, fake back end: scripted answers, client sizes, live-object counts and a typical adapter.
+
 #include "platform/d3d/fake/fake_system.h"
 
 #include <cstdio>
