@@ -16,10 +16,10 @@
 #include "game/report/game_report.h"
 #include "game/resource/load_se_group.h"
 #include "game/resource/resource_path.h"
+#include "game/run/run_globals.h"
 #include "game/script/script_vm.h"
 #include "game/script/script_vm_manager.h"
 #include "game/sprite/sprite_manager.h"
-#include "game/startup/app_main.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/darray.h"

@@ -5,6 +5,7 @@
 #include "game/file/ddata_kovra_log.h"
 #include "game/file/lfm_kovra.h"
 #include "game/file/missing_archives.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddebug.h"
@@ -21,9 +22,6 @@
 #include "model/effect/l3d_effect_texture.h"
 #include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
-
-Config* gConfig = nullptr;
-int packNumber = 0;
 
 namespace {
 

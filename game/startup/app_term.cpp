@@ -2,6 +2,7 @@
 
 #include "game/config/config.h"
 #include "game/file/missing_archives.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddebug.h"
