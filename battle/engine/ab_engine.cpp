@@ -3,8 +3,8 @@
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/brain/ab_controller_brain.h"
+#include "battle/core/ab_environments.h"
 #include "battle/engine/ab_se_group_list.h"
-#include "battle/script/ab_environments.h"
 #include "battle/units/ab_collide_players.h"
 
 #include "game/config/config.h"
@@ -422,7 +422,7 @@ void Engine::finishReplay()
         replayOut_->finish(controllers());
 }
 
-Engine& engineOf(HSQUIRRELVM vm)
+Battle& battleOf(HSQUIRRELVM vm)
 {
     return static_cast<Engine&>(*static_cast<::Engine*>(scriptContext(vm).owner));
 }

@@ -1,6 +1,6 @@
 #include "battle/script/ab_stage_functions.h"
 
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/stage/ab_stage.h"
 
 #include "game/engine/engine_natives.h"
@@ -126,9 +126,9 @@ void bgmPlay(HSQUIRRELVM vm, const SQChar* first, const SQChar* loop, bool repea
 // directory, as the battle makes players up to the first one without.
 const SQChar* playerGetName(HSQUIRRELVM vm, SQInteger playerIndex)
 {
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return u"";
-    const Engine& engine = engineOf(vm);
+    const Battle& engine = battleOf(vm);
     for (size_t i = 0; i <= static_cast<size_t>(playerIndex); ++i) {
         if (!engine.playerDirectory(i)) {
             scriptReportIndexOutOfRange(playerIndex);
