@@ -240,8 +240,9 @@ void Engine::startSystem()
     common_.systemSeGroup = loadSeGroup(owner, u"systemCommon", seDirectory_);
     systemScript_ = new ScriptVM(*manager());
     registerSystemFunctions(*systemScript_, *this);
-    ::Engine* base = this;
-    systemScript_->loadRequiredFromDirectory(u"main", systemDirectory_, base, base);
+    // The system script's actor is the battle itself, which its natives
+    // reach through battleOf.
+    systemScript_->loadRequiredFromDirectory(u"main", systemDirectory_, scriptOwner(), scriptOwner());
 }
 
 std::unique_ptr<Controller> Engine::makeController(size_t index)

@@ -14,25 +14,20 @@ namespace ab {
 
 namespace {
 
-ControllerBrain& brain(HSQUIRRELVM vm)
-{
-    return *static_cast<ControllerBrain*>(scriptContext(vm).actor);
-}
-
 SQInteger brainGetLevel(HSQUIRRELVM vm)
 {
-    return brain(vm).level();
+    return scriptActor<ControllerBrain>(vm).level();
 }
 
 SQInteger brainGetPlayerId(HSQUIRRELVM vm)
 {
-    return brain(vm).player();
+    return scriptActor<ControllerBrain>(vm).player();
 }
 
 void ctrlSetValue(HSQUIRRELVM vm, SQInteger input, SQFloat value)
 {
     if (scriptIndexInRange(input, ControllerState::kInputCount))
-        brain(vm).setValue(static_cast<int>(input), value);
+        scriptActor<ControllerBrain>(vm).setValue(static_cast<int>(input), value);
 }
 
 ScriptObject stageGetCollMove(HSQUIRRELVM vm)
