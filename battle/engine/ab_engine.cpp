@@ -356,11 +356,7 @@ void Engine::normalStep()
     }
     stepBullets();
     updateCameras();
-    for (std::unique_ptr<Guide>& guide : viewGuides_)
-        if (guide && guide->script())
-            guide->script()->work();
-    if (systemGuide_ && systemGuide_->script())
-        systemGuide_->script()->work();
+    updateGuides();
     scoretips_.update();
 }
 
@@ -373,17 +369,22 @@ void Engine::stepQuiescence()
     if (owner)
         owner->postUpdate();
     updateCameras();
-    for (std::unique_ptr<Guide>& guide : viewGuides_)
-        if (guide && guide->script())
-            guide->script()->work();
-    if (systemGuide_ && systemGuide_->script())
-        systemGuide_->script()->work();
+    updateGuides();
     if (--quiescenceFrames_ <= 0) {
         quiescenceOwner_ = NO_PLAYER;
         quiescenceFrames_ = 0;
     }
     pendingOwner_ = NO_PLAYER;
     pendingFrames_ = 0;
+}
+
+void Engine::updateGuides()
+{
+    for (std::unique_ptr<Guide>& guide : viewGuides_)
+        if (guide && guide->script())
+            guide->script()->work();
+    if (systemGuide_ && systemGuide_->script())
+        systemGuide_->script()->work();
 }
 
 void Engine::clampPlayers()

@@ -145,6 +145,9 @@ private:
     void separatePlayers();
     void normalStep();
     void stepQuiescence();
+    // One step of every guide's script, the views' guides first, then the
+    // system's; the normal and the quiescent step run it after the cameras.
+    void updateGuides();
     // At the end of a frame that saw the quit flag: the replay is written.
     void finishReplay();
     void releaseSystem();
