@@ -1,3 +1,5 @@
+// The start-up of the game in its fixed order, and the mounting of resources.
+
 #include "game/startup/app_main.h"
 
 #include "game/config/config.h"

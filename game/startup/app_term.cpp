@@ -1,3 +1,5 @@
+// The shut-down of the game, every step run whatever failed before it.
+
 #include "game/startup/app_main.h"
 
 #include "game/config/config.h"
