@@ -1,7 +1,7 @@
 #include "battle/actor/ab_object.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include "game/resource/resource_path.h"
 #include "game/script/script_vm_manager.h"
@@ -39,7 +39,7 @@ void Object::notifyRelease(const void*)
 {
 }
 
-void Object::init(Engine& owner, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
+void Object::init(Battle& owner, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
                   ObjectKind objectKind)
 {
     engine = &owner;
@@ -70,7 +70,7 @@ void Object::notifyReleased()
     const bool tell = (flags & OBJECT_NOTIFY_PLAYERS) != 0;
     flags &= ~(OBJECT_KEYED | OBJECT_NOTIFY_PLAYERS | OBJECT_HIDDEN);
     if (tell && engine) {
-        for (size_t i = 0; i < Engine::PLAYER_COUNT; ++i)
+        for (size_t i = 0; i < Battle::PLAYER_COUNT; ++i)
             if (Player* player = engine->player(i))
                 player->notifyRelease(key);
     }

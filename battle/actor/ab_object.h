@@ -18,7 +18,7 @@
 
 namespace ab {
 
-class Engine;
+class Battle;
 struct Color;
 struct Geometry;
 
@@ -74,7 +74,7 @@ public:
     // nothing without a current model or while hidden.
     virtual void draw(const LVec3& lightDirection, const Color& lightColor, const Color& ambientColor);
 
-    void init(Engine& engine, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
+    void init(Battle& engine, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
               ObjectKind objectKind);
 
     // The model `name` beside the actor's scripts, with the sound-effect
@@ -123,7 +123,7 @@ public:
     bool isHidden() const { return (flags & OBJECT_HIDDEN) != 0; }
     void setHidden(bool hidden);
 
-    Engine* engine = nullptr;
+    Battle* engine = nullptr;
     const SQChar* directory = nullptr;
     ObjectKind kind = OBJECT_PLAYER;
     uint32_t flags = 0;

@@ -1,3 +1,5 @@
+// Drawing an actor: its current model instance, lit as the stage lights it.
+
 #include "battle/actor/ab_object.h"
 #include "battle/stage/ab_stage.h"
 

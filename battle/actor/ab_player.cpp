@@ -1,7 +1,7 @@
 #include "battle/actor/ab_player.h"
 
-#include "battle/engine/ab_engine.h"
-#include "battle/script/ab_environments.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_environments.h"
 #include "battle/units/ab_body_cylinder.h"
 
 #include "game/controller/controller.h"
@@ -16,7 +16,7 @@ Player::~Player()
     Player::release();
 }
 
-void Player::init(Engine& owner, int32_t playerIndex, const SQChar* playerDirectory, std::unique_ptr<Controller> input,
+void Player::init(Battle& owner, int32_t playerIndex, const SQChar* playerDirectory, std::unique_ptr<Controller> input,
                   int32_t startAngle, const Vec3i& startPosition)
 {
     const int32_t angle = wrapAngle(startAngle);
@@ -47,7 +47,7 @@ void Player::start()
     damageTarget = position;
     script_ = new ScriptVM(*engine->manager());
     registerPlayerFunctions(*script_, *engine);
-    script_->loadRequiredFromDirectory(u"main", directory, engine, this);
+    script_->loadRequiredFromDirectory(u"main", directory, engine->scriptOwner(), this);
 }
 
 void Player::update()

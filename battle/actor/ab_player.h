@@ -22,7 +22,7 @@ public:
 
     // Owns the controller from here on; turns toward the start angle and
     // starts the script.
-    void init(Engine& owner, int32_t playerIndex, const SQChar* playerDirectory, std::unique_ptr<Controller> input,
+    void init(Battle& owner, int32_t playerIndex, const SQChar* playerDirectory, std::unique_ptr<Controller> input,
               int32_t startAngle, const Vec3i& startPosition);
     // Back to the state of a fresh player (parameters from the engine's
     // definitions, no geometries, no attacks), then a new script machine

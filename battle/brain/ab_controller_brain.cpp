@@ -1,14 +1,14 @@
 #include "battle/brain/ab_controller_brain.h"
 
-#include "battle/engine/ab_engine.h"
-#include "battle/script/ab_environments.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_environments.h"
 
 #include "game/script/script_vm.h"
 #include "game/script/script_vm_manager.h"
 
 namespace ab {
 
-ControllerBrain::ControllerBrain(HistoryKind historyKind, Engine& engine, const SQChar* directory, int32_t level,
+ControllerBrain::ControllerBrain(HistoryKind historyKind, Battle& engine, const SQChar* directory, int32_t level,
                                  int32_t player)
     : Controller(historyKind),
       engine_(&engine),
@@ -27,8 +27,7 @@ void ControllerBrain::start()
     random_.emplace(engine_->seed(), ActorRandomKind::Brain, player_);
     script_ = std::make_unique<ScriptVM>(*engine_->manager());
     registerBrainFunctions(*script_, *engine_, random_->get());
-    ::Engine* owner = engine_;
-    script_->loadFromDirectory(u"main", directory_, owner, this);
+    script_->loadFromDirectory(u"main", directory_, engine_->scriptOwner(), this);
 }
 
 void ControllerBrain::release()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/brain/ab_brain_input.h"
-#include "battle/engine/ab_actor_random.h"
+#include "battle/core/ab_actor_random.h"
 
 #include "game/controller/controller.h"
 
@@ -15,7 +15,7 @@ class ScriptVM;
 
 namespace ab {
 
-class Engine;
+class Battle;
 
 // A player driven by a brain: a script ("main" of the brain's directory)
 // that looks at the battle through read-only natives and sets the 16 analog
@@ -27,7 +27,7 @@ class Engine;
 class ControllerBrain final : public Controller {
 public:
     // No script machine until start().
-    ControllerBrain(HistoryKind historyKind, Engine& engine, const SQChar* directory, int32_t level,
+    ControllerBrain(HistoryKind historyKind, Battle& engine, const SQChar* directory, int32_t level,
                     int32_t player);
     ~ControllerBrain() override;
 
@@ -43,7 +43,7 @@ public:
     // script runs one step and the flags follow from the values.
     void refresh() override;
 
-    Engine* engine() const { return engine_; }
+    Battle* engine() const { return engine_; }
     const SQChar* directory() const { return directory_; }
     int32_t level() const { return level_; }
     // The player it drives; NO_PLAYER after release.
@@ -51,7 +51,7 @@ public:
     ScriptVM* script() const { return script_.get(); }
 
 private:
-    Engine* engine_;
+    Battle* engine_;
     const SQChar* directory_;
     int32_t level_;
     int32_t player_;

@@ -3,7 +3,7 @@
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/bullet/ab_bullet_math.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include "game/engine/engine_random.h"
 
@@ -315,7 +315,7 @@ void Bullet::runCommands()
 bool Bullet::steerToTarget(LQuat& turn, LVec3& direction, bool& hasDirection) const
 {
     hasDirection = false;
-    if (target < 0 || static_cast<size_t>(target) >= Engine::PLAYER_COUNT)
+    if (target < 0 || static_cast<size_t>(target) >= Battle::PLAYER_COUNT)
         return false;
     const Player* aimed = engine->player(static_cast<size_t>(target));
     if (!aimed || !(aimed->flags & OBJECT_KEYED))

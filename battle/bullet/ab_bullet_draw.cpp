@@ -1,3 +1,5 @@
+// Drawing the bullets in flight, lit by the stage's light.
+
 #include "battle/bullet/ab_bullet_manager.h"
 
 #include "battle/bullet/ab_bullet.h"

@@ -4,7 +4,8 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
+#include "battle/stage/ab_stage.h"
 
 #include "game/script/script_handle.h"
 #include "game/script/script_report.h"
@@ -22,7 +23,7 @@ int32_t atLeastZero(int32_t value)
 
 } // namespace
 
-BulletManager::BulletManager(Engine& engine) : engine_(engine) {}
+BulletManager::BulletManager(Battle& engine) : engine_(engine) {}
 
 BulletManager::~BulletManager()
 {

@@ -19,7 +19,7 @@ struct KOVRA_RAND;
 namespace ab {
 
 class Bullet;
-class Engine;
+class Battle;
 struct Color;
 
 // One entry of the nearest-bullet report: squared distance and distance
@@ -53,7 +53,7 @@ class BulletManager {
 public:
     static constexpr size_t PLAYER_COUNT = 2;
 
-    explicit BulletManager(Engine& engine);
+    explicit BulletManager(Battle& engine);
     ~BulletManager();
     BulletManager(const BulletManager&) = delete;
     BulletManager& operator=(const BulletManager&) = delete;
@@ -105,7 +105,7 @@ public:
     void setScoretipSpawner(ScoretipSpawner spawner) { spawnScoretips_ = std::move(spawner); }
     void spawnScoretips(int32_t playerIndex, const PairList& erase, const Vec3i& position) const;
 
-    Engine& engine() const { return engine_; }
+    Battle& engine() const { return engine_; }
     KOVRA_RAND* random() const;
     const SpreadPatterns& patterns() const { return patterns_; }
     // The stage's bullet box.
@@ -131,7 +131,7 @@ private:
     void cancelPair(Bullet& eroder, Bullet& victim, size_t eroderIndex, size_t victimIndex);
     void computeReport(size_t playerIndex);
 
-    Engine& engine_;
+    Battle& engine_;
     std::vector<std::unique_ptr<BulletType>> types_;
     std::vector<std::unique_ptr<BulletMotion>> motions_;
     std::deque<FireRequest> requests_;

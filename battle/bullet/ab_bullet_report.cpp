@@ -5,7 +5,7 @@
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet.h"
 #include "battle/bullet/ab_bullet_math.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -81,7 +81,7 @@ std::optional<LMat> rightHandedLookAt(const LVec3& eye, const LVec3& target, con
 
 }  // namespace
 
-void Camera::init(Engine& owner, int32_t playerIndex)
+void Camera::init(Battle& owner, int32_t playerIndex)
 {
     engine_ = &owner;
     playerIndex_ = playerIndex;

@@ -6,7 +6,7 @@
 
 namespace ab {
 
-class Engine;
+class Battle;
 
 // The width of the view a camera is drawn into: the whole viewport, or half
 // of it when two views share the screen. None only marks an empty cache.
@@ -38,14 +38,14 @@ public:
 
     // Binds the camera to its battle and to the player it belongs to, with
     // the default matrices.
-    void init(Engine& owner, int32_t playerIndex);
+    void init(Battle& owner, int32_t playerIndex);
     // Lets go of the battle: nothing the camera holds of it stays in use.
     virtual void release() { engine_ = nullptr; }
     // One battle step; a camera that no script drives keeps its matrices.
     virtual void update() {}
 
     // Null before init and after release.
-    Engine* engine() const { return engine_; }
+    Battle* engine() const { return engine_; }
     int32_t playerIndex() const { return playerIndex_; }
 
     // Field of view pi/4, aspect 4/3, planes 1 and 100, the identity view:
@@ -82,7 +82,7 @@ public:
 private:
     void applyPerspective(float fovRadians, float aspect, float zNear, float zFar);
 
-    Engine* engine_ = nullptr;
+    Battle* engine_ = nullptr;
     int32_t playerIndex_ = 0;
     LMat projection_;
     float fieldOfView_;

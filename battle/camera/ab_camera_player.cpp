@@ -1,7 +1,7 @@
 #include "battle/camera/ab_camera_player.h"
 
-#include "battle/engine/ab_engine.h"
-#include "battle/script/ab_camera_functions.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_environments.h"
 
 #include "game/script/script_vm.h"
 
@@ -22,13 +22,12 @@ void CameraPlayer::setup()
 {
     deleteScript();
     resetForScript();
-    Engine& owner = *engine();
+    Battle& owner = *engine();
     random_ = std::make_unique<ActorRandom>(owner.seed(), ActorRandomKind::Camera, playerIndex());
     script_ = new ScriptVM(*owner.manager());
     registerCameraFunctions(*script_, owner, random_->get());
-    ::Engine* base = &owner;
     Camera* actor = this;
-    script_->loadFromDirectory(u"camera", owner.systemDirectory(), base, actor);
+    script_->loadFromDirectory(u"camera", owner.systemDirectory(), owner.scriptOwner(), actor);
 }
 
 void CameraPlayer::update()

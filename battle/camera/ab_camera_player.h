@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/camera/ab_camera.h"
-#include "battle/engine/ab_actor_random.h"
+#include "battle/core/ab_actor_random.h"
 
 #include <memory>
 

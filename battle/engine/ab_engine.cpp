@@ -3,8 +3,8 @@
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/brain/ab_controller_brain.h"
+#include "battle/core/ab_environments.h"
 #include "battle/engine/ab_se_group_list.h"
-#include "battle/script/ab_environments.h"
 #include "battle/units/ab_collide_players.h"
 
 #include "game/config/config.h"
@@ -16,10 +16,10 @@
 #include "game/report/game_report.h"
 #include "game/resource/load_se_group.h"
 #include "game/resource/resource_path.h"
+#include "game/run/run_globals.h"
 #include "game/script/script_vm.h"
 #include "game/script/script_vm_manager.h"
 #include "game/sprite/sprite_manager.h"
-#include "game/startup/app_main.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/darray.h"
@@ -240,8 +240,9 @@ void Engine::startSystem()
     common_.systemSeGroup = loadSeGroup(owner, u"systemCommon", seDirectory_);
     systemScript_ = new ScriptVM(*manager());
     registerSystemFunctions(*systemScript_, *this);
-    ::Engine* base = this;
-    systemScript_->loadRequiredFromDirectory(u"main", systemDirectory_, base, base);
+    // The system script's actor is the battle itself, which its natives
+    // reach through battleOf.
+    systemScript_->loadRequiredFromDirectory(u"main", systemDirectory_, scriptOwner(), scriptOwner());
 }
 
 std::unique_ptr<Controller> Engine::makeController(size_t index)
@@ -355,11 +356,7 @@ void Engine::normalStep()
     }
     stepBullets();
     updateCameras();
-    for (std::unique_ptr<Guide>& guide : viewGuides_)
-        if (guide && guide->script())
-            guide->script()->work();
-    if (systemGuide_ && systemGuide_->script())
-        systemGuide_->script()->work();
+    updateGuides();
     scoretips_.update();
 }
 
@@ -372,17 +369,22 @@ void Engine::stepQuiescence()
     if (owner)
         owner->postUpdate();
     updateCameras();
-    for (std::unique_ptr<Guide>& guide : viewGuides_)
-        if (guide && guide->script())
-            guide->script()->work();
-    if (systemGuide_ && systemGuide_->script())
-        systemGuide_->script()->work();
+    updateGuides();
     if (--quiescenceFrames_ <= 0) {
         quiescenceOwner_ = NO_PLAYER;
         quiescenceFrames_ = 0;
     }
     pendingOwner_ = NO_PLAYER;
     pendingFrames_ = 0;
+}
+
+void Engine::updateGuides()
+{
+    for (std::unique_ptr<Guide>& guide : viewGuides_)
+        if (guide && guide->script())
+            guide->script()->work();
+    if (systemGuide_ && systemGuide_->script())
+        systemGuide_->script()->work();
 }
 
 void Engine::clampPlayers()
@@ -422,7 +424,7 @@ void Engine::finishReplay()
         replayOut_->finish(controllers());
 }
 
-Engine& engineOf(HSQUIRRELVM vm)
+Battle& battleOf(HSQUIRRELVM vm)
 {
     return static_cast<Engine&>(*static_cast<::Engine*>(scriptContext(vm).owner));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "battle/camera/ab_camera.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_common_state.h"
 #include "battle/engine/ab_guide.h"
 #include "battle/rules/ab_parameters.h"
 #include "battle/scoretip/ab_scoretip_manager.h"
-#include "battle/script/ab_common_state.h"
 #include "battle/stage/ab_stage.h"
 
 #include "game/engine/ab_engine_setup.h"
@@ -27,17 +28,13 @@ namespace ab {
 class BulletManager;
 class Player;
 
-// The player index that stands for no player: no quiescence owner, no view.
-inline constexpr int32_t NO_PLAYER = 2;
-
 // One battle: two players driven by their controllers fight on a stage under
 // the control of the system, stage and player scripts. The screen engine's
 // globalPrepareNextAbEngine fills the setup and the System runs the engine
-// like any other.
-class Engine : public ::Engine {
+// like any other. Its actors and the natives of its machines see it as the
+// Battle.
+class Engine : public ::Engine, public Battle {
 public:
-    static constexpr size_t PLAYER_COUNT = 2;
-
     Engine();
     // Releases every actor before deleting any, so that no release tells a
     // player that is already gone.
@@ -60,48 +57,57 @@ public:
     // and the parameter tables it defines.
     void startSystem();
 
+    ::Engine* scriptOwner() override { return this; }
+    System* system() const override { return ::Engine::system(); }
+    ScriptVMManager* manager() const override { return ::Engine::manager(); }
+    uint32_t seed() const override { return ::Engine::seed(); }
+    KOVRA_RAND* random() const override { return ::Engine::random(); }
+    KOVRA_TIMER* timer() const override { return ::Engine::timer(); }
+    bool isTaskEnable() const override { return ::Engine::isTaskEnable(); }
+    void setTaskEnable(bool enable) override { ::Engine::setTaskEnable(enable); }
+
     // The operations of the battle's natives.
-    void setDrawTypeNormal(bool normal) { drawTypeNormal_ = normal; }
+    void setDrawTypeNormal(bool normal) override { drawTypeNormal_ = normal; }
     bool isDrawTypeNormal() const { return drawTypeNormal_; }
     // The latest request of a frame wins; it takes effect at the next step.
-    void requestQuiescence(int32_t playerIndex, int32_t frames);
-    bool isQuiescenceOwner(int32_t playerIndex) const { return quiescenceOwner_ == playerIndex; }
+    void requestQuiescence(int32_t playerIndex, int32_t frames) override;
+    bool isQuiescenceOwner(int32_t playerIndex) const override { return quiescenceOwner_ == playerIndex; }
     // Removes the player's bullets in flight and its fire requests.
-    void removePlayerBullets(int32_t playerIndex);
+    void removePlayerBullets(int32_t playerIndex) override;
     // Ends every live bullet and scoretip; definitions stay.
-    void clearRuntimeResources();
+    void clearRuntimeResources() override;
     // Null until the set-up has made it (the system script's "init" runs
     // before).
-    BulletManager* bullets() const { return bullets_.get(); }
+    BulletManager* bullets() const override { return bullets_.get(); }
 
-    Player* player(size_t index) const { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
-    Stage& stage() { return stage_; }
+    Player* player(size_t index) const override { return index < PLAYER_COUNT ? players_[index].get() : nullptr; }
+    Stage& stage() override { return stage_; }
     Guide* systemGuide() const { return systemGuide_.get(); }
     Guide* viewGuide(size_t view) const { return view < PLAYER_COUNT ? viewGuides_[view].get() : nullptr; }
-    int32_t viewCount() const { return viewCount_; }
-    int32_t viewPlayer(size_t view) const { return viewPlayers_[view]; }
-    SpriteManager* systemSprites() const { return systemSprites_.get(); }
+    int32_t viewCount() const override { return viewCount_; }
+    int32_t viewPlayer(size_t view) const override { return viewPlayers_[view]; }
+    SpriteManager* systemSprites() const override { return systemSprites_.get(); }
     ScriptVM* systemScript() const { return systemScript_; }
-    CommonState& common() { return common_; }
-    ParameterTable& systemParameters() { return common_.systemParameters; }
-    std::vector<ParameterDefine>& playerParameterDefines() { return playerDefines_; }
+    CommonState& common() override { return common_; }
+    ParameterTable& systemParameters() override { return common_.systemParameters; }
+    std::vector<ParameterDefine>& playerParameterDefines() override { return playerDefines_; }
     const EngineSetup& settings() const { return settings_; }
-    ScoretipManager& scoretips() { return scoretips_; }
+    ScoretipManager& scoretips() override { return scoretips_; }
 
     // The interned directories of the setup.
-    const SQChar* systemDirectory() const { return systemDirectory_; }
+    const SQChar* systemDirectory() const override { return systemDirectory_; }
     const SQChar* seDirectory() const { return seDirectory_; }
-    const SQChar* stageDirectory() const { return stageDirectory_; }
-    const SQChar* playerDirectory(size_t index) const { return playerDirectories_[index]; }
+    const SQChar* stageDirectory() const override { return stageDirectory_; }
+    const SQChar* playerDirectory(size_t index) const override { return playerDirectories_[index]; }
     const SQChar* brainDirectory(size_t index) const { return brainDirectories_[index]; }
 
     // The sound-effect group list of the stage (and of a player's
     // directory) under this battle's sound-effect directory.
-    std::vector<char16_t> seGroupList(const SQChar* stage, const SQChar* playerDir, bool withStage) const;
+    std::vector<char16_t> seGroupList(const SQChar* stage, const SQChar* playerDir, bool withStage) const override;
 
     // Cameras (ab_engine_cameras.cpp): one per existing player, scripted for
     // the players that are drawn. The camera of a player, null when absent.
-    Camera* camera(size_t playerIndex) const;
+    Camera* camera(size_t playerIndex) const override;
     // The camera a view is seen through: its player's. A view without one
     // (none drawn, or asked for before the cameras exist) gets a camera with
     // the default matrices, so drawing never has to check.
@@ -139,6 +145,9 @@ private:
     void separatePlayers();
     void normalStep();
     void stepQuiescence();
+    // One step of every guide's script, the views' guides first, then the
+    // system's; the normal and the quiescent step run it after the cameras.
+    void updateGuides();
     // At the end of a frame that saw the quit flag: the replay is written.
     void finishReplay();
     void releaseSystem();
@@ -178,9 +187,6 @@ private:
     std::vector<ParameterDefine> playerDefines_;
     ScoretipManager scoretips_{*this};
 };
-
-// The battle engine a machine of the battle runs for.
-Engine& engineOf(HSQUIRRELVM vm);
 
 // Registers the maker of battle engines with the screen engine's set-up.
 void registerBattleEngine();

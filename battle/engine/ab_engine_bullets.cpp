@@ -1,3 +1,5 @@
+// The battle's bullets: their manager, a player's removal, the bullet phase.
+
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_engine.h"
 

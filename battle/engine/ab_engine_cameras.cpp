@@ -1,3 +1,5 @@
+// The battle's cameras: one per player, and the camera of each view.
+
 #include "battle/engine/ab_engine.h"
 
 #include "battle/camera/ab_camera_none.h"

@@ -1,3 +1,5 @@
+// Drawing the battle: its views, then the guides' and the system's sprites.
+
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_engine.h"

@@ -1,3 +1,5 @@
+// Ending the live bullets and scoretips at the system script's request.
+
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/engine/ab_engine.h"
 

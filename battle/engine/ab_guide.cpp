@@ -1,14 +1,14 @@
 #include "battle/engine/ab_guide.h"
 
-#include "battle/engine/ab_engine.h"
-#include "battle/script/ab_environments.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_environments.h"
 
 #include "game/script/script_vm.h"
 #include "game/sprite/sprite_manager.h"
 
 namespace ab {
 
-Guide::Guide(Engine& owner, int32_t playerIndex) : engine_(&owner), target_(playerIndex)
+Guide::Guide(Battle& owner, int32_t playerIndex) : engine_(&owner), target_(playerIndex)
 {
 }
 
@@ -36,8 +36,7 @@ void Guide::setup()
     script_ = new ScriptVM(*engine_->manager());
     registerGuideFunctions(*script_, *engine_, random_->get());
     const SQChar* name = target_ == NO_PLAYER ? u"guideSystem" : u"guidePlayer";
-    ::Engine* owner = engine_;
-    script_->loadFromDirectory(name, engine_->systemDirectory(), owner, this);
+    script_->loadFromDirectory(name, engine_->systemDirectory(), engine_->scriptOwner(), this);
 }
 
 } // namespace ab

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/engine/ab_actor_random.h"
+#include "battle/core/ab_actor_random.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,14 +10,14 @@ class SpriteManager;
 
 namespace ab {
 
-class Engine;
+class Battle;
 
 // A script that draws over the battle with sprites: the system guide
 // ("guideSystem", target 2) over the whole screen, and one guide per view
 // ("guidePlayer", target the view's player) over its view.
 class Guide {
 public:
-    Guide(Engine& owner, int32_t playerIndex);
+    Guide(Battle& owner, int32_t playerIndex);
     ~Guide();
     Guide(const Guide&) = delete;
     Guide& operator=(const Guide&) = delete;
@@ -27,7 +27,7 @@ public:
     // runs.
     void setup();
 
-    Engine& engine() const { return *engine_; }
+    Battle& engine() const { return *engine_; }
     int32_t target() const { return target_; }
     SpriteManager* sprites() const { return sprites_.get(); }
     ScriptVM* script() const { return script_; }
@@ -35,7 +35,7 @@ public:
 private:
     void releaseScript();
 
-    Engine* engine_;
+    Battle* engine_;
     int32_t target_;
     std::unique_ptr<SpriteManager> sprites_;
     std::unique_ptr<ActorRandom> random_;

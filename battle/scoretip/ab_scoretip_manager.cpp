@@ -1,7 +1,7 @@
 #include "battle/scoretip/ab_scoretip_manager.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include "game/engine/engine_random.h"
 #include "game/resource/resource_path.h"
@@ -114,7 +114,7 @@ bool ScoretipManager::define(size_t index, const ScoretipDefineArgs& args)
 void ScoretipManager::spawn(int32_t kindIndex, int32_t player, const Vec3i& position)
 {
     if (kindIndex < 0 || static_cast<size_t>(kindIndex) >= kinds_.size() || player < 0 ||
-        static_cast<size_t>(player) >= Engine::PLAYER_COUNT)
+        static_cast<size_t>(player) >= Battle::PLAYER_COUNT)
         return;
     ScoretipKind& kind = kinds_[static_cast<size_t>(kindIndex)];
     const size_t pool = static_cast<size_t>(player);
@@ -141,7 +141,7 @@ void ScoretipManager::spawnErased(const PairList& erase, int32_t player, const V
             return;
         const ScoretipKind& kind = kinds_[static_cast<size_t>(pair.first)];
         // A pool fills up long before a large count runs out.
-        const int32_t room = player >= 0 && static_cast<size_t>(player) < Engine::PLAYER_COUNT
+        const int32_t room = player >= 0 && static_cast<size_t>(player) < Battle::PLAYER_COUNT
                                  ? kind.count - kind.active[static_cast<size_t>(player)]
                                  : 0;
         for (int32_t n = std::min(pair.second, room); n > 0; --n)
@@ -152,7 +152,7 @@ void ScoretipManager::spawnErased(const PairList& erase, int32_t player, const V
 void ScoretipManager::update()
 {
     for (ScoretipKind& kind : kinds_)
-        for (size_t pool = 0; pool < Engine::PLAYER_COUNT; ++pool)
+        for (size_t pool = 0; pool < Battle::PLAYER_COUNT; ++pool)
             updatePool(kind, pool);
 }
 
@@ -188,7 +188,7 @@ void ScoretipManager::clear()
 
 void ScoretipManager::clearKind(ScoretipKind& kind) const
 {
-    for (size_t pool = 0; pool < Engine::PLAYER_COUNT; ++pool) {
+    for (size_t pool = 0; pool < Battle::PLAYER_COUNT; ++pool) {
         for (int32_t i = 0; i < kind.active[pool]; ++i)
             releaseEffects(kind.pools[pool][static_cast<size_t>(i)]);
         kind.active[pool] = 0;
@@ -212,7 +212,7 @@ void ScoretipManager::draw(L3DRenderer& renderer, const LVec3& lightDirection, c
     const float lightColor[4] = {light.r, light.g, light.b, light.a};
     const float ambientColor[4] = {ambient.r, ambient.g, ambient.b, ambient.a};
     for (const ScoretipKind& kind : kinds_)
-        for (size_t pool = 0; pool < Engine::PLAYER_COUNT; ++pool)
+        for (size_t pool = 0; pool < Battle::PLAYER_COUNT; ++pool)
             for (int32_t i = 0; i < kind.active[pool]; ++i)
                 if (L3DObjectInstance* instance = kind.pools[pool][static_cast<size_t>(i)].model.instance.Get())
                     renderer.DrawObjectInstance(lightColor, ambientColor, *instance);

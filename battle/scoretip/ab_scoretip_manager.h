@@ -15,7 +15,7 @@ class L3DRenderer;
 
 namespace ab {
 
-class Engine;
+class Battle;
 
 // One kind of scoretip: a pool of tokens per player (pool p holds the tokens
 // player p collects, its first `active` tokens on the field), what a
@@ -39,7 +39,7 @@ public:
     static constexpr int32_t MAX_KINDS = 4096;
     static constexpr int32_t MAX_POOL = 4096;
 
-    explicit ScoretipManager(Engine& engine) : engine_(engine) {}
+    explicit ScoretipManager(Battle& engine) : engine_(engine) {}
     ScoretipManager(const ScoretipManager&) = delete;
     ScoretipManager& operator=(const ScoretipManager&) = delete;
 
@@ -78,7 +78,7 @@ private:
     void clearKind(ScoretipKind& kind) const;
     void updatePool(ScoretipKind& kind, size_t pool);
 
-    Engine& engine_;
+    Battle& engine_;
     std::vector<ScoretipKind> kinds_;
 };
 

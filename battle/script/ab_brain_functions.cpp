@@ -2,8 +2,9 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/brain/ab_controller_brain.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_script_players.h"
+#include "battle/stage/ab_stage.h"
 
 #include "game/script/script_handle.h"
 #include "game/script/script_report.h"
@@ -13,30 +14,25 @@ namespace ab {
 
 namespace {
 
-ControllerBrain& brain(HSQUIRRELVM vm)
-{
-    return *static_cast<ControllerBrain*>(scriptContext(vm).actor);
-}
-
 SQInteger brainGetLevel(HSQUIRRELVM vm)
 {
-    return brain(vm).level();
+    return scriptActor<ControllerBrain>(vm).level();
 }
 
 SQInteger brainGetPlayerId(HSQUIRRELVM vm)
 {
-    return brain(vm).player();
+    return scriptActor<ControllerBrain>(vm).player();
 }
 
 void ctrlSetValue(HSQUIRRELVM vm, SQInteger input, SQFloat value)
 {
     if (scriptIndexInRange(input, ControllerState::kInputCount))
-        brain(vm).setValue(static_cast<int>(input), value);
+        scriptActor<ControllerBrain>(vm).setValue(static_cast<int>(input), value);
 }
 
 ScriptObject stageGetCollMove(HSQUIRRELVM vm)
 {
-    const Box& box = engineOf(vm).stage().moveBox;
+    const Box& box = battleOf(vm).stage().moveBox;
     const ScriptObject table = ScriptObject::newTable(vm);
     table.setFloat(u"minX", fixedToFloat(box.min.x));
     table.setFloat(u"minY", fixedToFloat(box.min.y));

@@ -3,7 +3,7 @@
 #include "battle/actor/ab_player.h"
 #include "battle/bullet/ab_bullet_manager.h"
 #include "battle/bullet/ab_bullet_math.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_notify_lists.h"
 
 #include "game/script/script_report.h"
@@ -21,7 +21,7 @@ constexpr float SMALLEST_BIND_ANGLE = 0.0001f;
 
 BulletManager& bulletsOf(HSQUIRRELVM vm)
 {
-    return *engineOf(vm).bullets();
+    return *battleOf(vm).bullets();
 }
 
 LVec3 vectorOf(const ScriptObject& value)
@@ -146,7 +146,7 @@ bool bulletAdd(HSQUIRRELVM vm, SQInteger handle, ScriptObject table)
     request.target = NO_PLAYER;
     if (table.has(u"target")) {
         const SQInteger target = table.getInteger(u"target");
-        if ((target == 0 || target == 1) && engineOf(vm).player(static_cast<size_t>(target)))
+        if ((target == 0 || target == 1) && battleOf(vm).player(static_cast<size_t>(target)))
             request.target = target;
     }
     request.targetOffset = unitsOr0(table.get(u"targetOffset"));
@@ -164,9 +164,9 @@ void appendOrReport(HSQUIRRELVM vm, SQInteger index)
 ScriptObject bulletGetReport(HSQUIRRELVM vm, SQInteger playerIndex)
 {
     ScriptObject table = ScriptObject::newTable(vm);
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return table;
-    BulletManager* bullets = engineOf(vm).bullets();
+    BulletManager* bullets = battleOf(vm).bullets();
     const BulletReport empty;
     const BulletReport& report = bullets ? bullets->report(static_cast<size_t>(playerIndex)) : empty;
     table.setInteger(u"count", static_cast<SQInteger>(report.count));

@@ -1,8 +1,10 @@
-#include "battle/script/ab_camera_functions.h"
+// The natives of a camera script.
+
+#include "battle/core/ab_environments.h"
 
 #include "battle/actor/ab_player.h"
 #include "battle/camera/ab_camera.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_common_functions.h"
 #include "battle/script/ab_script_players.h"
 
@@ -41,7 +43,7 @@ void playerSetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger in
 
 } // namespace
 
-void registerCameraFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+void registerCameraFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
 {
     registerCommonFunctions(machine, engine.common(), random);
     machine.getRootTable()

@@ -1,6 +1,6 @@
 #include "battle/script/ab_common_functions.h"
 
-#include "battle/script/ab_common_state.h"
+#include "battle/core/ab_common_state.h"
 
 #include "game/engine/engine_random.h"
 #include "game/script/script_handle.h"

@@ -1,6 +1,6 @@
-#include "battle/script/ab_environments.h"
+#include "battle/core/ab_environments.h"
 
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_bullet_functions.h"
 #include "battle/script/ab_brain_functions.h"
 #include "battle/script/ab_common_functions.h"
@@ -16,7 +16,7 @@
 
 namespace ab {
 
-void registerSystemFunctions(ScriptVM& machine, Engine& engine)
+void registerSystemFunctions(ScriptVM& machine, Battle& engine)
 {
     bindSpriteFunctions(machine);
     registerCommonFunctions(machine, engine.common(), engine.random());
@@ -26,14 +26,14 @@ void registerSystemFunctions(ScriptVM& machine, Engine& engine)
     bindSystemInputFunctions(machine);
 }
 
-void registerGuideFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+void registerGuideFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
 {
     bindSpriteFunctions(machine);
     registerCommonFunctions(machine, engine.common(), random);
     bindGuideFunctions(machine);
 }
 
-void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
+void registerPlayerFunctions(ScriptVM& machine, Battle& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindPlayerStateFunctions(machine);
@@ -41,13 +41,13 @@ void registerPlayerFunctions(ScriptVM& machine, Engine& engine)
     bindBulletFunctions(machine);
 }
 
-void registerStageFunctions(ScriptVM& machine, Engine& engine)
+void registerStageFunctions(ScriptVM& machine, Battle& engine)
 {
     registerCommonFunctions(machine, engine.common(), engine.random());
     bindStageFunctions(machine);
 }
 
-void registerBrainFunctions(ScriptVM& machine, Engine& engine, KOVRA_RAND* random)
+void registerBrainFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
 {
     registerCommonFunctions(machine, engine.common(), random);
     bindBrainFunctions(machine);

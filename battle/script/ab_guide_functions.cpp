@@ -2,7 +2,7 @@
 
 #include "battle/actor/ab_player.h"
 #include "battle/camera/ab_camera.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/engine/ab_guide.h"
 #include "battle/script/ab_script_players.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 System& systemOf(HSQUIRRELVM vm)
 {
-    return *engineOf(vm).system();
+    return *battleOf(vm).system();
 }
 
 // Guide state and screen.
@@ -41,14 +41,14 @@ SQInteger guideGetTarget(HSQUIRRELVM vm)
 
 SQInteger guideGetDrawType(HSQUIRRELVM vm)
 {
-    return engineOf(vm).viewCount();
+    return battleOf(vm).viewCount();
 }
 
 SQInteger guideGetDrawTarget(HSQUIRRELVM vm, SQInteger view)
 {
-    if (!scriptIndexInRange(view, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(view, Battle::PLAYER_COUNT))
         return NO_PLAYER;
-    return engineOf(vm).viewPlayer(static_cast<size_t>(view));
+    return battleOf(vm).viewPlayer(static_cast<size_t>(view));
 }
 
 // The point in the normalised device coordinates of the camera's full-width
@@ -57,9 +57,9 @@ SQInteger guideGetDrawTarget(HSQUIRRELVM vm, SQInteger view)
 // against infinities. The same for any other result that is not finite.
 ScriptObject guideGetScreenPos(HSQUIRRELVM vm, SQInteger cameraIndex, ScriptObject point)
 {
-    Engine& engine = engineOf(vm);
+    Battle& engine = battleOf(vm);
     Camera* camera =
-        scriptIndexInRange(cameraIndex, Engine::PLAYER_COUNT) ? engine.camera(static_cast<size_t>(cameraIndex)) : nullptr;
+        scriptIndexInRange(cameraIndex, Battle::PLAYER_COUNT) ? engine.camera(static_cast<size_t>(cameraIndex)) : nullptr;
     if (!camera) {
         scriptReportIndexOutOfRange(cameraIndex);
         return ScriptObject(vm);
@@ -84,7 +84,7 @@ ScriptObject guideGetScreenPos(HSQUIRRELVM vm, SQInteger cameraIndex, ScriptObje
 
 SQInteger systemGetCurrentFps(HSQUIRRELVM vm)
 {
-    const KOVRA_TIMER* timer = engineOf(vm).timer();
+    const KOVRA_TIMER* timer = battleOf(vm).timer();
     return timer ? static_cast<SQInteger>(timer->framesLastSecond) : 0;
 }
 
@@ -117,7 +117,7 @@ SQFloat playerGetParameterRate(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger 
 // ones.
 ScriptObject playerGetParameterRange(HSQUIRRELVM vm, SQInteger index)
 {
-    const std::vector<ParameterDefine>& defines = engineOf(vm).playerParameterDefines();
+    const std::vector<ParameterDefine>& defines = battleOf(vm).playerParameterDefines();
     if (!scriptIndexInRange(index, defines.size()))
         return ScriptObject(vm);
     const ParameterDefine& define = defines[static_cast<size_t>(index)];
@@ -131,12 +131,12 @@ ScriptObject playerGetParameterRange(HSQUIRRELVM vm, SQInteger index)
 
 SpriteImage* spriteCreateSystemImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    return scriptActor<Guide>(vm).sprites()->createImage(name, engineOf(vm).systemDirectory());
+    return scriptActor<Guide>(vm).sprites()->createImage(name, battleOf(vm).systemDirectory());
 }
 
 SpriteImage* spriteCreateStageImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    return scriptActor<Guide>(vm).sprites()->createImage(name, engineOf(vm).stageDirectory());
+    return scriptActor<Guide>(vm).sprites()->createImage(name, battleOf(vm).stageDirectory());
 }
 
 SpriteImage* spriteCreatePlayerImage(HSQUIRRELVM vm, SQInteger playerIndex, const SQChar* name)
@@ -166,9 +166,9 @@ SpriteRenderer* spriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger
 // of all a device.
 bool ctrlIsDevice(HSQUIRRELVM vm, SQInteger playerIndex)
 {
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return false;
-    const Player* player = engineOf(vm).player(static_cast<size_t>(playerIndex));
+    const Player* player = battleOf(vm).player(static_cast<size_t>(playerIndex));
     return player && player->controller()->getType() == ControllerType::Device;
 }
 
@@ -189,7 +189,7 @@ void bgmPlaySound(HSQUIRRELVM vm, SQInteger type, const SQChar* name)
 {
     BgmPlayer* music = systemOf(vm).music();
     if (music && type >= 0)
-        music->playSound(static_cast<uint32_t>(type), engineOf(vm).systemDirectory(), name);
+        music->playSound(static_cast<uint32_t>(type), battleOf(vm).systemDirectory(), name);
 }
 
 } // namespace

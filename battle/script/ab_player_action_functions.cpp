@@ -1,7 +1,7 @@
 #include "battle/script/ab_player_action_functions.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_notify_lists.h"
 #include "battle/script/ab_rotation_text.h"
 
@@ -113,12 +113,12 @@ void playerClearAttackDefine(HSQUIRRELVM vm)
 
 void systemRequestQuiescenceMode(HSQUIRRELVM vm, SQInteger frames)
 {
-    engineOf(vm).requestQuiescence(scriptActor<Player>(vm).index, frames);
+    battleOf(vm).requestQuiescence(scriptActor<Player>(vm).index, frames);
 }
 
 bool systemIsQuiesceneceOwner(HSQUIRRELVM vm)
 {
-    return engineOf(vm).isQuiescenceOwner(scriptActor<Player>(vm).index);
+    return battleOf(vm).isQuiescenceOwner(scriptActor<Player>(vm).index);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "battle/script/ab_player_functions.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/script/ab_script_players.h"
 
 #include "game/controller/controller.h"
@@ -114,7 +114,7 @@ void playerSetParameterValue(HSQUIRRELVM vm, SQInteger index, SQInteger value)
 
 void playerInitParameterValue(HSQUIRRELVM vm, SQInteger index)
 {
-    const std::vector<ParameterDefine>& defines = engineOf(vm).playerParameterDefines();
+    const std::vector<ParameterDefine>& defines = battleOf(vm).playerParameterDefines();
     ParameterRecord* record = scriptParameterOf(scriptActor<Player>(vm), index);
     if (!record || !scriptIndexInRange(index, defines.size()))
         return;

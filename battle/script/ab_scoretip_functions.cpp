@@ -1,6 +1,7 @@
 #include "battle/script/ab_scoretip_functions.h"
 
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
+#include "battle/scoretip/ab_scoretip_manager.h"
 #include "battle/script/ab_notify_lists.h"
 
 #include "game/script/script_handle.h"
@@ -15,7 +16,7 @@ namespace {
 
 void systemSetScoretipDefineCount(HSQUIRRELVM vm, SQInteger count)
 {
-    if (!engineOf(vm).scoretips().resize(count))
+    if (!battleOf(vm).scoretips().resize(count))
         scriptReportIndexOutOfRange(count);
 }
 
@@ -40,7 +41,7 @@ void readSteps(const ScriptObject& table, ScoretipDefineArgs& args)
 
 void systemDefineScoretip(HSQUIRRELVM vm, SQInteger index, ScriptObject table)
 {
-    ScoretipManager& scoretips = engineOf(vm).scoretips();
+    ScoretipManager& scoretips = battleOf(vm).scoretips();
     if (!scriptIndexInRange(index, scoretips.kindCount()))
         return;
     const std::u16string geometryName = table.getString(u"geometryName");

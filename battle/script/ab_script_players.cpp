@@ -1,7 +1,7 @@
 #include "battle/script/ab_script_players.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include "game/script/script_handle.h"
 #include "game/script/script_report.h"
@@ -11,9 +11,9 @@ namespace ab {
 
 Player* scriptPlayerAt(HSQUIRRELVM vm, SQInteger index)
 {
-    if (!scriptIndexInRange(index, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(index, Battle::PLAYER_COUNT))
         return nullptr;
-    Player* player = engineOf(vm).player(static_cast<size_t>(index));
+    Player* player = battleOf(vm).player(static_cast<size_t>(index));
     if (!player)
         scriptReportIndexOutOfRange(index);
     return player;

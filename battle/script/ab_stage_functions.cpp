@@ -1,6 +1,6 @@
 #include "battle/script/ab_stage_functions.h"
 
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/stage/ab_stage.h"
 
 #include "game/engine/engine_natives.h"
@@ -19,11 +19,6 @@ namespace ab {
 namespace {
 
 constexpr size_t START_COUNT = 2;
-
-Stage& stageOf(HSQUIRRELVM vm)
-{
-    return *static_cast<Stage*>(scriptContext(vm).actor);
-}
 
 // A Vec3 argument as a point; false after the report for anything else.
 bool pointOf(const ScriptObject& value, LVec3& out)
@@ -45,13 +40,13 @@ float numberOr(const ScriptObject& table, const SQChar* key, float fallback)
 void stageSetPlayerStartPos(HSQUIRRELVM vm, SQInteger index, SQFloat x, SQFloat y, SQFloat z)
 {
     if (scriptIndexInRange(index, START_COUNT))
-        stageOf(vm).setPlayerStartPosition(static_cast<size_t>(index), {x, y, z});
+        scriptActor<Stage>(vm).setPlayerStartPosition(static_cast<size_t>(index), {x, y, z});
 }
 
 void stageSetPlayerStartRot(HSQUIRRELVM vm, SQInteger index, SQFloat degrees)
 {
     if (scriptIndexInRange(index, START_COUNT))
-        stageOf(vm).setPlayerStartAngle(static_cast<size_t>(index), degrees);
+        scriptActor<Stage>(vm).setPlayerStartAngle(static_cast<size_t>(index), degrees);
 }
 
 void stageSetCollMove(HSQUIRRELVM vm, ScriptObject min, ScriptObject max)
@@ -59,7 +54,7 @@ void stageSetCollMove(HSQUIRRELVM vm, ScriptObject min, ScriptObject max)
     LVec3 a{};
     LVec3 b{};
     if (pointOf(min, a) && pointOf(max, b))
-        stageOf(vm).setMoveBox(a, b);
+        scriptActor<Stage>(vm).setMoveBox(a, b);
 }
 
 void stageSetCollBullet(HSQUIRRELVM vm, ScriptObject min, ScriptObject max)
@@ -67,43 +62,43 @@ void stageSetCollBullet(HSQUIRRELVM vm, ScriptObject min, ScriptObject max)
     LVec3 a{};
     LVec3 b{};
     if (pointOf(min, a) && pointOf(max, b))
-        stageOf(vm).setBulletBox(a, b);
+        scriptActor<Stage>(vm).setBulletBox(a, b);
 }
 
 void stageSetLightPos(HSQUIRRELVM vm, SQFloat x, SQFloat y, SQFloat z)
 {
-    stageOf(vm).lightDirection = {x, y, z};
+    scriptActor<Stage>(vm).lightDirection = {x, y, z};
 }
 
 void stageSetLightColor(HSQUIRRELVM vm, SQFloat r, SQFloat g, SQFloat b)
 {
-    stageOf(vm).setLightColor(r, g, b);
+    scriptActor<Stage>(vm).setLightColor(r, g, b);
 }
 
 void stageSetLightAmbient(HSQUIRRELVM vm, SQFloat r, SQFloat g, SQFloat b)
 {
-    stageOf(vm).setAmbientColor(r, g, b);
+    scriptActor<Stage>(vm).setAmbientColor(r, g, b);
 }
 
 void stageSetFogLinear(HSQUIRRELVM vm, SQFloat start, SQFloat end)
 {
-    stageOf(vm).setFogLinear(start, end);
+    scriptActor<Stage>(vm).setFogLinear(start, end);
 }
 
 // The range and colour stay for a later stageSetFogLinear.
 void stageSetFogDisable(HSQUIRRELVM vm)
 {
-    stageOf(vm).fogEnabled = false;
+    scriptActor<Stage>(vm).fogEnabled = false;
 }
 
 void stageSetFogColor(HSQUIRRELVM vm, SQFloat r, SQFloat g, SQFloat b)
 {
-    stageOf(vm).setFogColor(r, g, b);
+    scriptActor<Stage>(vm).setFogColor(r, g, b);
 }
 
 void stageSetShadow(HSQUIRRELVM vm, ScriptObject settings)
 {
-    Stage& stage = stageOf(vm);
+    Stage& stage = scriptActor<Stage>(vm);
     const std::u16string name = settings.getString(u"texName");
     stage.setShadowTexture(name.c_str(), numberOr(settings, u"texLeft", 0.0f), numberOr(settings, u"texTop", 0.0f),
                            numberOr(settings, u"texRight", 1.0f), numberOr(settings, u"texBottom", 1.0f));
@@ -117,8 +112,8 @@ void stageSetShadow(HSQUIRRELVM vm, ScriptObject settings)
 
 void bgmPlay(HSQUIRRELVM vm, const SQChar* first, const SQChar* loop, bool repeat)
 {
-    if (BgmPlayer* music = engineOf(vm).system()->music())
-        music->play(stageOf(vm).directory, first, loop, repeat);
+    if (BgmPlayer* music = battleOf(vm).system()->music())
+        music->play(scriptActor<Stage>(vm).directory, first, loop, repeat);
 }
 
 // The stage script runs before the players are made, so a name is the
@@ -126,9 +121,9 @@ void bgmPlay(HSQUIRRELVM vm, const SQChar* first, const SQChar* loop, bool repea
 // directory, as the battle makes players up to the first one without.
 const SQChar* playerGetName(HSQUIRRELVM vm, SQInteger playerIndex)
 {
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return u"";
-    const Engine& engine = engineOf(vm);
+    const Battle& engine = battleOf(vm);
     for (size_t i = 0; i <= static_cast<size_t>(playerIndex); ++i) {
         if (!engine.playerDirectory(i)) {
             scriptReportIndexOutOfRange(playerIndex);

@@ -1,7 +1,7 @@
 #include "battle/script/ab_system_functions.h"
 
 #include "battle/actor/ab_player.h"
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 
 #include "game/controller/controller.h"
 #include "game/engine/engine_natives.h"
@@ -19,29 +19,29 @@ namespace {
 
 bool systemIsTaskEnable(HSQUIRRELVM vm)
 {
-    return engineOf(vm).isTaskEnable();
+    return battleOf(vm).isTaskEnable();
 }
 
 void systemSetTaskEnable(HSQUIRRELVM vm, bool enable)
 {
-    engineOf(vm).setTaskEnable(enable);
+    battleOf(vm).setTaskEnable(enable);
 }
 
 void systemSetDrawTypeNormal(HSQUIRRELVM vm, bool normal)
 {
-    engineOf(vm).setDrawTypeNormal(normal);
+    battleOf(vm).setDrawTypeNormal(normal);
 }
 
 void systemClearRuntimeResources(HSQUIRRELVM vm)
 {
-    engineOf(vm).clearRuntimeResources();
+    battleOf(vm).clearRuntimeResources();
 }
 
 bool systemCtrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
 {
-    if (!scriptIndexInRange(playerIndex, Engine::PLAYER_COUNT))
+    if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return false;
-    const Player* player = engineOf(vm).player(static_cast<size_t>(playerIndex));
+    const Player* player = battleOf(vm).player(static_cast<size_t>(playerIndex));
     if (!player) {
         scriptReportIndexOutOfRange(playerIndex);
         return false;
@@ -51,24 +51,24 @@ bool systemCtrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
 
 SpriteImage* systemSpriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    Engine& engine = engineOf(vm);
+    Battle& engine = battleOf(vm);
     return engine.systemSprites()->createImage(name, engine.systemDirectory());
 }
 
 SpriteImage* systemSpriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)
 {
-    return engineOf(vm).systemSprites()->createDynamicImage(std::max<SQInteger>(width, 0),
+    return battleOf(vm).systemSprites()->createDynamicImage(std::max<SQInteger>(width, 0),
                                                             std::max<SQInteger>(height, 0));
 }
 
 SpriteFont* systemSpriteCreateFont(HSQUIRRELVM vm, SQInteger size)
 {
-    return engineOf(vm).systemSprites()->createFont(size);
+    return battleOf(vm).systemSprites()->createFont(size);
 }
 
 SpriteRenderer* systemSpriteCreateRenderer(HSQUIRRELVM vm, SQInteger levels, SQInteger width, SQInteger height)
 {
-    return engineOf(vm).systemSprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
+    return battleOf(vm).systemSprites()->createRenderer(static_cast<uint32_t>(levels), width, height);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ class ScriptVM;
 
 namespace ab {
 
-class Engine;
+class Battle;
 
 struct Color {
     float r;
@@ -49,7 +49,7 @@ public:
     // Lets go of what an earlier set-up made, restores the defaults, loads
     // the model "main" with its animation "start" and runs the stage script
     // "main" of the directory.
-    void setup(Engine& owner, const SQChar* stageDirectory);
+    void setup(Battle& owner, const SQChar* stageDirectory);
     // The texture, animation, model and script; the engine is forgotten.
     void release();
     // The battle step of the stage: its script, then its model's frame.
@@ -126,7 +126,7 @@ public:
     float shadowScaleRate;
     float shadowScaleCut;
 
-    Engine* engine = nullptr;
+    Battle* engine = nullptr;
     const SQChar* directory = nullptr;
     // Owned; the engine's manager lists it.
     ScriptVM* script = nullptr;

@@ -1,3 +1,5 @@
+// Drawing the stage's model, and what that makes ahead of the first frame.
+
 #include "battle/stage/ab_stage.h"
 
 #include "model/instance/l3d_object_instance.h"

@@ -1,8 +1,8 @@
 // The stage as an actor of the battle: its model, animation and script, made
 // at set-up and stepped once a frame.
 
-#include "battle/engine/ab_engine.h"
-#include "battle/script/ab_environments.h"
+#include "battle/core/ab_battle.h"
+#include "battle/core/ab_environments.h"
 #include "battle/stage/ab_stage.h"
 
 #include "game/resource/resource_path.h"
@@ -28,7 +28,7 @@ void Stage::release()
     directory = nullptr;
 }
 
-void Stage::setup(Engine& owner, const SQChar* stageDirectory)
+void Stage::setup(Battle& owner, const SQChar* stageDirectory)
 {
     release();
     engine = &owner;
@@ -41,8 +41,7 @@ void Stage::setup(Engine& owner, const SQChar* stageDirectory)
     model.instance->SetAnim(animation, true);
     script = new ScriptVM(*owner.manager());
     registerStageFunctions(*script, owner);
-    ::Engine* base = &owner;
-    script->loadFromDirectory(u"main", directory, base, this);
+    script->loadFromDirectory(u"main", directory, owner.scriptOwner(), this);
 }
 
 void Stage::step()

@@ -1,7 +1,7 @@
 // The players' shadows on the stage: one textured quad each, queued with the
 // blended geometry and drawn as one batch.
 
-#include "battle/engine/ab_engine.h"
+#include "battle/core/ab_battle.h"
 #include "battle/stage/ab_stage.h"
 
 #include "game/resource/load_texture.h"

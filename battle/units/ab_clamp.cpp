@@ -1,3 +1,5 @@
+// Moves cut short at the sides of a box.
+
 #include "battle/units/ab_shapes.h"
 
 namespace ab {

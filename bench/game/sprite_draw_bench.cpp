@@ -2,8 +2,8 @@
 #include <epoxy/gl.h>
 
 #include "game/config/config.h"
+#include "game/run/run_globals.h"
 #include "game/sprite/sprite_manager.h"
-#include "game/startup/app_main.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddata.h"

@@ -1,3 +1,5 @@
+// The program's command line as one line of text.
+
 #include "game/config/config.h"
 
 #include "base/dbtl/dapplication.h"

@@ -1,3 +1,5 @@
+// Reading the lounge's records from its pipe.
+
 #include "game/config/config.h"
 
 #include "game/report/game_report.h"

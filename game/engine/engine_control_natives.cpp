@@ -1,3 +1,5 @@
+// The natives that steer the running engine: exit, frame clock, input, music.
+
 #include "game/engine/engine_natives.h"
 
 #include "game/engine/engine.h"

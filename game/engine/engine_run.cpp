@@ -1,3 +1,5 @@
+// The frame loop of an engine: stepping, drawing, presenting and capturing.
+
 #include "game/engine/engine.h"
 
 #include "game/engine/float_control.h"

@@ -1,3 +1,5 @@
+// The input natives: the devices, their buttons, the players' button states.
+
 #include "game/input/input_engine.h"
 
 #include "game/script/script_report.h"

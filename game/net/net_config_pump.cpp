@@ -1,3 +1,5 @@
+// The network set-up's sends and receives, serving the window while they wait.
+
 #include "game/net/net_config.h"
 
 #include "game/net/net_transfer.h"

@@ -1,3 +1,5 @@
+// The joining side of network play.
+
 #include "game/net/net_cross.h"
 
 NetCrossClient::NetCrossClient(const KOVRA_INPUT_DEVICE& localDevice, System& system)

@@ -1,3 +1,5 @@
+// The hosting side of network play.
+
 #include "game/net/net_cross.h"
 
 #include "base/kov/kovtimer.h"

@@ -3,7 +3,7 @@
 #include "game/report/game_report.h"
 #include "game/resource/load_se_group.h"
 #include "game/resource/resource_path.h"
-#include "game/startup/app_main.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddata.h"

@@ -1,7 +1,7 @@
 #include "game/resource/load_texture.h"
 
 #include "game/resource/resource_path.h"
-#include "game/startup/app_main.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "render/renderer/l3d_renderer.h"

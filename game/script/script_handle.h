@@ -123,7 +123,9 @@ public:
     static int64_t find(SQInteger handle, ScriptHandleKind kind, uint32_t owner, size_t count);
 };
 
-// For natives that take a plain index into a table of their own (attacks,
-// bullet types and motions): whether 0 <= index < count; otherwise a level-0
-// report with the one text every such native shares.
+// For natives that take a plain index that scripts count themselves (a
+// player, a view, a parameter, a scoretip kind, a controller input): whether
+// 0 <= index < count; otherwise a level-0 report with the one text every such
+// native shares. Attacks, bullet types and motions are named by
+// ScriptDefinitionHandle instead.
 bool scriptIndexInRange(SQInteger index, size_t count);

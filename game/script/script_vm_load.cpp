@@ -1,3 +1,5 @@
+// Loading a machine's script and stepping its "work".
+
 #include "game/script/script_vm.h"
 
 #include "game/script/script_report.h"

@@ -1,3 +1,5 @@
+// The natives of the screen engine's scripts.
+
 #include "game/simple/simple_engine.h"
 
 #include "game/controller/controller_input.h"

@@ -1,3 +1,5 @@
+// Drawing the sprites: their renderers, rects and blend states.
+
 #include "game/sprite/sprite_manager.h"
 
 #include "game/system/system.h"

@@ -1,3 +1,5 @@
+// Sprite images and fonts: text drawn onto an image's canvas, their release.
+
 #include "game/sprite/sprite_manager.h"
 #include "game/sprite/sprite_objects.h"
 

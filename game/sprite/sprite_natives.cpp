@@ -1,3 +1,5 @@
+// The sprite natives that every engine with sprites shares.
+
 #include "game/sprite/sprite_script.h"
 
 #include "game/sprite/sprite_manager.h"

@@ -1,3 +1,5 @@
+// A sprite rect's colour, alpha, level and its corners rebuilt from its image.
+
 #include "game/sprite/sprite_objects.h"
 
 #include "game/script/script_object.h"

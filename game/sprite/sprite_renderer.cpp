@@ -1,3 +1,5 @@
+// A sprite renderer: its rects in their levels.
+
 #include "game/sprite/sprite_manager.h"
 #include "game/sprite/sprite_objects.h"
 

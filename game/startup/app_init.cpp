@@ -1,3 +1,5 @@
+// The start-up of the game in its fixed order, and the mounting of resources.
+
 #include "game/startup/app_main.h"
 
 #include "game/config/config.h"
@@ -5,6 +7,7 @@
 #include "game/file/ddata_kovra_log.h"
 #include "game/file/lfm_kovra.h"
 #include "game/file/missing_archives.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddebug.h"
@@ -21,9 +24,6 @@
 #include "model/effect/l3d_effect_texture.h"
 #include "model/l3d_model_makers.h"
 #include "render/device/l3dadapter.h"
-
-Config* gConfig = nullptr;
-int packNumber = 0;
 
 namespace {
 

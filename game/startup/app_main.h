@@ -36,8 +36,3 @@ bool _loadResource(const char16_t* name);
 void runBaseScript();
 // The report hook of the game: a level-0 report throws LExceptGame.
 void gameReportHook(int32_t level);
-
-// The objects of a run, set by appInit and cleared by appTerm.
-extern Config* gConfig;
-// The one resource pack of the game.
-extern int packNumber;

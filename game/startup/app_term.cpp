@@ -1,7 +1,10 @@
+// The shut-down of the game, every step run whatever failed before it.
+
 #include "game/startup/app_main.h"
 
 #include "game/config/config.h"
 #include "game/file/missing_archives.h"
+#include "game/run/run_globals.h"
 #include "game/system/system.h"
 
 #include "base/dbtl/ddebug.h"

@@ -1,3 +1,5 @@
+// The base script "sys/base", run once at start-up.
+
 #include "game/startup/app_main.h"
 
 #include "game/script/script_vm.h"

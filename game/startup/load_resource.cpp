@@ -1,3 +1,5 @@
+// Mounting an archive and its numbered continuations.
+
 #include "game/startup/app_main.h"
 
 #include "base/kov/kovfile.h"

@@ -4,7 +4,7 @@
 
 #include "game/config/config.h"
 #include "game/report/game_report.h"
-#include "game/startup/app_main.h"
+#include "game/run/run_globals.h"
 
 #include "base/dbtl/ddata.h"
 #include "base/pack/lfm.h"

@@ -1,3 +1,5 @@
+// The System's per-frame step and the lounge's records.
+
 #include "game/system/system.h"
 
 #include "game/config/config.h"

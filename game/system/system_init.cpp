@@ -1,3 +1,5 @@
+// The System's start-up: window, input, trackers, music and the parameter file.
+
 #include "game/system/system.h"
 
 #include "game/config/config.h"

@@ -1,3 +1,5 @@
+// The parameter file: reading, saving, and the save at shut-down.
+
 #include "game/system/system.h"
 
 #include "game/file/file.h"

@@ -1,6 +1,7 @@
 // The start-up, the engine loop and the shut-down in this process, on the
 // headless platform, with first engines the tests make.
 #include "game/engine/engine.h"
+#include "game/run/run_globals.h"
 #include "game/simple/simple_engine.h"
 #include "game/startup/app_main.h"
 #include "game/system/system.h"

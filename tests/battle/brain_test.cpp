@@ -4,7 +4,7 @@
 #include "tests/battle/battle_engine_fixture.h"
 
 #include "battle/brain/ab_controller_brain.h"
-#include "battle/engine/ab_actor_random.h"
+#include "battle/core/ab_actor_random.h"
 
 #include "base/kov/kovrand.h"
 #include "game/engine/engine_random.h"

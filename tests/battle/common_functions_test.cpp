@@ -1,8 +1,8 @@
 // The natives every battle machine registers first.
 #include "battle_script_support.h"
 
+#include "battle/core/ab_common_state.h"
 #include "battle/script/ab_common_functions.h"
-#include "battle/script/ab_common_state.h"
 
 #include "base/kov/kovrand.h"
 #include "game/engine/engine_random.h"

@@ -5,8 +5,8 @@
 // read back). Files come from a pack in memory: the built shader container
 // and the pictures a test puts there.
 #include "game/config/config.h"
+#include "game/run/run_globals.h"
 #include "game/sprite/sprite_manager.h"
-#include "game/startup/app_main.h"
 #include "game/system/system.h"
 
 #include "tests/game/game_test_support.h"

@@ -1,4 +1,4 @@
-#include "battle/engine/ab_actor_random.h"
+#include "battle/core/ab_actor_random.h"
 
 #include "base/kov/kovrand.h"
 

@@ -1,0 +1,4 @@
+#include "game/run/run_globals.h"
+
+Config* gConfig = nullptr;
+int packNumber = 0;
