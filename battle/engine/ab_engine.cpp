@@ -197,6 +197,7 @@ void Engine::loadEffects()
         resourceNarrow(resourceResolve(systemDirectory_, u"effect/effdef", SETUP_TAG), SETUP_TAG);
     const std::string data = resourceNarrow(resourceResolve(systemDirectory_, u"effect/effdata", SETUP_TAG), SETUP_TAG);
     effects->SetProp(packNumber, definitions.c_str());
+    effects->drawer.PrepareDrawing();
     const dbtl::rcptr<L3D_EFFECT_DATA> loaded = effects->LoadData(renderer->systemName, packNumber, data.c_str());
     if (!loaded)
         return;

@@ -6,6 +6,8 @@
 #include "render/device/l3ddevice.h"
 #include "render/renderer/l3d_renderer.h"
 
+#include <set>
+
 namespace {
 
 constexpr std::uint32_t kVertexStride = sizeof(L3D_RENDERER_VERTEX);
@@ -53,6 +55,29 @@ LMat FacingView(const LMat& view)
 [[noreturn]] void FailBlend(std::uint32_t blend)
 {
     lErrFatal("[L3DEffectManager::Draw] 未対応のblend(%d)", static_cast<int>(blend));
+}
+
+// Blending by the state's kind, its texture, the vertices as they are in
+// view space: what every effect element is drawn under.
+void SetDrawStates(L3DRenderer& renderer, const L3D_EFFECT_DRAWSTATE& state)
+{
+    L3DDevice& device = *renderer.device;
+    device.ResetState();
+    device.SetStateRender(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetStateRender(D3DRS_ZWRITEENABLE, 0);
+    device.SetStateRender(D3DRS_ALPHABLENDENABLE, 1);
+    const LMat identity = l3dEffectIdentity();
+    renderer.BeginNoLight(identity, identity, renderer.projection);
+    const BlendStates& blend = kBlends[state.blend];
+    device.SetStateRender(D3DRS_SRCBLEND, blend.source);
+    device.SetStateRender(D3DRS_DESTBLEND, blend.destination);
+    if (blend.alphaTest) {
+        device.SetStateRender(D3DRS_ALPHATESTENABLE, 1);
+        device.SetStateRender(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device.SetStateRender(D3DRS_ALPHAREF, 0);
+    }
+    device.SetStateTexture(0, state.texture);
+    device.FlushState();
 }
 
 } // namespace
@@ -124,6 +149,24 @@ void L3DEffectDrawer::Release()
     renderer_ = nullptr;
 }
 
+void L3DEffectDrawer::PrepareDrawing()
+{
+    if (!renderer_)
+        return;
+    std::set<const L3D_EFFECT_DRAWSTATE*> prepared;
+    for (std::uint32_t i = 0; i < files_.imageCount; ++i) {
+        const L3D_EFFECT_IMAGE& image = files_.images[i];
+        // An unknown kind is fatal only if an effect ever draws the image.
+        if (image.blend >= L3D_EFFECT_BLEND_COUNT)
+            continue;
+        const L3D_EFFECT_DRAWSTATE* state = _DrawStateOf(image);
+        if (!prepared.insert(state).second)
+            continue;
+        SetDrawStates(*renderer_, *state);
+        renderer_->PrepareStates();
+    }
+}
+
 void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
 {
     if (!head)
@@ -186,23 +229,8 @@ void L3DEffectDrawer::_DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VE
     const L3D_EFFECT_DRAWSTATE& state = *static_cast<const L3D_EFFECT_DRAWSTATE*>(user);
     if (state.blend >= L3D_EFFECT_BLEND_COUNT)
         FailBlend(state.blend);
+    SetDrawStates(renderer, state);
     L3DDevice& device = *renderer.device;
-    device.ResetState();
-    device.SetStateRender(D3DRS_CULLMODE, D3DCULL_NONE);
-    device.SetStateRender(D3DRS_ZWRITEENABLE, 0);
-    device.SetStateRender(D3DRS_ALPHABLENDENABLE, 1);
-    const LMat identity = l3dEffectIdentity();
-    renderer.BeginNoLight(identity, identity, renderer.projection);
-    const BlendStates& blend = kBlends[state.blend];
-    device.SetStateRender(D3DRS_SRCBLEND, blend.source);
-    device.SetStateRender(D3DRS_DESTBLEND, blend.destination);
-    if (blend.alphaTest) {
-        device.SetStateRender(D3DRS_ALPHATESTENABLE, 1);
-        device.SetStateRender(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-        device.SetStateRender(D3DRS_ALPHAREF, 0);
-    }
-    device.SetStateTexture(0, state.texture);
-    device.FlushState();
     device.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, vertexCount, indexCount / 3, indices,
                                           D3DFMT_INDEX16, vertices, kVertexStride);
     device.state.streamSource = nullptr;

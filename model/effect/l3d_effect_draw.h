@@ -29,6 +29,10 @@ public:
     // Frees the records and forgets the renderer.
     void Release();
 
+    // Prepares the device for the states of every image of the tables (the
+    // states _DrawCallback sets), so that the first draw of an effect does
+    // not wait for a driver to build code for them.
+    void PrepareDrawing();
     // Queues the effects from `head` on, following their next links.
     void Draw(const L3D_EFFECT_WORKROOT* head);
     // The queue's callback for the effects' elements: blending by the

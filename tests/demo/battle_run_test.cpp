@@ -227,6 +227,28 @@ TEST_F(DemoBattle, AFreshBattleDrawsItsFirstFramesWithoutGrowingAStream)
     EXPECT_EQ(growths[1], growths[0]) << "streams grew while drawing the first " << kFrames << " frames";
 }
 
+// Every set of states the battle draws under was prepared while it loaded
+// (its models', sprites' and effects'): a software OpenGL never stops in a
+// frame of a fresh run to build code for one. The battle's first frame ends
+// the start-up and is left out.
+TEST_F(DemoBattle, AFreshBattleDrawsUnderNoStatesItDidNotPrepare)
+{
+    BattleSession session;
+    uint64_t seen = 0;
+    std::vector<size_t> framesMeetingNewStates;
+    session.afterUpdate = [&](ab::Engine& battle) {
+        const size_t frame = session.hashes.size() - 1;
+        auto* driver = dynamic_cast<d3d9::GlDeviceDriver*>(&battle.system()->device().device->driver());
+        ASSERT_NE(driver, nullptr) << "the demo draws on OpenGL";
+        if (frame > 1 && driver->unpreparedDraws() != seen)
+            framesMeetingNewStates.push_back(frame - 1);
+        seen = driver->unpreparedDraws();
+    };
+    play(session, demotest::kBrains, 1);
+    ASSERT_EQ(session.hashes.size(), static_cast<size_t>(kRunFrames));
+    EXPECT_EQ(framesMeetingNewStates, std::vector<size_t>{}) << "frames that drew under states never prepared";
+}
+
 // A 24-bit BMP as 0xRRGGBB pixels, top row first; width 0 when the file is
 // not one.
 d3d9test::ReadBack readBmp(const kovtest::Bytes& bytes)

@@ -158,6 +158,7 @@ HRESULT GlDeviceDriver::validate(const DeviceState& state)
     if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
     const GlVertexLayout* layout = vertexLayout(state);
     if (!targets || !layout) return D3D_OK;
+    drawStateSets_.note(state, pixelVariant_, framebuffer_, layout);
     uint32_t stride = 4;
     for (const GlAttribute& attribute : layout->attributes) stride = std::max(stride, attribute.offset + 16);
     const std::vector<uint8_t> zeros(size_t{stride} * 3);
@@ -263,6 +264,7 @@ HRESULT GlDeviceDriver::draw(const DeviceState& state, const DrawCall& call)
     const GlVertexLayout* layout = vertexLayout(state);
     if (!layout) return D3DERR_INVALIDCALL;
     if (!applyStates(state)) return D3DERR_DRIVERINTERNALERROR;
+    if (drawStateSets_.note(state, pixelVariant_, framebuffer_, layout)) ++unpreparedDraws_;
 
     GlStreamBindings streams{};
     GLuint elementBuffer = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/d3d/driver.h"
+#include "platform/d3d/gl/gl_draw_state_sets.h"
 #include "platform/d3d/gl/gl_framebuffers.h"
 #include "platform/d3d/gl/gl_objects.h"
 #include "platform/d3d/gl/gl_pipeline.h"
@@ -74,6 +75,9 @@ public:
     // How many times a user-pointer draw had to wait for larger stream
     // storage.
     uint64_t streamGrowths() const { return vertexStream_.growths() + indexStream_.growths(); }
+    // How many draws ran under a set of states that no earlier draw or
+    // validation had (see GlDrawStateSets).
+    uint64_t unpreparedDraws() const { return unpreparedDraws_; }
 
 private:
     void createOwnObjects();
@@ -148,6 +152,8 @@ private:
     std::array<std::array<float, 4>, kVertexShaderConstants> uploadedConstants_{};
     PixelStageBlock uploadedPixelStage_{};
     std::map<uint32_t, GlVertexLayout> fvfLayouts_;
+    GlDrawStateSets drawStateSets_;
+    uint64_t unpreparedDraws_ = 0;
 };
 
 }  // namespace d3d9

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
+#include "platform/d3d/gl/gl_device_driver.h"
 #include "tests/platform/d3d/gl/gl_device_fixture.h"
 
 namespace {
@@ -496,6 +498,50 @@ TEST_F(GlDrawTest, WithoutAVertexShaderPositionsPassThroughAsClipCoordinates)
     EXPECT_EQ(at(pixels, 0, 0), 0xFF00FFFFu);
     EXPECT_EQ(at(pixels, kSize / 2 - 1, kSize - 1), 0xFF00FFFFu);
     EXPECT_EQ(at(pixels, kSize / 2, 0), 0xFF000000u);
+}
+
+// A draw counts as unprepared when the device had met its states neither in
+// a draw nor in a validation, where textures count by their kind only.
+TEST_F(GlDrawTest, DrawsUnderStatesNoDrawOrValidationMetAreCounted)
+{
+    auto* driver = dynamic_cast<d3d9::GlDeviceDriver*>(&device->driver());
+    ASSERT_NE(driver, nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool validateFirst;
+        uint64_t counted;
+    };
+    const Step steps[] = {
+        {"the first draw", [] {}, false, 1},
+        {"the same states again", [] {}, false, 0},
+        {"a new blend, validated first",
+         [&] {
+             device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+             device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         },
+         true, 0},
+        {"depth writes off", [&] { device->SetRenderState(D3DRS_ZWRITEENABLE, 0); }, false, 1},
+        {"a texture", [&] { bindTexture(makeArgbTexture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF))); }, false, 1},
+        {"another texture of that kind",
+         [&] { bindTexture(makeArgbTexture(8, 2, std::vector<uint32_t>(16, 0xFF00FF00))); }, false, 0},
+        {"a texture whose height is no power of two",
+         [&] { bindTexture(makeArgbTexture(4, 3, std::vector<uint32_t>(12, 0xFF00FF00))); }, false, 1},
+        {"wrapping instead of clamping", [&] { device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP); },
+         false, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (step.validateFirst) {
+            uint32_t passes = 0;
+            ASSERT_EQ(device->ValidateDevice(&passes), D3D_OK);
+        }
+        const uint64_t before = driver->unpreparedDraws();
+        drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+        EXPECT_EQ(driver->unpreparedDraws() - before, step.counted);
+    }
 }
 
 }  // namespace
