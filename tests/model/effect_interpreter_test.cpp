@@ -278,6 +278,9 @@ TEST_F(EffectInterpreterTest, JumpsLoopBoundedAndReachOtherParts)
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 1, {0, -3})}, 1); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(-3/0)");
     manager.KillAllRoots();
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {1})}, 1, {target}); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(1/1)");
+    manager.KillAllRoots();
+    EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {2147483648.0})}, 1, {target}); }),
+              "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(2147483648/1)");
 }
 
 TEST_F(EffectInterpreterTest, AStepRunsEachEventOnceWhateverItsJumps)
