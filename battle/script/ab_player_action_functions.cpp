@@ -88,7 +88,7 @@ SQInteger playerDefineAttack(HSQUIRRELVM vm, ScriptObject table)
     HitLists lists;
     readNotifyLists(lists, table, false);
     if (player.combat.attacks.size() >= ScriptDefinitionHandle::maxCount) {
-        scriptReportIndexOutOfRange(static_cast<SQInteger>(player.combat.attacks.size()));
+        scriptReportIndexOutOfRange(static_cast<int64_t>(player.combat.attacks.size()));
         return 0;
     }
     return attackHandle(player, player.combat.addAttack(std::move(lists)));

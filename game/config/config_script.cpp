@@ -71,7 +71,7 @@ void confAddInputButton(HSQUIRRELVM vm, SQInteger type, const SQChar* name, SQIn
     if (!layout)
         return;
     if (layout->buttonCount >= ConfigScriptContext::BUTTON_COUNT) {
-        scriptReportIndexOutOfRange(static_cast<SQInteger>(layout->buttonCount));
+        scriptReportIndexOutOfRange(layout->buttonCount);
         return;
     }
     const uint32_t slot = static_cast<uint32_t>(type) * ConfigScriptContext::BUTTON_COUNT + layout->buttonCount;

@@ -4,7 +4,6 @@
 #include "game/script/script_report.h"
 #include "game/system/system.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +44,7 @@ bool stringsFit(const std::vector<std::u16string>& strings, size_t index, size_t
     }
     if (total <= kMaxParameterCharacters)
         return true;
-    scriptReportIndexOutOfRange(static_cast<SQInteger>(std::min<uint64_t>(total, INT32_MAX)));
+    scriptReportIndexOutOfRange(static_cast<int64_t>(total));
     return false;
 }
 

@@ -37,7 +37,7 @@ ScriptHandle ScriptHandleSlots::add(void* object)
     uint32_t index;
     if (freeSlots_.empty()) {
         if (slots_.size() > ScriptHandle::maxIndex) {
-            scriptReportIndexOutOfRange(static_cast<SQInteger>(slots_.size()));
+            scriptReportIndexOutOfRange(static_cast<int64_t>(slots_.size()));
             return {};
         }
         index = static_cast<uint32_t>(slots_.size());
@@ -59,7 +59,7 @@ bool ScriptHandleSlots::isLive(ScriptHandle handle) const
 void* ScriptHandleSlots::find(ScriptHandle handle) const
 {
     if (!isLive(handle)) {
-        scriptReportIndexOutOfRange(static_cast<SQInteger>(handle.index()));
+        scriptReportIndexOutOfRange(handle.index());
         return nullptr;
     }
     return slots_[handle.index()].object;
@@ -81,7 +81,7 @@ void* ScriptHandleSlots::remove(ScriptHandle handle)
 SQInteger ScriptDefinitionHandle::make(ScriptHandleKind kind, uint32_t owner, size_t index)
 {
     if (index >= maxCount || owner > maxOwner) {
-        scriptReportIndexOutOfRange(static_cast<SQInteger>(index));
+        scriptReportIndexOutOfRange(static_cast<int64_t>(index));
         return 0;
     }
     const uint32_t bits = static_cast<uint32_t>(kind) << DEFINITION_KIND_SHIFT | owner << DEFINITION_OWNER_SHIFT

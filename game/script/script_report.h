@@ -25,10 +25,11 @@ void scriptReportDebug(const char16_t* format, const Args&... args)
 }
 
 // A native given an index outside its table (a device, a player, an input, a
-// slot): level 0, with the index as the script passed it.
-inline void scriptReportIndexOutOfRange(SQInteger index)
+// slot): level 0, with the index as the script passed it. Counts and totals
+// that are wider than a script's integer are printed whole.
+inline void scriptReportIndexOutOfRange(int64_t index)
 {
-    scriptReportError(u"[%ls] Script Error: index out of range(%d)", static_cast<int32_t>(index));
+    scriptReportError(u"[%ls] Script Error: index out of range(%lld)", index);
 }
 
 // An argument that is not a user pointer, or whose handle names nothing the

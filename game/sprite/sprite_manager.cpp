@@ -8,7 +8,6 @@
 #include "render/device/l3ddevice.h"
 #include "render/device/l3dtexture.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -98,7 +97,7 @@ SpriteImage* SpriteManager::createDynamicImage(int32_t width, int32_t height)
     device._AdjustTextureSize(textureWidth, textureHeight);
     const uint64_t total = canvasPixels_ + uint64_t{textureWidth} * textureHeight;
     if (total > kMaxCanvasPixels) {
-        scriptReportIndexOutOfRange(static_cast<SQInteger>(std::min<uint64_t>(total, INT32_MAX)));
+        scriptReportIndexOutOfRange(static_cast<int64_t>(total));
         return nullptr;
     }
     auto* image = new SpriteImage();

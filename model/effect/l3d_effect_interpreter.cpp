@@ -134,8 +134,7 @@ void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t numbe
 {
     L3D_EFFECT_WORKROOT* root = part->root;
     if (number >= root->def->partCount)
-        lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(number),
-                  static_cast<int>(root->def->partCount));
+        lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%u/%u)", number, root->def->partCount);
     if (parts_.liveCount >= L3DEffectParts::kMaxLiveParts) {
         if (!spawnCapWarned_)
             lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略",

@@ -174,6 +174,7 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
     parts.InitPart(&root->rootPart, root, &def.rootPart, 0);
     root->partHead = nullptr;
     root->drawHead = nullptr;
+    root->drawWaiting = nullptr;
 
     root->prev = nullptr;
     root->next = activeHead;
@@ -324,6 +325,7 @@ void L3DEffectManager::Task()
             PrefetchForStep(nextPart ? nextPart : next ? &next->rootPart : nullptr);
             interpreter.StepPart(part);
         }
+        parts.SettleDrawOrder(root);
     }
 }
 

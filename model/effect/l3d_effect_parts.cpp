@@ -27,6 +27,7 @@ void L3DEffectParts::InitPart(L3D_EFFECT_WORKPART* part, L3D_EFFECT_WORKROOT* ro
 {
     part->prev = part->next = nullptr;
     part->drawPrev = part->drawNext = nullptr;
+    part->drawWaiting = false;
     if (part != &root->rootPart) {
         part->next = root->partHead;
         if (root->partHead)
@@ -83,14 +84,8 @@ void L3DEffectParts::ReleasePart(L3D_EFFECT_WORKPART* part)
         return;
     if (LSeManager* se = _GetSeManager())
         se->ReleaseKey(part);
-    if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
-        if (part->drawPrev)
-            part->drawPrev->drawNext = part->drawNext;
-        else
-            root->drawHead = part->drawNext;
-        if (part->drawNext)
-            part->drawNext->drawPrev = part->drawPrev;
-    }
+    if (part->drawMode != L3D_EFFECT_DRAW_NONE)
+        _UnlinkDraw(part);
     if (part->tracker)
         trackers.Free(part->tracker);
     if (part != &root->rootPart) {
@@ -108,30 +103,104 @@ void L3DEffectParts::ReleasePart(L3D_EFFECT_WORKPART* part)
 
 void L3DEffectParts::SetPartPriority(L3D_EFFECT_WORKPART* part, std::int32_t priority)
 {
-    L3D_EFFECT_WORKROOT* root = part->root;
     if (part->drawMode != L3D_EFFECT_DRAW_NONE) {
         if (part->priority == priority)
             return;
-        if (part->drawPrev)
-            part->drawPrev->drawNext = part->drawNext;
-        else
-            root->drawHead = part->drawNext;
-        if (part->drawNext)
-            part->drawNext->drawPrev = part->drawPrev;
+        _UnlinkDraw(part);
     }
     part->priority = priority;
-    L3D_EFFECT_WORKPART* before = root->drawHead;
+    L3D_EFFECT_WORKROOT* root = part->root;
+    part->drawWaiting = true;
+    part->drawPrev = nullptr;
+    part->drawNext = root->drawWaiting;
+    if (root->drawWaiting)
+        root->drawWaiting->drawPrev = part;
+    root->drawWaiting = part;
+    ++drawOrderWork;
+}
+
+void L3DEffectParts::SettleDrawOrder(L3D_EFFECT_WORKROOT* root)
+{
+    if (!root->drawWaiting)
+        return;
+    L3D_EFFECT_WORKPART* waiting = _SortByPriority(root->drawWaiting);
+    root->drawWaiting = nullptr;
+    // Both chains ascend; a waiting part was placed after every part of the
+    // draw order, so it goes before those of its own priority.
     L3D_EFFECT_WORKPART* after = nullptr;
-    while (before && before->priority < priority) {
-        after = before;
-        before = before->drawNext;
+    L3D_EFFECT_WORKPART* before = root->drawHead;
+    while (waiting) {
+        L3D_EFFECT_WORKPART* part = waiting;
+        waiting = waiting->drawNext;
+        while (before && before->priority < part->priority) {
+            ++drawOrderWork;
+            after = before;
+            before = before->drawNext;
+        }
+        ++drawOrderWork;
+        part->drawWaiting = false;
+        part->drawPrev = after;
+        part->drawNext = before;
+        if (after)
+            after->drawNext = part;
+        else
+            root->drawHead = part;
+        if (before)
+            before->drawPrev = part;
+        after = part;
     }
-    part->drawPrev = after;
-    part->drawNext = before;
-    if (after)
-        after->drawNext = part;
+}
+
+void L3DEffectParts::_UnlinkDraw(L3D_EFFECT_WORKPART* part)
+{
+    L3D_EFFECT_WORKROOT* root = part->root;
+    L3D_EFFECT_WORKPART*& head = part->drawWaiting ? root->drawWaiting : root->drawHead;
+    if (part->drawPrev)
+        part->drawPrev->drawNext = part->drawNext;
     else
-        root->drawHead = part;
-    if (before)
-        before->drawPrev = part;
+        head = part->drawNext;
+    if (part->drawNext)
+        part->drawNext->drawPrev = part->drawPrev;
+}
+
+// A merge sort of the chain through drawNext that keeps the order of parts
+// of one priority: run i of the table holds 2^i parts that came before the
+// parts still to be merged, so no work list or allocation is needed.
+L3D_EFFECT_WORKPART* L3DEffectParts::_SortByPriority(L3D_EFFECT_WORKPART* chain)
+{
+    L3D_EFFECT_WORKPART* runs[64] = {};
+    while (chain) {
+        L3D_EFFECT_WORKPART* carry = chain;
+        chain = chain->drawNext;
+        carry->drawNext = nullptr;
+        std::size_t i = 0;
+        for (; runs[i]; ++i) {
+            carry = _MergeByPriority(runs[i], carry);
+            runs[i] = nullptr;
+        }
+        runs[i] = carry;
+    }
+    L3D_EFFECT_WORKPART* sorted = nullptr;
+    for (L3D_EFFECT_WORKPART* run : runs) {
+        if (run)
+            sorted = _MergeByPriority(run, sorted);
+    }
+    return sorted;
+}
+
+// Merges two ascending chains; on equal priorities the parts of `first`
+// come first.
+L3D_EFFECT_WORKPART* L3DEffectParts::_MergeByPriority(L3D_EFFECT_WORKPART* first, L3D_EFFECT_WORKPART* second)
+{
+    L3D_EFFECT_WORKPART* head = nullptr;
+    L3D_EFFECT_WORKPART** tail = &head;
+    while (first && second) {
+        ++drawOrderWork;
+        L3D_EFFECT_WORKPART*& taken = second->priority < first->priority ? second : first;
+        *tail = taken;
+        tail = &taken->drawNext;
+        taken = taken->drawNext;
+    }
+    *tail = first ? first : second;
+    return head;
 }

@@ -79,6 +79,9 @@ struct alignas(64) L3D_EFFECT_WORKPART {
     LQuat parentRotation;
     std::int32_t priority;
     std::int32_t basePriority;
+    // In the root's waiting chain rather than its draw order (drawPrev and
+    // drawNext link the one it is in).
+    bool drawWaiting;
     std::int32_t imageFirst;
     float colorB[4];
     std::int32_t colorInterval;
@@ -127,6 +130,8 @@ struct L3D_EFFECT_WORKROOT {
     L3D_EFFECT_WORKPART rootPart;
     L3D_EFFECT_WORKPART* partHead; // children, newest first
     L3D_EFFECT_WORKPART* drawHead; // ascending priority
+    // Parts placed since the root's step began, newest first.
+    L3D_EFFECT_WORKPART* drawWaiting;
     L3D_EFFECT_WORKROOT* prev;
     L3D_EFFECT_WORKROOT* next;
     std::int32_t keyIndex; // -1 outside the key list

@@ -1,6 +1,9 @@
 #include "script_test_support.h"
 
 #include "game/script/script_handle.h"
+#include "game/script/script_report.h"
+
+#include <functional>
 
 namespace {
 
@@ -116,6 +119,31 @@ TEST(ScriptDefinitionHandles, NameTheirPlaceForTheirKindAndOwnerOnly)
     ReportCapture::reports().clear();
     EXPECT_THROW(ScriptDefinitionHandle::make(ScriptHandleKind::attack, 0, ScriptDefinitionHandle::maxCount),
                  LExceptGame);
+}
+
+// Counts and totals wider than a script's integer reach the report whole,
+// never cut to 32 bits.
+TEST(ScriptIndexOutOfRange, PrintsTheWholeValue)
+{
+    ReportCapture capture;
+    const struct {
+        const char* what;
+        std::function<void()> report;
+        const char16_t* text;
+    } cases[] = {
+        {"a script's index", [] { scriptReportIndexOutOfRange(SQInteger{-1}); }, u"index out of range(-1)"},
+        {"2^31", [] { scriptReportIndexOutOfRange(int64_t{1} << 31); }, u"index out of range(2147483648)"},
+        {"a total past 2^32", [] { scriptReportIndexOutOfRange(int64_t{3} << 31); }, u"index out of range(6442450944)"},
+        {"a definition's place at 2^31",
+         [] { ScriptDefinitionHandle::make(ScriptHandleKind::attack, 0, size_t{1} << 31); },
+         u"index out of range(2147483648)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportCapture::reports().clear();
+        EXPECT_THROW(c.report(), LExceptGame);
+        EXPECT_EQ(ReportCapture::lastError(), u"[] Script Error: " + std::u16string(c.text));
+    }
 }
 
 } // namespace

@@ -219,6 +219,50 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
     EXPECT_EQ(element(64).vertices, storage);
 }
 
+// An effect of as many billboards as may live: every frame queues one
+// element per part, and after the first frame neither the drawer's records
+// nor the queue's records and storage grow.
+TEST_F(EffectDrawTest, AtThePartCapEachFrameReusesTheStorageOfTheFirst)
+{
+    image(0);
+    install();
+    L3D_EFFECT_WORKROOT& root = addRoot();
+    std::vector<L3D_EFFECT_WORKPART*> parts;
+    for (std::uint32_t i = 0; i < L3DEffectParts::kMaxLiveParts; ++i) {
+        parts.push_back(&addPart(root, 0, -4, effectTranslation(static_cast<float>(i % 64), 0, 0)));
+        root.drawHead = nullptr;  // linked below in one pass
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parts[i]->drawNext = parts[i + 1];
+    root.drawHead = parts.front();
+
+    struct Storage {
+        std::uint32_t drawerRecords, drawerBlocks, groupBlocks, elementBlocks;
+        std::size_t mergeVertices, mergeIndices;
+        const L3D_RENDERER_VERTEX* firstVertices;
+        bool operator==(const Storage&) const = default;
+    };
+    Storage first{};
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        manager.Draw();
+        ASSERT_EQ(renderer->zsd.groupCount, 1u);
+        EXPECT_EQ(newestGroup().size(), L3DEffectParts::kMaxLiveParts);
+        renderer->DrawZSD();
+        const Storage now{manager.drawer.zsdPartCount,
+                          manager.drawer.zsdBlocks.GetCount(),
+                          renderer->zsd.groupBlocks.GetCount(),
+                          renderer->zsd.elementBlocks.GetCount(),
+                          renderer->zsd.mergeVertices.GetCapacity(),
+                          renderer->zsd.mergeIndices.GetCapacity(),
+                          element(0).vertices};
+        if (frame == 0)
+            first = now;
+        else
+            EXPECT_TRUE(now == first);
+    }
+    EXPECT_EQ(first.drawerRecords, L3DEffectParts::kMaxLiveParts);
+}
+
 TEST_F(EffectDrawTest, ModelsTakeTheirColourAndTextureRectangleInViewSpace)
 {
     image(0) = L3D_EFFECT_IMAGE{0, 0.25f, 0.5f, 0.75f, 1.0f, 0.5f, 0.5f, {}, {}, 2};

@@ -278,6 +278,9 @@ TEST_F(EffectInterpreterTest, JumpsLoopBoundedAndReachOtherParts)
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 1, {0, -3})}, 1); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(-3/0)");
     manager.KillAllRoots();
     EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {1})}, 1, {target}); }), "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(1/1)");
+    manager.KillAllRoots();
+    EXPECT_EQ(fatalText([&] { Run({Ev(0, 2, {2147483648.0})}, 1, {target}); }),
+              "[L3DEffectManager::_TaskPart] パーツ番号が範囲外(2147483648/1)");
 }
 
 TEST_F(EffectInterpreterTest, AStepRunsEachEventOnceWhateverItsJumps)
@@ -410,39 +413,95 @@ TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJump
 TEST_F(EffectInterpreterTest, TheWorkOfATaskIsBoundedAtThePartCap)
 {
     // Each Task may step every live part and make at most the cap's worth of
-    // new ones, each with its events: four units of work per part of the cap
-    // leave room for that and for nothing that grows faster.
-    constexpr std::uint64_t kMaxWorkPerTask = 4ull * L3DEffectParts::kMaxLiveParts;
+    // new ones, each with its events: a few units of work per part of the
+    // cap (four, or six for the part of four events that loops) leave room
+    // for that and for nothing that grows faster.
+    //
+    // Keeping the draw order may pass each drawn part and sort those placed
+    // anew, at most the cap's worth, by comparisons: twenty per part of the
+    // cap leave room for a sort of the whole cap and nothing quadratic.
+    constexpr std::uint64_t kMaxDrawOrderWorkPerTask = 20ull * L3DEffectParts::kMaxLiveParts;
     constexpr std::uint32_t kMaxPartBlocks = L3DEffectParts::kMaxLiveParts / L3DEffectParts::kPartBlock;
     const struct {
         const char* what;
         std::vector<Event> rootEvents;
         Part part;
+        std::uint64_t workPerPart;
     } cases[] = {
         // Spawns itself twice, then holds every part of its kind at frame 1:
         // the cap is reached in one Task, and then each of the parts sends
         // all of them to frame 1 every frame.
         {"a doubling spawner that jumps its kind", {Ev(0, 2, {0})},
-         P({Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(1, 1, {1, 0}), Ev(1000, 0)})},
+         P({Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(1, 1, {1, 0}), Ev(1000, 0)}), 4},
         // Spawns itself twice and ends in the same step: sixteen levels of
         // spawns step at once and most of them end at once, far below the
         // cap; the root part starts one such part a Task.
         {"a doubling spawner that ends at once", {Ev(0, 2, {0}), Ev(0, 1, {0, -1})},
-         P({Ev(0, 2, {0}), Ev(0, 2, {0})})},
+         P({Ev(0, 2, {0}), Ev(0, 2, {0})}), 4},
+        // Shows an image, spawns itself twice and goes back to its frame 0:
+        // every part is drawn, each generation a priority above its parent,
+        // so that each new part's place lies behind all those before it.
+        {"a doubling spawner that shows an image and loops", {Ev(0, 2, {0})},
+         P({Ev(0, 3, {0, -4, 1}), Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(1, 1, {0, -1})}), 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Run(c.rootEvents, 0, {c.part});
         for (int i = 0; i < 12; ++i) {
             const std::uint64_t before = manager.interpreter.workCount;
+            const std::uint64_t orderBefore = manager.parts.drawOrderWork;
             manager.Task();
-            ASSERT_LE(manager.interpreter.workCount - before, kMaxWorkPerTask) << "Task " << i;
+            ASSERT_LE(manager.interpreter.workCount - before, c.workPerPart * L3DEffectParts::kMaxLiveParts)
+                << "Task " << i;
+            ASSERT_LE(manager.parts.drawOrderWork - orderBefore, kMaxDrawOrderWorkPerTask) << "Task " << i;
             ASSERT_LE(manager.parts.liveCount, L3DEffectParts::kMaxLiveParts);
             ASSERT_LE(manager.parts.pool.GetBlockCount(), kMaxPartBlocks);
         }
         EXPECT_NE(manager.activeHead, nullptr);
         manager.KillAllRoots();
         EXPECT_EQ(manager.parts.liveCount, 0u);
+    }
+}
+
+TEST_F(EffectInterpreterTest, TheDrawOrderIsByPriorityWithTheNewestPlacedFirst)
+{
+    // The root part spawns each part in turn at frame 0; they step from that
+    // Task on, the newest first. An IMAGE event places its part by its
+    // priority (the last parameter here, as the root's priority is 0).
+    const auto image = [](std::int32_t frame, double priority) { return Ev(frame, 3, {0, -4, priority}); };
+    const Event stay = Ev(1000, 0);
+    const struct {
+        const char* what;
+        std::vector<Part> parts;
+        int tasks;
+        std::vector<int> order; // of the drawn parts, by number
+    } cases[] = {
+        {"placed in one Task and in the next", {P({image(0, 1), stay}), P({image(1, 1), stay}), P({image(0, 1), stay})},
+         2, {1, 0, 2}},
+        {"the same priority again keeps the place", {P({image(0, 1), stay}), P({image(0, 1), image(1, 1), stay})}, 2,
+         {0, 1}},
+        {"a new priority moves the part",
+         {P({image(0, 1), image(1, 3), image(2, 2), stay}), P({image(0, 2), stay}), P({image(0, 1), stay})}, 3,
+         {2, 0, 1}},
+        {"two priorities in one step", {P({image(0, 5), image(0, 0), stay}), P({image(0, 1), stay})}, 1, {0, 1}},
+        {"parts that end, also in the step that placed them",
+         {P({image(0, 1), Ev(1, 0)}), P({image(0, 1), image(1, 2), Ev(1, 0)}), P({image(0, 0), stay})}, 2, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Event> spawns;
+        for (std::size_t number = 0; number < c.parts.size(); ++number)
+            spawns.push_back(Ev(0, 2, {static_cast<double>(number)}));
+        const L3D_EFFECT_WORKPART& root = Run(spawns, c.tasks, c.parts);
+        std::vector<int> order;
+        const L3D_EFFECT_WORKPART* previous = nullptr;
+        for (const L3D_EFFECT_WORKPART* part = root.root->drawHead; part; part = part->drawNext) {
+            ASSERT_EQ(part->drawPrev, previous);
+            order.push_back(static_cast<int>(part->def - root.root->def->parts.Get()));
+            previous = part;
+        }
+        EXPECT_EQ(order, c.order);
+        manager.KillAllRoots();
     }
 }
 
