@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -148,6 +149,8 @@ private:
     std::array<std::array<float, 4>, kVertexShaderConstants> uploadedConstants_{};
     PixelStageBlock uploadedPixelStage_{};
     std::map<uint32_t, GlVertexLayout> fvfLayouts_;
+    // The texture-stage operations the pixel stage lacks that were logged.
+    std::set<uint32_t> reportedOperations_;
 };
 
 }  // namespace d3d9
