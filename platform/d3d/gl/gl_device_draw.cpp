@@ -1,3 +1,4 @@
+// OpenGL device: the states a draw applies, clears, draws, validation and copies of render targets.
 #include <algorithm>
 #include <cstdio>
 #include <string>
