@@ -208,6 +208,10 @@ enum D3DTEXTUREOP : uint32_t {
     D3DTOP_ADD = 7,
 };
 
+// Every operation above; a back end has a row for each.
+constexpr D3DTEXTUREOP kTextureOperations[] = {D3DTOP_DISABLE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE,
+                                               D3DTOP_ADD};
+
 // Texture argument sources of the texture stages.
 constexpr uint32_t D3DTA_DIFFUSE = 0;
 constexpr uint32_t D3DTA_CURRENT = 1;

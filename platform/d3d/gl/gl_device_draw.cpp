@@ -1,3 +1,4 @@
+// OpenGL device: the states a draw applies, clears, draws, validation and copies of render targets.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -29,14 +30,6 @@ GLenum primitiveMode(D3DPRIMITIVETYPE type)
     case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
     default: return GL_TRIANGLES;
     }
-}
-
-void unpackColour(D3DCOLOR colour, float out[4])
-{
-    out[0] = static_cast<float>(colour >> 16 & 0xFF) / 255.0f;
-    out[1] = static_cast<float>(colour >> 8 & 0xFF) / 255.0f;
-    out[2] = static_cast<float>(colour & 0xFF) / 255.0f;
-    out[3] = static_cast<float>(colour >> 24) / 255.0f;
 }
 
 const void* indexOffsetOf(size_t offset) { return reinterpret_cast<const void*>(offset); }
@@ -106,6 +99,7 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
         std::array<bool, kGlStages> bound{};
         for (unsigned stage = 0; stage < kGlStages; ++stage) bound[stage] = stageTextures_[stage] != 0;
         const PixelStageKey key = pixelStageKey(state, bound);
+        reportLackedOperations(state, key.stageCount, reportedOperations_);
         if (pixelVariant_ == GlPixelVariants::kNone || !(key == pixelStageKey_)) {
             std::string log;
             pixelVariant_ = pixelVariants_.variant(key, log);

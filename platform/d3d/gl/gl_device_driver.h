@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -154,6 +155,8 @@ private:
     std::map<uint32_t, GlVertexLayout> fvfLayouts_;
     GlDrawStateSets drawStateSets_;
     uint64_t unpreparedDraws_ = 0;
+    // The texture-stage operations the pixel stage lacks that were logged.
+    std::set<uint32_t> reportedOperations_;
 };
 
 }  // namespace d3d9

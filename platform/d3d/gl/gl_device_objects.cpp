@@ -1,3 +1,4 @@
+// OpenGL device: making, locking, writing back and destroying its textures, buffers and shaders.
 #include <algorithm>
 #include <cstdio>
 

@@ -61,4 +61,12 @@ GLenum glDepthStorage(D3DFORMAT format)
     }
 }
 
+void unpackColour(D3DCOLOR colour, float out[4])
+{
+    out[0] = static_cast<float>(colour >> 16 & 0xFF) / 255.0f;
+    out[1] = static_cast<float>(colour >> 8 & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(colour & 0xFF) / 255.0f;
+    out[3] = static_cast<float>(colour >> 24) / 255.0f;
+}
+
 }  // namespace d3d9

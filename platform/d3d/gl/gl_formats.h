@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/d3d/d3d9_device_types.h"
 #include "platform/d3d/d3d9_formats.h"
 
 namespace d3d9 {
@@ -29,5 +30,8 @@ bool isGlDisplayFormat(D3DFORMAT format);
 
 // Storage of a depth-stencil format, or 0 for one the back end cannot make.
 GLenum glDepthStorage(D3DFORMAT format);
+
+// A D3DCOLOR (A8R8G8B8) as OpenGL's red, green, blue and alpha, each 0..1.
+void unpackColour(D3DCOLOR colour, float out[4]);
 
 }  // namespace d3d9

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "platform/d3d/gl/gl_formats.h"
+
 namespace d3d9 {
 
 namespace {
@@ -201,9 +203,8 @@ void GlPipeline::setSampler(GLuint unit, const Sampler& wanted)
     if (wanted.lodBias != current.lodBias) glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, wanted.lodBias);
     if (wanted.minLod != current.minLod) glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, wanted.minLod);
     if (wanted.border != current.border) {
-        const uint32_t c = wanted.border;
-        const float colour[4] = {static_cast<float>(c >> 16 & 0xFF) / 255.0f, static_cast<float>(c >> 8 & 0xFF) / 255.0f,
-                                 static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+        float colour[4];
+        unpackColour(wanted.border, colour);
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, colour);
     }
     current = wanted;

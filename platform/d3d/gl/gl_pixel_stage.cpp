@@ -1,24 +1,41 @@
 #include "platform/d3d/gl/gl_pixel_stage.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "platform/d3d/gl/gl_formats.h"
+
 namespace d3d9 {
 
 namespace {
 
 constexpr uint32_t kSourceMask = 0x0F;
 
-void unpackColour(D3DCOLOR colour, float out[4])
+constexpr StageOperation makeRow(uint8_t op, std::string_view glsl)
 {
-    out[0] = static_cast<float>(colour >> 16 & 0xFF) / 255.0f;
-    out[1] = static_cast<float>(colour >> 8 & 0xFF) / 255.0f;
-    out[2] = static_cast<float>(colour & 0xFF) / 255.0f;
-    out[3] = static_cast<float>(colour >> 24) / 255.0f;
+    return StageOperation{op, glsl, glsl.find("$1") != std::string_view::npos,
+                          glsl.find("$2") != std::string_view::npos};
 }
 
-uint8_t operationOf(uint32_t op)
+// The operations the pixel stage has, one row each. D3DTOP_DISABLE as a
+// colour operation ends the chain (stagesInUse); as an alpha operation it
+// keeps the current alpha.
+constexpr StageOperation kOperations[] = {
+    makeRow(D3DTOP_DISABLE, "current"),
+    makeRow(D3DTOP_SELECTARG1, "$1"),
+    makeRow(D3DTOP_SELECTARG2, "$2"),
+    makeRow(D3DTOP_MODULATE, "($1 * $2)"),
+    makeRow(D3DTOP_ADD, "min($1 + $2, vec4(1.0))"),
+};
+
+// The row of an operation, or the end of the table.
+constexpr const StageOperation* rowOf(uint32_t op)
 {
-    const bool known = op == D3DTOP_SELECTARG1 || op == D3DTOP_SELECTARG2 || op == D3DTOP_MODULATE || op == D3DTOP_ADD;
-    return known ? static_cast<uint8_t>(op) : PixelStageKey::kKeepCurrent;
+    return std::ranges::find(kOperations, op, &StageOperation::op);
 }
+static_assert(rowOf(PixelStageKey::kKeepCurrent) != std::end(kOperations),
+              "an operation the stage lacks runs as this row");
 
 uint8_t sourceOf(uint32_t argument)
 {
@@ -26,14 +43,48 @@ uint8_t sourceOf(uint32_t argument)
     return source <= D3DTA_TFACTOR ? static_cast<uint8_t>(source) : PixelStageKey::kZeroSource;
 }
 
-// The arguments of an operation, with those it does not read set to 0.
-void operands(uint8_t op, uint32_t first, uint32_t second, uint8_t& firstOut, uint8_t& secondOut)
+// An operation and its arguments as the key holds them: the arguments it
+// does not read are 0.
+void normalise(uint32_t op, uint32_t first, uint32_t second, uint8_t& opOut, uint8_t& firstOut, uint8_t& secondOut)
 {
-    firstOut = op == D3DTOP_SELECTARG1 || op == D3DTOP_MODULATE || op == D3DTOP_ADD ? sourceOf(first) : 0;
-    secondOut = op == D3DTOP_SELECTARG2 || op == D3DTOP_MODULATE || op == D3DTOP_ADD ? sourceOf(second) : 0;
+    const StageOperation& operation = stageOperation(op);
+    opOut = operation.op;
+    firstOut = operation.readsFirst ? sourceOf(first) : 0;
+    secondOut = operation.readsSecond ? sourceOf(second) : 0;
 }
 
 }  // namespace
+
+const StageOperation* findStageOperation(uint32_t op)
+{
+    const StageOperation* row = rowOf(op);
+    return row != std::end(kOperations) ? row : nullptr;
+}
+
+const StageOperation& stageOperation(uint32_t op)
+{
+    const StageOperation* row = findStageOperation(op);
+    return row ? *row : *rowOf(PixelStageKey::kKeepCurrent);
+}
+
+void reportLackedOperations(const DeviceState& state, unsigned stageCount, std::set<uint32_t>& reported)
+{
+    struct Kind {
+        D3DTEXTURESTAGESTATETYPE state;
+        const char* name;
+    };
+    static constexpr Kind kKinds[] = {{D3DTSS_COLOROP, "colour"}, {D3DTSS_ALPHAOP, "alpha"}};
+    for (unsigned stage = 0; stage < stageCount; ++stage) {
+        for (const Kind& kind : kKinds) {
+            const uint32_t op = state.stageStates[stage][kind.state];
+            if (findStageOperation(op) || !reported.insert(op).second) continue;
+            std::fprintf(stderr,
+                         "OpenGL back end: texture stage %u %s operation %u is one the pixel stage lacks; it keeps "
+                         "the current %s\n",
+                         stage, kind.name, op, kind.name);
+        }
+    }
+}
 
 size_t PixelStageKeyHash::operator()(const PixelStageKey& key) const
 {
@@ -51,10 +102,10 @@ PixelStageKey pixelStageKey(const DeviceState& state, const std::array<bool, kGl
     for (unsigned i = 0; i < key.stageCount; ++i) {
         const auto& stage = state.stageStates[i];
         PixelStageKey::Stage& out = key.stages[i];
-        out.colorOp = operationOf(stage[D3DTSS_COLOROP]);
-        operands(out.colorOp, stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], out.colorArg1, out.colorArg2);
-        out.alphaOp = operationOf(stage[D3DTSS_ALPHAOP]);
-        operands(out.alphaOp, stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], out.alphaArg1, out.alphaArg2);
+        normalise(stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], out.colorOp,
+                  out.colorArg1, out.colorArg2);
+        normalise(stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], out.alphaOp,
+                  out.alphaArg1, out.alphaArg2);
         const bool readsTexture = out.colorArg1 == D3DTA_TEXTURE || out.colorArg2 == D3DTA_TEXTURE ||
                                   out.alphaArg1 == D3DTA_TEXTURE || out.alphaArg2 == D3DTA_TEXTURE;
         if (readsTexture && bound[i]) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string_view>
 
 #include "platform/d3d/device_state.h"
 #include "platform/d3d/gl/gl_shaders.h"
@@ -23,6 +25,28 @@ struct PixelStageBlock {
 static_assert(sizeof(PixelStageBlock) == 48);
 
 PixelStageBlock makePixelStageBlock(const DeviceState& state);
+
+// A texture-stage operation the pixel stage has: the GLSL of its result, in
+// which $1 and $2 stand for its first and second argument. The arguments it
+// reads are the ones its GLSL names. A colour operation takes the .rgb of the
+// result, an alpha operation its .a.
+struct StageOperation {
+    uint8_t op;
+    std::string_view glsl;
+    bool readsFirst;
+    bool readsSecond;
+};
+
+// The row of an operation, or null for one the pixel stage lacks.
+const StageOperation* findStageOperation(uint32_t op);
+
+// The row a stage runs for an operation: its own, or for one the pixel stage
+// lacks, the row of D3DTOP_DISABLE, which keeps the current value.
+const StageOperation& stageOperation(uint32_t op);
+
+// Logs each colour and alpha operation of the stages that run that the pixel
+// stage lacks, the first time `reported` (the values logged so far) meets it.
+void reportLackedOperations(const DeviceState& state, unsigned stageCount, std::set<uint32_t>& reported);
 
 // The stages that run: those before the first whose colour operation is
 // disabled or whose first colour argument is a texture it does not have.

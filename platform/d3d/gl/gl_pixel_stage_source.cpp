@@ -21,17 +21,20 @@ std::string argument(uint8_t source, unsigned stage, bool samples)
     }
 }
 
+// The GLSL of an operation's row with the GLSL of its arguments in place of
+// $1 and $2.
 std::string operation(uint8_t op, uint8_t first, uint8_t second, unsigned stage, bool samples)
 {
-    switch (op) {
-    case D3DTOP_SELECTARG1: return argument(first, stage, samples);
-    case D3DTOP_SELECTARG2: return argument(second, stage, samples);
-    case D3DTOP_MODULATE:
-        return "(" + argument(first, stage, samples) + " * " + argument(second, stage, samples) + ")";
-    case D3DTOP_ADD:
-        return "min(" + argument(first, stage, samples) + " + " + argument(second, stage, samples) + ", vec4(1.0))";
-    default: return "current";
+    const std::string_view glsl = stageOperation(op).glsl;
+    std::string text;
+    for (size_t i = 0; i < glsl.size(); ++i) {
+        if (glsl[i] == '$' && i + 1 < glsl.size()) {
+            text += argument(glsl[++i] == '1' ? first : second, stage, samples);
+        } else {
+            text += glsl[i];
+        }
     }
+    return text;
 }
 
 // The GLSL operator of Direct3D's comparisons 2 (less) to 7 (greater or

@@ -94,6 +94,21 @@ TEST(PixelStageKeyTest, EquivalentStatesShareAKey)
     EXPECT_EQ(d3d9::pixelStageKey(texturedDefaults(), {}), PixelStageKey{});
 }
 
+TEST(PixelStageKeyTest, EveryOperationTheDeviceNamesHasARowAndNoOtherValueHasOne)
+{
+    for (const D3DTEXTUREOP op : kTextureOperations) {
+        SCOPED_TRACE(op);
+        const d3d9::StageOperation* row = d3d9::findStageOperation(op);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->op, op);
+    }
+    // 0x104 is D3DTOP_MODULATE in its low byte.
+    for (const uint32_t other : {0u, 10u, 0x104u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(d3d9::findStageOperation(other), nullptr);
+    }
+}
+
 class GlPixelVariantTest : public GlDeviceTest {
 protected:
     void SetUp() override
@@ -145,6 +160,46 @@ TEST_F(GlPixelVariantTest, EachStateKeyGetsOneProgramThatLaterDrawsReuse)
     const GLint otherTestedWithFog = programOfADraw();
     EXPECT_EQ(std::set<GLint>({plain, tested, testedWithFog, fog, otherTestedWithFog}).size(), 5u);
     EXPECT_EQ(programOfADraw(), otherTestedWithFog);
+}
+
+TEST_F(GlPixelVariantTest, AnOperationTheStageLacksKeepsTheCurrentValueAndIsLoggedOnce)
+{
+    // Stage 0 modulates the colour and selects the alpha of the texel
+    // 0xFF808080 over the diffuse 0x80FFFFFF; the operation it lacks keeps
+    // the diffuse value instead.
+    struct Case {
+        const char* name;
+        D3DTEXTURESTAGESTATETYPE which;
+        uint32_t op;
+        uint32_t expected;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"colour", D3DTSS_COLOROP, 10, 0xFFFFFFFF,
+         "OpenGL back end: texture stage 0 colour operation 10 is one the pixel stage lacks; it keeps the current "
+         "colour\n"},
+        {"alpha", D3DTSS_ALPHAOP, 0xFFFFFFFF, 0x80808080,
+         "OpenGL back end: texture stage 0 alpha operation 4294967295 is one the pixel stage lacks; it keeps the "
+         "current alpha\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t known = c.which == D3DTSS_COLOROP ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
+        testing::internal::CaptureStderr();
+        device->SetTextureStageState(0, c.which, c.op);
+        drawQuad(0, 0, 4, 4, 0x80FFFFFF);
+        EXPECT_TRUE(nearColour(at(readBack(), 1, 1), c.expected, 1));
+        // Other states, the known operation and the lacking one again: no
+        // further line.
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF102030);
+        drawQuad(0, 0, 4, 4, 0x80FFFFFF);
+        device->SetTextureStageState(0, c.which, known);
+        drawQuad(0, 0, 4, 4, 0x80FFFFFF);
+        device->SetTextureStageState(0, c.which, c.op);
+        drawQuad(0, 0, 4, 4, 0x80FFFFFF);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        device->SetTextureStageState(0, c.which, known);
+    }
 }
 
 }  // namespace
