@@ -171,8 +171,12 @@
 // reaches without running code or following delegates: an own slot of a
 // table, an element of an array; of an instance, any member for a get but
 // only a field for a set. Null when the full get or set has to decide.
+// Static: with the template's own copy in each file, GCC lays out the
+// dispatch loop as it did for two plain functions; shared, it moves the
+// handlers' blocks (same instructions, other places), which the loop's
+// speed is known to feel.
 template <typename Slot>
-[[gnu::always_inline]] inline Slot* sq_direct_slot_for(const Value& obj, const Value& key) {
+[[gnu::always_inline]] static inline Slot* sq_direct_slot_for(const Value& obj, const Value& key) {
   switch (obj._type) {
     case OT_TABLE: [[likely]] {
       SQTable::Node* n = obj._unVal.pTable->Find(key);
