@@ -18,3 +18,14 @@ bool kovIsIgnorable(char16_t c)
         || c == 173 || (c >= 0x2000 && c <= 0x200F) || c == 0x2011 || (c >= 0x2028 && c <= 0x202F)
         || (c >= 0x205F && c <= 0x206F);
 }
+
+int kovDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A' + 10;
+    return 99;
+}

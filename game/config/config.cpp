@@ -4,6 +4,7 @@
 #include "game/file/file.h"
 #include "game/report/game_report.h"
 
+#include "base/kov/kovchar.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovreport.h"
 #include "base/kov/kovstr.h"
@@ -36,17 +37,6 @@ constexpr size_t TOKEN_CAPACITY = 129;
 constexpr uint16_t CONFIG_ICON = 105;
 constexpr uint32_t MIN_TEXTURE_SIZE = 1024;
 
-int digitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A' + 10;
-    return 99;
-}
-
 // Reads the token at `position` into `token` and returns the next item,
 // past a value after '=' when one follows.
 const char16_t* nextToken(const char16_t* position, std::array<char16_t, TOKEN_CAPACITY>& token)
@@ -65,15 +55,15 @@ uint32_t configParseNumber(const char16_t* token)
     if (*p == u'+' || *p == u'-')
         negative = *p++ == u'-';
     int base = 10;
-    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && digitValue(p[2]) < 16) {
+    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && kovDigitValue(p[2]) < 16) {
         base = 16;
         p += 2;
     } else if (p[0] == u'0') {
         base = 8;
     }
     uint64_t value = 0;
-    for (; digitValue(*p) < base; ++p) {
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitValue(*p));
+    for (; kovDigitValue(*p) < base; ++p) {
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(kovDigitValue(*p));
         if (value > 0xFFFFFFFFu)
             return 0xFFFFFFFFu;
     }

@@ -1,3 +1,4 @@
+// The BMP file and info headers: reading, writing and the pixel geometry they describe.
 #include "base/dbtl/dexcept.h"
 #include "image/dimg_bytes.h"
 #include "image/load/dimg_bitmap.h"

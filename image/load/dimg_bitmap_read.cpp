@@ -1,3 +1,4 @@
+// The BMP reader: rows of every bit depth it takes into an image.
 #include "base/dbtl/dexcept.h"
 #include "image/load/dimg_bitmap.h"
 #include "image/load/dimg_image_guard.h"

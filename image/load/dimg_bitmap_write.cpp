@@ -1,3 +1,4 @@
+// The BMP writer: any image as a 24-bit file of bottom-up rows.
 #include "base/dbtl/dexcept.h"
 #include "image/dbtl/dimage_reverse.h"
 #include "image/dimg_blit.h"

@@ -1,3 +1,4 @@
+// Pictures read through an image plug-in: choosing the plug-in and taking its bitmap.
 #include "image/load/dimg_reader_support.h"
 #include "image/load/dsusie.h"
 #include "image/load/dsusie_dib.h"

@@ -1,13 +1,12 @@
+// Memory handles shared with the plug-ins. Every live handle is registered
+// with its size, so a handle that a plug-in got wrong is refused instead of
+// being dereferenced or freed.
 #include "image/load/dsusie_api.h"
 
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
-
-// Memory handles shared with the plug-ins. Every live handle is registered
-// with its size, so a handle that a plug-in got wrong is refused instead of
-// being dereferenced or freed.
 
 namespace {
 

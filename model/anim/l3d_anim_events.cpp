@@ -119,20 +119,7 @@ bool BuildTexAnim(L3DObjectInstance& owner, L3D_OBJINST_EVENT& record, const L3D
         return false;
     }
     record.material = mat.Get();
-    L3D_TEXANIM_PARAMS& params = record.texAnim;
-    params.waveOn = event.waveOn;
-    params.waveAmplitudeU = event.waveAmplitudeU;
-    params.waveAmplitudeV = event.waveAmplitudeV;
-    params.waveByHeight = event.waveScaledByHeight;
-    params.heightOriginU = event.heightOriginU;
-    params.heightOriginV = event.heightOriginV;
-    params.wavePeriodU = event.wavePeriodU;
-    params.wavePeriodV = event.wavePeriodV;
-    params.scrollOn = event.scrollOn;
-    params.scrollStepU = event.scrollStepU;
-    params.scrollStepV = event.scrollStepV;
-    params.scrollLimitU = event.scrollLimitU;
-    params.scrollLimitV = event.scrollLimitV;
+    record.texAnim = event.params;
     return true;
 }
 

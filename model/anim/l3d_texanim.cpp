@@ -87,7 +87,7 @@ void l3dTexAnimStep(L3D_OBJINST_TSR& tsr, const L3D_RENDERER_VERTEX* source, L3D
         const float waveV =
             params.waveAmplitudeV * dbtl::DMathSinTable[WaveIndex(tsr.waveCounterV, params.wavePeriodV) + 1024];
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (params.waveByHeight) {
+            if (params.waveScaledByHeight) {
                 copy[i].u += (source[i].position.y - params.heightOriginU) * waveU;
                 copy[i].v += (source[i].position.y - params.heightOriginV) * waveV;
             } else {

@@ -1,3 +1,4 @@
+// A material group's pivot: the centre of its positions' bounding box.
 #include "base/lerr/lerr.h"
 #include "model/data/l3d_partdata.h"
 

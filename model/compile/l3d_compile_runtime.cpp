@@ -1,3 +1,4 @@
+// A part's runtime groups: the renderer's vertices and bone palettes made from its material groups.
 #include "base/lerr/lerr.h"
 #include "model/compile/l3d_influence_index.h"
 #include "model/data/l3d_partdata.h"

@@ -2,6 +2,7 @@
 
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
+#include "model/data/l3d_texanim_params.h"
 #include "render/math/l3dmath.h"
 #include "render/renderer/l3d_nameref.h"
 
@@ -79,17 +80,5 @@ public:
     static constexpr std::uint32_t kKind = 6;
     L3D_NAMEREF part;
     L3D_NAMEREF material;
-    std::uint8_t waveOn = 0;
-    float waveAmplitudeU = 0;
-    float waveAmplitudeV = 0;
-    std::uint8_t waveScaledByHeight = 0;
-    float heightOriginU = 0;
-    float heightOriginV = 0;
-    std::uint32_t wavePeriodU = 0; // frames
-    std::uint32_t wavePeriodV = 0;
-    std::uint8_t scrollOn = 0;
-    float scrollStepU = 0;
-    float scrollStepV = 0;
-    float scrollLimitU = 0;
-    float scrollLimitV = 0;
+    L3D_TEXANIM_PARAMS params;
 };

@@ -1,3 +1,4 @@
+// How many indices a run of primitives of each type draws.
 #include "model/data/l3d_partdata.h"
 
 std::uint64_t l3dPrimitiveIndexCount(std::uint32_t type, std::uint32_t count)

@@ -1,3 +1,4 @@
+// The effect interpreter's events: what each of the kinds does to a part.
 #include "model/effect/l3d_effect_interpreter.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// Reading effect files: roots, parts and events, their angles and turns converted for the interpreter.
 #include "base/dbtl/dtext.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"

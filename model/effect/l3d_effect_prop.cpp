@@ -1,3 +1,4 @@
+// Reading the effect definition file: the tables of textures, images and models the effects use.
 #include "base/dbtl/dtext.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm.h"

@@ -1,3 +1,4 @@
+// An object instance's animation events when they fire, and its running texture animations.
 #include "base/lerr/lerr.h"
 #include "model/effect/l3d_effect_manager.h"
 #include "model/instance/l3d_object_instance.h"

@@ -1,3 +1,4 @@
+// An object instance's frame: setting an animation, stepping it and its timelines, the bounds.
 #include "base/lerr/lerr.h"
 #include "model/anim/l3d_mat_placement.h"
 #include "model/effect/l3d_effect_manager.h"

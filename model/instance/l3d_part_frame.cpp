@@ -1,3 +1,4 @@
+// A part instance's frame: its matrices, vertex buffers and what the renderer asks of it.
 #include "base/dbtl/dobject.h"
 #include "model/anim/l3d_anim_instance.h"
 #include "model/instance/l3d_object_instance.h"

@@ -1,3 +1,4 @@
+// Reading an animation record: its tracks of keys and its morph groups.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_animdata.h"

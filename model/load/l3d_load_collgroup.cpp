@@ -1,3 +1,4 @@
+// Reading a collision group record: its type, flags and spheres.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_collgroupdata.h"

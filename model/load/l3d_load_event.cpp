@@ -1,3 +1,4 @@
+// Reading the animation events of a model file, one class per kind.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_objectdata.h"
@@ -54,19 +55,20 @@ void ReadTexAnim(L3D_OBJDATA_EVENT_TEXANIM& event, dbtl::DData& stream, const L3
 {
     event.part = l3dLoadRef(stream, pool);
     event.material = l3dLoadRef(stream, pool);
-    event.waveOn = lfmReadU8(stream);
-    event.waveAmplitudeU = lfmReadF32(stream);
-    event.waveAmplitudeV = lfmReadF32(stream);
-    event.waveScaledByHeight = lfmReadU8(stream);
-    event.heightOriginU = lfmReadF32(stream);
-    event.heightOriginV = lfmReadF32(stream);
-    event.wavePeriodU = lfmReadU32(stream);
-    event.wavePeriodV = lfmReadU32(stream);
-    event.scrollOn = lfmReadU8(stream);
-    event.scrollStepU = lfmReadF32(stream);
-    event.scrollStepV = lfmReadF32(stream);
-    event.scrollLimitU = lfmReadF32(stream);
-    event.scrollLimitV = lfmReadF32(stream);
+    L3D_TEXANIM_PARAMS& params = event.params;
+    params.waveOn = lfmReadU8(stream);
+    params.waveAmplitudeU = lfmReadF32(stream);
+    params.waveAmplitudeV = lfmReadF32(stream);
+    params.waveScaledByHeight = lfmReadU8(stream);
+    params.heightOriginU = lfmReadF32(stream);
+    params.heightOriginV = lfmReadF32(stream);
+    params.wavePeriodU = lfmReadU32(stream);
+    params.wavePeriodV = lfmReadU32(stream);
+    params.scrollOn = lfmReadU8(stream);
+    params.scrollStepU = lfmReadF32(stream);
+    params.scrollStepV = lfmReadF32(stream);
+    params.scrollLimitU = lfmReadF32(stream);
+    params.scrollLimitV = lfmReadF32(stream);
 }
 
 // Makes the event of a kind and reads the kind's own fields.

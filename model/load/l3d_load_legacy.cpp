@@ -1,10 +1,9 @@
+// Blocks that older files carry and nothing reads any more: every value goes
+// through the codec and is dropped, and every count is checked first.
 #include "base/dbtl/dstring.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_objectdata.h"
 #include "model/load/l3d_load_fields.h"
-
-// Blocks that older files carry and nothing reads any more: every value goes
-// through the codec and is dropped, and every count is checked first.
 
 namespace {
 

@@ -1,3 +1,4 @@
+// Reading a model file: its header and the counted lists of its records.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_element.h"

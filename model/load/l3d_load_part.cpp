@@ -1,3 +1,4 @@
+// Reading a part record: material groups, maps, bones and runtime groups, checked.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_objectdata.h"

@@ -1,3 +1,4 @@
+// Reading a part group record and its entries.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_element.h"

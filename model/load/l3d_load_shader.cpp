@@ -1,3 +1,4 @@
+// Reading the shader options of a model file, one class per kind.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_objectdata.h"

@@ -1,3 +1,4 @@
+// Reading the texture areas of a model file.
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_element.h"

@@ -2,6 +2,7 @@
 
 #include "platform/kovimage/kovimage.h"
 
+#include "base/kov/kovchar.h"
 #include "base/kov/kovfile.h"
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
@@ -37,17 +38,6 @@ bool isNumberBlank(char16_t c)
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-int32_t digitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A' + 10;
-    return 99;
-}
-
 // An unsigned number whose base follows its prefix ("0x" hexadecimal, a
 // leading 0 octal, else decimal), after blanks and an optional sign; too
 // large a number gives the largest one. `end` gets where it stopped.
@@ -60,7 +50,7 @@ uint32_t readUnsigned(const char16_t* text, const char16_t*& end)
     if (*p == u'-' || *p == u'+')
         ++p;
     uint32_t base = 10;
-    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && digitValue(p[2]) < 16) {
+    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && kovDigitValue(p[2]) < 16) {
         base = 16;
         p += 2;
     } else if (p[0] == u'0') {
@@ -68,8 +58,8 @@ uint32_t readUnsigned(const char16_t* text, const char16_t*& end)
     }
     const char16_t* digits = p;
     uint64_t value = 0;
-    for (; digitValue(*p) < static_cast<int32_t>(base); ++p)
-        value = std::min<uint64_t>(value * base + static_cast<uint64_t>(digitValue(*p)), 0x1'0000'0000);
+    for (; kovDigitValue(*p) < static_cast<int32_t>(base); ++p)
+        value = std::min<uint64_t>(value * base + static_cast<uint64_t>(kovDigitValue(*p)), 0x1'0000'0000);
     if (p == digits) {
         end = text;
         return 0;

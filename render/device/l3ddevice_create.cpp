@@ -1,3 +1,4 @@
+// Making the device: the window or full-screen mode and the Direct3D device on it.
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"

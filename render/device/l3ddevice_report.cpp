@@ -1,3 +1,4 @@
+// The log lines that describe the device just made.
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// A lost device's reset, with the textures and buffers it must make again.
 #include "render/device/l3ddevice.h"
 
 #include "render/device/l3dadapter.h"

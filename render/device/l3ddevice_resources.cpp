@@ -1,3 +1,4 @@
+// Vertex and index buffers and vertex shaders the device makes.
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"

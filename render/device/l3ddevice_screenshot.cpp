@@ -1,3 +1,4 @@
+// The screen shot: the back buffer saved as a bitmap.
 #include "render/device/l3ddevice.h"
 
 #include "base/dbtl/dexcept.h"

@@ -1,3 +1,4 @@
+// The device's cache of render and stage states: what is wanted, what is sent.
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"

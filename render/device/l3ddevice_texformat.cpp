@@ -1,3 +1,4 @@
+// The texture formats the device picks for colour and alpha textures.
 #include "render/device/l3ddevice.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// Textures by name: finding, sizing and making them, plain, alpha and compressed.
 #include "render/device/l3ddevice.h"
 
 #include "base/dbtl/dstring.h"

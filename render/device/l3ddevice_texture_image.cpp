@@ -1,3 +1,4 @@
+// Textures made from images: a pack's colour and alpha pictures.
 #include "render/device/l3ddevice.h"
 
 #include "base/dbtl/dpath.h"

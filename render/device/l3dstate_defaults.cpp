@@ -1,3 +1,4 @@
+// The defaults of the render and stage states as the engine caches them.
 #include "render/device/l3dstatecache.h"
 
 #include "platform/d3d/render_state_defaults.h"

@@ -1,3 +1,4 @@
+// Matrix products, transposes, inverses and rotations.
 #include <cmath>
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// Quaternion products and rotations about an axis.
 #include <cmath>
 
 #include "render/math/l3dmath.h"

@@ -1,3 +1,4 @@
+// Vector normalising and transforms by a matrix.
 #include <cmath>
 
 #include "render/math/l3dmath.h"

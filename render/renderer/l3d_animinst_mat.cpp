@@ -1,3 +1,4 @@
+// An animation's materials: the shader options that match each one and their textures.
 #include "render/renderer/l3d_renderer_part.h"
 
 #include "base/dbtl/dstring.h"

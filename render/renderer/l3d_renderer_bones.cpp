@@ -1,3 +1,4 @@
+// Bone matrices as shader constants, checked against the palette, and the view's directions.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/lerr/lerr.h"

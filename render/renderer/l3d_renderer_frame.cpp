@@ -1,3 +1,4 @@
+// The frame's settings: view, projection, light, fog and the vertex shader chosen.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/lerr/lerr.h"

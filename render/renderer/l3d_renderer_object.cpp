@@ -1,3 +1,4 @@
+// Drawing an object instance: its parts, material groups, outlines and blended groups.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/lerr/lerr.h"

@@ -1,3 +1,4 @@
+// The shader constants of each pass, by shader type.
 #include "render/renderer/l3d_renderer.h"
 #include "render/renderer/l3d_renderer_constants.h"
 #include "render/renderer/l3d_renderer_pass.h"

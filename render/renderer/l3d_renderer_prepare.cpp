@@ -1,3 +1,4 @@
+// Making the device ready ahead of the first draws: states, streams and programs.
 #include "render/renderer/l3d_renderer.h"
 
 #include "render/device/l3ddevice.h"

@@ -1,3 +1,4 @@
+// Object instances and the textures the renderer holds by name.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/dbtl/dstring.h"

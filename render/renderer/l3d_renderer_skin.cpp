@@ -1,3 +1,4 @@
+// Skinning on the processor: vertices posed by their bones' matrices.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/lerr/lerr.h"

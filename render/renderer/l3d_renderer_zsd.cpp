@@ -1,3 +1,4 @@
+// The depth-sorted queue of blended geometry: queueing, sorting and drawing.
 #include "render/renderer/l3d_renderer.h"
 
 #include "base/lerr/lerr.h"

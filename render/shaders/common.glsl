@@ -62,3 +62,15 @@ float l3dFog(vec4 clip, vec2 scaleOffset)
 {
     return clip.w * scaleOffset.x + scaleOffset.y;
 }
+
+// The opening of every type's main: the vertex through its bones, projected
+// by the type's transform, and its fog; returns its normal for the light.
+vec3 l3dProjectVertex()
+{
+    vec3 position;
+    vec3 normal;
+    l3dVertex(position, normal);
+    oPos = l3dProject(TRANSFORM, vec4(position, 1.0));
+    oFog = l3dFog(oPos, FOG);
+    return normal;
+}

@@ -12,15 +12,12 @@ const float kBehindSurface = 1.0 / 512.0;
 
 void main()
 {
-    vec3 position;
-    vec3 normal;
-    l3dVertex(position, normal);
-    oPos = l3dProject(TRANSFORM, vec4(position, 1.0));
+    vec3 normal = l3dProjectVertex();
     vec2 outward = l3dProject(TRANSFORM, vec4(normal, 0.0)).xy;
     float magnitude = length(outward);
     if (magnitude > 0.0) outward /= magnitude;
+    // The moves leave w, and with it the fog, as projected.
     oPos.xy += outward * WIDTH * oPos.w;
     oPos.z = min(oPos.z + kBehindSurface * oPos.w, oPos.w);
-    oFog = l3dFog(oPos, FOG);
     oD0 = COLOR;
 }

@@ -3,11 +3,7 @@
 // the specular value.
 void main()
 {
-    vec3 position;
-    vec3 normal;
-    l3dVertex(position, normal);
-    oPos = l3dProject(TRANSFORM, vec4(position, 1.0));
-    oFog = l3dFog(oPos, FOG);
+    vec3 normal = l3dProjectVertex();
     oD0 = vDiffuse * (COLOR_B + COLOR_A * max(dot(normal, LIGHT.xyz), 0.0));
     oT0 = vTexCoord0;
     oT1 = vec4(dot(normal, FUR.xyz) + FUR.w, LIGHT.w, 0.0, 1.0);

@@ -3,11 +3,7 @@
 // (v = the second float).
 void main()
 {
-    vec3 position;
-    vec3 normal;
-    l3dVertex(position, normal);
-    oPos = l3dProject(TRANSFORM, vec4(position, 1.0));
-    oFog = l3dFog(oPos, FOG);
+    vec3 normal = l3dProjectVertex();
     oD0 = vDiffuse;
     oT0 = vTexCoord0;
     oT1 = vec4(dot(normal, RAMP.xyz) + RAMP.w, FLOATS.x, 0.0, 1.0);

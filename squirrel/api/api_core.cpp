@@ -98,21 +98,10 @@ SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQ
   return SQ_OK;
 }
 
-namespace {
-struct BufferReader {
-  const SQChar* p;
-  const SQChar* end;
-};
-SQInteger ReadBuffer(SQUserPointer up) {
-  auto* r = static_cast<BufferReader*>(up);
-  return r->p < r->end ? *r->p++ : 0;
-}
-}  // namespace
-
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror) {
-  BufferReader reader{s, s + (size > 0 ? size : 0)};
-  return sq_compile(v, ReadBuffer, &reader, sourcename, raiseerror);
+  SQBufferReader reader{s, s + (size > 0 ? size : 0)};
+  return sq_compile(v, SQBufferReader::Read, &reader, sourcename, raiseerror);
 }
 
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {

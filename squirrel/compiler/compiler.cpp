@@ -1241,6 +1241,11 @@ class Compiler {
 
 }  // namespace
 
+SQInteger SQBufferReader::Read(SQUserPointer up) {
+  auto* r = static_cast<SQBufferReader*>(up);
+  return r->p < r->end ? *r->p++ : 0;
+}
+
 bool sq_compile_source(SQVM* vm, SQLEXREADFUNC read, SQUserPointer up, const SQChar* sourcename, bool lineinfo,
                        Value& out, std::u16string& error, SQInteger& line, SQInteger& column) {
   try {

@@ -1,3 +1,4 @@
+// The tokenizer: source units in, tokens with their values out.
 #include "squirrel/compiler/lexer.h"
 
 #include <cstdlib>

@@ -82,24 +82,14 @@ SQInteger base_enabledebuginfo(SQVM* v) {
   return 0;
 }
 
-struct BufferReader {
-  const SQChar* p;
-  const SQChar* end;
-};
-
-SQInteger ReadBuffer(SQUserPointer up) {
-  auto* r = static_cast<BufferReader*>(up);
-  return r->p < r->end ? *r->p++ : 0;
-}
-
 SQInteger base_compilestring(SQVM* v) {
   SQString* src = sq_arg(v, 2)._unVal.pString;
   const SQChar* name = sq_argcount(v) > 2 ? sq_arg(v, 3)._unVal.pString->_val : u"unnamedbuffer";
-  BufferReader reader{src->_val, src->_val + src->_len};
+  SQBufferReader reader{src->_val, src->_val + src->_len};
   Value proto;
   std::u16string error;
   SQInteger line, column;
-  if (!sq_compile_source(v, ReadBuffer, &reader, name, v->SS()->_debuginfo, proto, error, line, column)) {
+  if (!sq_compile_source(v, SQBufferReader::Read, &reader, name, v->SS()->_debuginfo, proto, error, line, column)) {
     v->Raise(error);
   }
   return sq_return(v, sq_value(SQClosure::Create(v->SS(), proto._unVal.pFunctionProto)));

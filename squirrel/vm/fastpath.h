@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -166,11 +167,16 @@
   return slot && sq_isnumeric(*slot) ? slot : nullptr;
 }
 
-// What a get of key on obj finds without running code or following
-// delegates: an own slot of a table, an element of an array, a member of an
-// instance. Null when the full get has to decide. The value may be a weak
-// reference.
-[[gnu::always_inline]] inline const Value* sq_direct_slot(const Value& obj, const Value& key) {
+// What a get (Slot = const Value) or a set (Slot = Value) of key on obj
+// reaches without running code or following delegates: an own slot of a
+// table, an element of an array; of an instance, any member for a get but
+// only a field for a set. Null when the full get or set has to decide.
+// Static: with the template's own copy in each file, GCC lays out the
+// dispatch loop as it did for two plain functions; shared, it moves the
+// handlers' blocks (same instructions, other places), which the loop's
+// speed is known to feel.
+template <typename Slot>
+[[gnu::always_inline]] static inline Slot* sq_direct_slot_for(const Value& obj, const Value& key) {
   switch (obj._type) {
     case OT_TABLE: [[likely]] {
       SQTable::Node* n = obj._unVal.pTable->Find(key);
@@ -184,32 +190,23 @@
       return idx >= 0 && idx < a->Size() ? &a->_values[static_cast<size_t>(idx)] : nullptr;
     }
     case OT_INSTANCE:
-      return obj._unVal.pInstance->Member(key);
+      if constexpr (std::is_const_v<Slot>)
+        return obj._unVal.pInstance->Member(key);
+      else
+        return obj._unVal.pInstance->Field(key);
     default:
       return nullptr;
   }
 }
 
-// The slot a set of key on obj changes without running code: an existing own
-// slot of a table, an element of an array, a field of an instance.
+// The slot a get reads. The value may be a weak reference.
+[[gnu::always_inline]] inline const Value* sq_direct_slot(const Value& obj, const Value& key) {
+  return sq_direct_slot_for<const Value>(obj, key);
+}
+
+// The existing slot a set changes.
 [[gnu::always_inline]] inline Value* sq_direct_set_slot(const Value& obj, const Value& key) {
-  switch (obj._type) {
-    case OT_TABLE: [[likely]] {
-      SQTable::Node* n = obj._unVal.pTable->Find(key);
-      if (n) [[likely]] return &n->val;
-      return nullptr;
-    }
-    case OT_ARRAY: {
-      if (key._type != OT_INTEGER) return nullptr;
-      SQArray* a = obj._unVal.pArray;
-      const SQInteger idx = key._unVal.nInteger;
-      return idx >= 0 && idx < a->Size() ? &a->_values[static_cast<size_t>(idx)] : nullptr;
-    }
-    case OT_INSTANCE:
-      return obj._unVal.pInstance->Field(key);
-    default:
-      return nullptr;
-  }
+  return sq_direct_slot_for<Value>(obj, key);
 }
 
 // Where a get of key on obj ends when obj, the running function's `this`,

@@ -1,3 +1,4 @@
+// Native functions' type masks: the mask text made per-parameter type bits.
 #include "squirrel/vm/vm.h"
 
 bool sq_compile_typemask(const SQChar* mask, std::vector<SQInteger>& out) {

@@ -1,3 +1,4 @@
+// The names of the value types as scripts see them.
 #include "squirrel/vm/vm.h"
 
 const char16_t* sq_rawtypename(SQUnsignedInteger rawbit) {

@@ -56,6 +56,20 @@ TEST(KovChar, Classes)
         EXPECT_FALSE(kovIsIgnorable(c)) << int(c);
 }
 
+// The ends of each run of digits and their neighbours, which no base admits.
+TEST(KovChar, DigitValue)
+{
+    const struct {
+        char16_t c;
+        int value;
+    } cases[] = {
+        {u'0', 0},  {u'9', 9},  {u'a', 10}, {u'z', 35}, {u'A', 10}, {u'Z', 35}, {u'/', 99},
+        {u':', 99}, {u'@', 99}, {u'[', 99}, {u'`', 99}, {u'{', 99}, {0, 99},    {0xFF11, 99},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kovDigitValue(c.c), c.value) << int(c.c);
+}
+
 struct TokenCase {
     const char16_t* text;
     bool stopAtEquals;

@@ -127,16 +127,16 @@ void ExpectEvents(dbtl::DList<L3D_OBJDATA_EVENT>& list, const std::vector<Event>
         } else if (auto* e = dynamic_cast<L3D_OBJDATA_EVENT_TEXANIM*>(got)) {
             EXPECT_EQ(Text(e->part), want.part);
             EXPECT_EQ(Text(e->material), want.material);
-            EXPECT_EQ((std::array<std::uint32_t, 3>{e->waveOn, e->waveScaledByHeight, e->scrollOn}),
+            const L3D_TEXANIM_PARAMS& p = e->params;
+            EXPECT_EQ((std::array<std::uint32_t, 3>{p.waveOn, p.waveScaledByHeight, p.scrollOn}),
                       (std::array<std::uint32_t, 3>{want.waveOn, want.waveScaledByHeight, want.scrollOn}));
-            EXPECT_EQ((std::array<float, 8>{e->waveAmplitudeU, e->waveAmplitudeV, e->heightOriginU,
-                                            e->heightOriginV, e->scrollStepU, e->scrollStepV, e->scrollLimitU,
-                                            e->scrollLimitV}),
+            EXPECT_EQ((std::array<float, 8>{p.waveAmplitudeU, p.waveAmplitudeV, p.heightOriginU, p.heightOriginV,
+                                            p.scrollStepU, p.scrollStepV, p.scrollLimitU, p.scrollLimitV}),
                       (std::array<float, 8>{want.waveAmplitudeU, want.waveAmplitudeV, want.heightOriginU,
                                             want.heightOriginV, want.scrollStepU, want.scrollStepV,
                                             want.scrollLimitU, want.scrollLimitV}));
-            EXPECT_EQ(e->wavePeriodU, want.wavePeriodU);
-            EXPECT_EQ(e->wavePeriodV, want.wavePeriodV);
+            EXPECT_EQ(p.wavePeriodU, want.wavePeriodU);
+            EXPECT_EQ(p.wavePeriodV, want.wavePeriodV);
         } else {
             ADD_FAILURE() << "event " << i << " has no class of its kind";
         }

@@ -105,7 +105,7 @@ TEST_F(TexAnim, AWaveScaledByHeightSparesTheOrigin)
     params.waveOn = 1;
     params.waveAmplitudeU = 0.1f;
     params.wavePeriodU = 5;
-    params.waveByHeight = 1;
+    params.waveScaledByHeight = 1;
     params.heightOriginU = 1.0f;
     ExpectNear(OffsetsU(2, 1), {0, 0});
     ExpectNear(OffsetsU(2, 0), {0, 0.1f});
