@@ -22,10 +22,20 @@ namespace d3d9 {
 class GlDrawStateSets {
 public:
     // Notes the states a draw or a preparation runs under; true when the
-    // device had not met them before.
+    // device had not met them before. A draw whose states are the last
+    // note's (no group changed) costs a few compares.
     bool note(const DeviceState& state, uint32_t pixelVariant, GLuint framebuffer, const GlVertexLayout* layout);
 
 private:
+    // What changes whenever the set can: the change counts of the state
+    // groups the set holds, and what the driver itself picked.
+    struct Stamp {
+        std::array<uint64_t, 4> changes;
+        uint32_t pixelVariant;
+        GLuint framebuffer;
+        const GlVertexLayout* layout;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
     struct TextureKind {
         uint32_t format;
         uint32_t levels;
@@ -49,6 +59,7 @@ private:
     };
 
     std::unordered_set<Set, SetHash> seen_;
+    Stamp last_{};
 };
 
 }  // namespace d3d9
