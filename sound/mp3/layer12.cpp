@@ -1,12 +1,12 @@
+// Layers I and II: bit allocation, scale factors and sample unpacking into
+// lines of 32 subband samples, one set of lines per synthesised channel,
+// then the synthesis.
+
 #include "sound/mp3/bit_reader.h"
 #include "sound/mp3/decoder_internal.h"
 
 #include <algorithm>
 #include <cmath>
-
-// Layers I and II: bit allocation, scale factors and sample unpacking into
-// lines of 32 subband samples, one set of lines per synthesised channel,
-// then the synthesis.
 
 namespace mpeg_audio {
 namespace {

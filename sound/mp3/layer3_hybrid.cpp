@@ -1,11 +1,3 @@
-#include "sound/mp3/decoder_internal.h"
-#include "sound/mp3/layer3_imdct.h"
-#include "sound/mp3/layer3_internal.h"
-
-#include <algorithm>
-
-#include <emmintrin.h>
-
 // Hybrid filter bank: an IMDCT per subband (one 36-point transform for long
 // blocks, three overlapping 12-point ones for short blocks), windowed and
 // overlapped with the previous granule, with the odd subbands' odd time
@@ -16,6 +8,14 @@
 // of four subbands: the 72 floats of a group's lines become its 18 time
 // samples of four lanes, so the next granule reads the overlap of four
 // subbands as one vector.
+
+#include "sound/mp3/decoder_internal.h"
+#include "sound/mp3/layer3_imdct.h"
+#include "sound/mp3/layer3_internal.h"
+
+#include <algorithm>
+
+#include <emmintrin.h>
 
 namespace mpeg_audio {
 namespace {

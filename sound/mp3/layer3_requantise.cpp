@@ -1,13 +1,13 @@
+// Layer III requantisation, stereo processing and alias reduction. The
+// global-gain table carries the 16-bit PCM scale, so the spectrum comes out
+// scaled for the synthesis directly.
+
 #include "sound/mp3/layer3_internal.h"
 #include "sound/mp3/layer3_tables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-// Layer III requantisation, stereo processing and alias reduction. The
-// global-gain table carries the 16-bit PCM scale, so the spectrum comes out
-// scaled for the synthesis directly.
 
 namespace mpeg_audio {
 namespace {

@@ -1,3 +1,6 @@
+// Layer III bit stream: side information, the bit reservoir, scale factors
+// and the Huffman decoding of each channel and granule.
+
 #include "sound/mp3/bit_reader.h"
 #include "sound/mp3/decoder_internal.h"
 #include "sound/mp3/layer3_huffman.h"
@@ -6,9 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-// Layer III bit stream: side information, the bit reservoir, scale factors
-// and the Huffman decoding of each channel and granule.
 
 namespace mpeg_audio {
 namespace {

@@ -1,13 +1,3 @@
-#include "sound/mp3/decoder_internal.h"
-#include "sound/mp3/synthesis_window.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <numbers>
-
-#include <emmintrin.h>
-
 // Polyphase synthesis. Each step takes N subband samples (N = 32 at full
 // rate, 16 at half and 8 at quarter rate), computes their DCT-II
 // X[n] = sum_k S[k] cos(n (2k + 1) pi / 2N) with a fast factorisation, and
@@ -19,6 +9,16 @@
 // Steps go in groups of four: the DCT handles the four at once, one step
 // per vector lane, and the window pass then runs step by step, four output
 // samples to a vector.
+
+#include "sound/mp3/decoder_internal.h"
+#include "sound/mp3/synthesis_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <emmintrin.h>
 
 namespace mpeg_audio {
 namespace {
