@@ -1,7 +1,7 @@
 // Model loading beside one lfmReadData of the same file, and the indexed
 // geometry compilation beside the plain scan, in the same run. Each
-// iteration times both; the counters give the fastest time of each and their
-// ratio (ours / peer).
+// iteration times both; the counters give the fastest time of each, their
+// ratio (ours / peer) and the allocations of one load.
 #include "base/dbtl/ddata.h"
 #include "base/lerr/lerr.h"
 #include "base/pack/lfm_codec.h"
@@ -10,6 +10,8 @@
 #include "tools/l3do/l3do_compile.h"
 #include "tools/l3do/l3do_writer.h"
 
+#include "counted_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,21 +19,9 @@
 #include <limits>
 #include <string>
 
-#include <time.h>
-
 namespace {
 
 using namespace tools::l3do;
-
-// The thread's processor time, so that other work on a shared machine does not
-// skew the ratio. (<chrono> does not compile under the tree's CP932 execution
-// character set.)
-double Seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void Quiet(const char*, const char*) {}
 
@@ -92,6 +82,7 @@ void LoadAgainstReadData(benchmark::State& state)
     const auto size = static_cast<std::int64_t>(file.size());
     double ours = std::numeric_limits<double>::max();
     double peer = std::numeric_limits<double>::max();
+    std::uint64_t loadAllocations = 0;
     for (auto _ : state) {
         const double start = Seconds();
         {
@@ -99,7 +90,9 @@ void LoadAgainstReadData(benchmark::State& state)
             stream.OpenMemory("large.dgo", block, size, dbtl::DData::kRead);
             dbtl::rcptr<L3DObjectData> data;
             data.Create();
+            const std::uint64_t before = allocations.load(std::memory_order_relaxed);
             data->Load(stream);
+            loadAllocations = allocations.load(std::memory_order_relaxed) - before;
             benchmark::DoNotOptimize(data.Get());
         }
         const double middle = Seconds();
@@ -116,6 +109,7 @@ void LoadAgainstReadData(benchmark::State& state)
         peer = std::min(peer, end - middle);
     }
     state.counters["megabytes"] = static_cast<double>(file.size()) / 1e6;
+    state.counters["load_allocs"] = static_cast<double>(loadAllocations);
     Report(state, ours, peer, "load_ms", "readdata_ms");
 }
 

@@ -4,6 +4,7 @@
 #include "base/dbtl/dstring.h"
 #include "base/dbtl/rcptr.h"
 #include "base/pack/lfm_codec.h"
+#include "model/load/l3d_load_arena.h"
 #include "model/load/l3d_load_pool.h"
 #include "render/math/l3dmath.h"
 #include "render/renderer/l3d_copy_name.h"
@@ -49,12 +50,16 @@ LQuat l3dLoadQuat(dbtl::DData& stream);
 // Reads and drops `bytes` bytes through the codec.
 void l3dLoadSkip(dbtl::DData& stream, std::uint64_t bytes);
 
-// Reads a count and that many plain records in one block into a new array.
+// Reads a count and that many plain records into a new array: a view of the
+// current load arena's block when the arena reads this stream, an array of
+// its own otherwise.
 template <class T>
 std::uint32_t l3dLoadArray(dbtl::DData& stream, dbtl::rcptr<T>& array)
 {
     const std::uint32_t count = l3dLoadCount(stream, sizeof(T));
-    array.Alloc(count);
+    L3DLoadArena* arena = L3DLoadArena::Current();
+    if (!arena || !arena->Take(stream, count, array))
+        array.Alloc(count);
     if (count != 0)
         lfmReadData(array.Get(), static_cast<std::int64_t>(count) * sizeof(T), stream);
     return count;

@@ -3,6 +3,7 @@
 #include "base/pack/lfm_codec.h"
 #include "model/data/l3d_element.h"
 #include "model/data/l3d_objectdata.h"
+#include "model/load/l3d_load_arena.h"
 #include "model/load/l3d_load_fields.h"
 
 #include <new>
@@ -26,6 +27,7 @@ constexpr std::uint32_t kMinimumAnimBytes = 40;
 void L3DObjectData::Load(dbtl::DData& stream)
 {
     try {
+        L3DLoadArena arena(stream);
         if (lfmReadU32(stream) != L3D_OBJDATA_MAGIC)
             lErrFatal("[L3DObjectData::Load] ファイル \"%s\" の形式がおかしい", stream.GetName());
         const std::uint32_t version = lfmReadU32(stream);
