@@ -13,7 +13,12 @@
 
 namespace {
 
-using namespace instance_test;
+using instance_test::InstanceTest;
+using instance_test::JumpEvent;
+using instance_test::Rig;
+using instance_test::TexAnimEvent;
+using tools::l3do::Event;
+using tools::l3do::Model;
 
 // Hands out one texture per name and remembers what was asked.
 std::map<std::string, dbtl::rcptr<L3DTexture>>& Textures()

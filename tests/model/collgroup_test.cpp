@@ -8,7 +8,8 @@
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::Model;
+using tools::l3do::WriteModel;
 
 TEST(L3DCollGroup, TypeAndFlagsFromTheFile)
 {

@@ -94,7 +94,10 @@ LiteralOverflows CompileRuntimeLiterally(L3DPartData& part)
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::Bone;
+using tools::l3do::Map;
+using tools::l3do::MatGroup;
+using tools::l3do::Part;
 
 void AddBones(std::vector<Bone>& level, std::uint32_t& remaining, std::mt19937& random, std::uint32_t depth)
 {

@@ -13,7 +13,10 @@
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::MatGroup;
+using tools::l3do::Model;
+using tools::l3do::Part;
+using tools::l3do::WriteModel;
 
 // A triangle list of `corners` corners, each at its own position.
 Part Triangles(std::uint32_t corners)

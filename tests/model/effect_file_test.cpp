@@ -8,9 +8,9 @@
 #include <cmath>
 #include <functional>
 
-using namespace effect_test;
 using testing::HasSubstr;
 
+namespace effect_test {
 namespace {
 
 struct TextureRequest {
@@ -316,3 +316,4 @@ TEST_F(EffectFileTest, SoundGroupsAreCountedByTheFileThatKeepsThem)
 }
 
 } // namespace
+} // namespace effect_test

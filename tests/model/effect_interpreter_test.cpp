@@ -7,8 +7,7 @@
 #include <cmath>
 #include <functional>
 
-using namespace effect_test;
-
+namespace effect_test {
 namespace {
 
 constexpr float kSin45 = 0.70710677f;
@@ -628,3 +627,4 @@ TEST_F(EffectInterpreterTest, ASoundIsOwnedByThePartThatStartedIt)
 }
 
 } // namespace
+} // namespace effect_test

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <set>
 
-using namespace effect_test;
-
+namespace effect_test {
 namespace {
 
 // A root part that lives until frame 1000.
@@ -274,3 +273,4 @@ TEST_F(EffectManagerTest, TheSameSeedGivesTheSameStates)
 }
 
 } // namespace
+} // namespace effect_test

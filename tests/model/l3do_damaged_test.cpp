@@ -13,7 +13,16 @@
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::Anim;
+using tools::l3do::Bone;
+using tools::l3do::Event;
+using tools::l3do::MatGroup;
+using tools::l3do::Model;
+using tools::l3do::Part;
+using tools::l3do::RewriteU32;
+using tools::l3do::RuntimeGroup;
+using tools::l3do::ShaderOption;
+using tools::l3do::WriteModel;
 
 const std::string kDamaged = "ファイル \"test.dgo\" を読み込めませんでした。";
 

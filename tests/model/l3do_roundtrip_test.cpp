@@ -10,7 +10,20 @@
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::Block;
+using tools::l3do::Bone;
+using tools::l3do::Event;
+using tools::l3do::Map;
+using tools::l3do::MapEntry;
+using tools::l3do::MatGroup;
+using tools::l3do::Model;
+using tools::l3do::Part;
+using tools::l3do::Quat;
+using tools::l3do::RuntimeGroup;
+using tools::l3do::ShaderOption;
+using tools::l3do::TexArea;
+using tools::l3do::Vec3;
+using tools::l3do::WriteModel;
 
 void ExpectBlock(const float (&actual)[4], const Block& expected)
 {

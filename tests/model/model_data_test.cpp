@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace tools::l3do;
-
 class ModelData : public testing::Test {
 protected:
     dbtl::rcptr<L3DObjectData> data = LoadModel(WriteModel(FullModel(), 13));

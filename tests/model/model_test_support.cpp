@@ -6,7 +6,13 @@
 
 namespace {
 
-using namespace tools::l3do;
+using tools::l3do::Anim;
+using tools::l3do::Bone;
+using tools::l3do::Event;
+using tools::l3do::MatGroup;
+using tools::l3do::Model;
+using tools::l3do::Part;
+using tools::l3do::ShaderOption;
 
 ShaderOption Option(std::uint32_t kind, const std::string& part, const std::string& material)
 {
@@ -132,10 +138,10 @@ Model BuildFullModel()
     walk.shaders = {Option(5, "Head", "")};
     walk.texAreas = {{"areaA", "Head", "", "head.png", 0, 0, 1, 1}};
     walk.events = {EveryEvent()[4], EveryEvent()[5]};
-    Track body{1, 0, {{0, 1, {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}}, {30, 2, {0, 1, 0}, {0, 0, 0.7f, 0.7f}, {1, 2, 1}}},
+    tools::l3do::Track body{1, 0, {{0, 1, {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}}, {30, 2, {0, 1, 0}, {0, 0, 0.7f, 0.7f}, {1, 2, 1}}},
                {{"face", {{0, 1}, {15, 0}}}}};
-    Track arm{1, 2, {{5, 0, {1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}}}, {}};
-    Track none{0, 5, {}, {}};
+    tools::l3do::Track arm{1, 2, {{5, 0, {1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}}}, {}};
+    tools::l3do::Track none{0, 5, {}, {}};
     walk.tracks = {body, arm, none};
     Anim idle;
     idle.name = "idle";

@@ -6,7 +6,9 @@
 
 namespace {
 
-using namespace instance_test;
+using instance_test::InstanceTest;
+using instance_test::Rig;
+using tools::l3do::Model;
 
 void ExpectVec(const LVec3& v, float x, float y, float z)
 {

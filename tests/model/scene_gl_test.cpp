@@ -29,7 +29,15 @@
 
 namespace {
 
-using namespace tools::modelgen;
+using tools::modelgen::BmpBytes;
+using tools::modelgen::BuildEffects;
+using tools::modelgen::BuildHumanoid;
+using tools::modelgen::BuildStage;
+using tools::modelgen::EffectSet;
+using tools::modelgen::Generated;
+using tools::modelgen::HumanoidOptions;
+using tools::modelgen::StageOptions;
+using tools::modelgen::WriteCompiledModel;
 
 constexpr std::uint32_t kSize = 64;
 constexpr std::uint32_t kFramesPerAnim = 300;

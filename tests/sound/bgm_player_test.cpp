@@ -22,7 +22,8 @@ namespace {
 
 using dbtl::DsndStream;
 using dbtl::kInfinite;
-using namespace stream_test;
+using stream_test::StreamFixture;
+using stream_test::StreamWatch;
 
 std::string Ogg(double seconds)
 {

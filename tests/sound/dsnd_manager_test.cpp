@@ -2,6 +2,7 @@
 
 #include "debug_capture.h"
 #include "platform/sound/headless_output.h"
+#include "tests/sound/stream_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@
 
 namespace {
 
-HWND Window()
-{
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
-}
+using stream_test::Window;
 
 class DsndManagerTest : public ::testing::Test {
 protected:

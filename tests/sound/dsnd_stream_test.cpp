@@ -16,7 +16,15 @@ namespace {
 using dbtl::DsndList;
 using dbtl::DsndStream;
 using dbtl::kInfinite;
-using namespace stream_test;
+using stream_test::Concat;
+using stream_test::Frames;
+using stream_test::OpenBytes;
+using stream_test::Playlist;
+using stream_test::Samples;
+using stream_test::Silence;
+using stream_test::StreamFixture;
+using stream_test::StreamWatch;
+using stream_test::Wave;
 using Wait = StreamWatch::Wait;
 
 // A refused part is logged as a warning naming its file: the music goes on

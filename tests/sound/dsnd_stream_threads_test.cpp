@@ -20,7 +20,14 @@
 namespace {
 
 using dbtl::DsndStream;
-using namespace stream_test;
+using stream_test::Concat;
+using stream_test::Frames;
+using stream_test::Playlist;
+using stream_test::Samples;
+using stream_test::StreamFixture;
+using stream_test::StreamWatch;
+using stream_test::Wave;
+using stream_test::Window;
 
 using DsndStreamThreads = StreamFixture;
 

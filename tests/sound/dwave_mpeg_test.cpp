@@ -20,7 +20,15 @@
 namespace {
 
 using riff::Bytes;
-using namespace mp3_test;
+using mp3_test::DecodeWithOurs;
+using mp3_test::Decoded;
+using mp3_test::HaveProgram;
+using mp3_test::ReadFile;
+using mp3_test::Run;
+using mp3_test::SilentLayer3Frame;
+using mp3_test::TempDir;
+using mp3_test::TestSignal;
+using mp3_test::WriteWave;
 
 // The stream an encoder makes of a test signal; empty (and the test
 // skipped) when the encoder is not installed.

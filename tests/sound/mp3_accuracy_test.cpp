@@ -6,7 +6,16 @@
 
 namespace {
 
-using namespace mp3_test;
+using mp3_test::Compare;
+using mp3_test::DecodeWithOurs;
+using mp3_test::DecodeWithReference;
+using mp3_test::Decoded;
+using mp3_test::Difference;
+using mp3_test::HaveProgram;
+using mp3_test::ReadFile;
+using mp3_test::TempDir;
+using mp3_test::TestSignal;
+using mp3_test::WriteWave;
 
 struct EncoderCase {
     const char* name;

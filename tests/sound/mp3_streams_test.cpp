@@ -12,7 +12,26 @@
 
 namespace {
 
-using namespace mp3_test;
+using mp3_test::Compare;
+using mp3_test::DecodeWithOurs;
+using mp3_test::DecodeWithReference;
+using mp3_test::Decoded;
+using mp3_test::Difference;
+using mp3_test::FrameOver;
+using mp3_test::HaveProgram;
+using mp3_test::JointStereoLayer3Frame;
+using mp3_test::Layer1Frame;
+using mp3_test::Layer1Options;
+using mp3_test::Layer3Blocks;
+using mp3_test::Layer3StereoOptions;
+using mp3_test::NewState;
+using mp3_test::ReadFile;
+using mp3_test::Run;
+using mp3_test::SetBits;
+using mp3_test::SilentLayer3Frame;
+using mp3_test::TempDir;
+using mp3_test::TestSignal;
+using mp3_test::WriteWave;
 
 std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& frames)
 {

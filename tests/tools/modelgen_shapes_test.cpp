@@ -12,7 +12,28 @@
 
 namespace {
 
-using namespace tools::modelgen;
+using tools::modelgen::AddMaterialGroup;
+using tools::modelgen::BmpBytes;
+using tools::modelgen::Box;
+using tools::modelgen::Checks;
+using tools::modelgen::Coin;
+using tools::modelgen::Cone;
+using tools::modelgen::Disc;
+using tools::modelgen::Dome;
+using tools::modelgen::Gradient;
+using tools::modelgen::Grid;
+using tools::modelgen::Mesh;
+using tools::modelgen::MeshVertex;
+using tools::modelgen::NamedPart;
+using tools::modelgen::Octahedron;
+using tools::modelgen::Picture;
+using tools::modelgen::Rgb;
+using tools::modelgen::Ring;
+using tools::modelgen::SoftDot;
+using tools::modelgen::Streak;
+using tools::modelgen::TaperedBox;
+using tools::modelgen::Vec3;
+using tools::modelgen::Wall;
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec3 Cross(const Vec3& a, const Vec3& b)
