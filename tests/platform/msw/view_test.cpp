@@ -103,8 +103,14 @@ protected:
         event.motion.x = at.x;
         event.motion.y = at.y;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
+        press(at);
+    }
+
+    // A left button press and release at a point of the client area.
+    void press(POINT at)
+    {
         for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            event = SDL_Event{};
+            SDL_Event event{};
             event.type = type;
             event.button.windowID = windowId();
             event.button.button = SDL_BUTTON_LEFT;
@@ -196,17 +202,7 @@ TEST_F(MswView, MouseClicksGiveTheControlsNotifications)
 // before the click: the press's own position counts.
 TEST_F(MswView, ClickWithNoMotionBeforeItReachesTheControl)
 {
-    const POINT at = centreOf(dialog.start);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = windowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = at.x;
-        event.button.y = at.y;
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
-    }
-    frames(4);
+    press(centreOf(dialog.start));
     EXPECT_EQ(dialog.result, 1);
 }
 
