@@ -244,18 +244,23 @@ TEST_F(MswView, ClickOnATabSelectsItsPage)
     EXPECT_FALSE(IsWindowVisible(dialog.check));
 }
 
-// Keys typed on the dialog's window reach its keyboard: Tab moves the focus,
-// which the view marks, Space clicks the focused check box, Shift+Tab goes
-// back round to the last button and Enter presses it.
+// Keys typed on the dialog's window reach its keyboard: Tab moves the focus
+// (past the tabs and the combo box), which the view marks, Space clicks the
+// focused check box, Shift+Tab goes back round to the last button and Enter
+// presses it.
 TEST_F(MswView, KeysTypedOnTheWindowWorkItsControls)
 {
     const RECT check = clientRectOf(dialog.check);
     const int unmarked = darkPixels(check);
     type(SDLK_TAB);
+    type(SDLK_TAB);
+    type(SDLK_TAB);
     EXPECT_EQ(GetFocus(), dialog.check);
     EXPECT_GT(darkPixels(check), unmarked);
     type(SDLK_SPACE);
     EXPECT_TRUE(dialog.compress);
+    type(SDLK_TAB, true);
+    type(SDLK_TAB, true);
     type(SDLK_TAB, true);
     EXPECT_EQ(GetFocus(), dialog.cancel);
     type(SDLK_RETURN);
