@@ -82,40 +82,12 @@ TEST_F(Launcher, KeysToggleTheFocusedCheckBox)
     EXPECT_NE(iniText().find("videoCompress=0\r\nvideoNoFlip=1\r\nvideoCompatible=0\r\n"), std::string::npos);
 }
 
-// The pages and the mode list from the keyboard: each row's keys, the state
-// they leave (focus, page, the mode list's choice and whether it is open),
-// then the keys that end the dialog, its result and the mode it started
-// with.
+// The pages and the mode list from the keyboard, typed through the message
+// layer.
 TEST_F(Launcher, KeysReachThePagesAndTheLists)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
-    struct Case {
-        const char* name;
-        std::vector<Stroke> keys;
-        KeyState state;
-        std::vector<Stroke> end;
-        KOVRA_RESULT result;
-        uint32_t width;
-    };
-    const std::string dialog = "テストゲーム";
-    const Case cases[] = {
-        {"Ctrl+Tab shows the video page", {kNextPage}, {"tabs", 1, 0, false, dialog}, {kEnter}, KOV_OK, 1024},
-        {"Ctrl+PageDown twice the controller page", {kPageDown, kPageDown}, {"tabs", 2, -1, false, dialog}, {kEscape},
-            KOV_MSW_CLOSED, 0},
-        {"Ctrl+PageUp goes round to the last page", {kPageUp}, {"tabs", 2, -1, false, dialog}, {kEscape},
-            KOV_MSW_CLOSED, 0},
-        {"Right on the focused tabs", {kTab, kRight}, {"tabs", 1, 0, false, dialog}, {kEnter}, KOV_OK, 1024},
-        {"Tab reaches the adapter list", {kNextPage, kTab}, {"list 0", 1, 0, false, dialog}, {kEnter}, KOV_OK, 1024},
-        {"Down on the mode list chooses the next mode", {kNextPage, kTab, kTab, kDown},
-            {"list 1", 1, 1, false, dialog}, {kEnter}, KOV_OK, 800},
-        {"Alt+Down opens the mode list, Down moves its mark", {kNextPage, kTab, kTab, kOpenList, kDown, kDown},
-            {"list 1", 1, 0, true, dialog}, {kEnter, kEnter}, KOV_OK, 640},
-        {"Escape closes the open list alone", {kNextPage, kTab, kTab, kOpenList, kDown, kEscape},
-            {"list 1", 1, 0, false, dialog}, {kEnter}, KOV_OK, 1024},
-        {"Shift+Tab from the tabs to the cancel button", {kNextPage, kBackTab}, {"キャンセル", 1, 0, false, dialog},
-            {kSpace}, KOV_MSW_CLOSED, 0},
-    };
-    for (const Case& c : cases) {
+    for (const PageKeyCase& c : pageKeyCases()) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
         video = {};
@@ -139,40 +111,12 @@ TEST_F(Launcher, KeysReachThePagesAndTheLists)
     }
 }
 
-// The keyboard's setup sub-dialog from the keyboard: each row's keys after
-// the setup opened from the controller page, the state they leave, the keys
-// that end both dialogs, the launcher's result and the keyboard's type and
-// first key. A row may end in the capture of a key, which takes every key
-// as the key to assign and is left by mouse. Back on the launcher the focus
-// is on the keyboard's "設定" again, three Tabs before "ゲーム開始".
+// The keyboard's setup sub-dialog from the keyboard, typed through the
+// message layer; a capture is left by mouse once a key went down.
 TEST_F(ControllerLauncher, KeysWorkTheKeyboardSetup)
 {
-    struct Case {
-        const char* name;
-        std::vector<Stroke> keys;
-        KeyState state;
-        bool capture;
-        std::vector<Stroke> end;
-        KOVRA_RESULT result;
-        uint32_t type;
-        uint32_t firstKey;
-    };
     const std::string setup = "キーボードの設定";
-    const std::string dialog = "テストゲーム";
-    const Case cases[] = {
-        {"Escape cancels the setup, the focus back on its button", {kEscape}, {"設定", 1, -1, false, dialog}, false,
-            {kEscape}, KOV_MSW_CLOSED, 0, 0xCB},
-        {"Tab goes from OK to the type list", {kTab, kTab, kTab}, {"list 0", 1, 0, false, setup}, false,
-            {kEscape, kTab, kTab, kTab, kEnter}, KOV_OK, 0, 0xCB},
-        {"Down chooses the next type, Enter confirms", {kTab, kTab, kTab, kDown}, {"list 0", 1, 1, false, setup},
-            false, {kEnter, kTab, kTab, kTab, kEnter}, KOV_OK, 1, 0x1C},
-        {"Shift+Tab to the last grid button", {kBackTab}, {"視点", 1, 0, false, setup}, false, {kEscape, kEscape},
-            KOV_MSW_CLOSED, 0, 0xCB},
-        {"Enter on a grid button opens the capture, which takes no dialog keys",
-            {kTab, kTab, kTab, kTab, kEnter, kEscape, kTab, kEnter}, {"none", 1, 0, false, "ボタンの設定"}, true,
-            {kBackTab, kBackTab, kBackTab, kEnter, kTab, kTab, kTab, kEnter}, KOV_OK, 0, 0x10},
-    };
-    for (const Case& c : cases) {
+    for (const SetupKeyCase& c : setupKeyCases()) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
         input = {};
