@@ -9,7 +9,6 @@
 #include "platform/launcher/config_input_settings.h"
 #include "platform/launcher/config_input_text.h"
 #include "platform/msw/controls.h"
-#include "platform/msw/modal.h"
 #include "platform/msw/msw.h"
 
 #include <array>
@@ -189,7 +188,9 @@ void create(KOVRA_MSW_CONFIG_ASSIGN& assign, HWND window)
     };
 
     const int32_t bottomRow = client.bottom - m - buttonHeight;
-    assign.ok = control(0, WC_BUTTON, u"OK", 0, client.right - 2 * m - 2 * okWidth, bottomRow, okWidth, buttonHeight);
+    // The default button: Enter confirms, where the keys are not what the
+    // dialog captures.
+    assign.ok = control(0, WC_BUTTON, u"OK", BS_DEFPUSHBUTTON, client.right - 2 * m - 2 * okWidth, bottomRow, okWidth, buttonHeight);
     assign.cancel = control(0, WC_BUTTON, u"キャンセル", 0, client.right - m - okWidth, bottomRow, okWidth, buttonHeight);
     assign.prompt = control(0, WC_STATIC, prompt(assign).c_str(), 0, x, y, w, 5 * line);
     y += 5 * line;
@@ -323,7 +324,7 @@ void _inputAssignRun(KOVRA_MSW_CONFIG_SETUP& setup, uint32_t index)
     if (!window)
         return;
     SetWindowTextW(window, assign.isDeviceChoice() ? u"コントローラの設定" : u"ボタンの設定");
-    msw::runModal(window, setup.window);
+    _inputSubDialogRun(window, setup.window);
 }
 
 LRESULT _inputAssignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void* user)
@@ -345,6 +346,12 @@ LRESULT _inputAssignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_COMMAND:
         command(assign, reinterpret_cast<HWND>(lParam));
+        break;
+    case WM_GETDLGCODE:
+        // While it waits for a key, every key (Tab, Enter, Escape too) is the
+        // key to assign, not a key of the dialog.
+        if (assign.isKeyboard())
+            return DLGC_WANTALLKEYS;
         break;
     case WM_CLOSE:
         endCapture(assign);

@@ -1,4 +1,4 @@
-// Launcher: the setup sub-dialog of the keyboard or a pad, and the window both sub-dialogs are made in.
+// Launcher: the setup sub-dialog of the keyboard or a pad, and the window both sub-dialogs are made and run in.
 
 #include "platform/launcher/config_input_sub.h"
 
@@ -39,7 +39,8 @@ void create(KOVRA_MSW_CONFIG_SETUP& setup, HWND window)
     int32_t y = client.top + m;
 
     const int32_t bottomRow = client.bottom - m - buttonHeight;
-    setup.ok = control(setup, 0, WC_BUTTON, u"OK", WS_VISIBLE, client.right - 2 * m - 2 * okWidth, bottomRow, okWidth,
+    // The default button: Enter confirms.
+    setup.ok = control(setup, 0, WC_BUTTON, u"OK", WS_VISIBLE | BS_DEFPUSHBUTTON, client.right - 2 * m - 2 * okWidth, bottomRow, okWidth,
         buttonHeight);
     setup.cancel = control(setup, 0, WC_BUTTON, u"キャンセル", WS_VISIBLE, client.right - m - okWidth, bottomRow,
         okWidth, buttonHeight);
@@ -138,6 +139,15 @@ HWND _inputSubDialogCreate(int32_t clientWidth, int32_t clientHeight, const char
         0, KOV_MSW_CONFIG_CLASS, title, kSubDialogStyle, x, y, width, height, owner, nullptr, instance, &binding);
 }
 
+void _inputSubDialogRun(HWND window, HWND owner)
+{
+    const HWND focus = GetFocus();
+    SetFocus(nullptr);
+    msw::runModal(window, owner);
+    if (IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
+        SetFocus(focus);
+}
+
 void _inputSetupRun(uint32_t index, KOVRA_MSW_CONFIG& config)
 {
     if (!config.desc->input)
@@ -159,7 +169,7 @@ void _inputSetupRun(uint32_t index, KOVRA_MSW_CONFIG& config)
     const HWND window = _inputSubDialogCreate(width, height, title.data(), config.window, config.instance, binding);
     if (!window)
         return;
-    msw::runModal(window, config.window);
+    _inputSubDialogRun(window, config.window);
 }
 
 LRESULT _inputSetupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void* user)

@@ -83,3 +83,6 @@ void _inputAssignRefresh(KOVRA_MSW_CONFIG_ASSIGN& assign);
 // by `binding`; null when it cannot be made.
 HWND _inputSubDialogCreate(int32_t clientWidth, int32_t clientHeight, const char16_t* title, HWND owner,
     HINSTANCE instance, KOVRA_MSW_CONFIG_PROC& binding);
+// Runs a sub-dialog modal to `owner`. The keyboard focus leaves the owner's
+// control while it runs and comes back to it after.
+void _inputSubDialogRun(HWND window, HWND owner);

@@ -56,6 +56,11 @@ void notifyParent(HWND control, uint16_t code)
     SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
+bool keyHeld(WPARAM key)
+{
+    return GetKeyState(static_cast<int32_t>(key)) < 0;
+}
+
 } // namespace msw::detail
 
 namespace msw {
@@ -83,6 +88,8 @@ ControlSnapshot snapshotControl(HWND control)
         for (const detail::ComboState::Item& item : combo->items)
             snapshot.items.push_back(item.text);
         snapshot.selection = combo->selection;
+        snapshot.dropped = combo->dropped;
+        snapshot.highlight = combo->highlight;
     } else if (const auto tabs = std::dynamic_pointer_cast<detail::TabState>(state)) {
         snapshot.items = tabs->items;
         snapshot.selection = tabs->selection;
@@ -122,6 +129,13 @@ bool userChoose(HWND control, int32_t index)
     if (index < 0 || static_cast<size_t>(index) >= snapshot.items.size() || !reachable(control))
         return false;
     return PostMessageW(control, detail::kUserChoose, static_cast<WPARAM>(index), 0);
+}
+
+bool userDrop(HWND control, bool open)
+{
+    if (snapshotControl(control).kind != ControlKind::ComboBox || !reachable(control))
+        return false;
+    return PostMessageW(control, detail::kUserDrop, open ? 1 : 0, 0);
 }
 
 bool userClose(HWND window)

@@ -1,4 +1,4 @@
-// Window system: the tab control (its tabs, the selection with its notifications, the display area) and its row height.
+// Window system: the tab control (its tabs, the selection with its notifications and arrow keys, the display area) and its row height.
 
 #include "platform/msw/backend.h"
 #include "platform/msw/control_classes.h"
@@ -27,6 +27,33 @@ LRESULT notifyTabParent(HWND window, UINT code)
 {
     NMHDR header{window, static_cast<UINT_PTR>(GetDlgCtrlID(window)), code};
     return SendMessageW(GetParent(window), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// A new page from the user, by mouse or key: the parent may refuse it.
+void select(HWND window, TabState& tabs, int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= tabs.items.size() || index == tabs.selection
+        || !IsWindowEnabled(window))
+        return;
+    if (notifyTabParent(window, TCN_SELCHANGING) != 0)
+        return;
+    tabs.selection = index;
+    notifyTabParent(window, TCN_SELCHANGE);
+}
+
+// The arrows go to the neighbouring tab; there is none past either end.
+int32_t neighbour(WPARAM key, int32_t selection)
+{
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP:
+        return selection - 1;
+    case VK_RIGHT:
+    case VK_DOWN:
+        return selection + 1;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
@@ -79,12 +106,13 @@ LRESULT tabProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case kUserChoose:
-        if (wParam >= tabs.items.size() || static_cast<int32_t>(wParam) == tabs.selection || !IsWindowEnabled(window))
-            return 0;
-        if (notifyTabParent(window, TCN_SELCHANGING) != 0)
-            return 0;
-        tabs.selection = static_cast<int32_t>(wParam);
-        notifyTabParent(window, TCN_SELCHANGE);
+        if (wParam < tabs.items.size())
+            select(window, tabs, static_cast<int32_t>(wParam));
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        select(window, tabs, neighbour(wParam, tabs.selection));
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -34,7 +34,11 @@ constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr uint16_t BN_CLICKED = 0;
 
-// Combo box
+// Combo box. Focused, the arrows, Home and End change its selection (with
+// the CBN_SELCHANGE a choice by mouse sends); Alt+Down, Alt+Up or F4 open its
+// list, in which the same keys move the mark, Enter (or the opening keys)
+// takes it and Escape closes the list alone. The list also closes, without
+// a choice, when the combo box loses the focus, is hidden or is disabled.
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr UINT CB_ADDSTRING = 0x0143;
 constexpr UINT CB_DELETESTRING = 0x0144;
@@ -45,8 +49,11 @@ constexpr UINT CB_GETLBTEXTLEN = 0x0149;
 constexpr UINT CB_INSERTSTRING = 0x014A;
 constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_SETCURSEL = 0x014E;
+// Opens (wParam 1) or closes the list; closing keeps the selection.
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr LRESULT CB_ERR = -1;
 constexpr uint16_t CBN_SELCHANGE = 1;
 
@@ -56,7 +63,8 @@ constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
 
-// Tab control
+// Tab control. Focused, the arrows show the neighbouring page (with the
+// notifications of a click on its tab).
 constexpr UINT TCM_GETITEMCOUNT = 0x1304;
 constexpr UINT TCM_GETCURSEL = 0x130B;
 constexpr UINT TCM_SETCURSEL = 0x130C;
@@ -78,6 +86,8 @@ struct ControlSnapshot {
     bool checked = false;
     std::vector<std::u16string> items; // combo box or tab control
     int32_t selection = -1;
+    bool dropped = false;   // a combo box's list is open
+    int32_t highlight = -1; // the item marked in the open list
     bool focused = false;
     bool defaultButton = false; // a BS_DEFPUSHBUTTON
 };
@@ -92,8 +102,12 @@ int32_t tabRowHeight();
 // top-level window is: input never reaches those.
 bool userClick(HWND control);
 // Chooses item `index` of a combo box or tab control: a change notifies the
-// parent (CBN_SELCHANGE, or TCN_SELCHANGING and TCN_SELCHANGE).
+// parent (CBN_SELCHANGE, or TCN_SELCHANGING and TCN_SELCHANGE). A combo
+// box's open list closes.
 bool userChoose(HWND control, int32_t index);
+// Opens a combo box's list, giving the combo box the keyboard focus, or
+// closes it without a choice.
+bool userDrop(HWND control, bool open);
 // The close box of a top-level window: WM_SYSCOMMAND with SC_CLOSE.
 bool userClose(HWND window);
 // A key pressed (`down`) or released while a top-level window has the

@@ -1,5 +1,6 @@
-// Window system: the keyboard of a dialog (Tab, Enter, Escape, Space), and user keys posted to the focused window.
+// Window system: the keyboard of a dialog (focus, pages, Enter, Escape, Space), and user keys posted to the focused window.
 
+#include "platform/msw/control_classes.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"
@@ -47,22 +48,29 @@ std::vector<HWND> controlsOf(HWND dialog)
     return controls;
 }
 
-bool isButton(const msw::ControlSnapshot& snapshot)
+bool isButton(msw::ControlKind kind)
 {
-    return snapshot.kind == msw::ControlKind::PushButton || snapshot.kind == msw::ControlKind::CheckBox;
+    return kind == msw::ControlKind::PushButton || kind == msw::ControlKind::CheckBox;
 }
 
-// A push button or check box of the dialog that input reaches.
-bool takesFocus(HWND control, HWND dialog)
+// Every control that takes input has a stop in the focus order: buttons,
+// check boxes, combo boxes and tab controls.
+bool takesFocus(msw::ControlKind kind)
 {
-    return control != dialog && within(control, dialog) && isButton(msw::snapshotControl(control))
-        && msw::reachable(control);
+    return isButton(kind) || kind == msw::ControlKind::ComboBox || kind == msw::ControlKind::TabControl;
+}
+
+// A control of the dialog that input reaches, of a kind `accepts` takes.
+bool focusable(HWND control, HWND dialog, bool (*accepts)(msw::ControlKind))
+{
+    return control && control != dialog && within(control, dialog)
+        && accepts(msw::snapshotControl(control).kind) && msw::reachable(control);
 }
 
 void moveFocus(HWND dialog, bool backwards)
 {
     std::vector<HWND> stops = controlsOf(dialog);
-    std::erase_if(stops, [&](HWND control) { return !takesFocus(control, dialog); });
+    std::erase_if(stops, [&](HWND control) { return !focusable(control, dialog, takesFocus); });
     if (stops.empty())
         return;
     const auto count = static_cast<ptrdiff_t>(stops.size());
@@ -75,16 +83,43 @@ void moveFocus(HWND dialog, bool backwards)
     SetFocus(stops[static_cast<size_t>(next)]);
 }
 
+// Ctrl+Tab and its kin: the dialog's tab control shows the next or previous
+// page, round from the last to the first, as a click on that tab would.
+// The focus, unless it is on a control the new page still shows, goes to
+// the tab control, so that the keys go on working the dialog.
+void turnPage(HWND dialog, bool backwards)
+{
+    const std::vector<HWND> controls = controlsOf(dialog);
+    const auto tab = std::find_if(controls.begin(), controls.end(), [&](HWND control) {
+        return msw::snapshotControl(control).kind == msw::ControlKind::TabControl && msw::reachable(control);
+    });
+    if (tab == controls.end())
+        return;
+    const auto count = static_cast<int32_t>(SendMessageW(*tab, TCM_GETITEMCOUNT, 0, 0));
+    if (count < 2)
+        return;
+    const auto selection = static_cast<int32_t>(SendMessageW(*tab, TCM_GETCURSEL, 0, 0));
+    const int32_t next = (std::max(selection, 0) + (backwards ? count - 1 : 1)) % count;
+    SendMessageW(*tab, msw::detail::kUserChoose, static_cast<WPARAM>(next), 0);
+    if (!focusable(GetFocus(), dialog, takesFocus))
+        SetFocus(*tab);
+}
+
 void click(HWND button)
 {
     SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool isPushButton(msw::ControlKind kind)
+{
+    return kind == msw::ControlKind::PushButton;
 }
 
 // Enter: the focused push button, else the dialog's default one.
 void pressDefault(HWND dialog)
 {
     const HWND focus = GetFocus();
-    if (takesFocus(focus, dialog) && msw::snapshotControl(focus).kind == msw::ControlKind::PushButton) {
+    if (focusable(focus, dialog, isPushButton)) {
         click(focus);
         return;
     }
@@ -96,19 +131,37 @@ void pressDefault(HWND dialog)
     }
 }
 
+bool turnsPage(WPARAM key)
+{
+    return msw::detail::keyHeld(VK_CONTROL) && (key == VK_TAB || key == VK_PRIOR || key == VK_NEXT);
+}
+
+bool turnsBack(WPARAM key)
+{
+    return key == VK_PRIOR || (key == VK_TAB && msw::detail::keyHeld(VK_SHIFT));
+}
+
 } // namespace
 
 bool IsDialogMessageW(HWND dialog, MSG* message)
 {
     if (!message || message->message != WM_KEYDOWN || !IsWindow(dialog) || !within(message->hwnd, dialog))
         return false;
+    const WPARAM key = message->wParam;
+    const LRESULT wanted = SendMessageW(message->hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(message));
+    if (wanted & DLGC_WANTALLKEYS)
+        return false;
+    if (turnsPage(key)) {
+        turnPage(dialog, turnsBack(key));
+        return true;
+    }
     const bool repeat = (HIWORD(static_cast<uintptr_t>(message->lParam)) & KF_REPEAT) != 0;
-    switch (message->wParam) {
+    switch (key) {
     case VK_TAB:
-        moveFocus(dialog, GetKeyState(static_cast<int32_t>(VK_SHIFT)) < 0);
+        moveFocus(dialog, msw::detail::keyHeld(VK_SHIFT));
         return true;
     case VK_SPACE:
-        if (!repeat && takesFocus(GetFocus(), dialog))
+        if (!repeat && focusable(GetFocus(), dialog, isButton))
             click(GetFocus());
         return true;
     case VK_RETURN:
@@ -120,6 +173,7 @@ bool IsDialogMessageW(HWND dialog, MSG* message)
             SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     default:
+        // Arrows and the other keys go to the focused control.
         return false;
     }
 }

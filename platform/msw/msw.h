@@ -104,12 +104,18 @@ HWND GetFocus();
 int16_t GetKeyState(int32_t key);
 // The keyboard of a dialog, for its message loop to call before dispatching
 // a message; true when it took the message, which is then not dispatched.
-// It takes the key-downs (not their auto-repeats, but for Tab's) that reach
-// the dialog or one of its controls: Tab and Shift+Tab move the focus
-// forwards and backwards through the push buttons and check boxes that take
-// input, in creation order, depth first; Space clicks the focused one; Enter
+// It takes the key-downs (not their auto-repeats, but for Tab's and the
+// page keys') that reach the dialog or one of its controls, unless the
+// window they go to asks for them (WM_GETDLGCODE answering
+// DLGC_WANTALLKEYS): Tab and Shift+Tab move the focus forwards and backwards
+// through the controls that take input (push buttons, check boxes, combo
+// boxes, tab controls) and that input reaches, in creation order, depth
+// first; Ctrl+Tab or Ctrl+PageDown and Ctrl+Shift+Tab or Ctrl+PageUp show
+// the next and previous page of the dialog's first tab control, round from
+// the last to the first; Space clicks the focused button or check box; Enter
 // clicks the focused push button, else the default one (BS_DEFPUSHBUTTON);
-// Escape is the dialog's close box (WM_SYSCOMMAND with SC_CLOSE).
+// Escape is the dialog's close box (WM_SYSCOMMAND with SC_CLOSE). Other keys
+// (the arrows) go on to the focused control.
 bool IsDialogMessageW(HWND dialog, MSG* message);
 
 HWND SetCapture(HWND window);

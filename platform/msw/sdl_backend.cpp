@@ -354,6 +354,10 @@ void SdlBackend::handleWindowEvent(HWND window, const SDL_WindowEvent& event)
             SetActiveWindow(window);
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // The keys let go elsewhere (Alt+Tab's Alt) never come here: the
+        // dialog's keyboard must not see them held when the window is back.
+        if (natives_.at(window).painted)
+            releaseModifiers(window);
         detail::deactivate(window);
         return;
     case SDL_WINDOWEVENT_MOVED:
@@ -369,31 +373,65 @@ void SdlBackend::handleWindowEvent(HWND window, const SDL_WindowEvent& event)
     }
 }
 
-void SdlBackend::postKey(HWND window, const SDL_KeyboardEvent& event)
+namespace {
+
+// The virtual key of an SDL key the dialogs' keyboard uses, or 0.
+WPARAM dialogKey(SDL_Keycode key)
 {
-    WPARAM key = 0;
-    switch (event.keysym.sym) {
+    switch (key) {
     case SDLK_TAB:
-        key = VK_TAB;
-        break;
+        return VK_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        key = VK_RETURN;
-        break;
+        return VK_RETURN;
     case SDLK_ESCAPE:
-        key = VK_ESCAPE;
-        break;
+        return VK_ESCAPE;
     case SDLK_SPACE:
-        key = VK_SPACE;
-        break;
+        return VK_SPACE;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-        key = VK_SHIFT;
-        break;
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_F4:
+        return VK_F4;
     default:
-        return;
+        return 0;
     }
-    userKey(window, key, event.type == SDL_KEYDOWN, event.repeat != 0);
+}
+
+} // namespace
+
+void SdlBackend::postKey(HWND window, const SDL_KeyboardEvent& event)
+{
+    if (const WPARAM key = dialogKey(event.keysym.sym))
+        userKey(window, key, event.type == SDL_KEYDOWN, event.repeat != 0);
+}
+
+void SdlBackend::releaseModifiers(HWND window)
+{
+    for (const WPARAM key : {VK_SHIFT, VK_CONTROL, VK_MENU})
+        userKey(window, key, false);
 }
 
 void SdlBackend::postMouse(HWND window, const SDL_Event& event)

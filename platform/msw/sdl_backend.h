@@ -25,8 +25,10 @@ namespace msw {
 // goes to the painter for its windows and becomes WM_MOUSEMOVE,
 // WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled windows get no
 // input. Key events reach the input layer through its own event watch; on
-// the painter's windows (dialogs) Tab, Enter, Escape, Space and Shift also
-// become WM_KEYDOWN and WM_KEYUP, for the dialogs' keyboard. A native window
+// the painter's windows (dialogs) the keys of the dialogs' keyboard (Tab,
+// Enter, Escape, Space, the arrows, Home, End, Page Up, Page Down, F4,
+// Shift, Ctrl and Alt) also become WM_KEYDOWN and WM_KEYUP; when such a
+// window loses the focus, Shift, Ctrl and Alt go up. A native window
 // that the window system destroyed behind our back (X11 reports it through
 // SDL_SYSWMEVENT, see watchX11Display) ends the session as SDL_QUIT does.
 class SdlBackend final : public Backend {
@@ -78,6 +80,7 @@ private:
     void endSession();
     void handleWindowEvent(HWND window, const SDL_WindowEvent& event);
     void postKey(HWND window, const SDL_KeyboardEvent& event);
+    void releaseModifiers(HWND window);
     void postMouse(HWND window, const SDL_Event& event);
     HWND windowOf(uint32_t id) const;
     bool anyPaintedVisible() const;

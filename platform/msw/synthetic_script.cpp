@@ -102,14 +102,26 @@ SyntheticScript& SyntheticScript::close(const char16_t* title)
 
 SyntheticScript& SyntheticScript::key(WPARAM key, bool shift)
 {
+    return this->key(key, shift ? std::vector<WPARAM>{VK_SHIFT} : std::vector<WPARAM>{});
+}
+
+SyntheticScript& SyntheticScript::key(WPARAM key, std::vector<WPARAM> held)
+{
+    std::string reason = "press key " + std::to_string(key);
+    for (const WPARAM modifier : held)
+        reason += " with key " + std::to_string(modifier);
     return then(
-        [key, shift] {
+        [key, held] {
             const HWND window = GetActiveWindow();
-            bool posted = !shift || userKey(window, VK_SHIFT, true);
+            bool posted = true;
+            for (const WPARAM modifier : held)
+                posted = posted && userKey(window, modifier, true);
             posted = posted && userKey(window, key, true) && userKey(window, key, false);
-            return posted && (!shift || userKey(window, VK_SHIFT, false));
+            for (auto it = held.rbegin(); it != held.rend(); ++it)
+                posted = posted && userKey(window, *it, false);
+            return posted;
         },
-        "press key " + std::to_string(key) + (shift ? " with Shift" : ""));
+        reason);
 }
 
 SyntheticScript& SyntheticScript::advance(uint32_t milliseconds)

@@ -40,6 +40,9 @@ public:
     // A key pressed and released on the active window, with Shift held
     // round it when `shift`.
     SyntheticScript& key(WPARAM key, bool shift = false);
+    // A key pressed and released with the `held` keys (Ctrl, Alt, Shift)
+    // pressed before it and released after it.
+    SyntheticScript& key(WPARAM key, std::vector<WPARAM> held);
     SyntheticScript& advance(uint32_t milliseconds);
     // Any other step; false reports `reason`.
     SyntheticScript& then(std::function<bool()> step, std::string reason);

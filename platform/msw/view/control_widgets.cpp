@@ -112,30 +112,39 @@ void drawCheckBox(HWND control, const ControlSnapshot& snapshot, const ImVec2& t
     }
 }
 
+// The box, one line high at the top of the rectangle (which also holds the
+// dropped-down list): the chosen item's text and the arrow that opens the
+// list.
 void drawCombo(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size, bool enabled,
-    std::vector<UserAction>& actions)
+    std::vector<UserAction>& actions, std::vector<OpenList>& lists, ImDrawList& list, const ImVec2& screen)
 {
-    // The rectangle includes the dropped-down list; the box is one line.
-    ImGui::SetCursorPos(topLeft);
-    ImGui::SetNextItemWidth(size.x);
+    const float boxHeight = std::min(ImGui::GetFrameHeight(), size.y);
+    ImU32 face = kFace;
+    if (hitArea("combo", topLeft, ImVec2(size.x, boxHeight), face) && enabled)
+        actions.push_back(UserAction{UserAction::Kind::OpenList, control, 0});
+    const ImVec2 boxEnd(screen.x + size.x, screen.y + boxHeight);
+    list.AddRectFilled(screen, boxEnd, enabled ? kField : kTabBack);
+    list.AddRect(screen, boxEnd, kBorder);
+    const ImVec2 arrowTop(boxEnd.x - boxHeight, screen.y);
+    list.AddRectFilled(ImVec2(arrowTop.x + 1, arrowTop.y + 1), ImVec2(boxEnd.x - 1, boxEnd.y - 1), enabled ? face : kFace);
+    const float third = boxHeight / 3;
+    list.AddTriangleFilled(ImVec2(arrowTop.x + third, arrowTop.y + third * 1.25f),
+        ImVec2(boxEnd.x - third, arrowTop.y + third * 1.25f), ImVec2(arrowTop.x + boxHeight / 2, boxEnd.y - third),
+        textColour(enabled));
     const bool hasSelection = snapshot.selection >= 0 && static_cast<size_t>(snapshot.selection) < snapshot.items.size();
-    const std::string preview = hasSelection ? utf8Lines(snapshot.items[static_cast<size_t>(snapshot.selection)]) : "";
-    ImGui::BeginDisabled(!enabled);
-    if (ImGui::BeginCombo("##combo", preview.c_str())) {
-        for (size_t item = 0; item < snapshot.items.size(); ++item) {
-            ImGui::PushID(static_cast<int>(item));
-            const bool selected = static_cast<int32_t>(item) == snapshot.selection;
-            // The item's text goes where the item starts, inside the list's
-            // padding; its highlight reaches half a spacing further out.
-            const ImVec2 at = ImGui::GetCursorScreenPos();
-            if (ImGui::Selectable("##item", selected, 0, ImVec2(0, ImGui::GetTextLineHeight())))
-                actions.push_back(UserAction{UserAction::Kind::Choose, control, static_cast<int32_t>(item)});
-            drawText(*ImGui::GetWindowDrawList(), at, utf8Lines(snapshot.items[item]), kText);
-            ImGui::PopID();
-        }
-        ImGui::EndCombo();
+    if (hasSelection) {
+        drawText(list, ImVec2(screen.x + kPad, screen.y + (boxHeight - ImGui::GetFontSize()) / 2),
+            utf8Lines(snapshot.items[static_cast<size_t>(snapshot.selection)]), textColour(enabled));
     }
-    ImGui::EndDisabled();
+    if (snapshot.focused && enabled)
+        drawFocusMark(list, plus(screen, ImVec2(2, 2)), ImVec2(arrowTop.x - 1, boxEnd.y - 2));
+    if (snapshot.dropped && enabled) {
+        const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+        const float wanted = rowHeight * static_cast<float>(std::max<size_t>(snapshot.items.size(), 1)) + 2 * kPad;
+        const float room = std::max(size.y - boxHeight, rowHeight + 2 * kPad);
+        lists.push_back(
+            OpenList{control, snapshot, ImVec2(screen.x, screen.y + boxHeight), ImVec2(size.x, std::min(wanted, room))});
+    }
 }
 
 void drawEdit(const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size, bool enabled)
@@ -175,7 +184,12 @@ void drawTabs(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLe
         list.AddRect(tabTop, ImVec2(tabEnd.x, tabEnd.y + (selected ? 1.0f : 0.0f)), kBorder);
         if (selected)
             list.AddLine(ImVec2(tabTop.x + 1, tabEnd.y - 1), ImVec2(tabEnd.x - 1, tabEnd.y - 1), kTabBack);
-        drawText(list, ImVec2(tabTop.x + 2 * kPad, tabTop.y + (row - ImGui::GetFontSize()) / 2), label, textColour(enabled));
+        const ImVec2 labelAt(tabTop.x + 2 * kPad, tabTop.y + (row - ImGui::GetFontSize()) / 2);
+        drawText(list, labelAt, label, textColour(enabled));
+        if (selected && snapshot.focused && enabled) {
+            drawFocusMark(list, ImVec2(labelAt.x - 2, tabTop.y + 2),
+                ImVec2(labelAt.x + width - 4 * kPad + 2, tabEnd.y - 1));
+        }
         x += width;
     }
 }
@@ -183,7 +197,7 @@ void drawTabs(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLe
 } // namespace
 
 void drawControl(HWND control, const ControlSnapshot& snapshot, const ImVec2& topLeft, const ImVec2& size,
-    bool enabled, std::vector<UserAction>& actions)
+    bool enabled, std::vector<UserAction>& actions, std::vector<OpenList>& lists)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const ImVec2 screen = plus(ImGui::GetWindowPos(), topLeft);
@@ -200,7 +214,7 @@ void drawControl(HWND control, const ControlSnapshot& snapshot, const ImVec2& to
         drawCheckBox(control, snapshot, topLeft, size, enabled, actions, list, screen);
         break;
     case ControlKind::ComboBox:
-        drawCombo(control, snapshot, topLeft, size, enabled, actions);
+        drawCombo(control, snapshot, topLeft, size, enabled, actions, lists, list, screen);
         break;
     case ControlKind::Edit:
         drawEdit(snapshot, topLeft, size, enabled);
@@ -213,6 +227,52 @@ void drawControl(HWND control, const ControlSnapshot& snapshot, const ImVec2& to
     }
     list.PopClipRect();
     ImGui::PopID();
+}
+
+void drawOpenLists(const std::vector<OpenList>& lists, std::vector<UserAction>& actions)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    bool pressedOnAList = false;
+    for (const OpenList& open : lists) {
+        const ImVec2 end = plus(open.topLeft, open.size);
+        pressedOnAList = pressedOnAList || ImGui::IsMouseHoveringRect(open.topLeft, end, false);
+        ImGui::SetNextWindowPos(open.topLeft);
+        ImGui::SetNextWindowSize(open.size);
+        ImGui::PushID(open.control);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPad, kPad));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Border, kText);
+        // The list hides what lies under it, as the controls it stands for do.
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, kField);
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove
+            | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
+        if (ImGui::Begin("##list", nullptr, flags)) {
+            // The marked item is scrolled into sight when it changes.
+            ImGuiStorage& storage = *ImGui::GetStateStorage();
+            const ImGuiID shown = ImGui::GetID("shown");
+            const bool markMoved = ImGui::IsWindowAppearing() || storage.GetInt(shown, -2) != open.snapshot.highlight;
+            storage.SetInt(shown, open.snapshot.highlight);
+            for (size_t item = 0; item < open.snapshot.items.size(); ++item) {
+                ImGui::PushID(static_cast<int>(item));
+                const bool marked = static_cast<int32_t>(item) == open.snapshot.highlight;
+                const ImVec2 at = ImGui::GetCursorScreenPos();
+                if (ImGui::Selectable("##item", marked, 0, ImVec2(0, ImGui::GetTextLineHeight())))
+                    actions.push_back(UserAction{UserAction::Kind::Choose, open.control, static_cast<int32_t>(item)});
+                if (marked && markMoved)
+                    ImGui::SetScrollHereY();
+                drawText(*ImGui::GetWindowDrawList(), at, utf8Lines(open.snapshot.items[item]), kText);
+                ImGui::PopID();
+            }
+        }
+        ImGui::End();
+        ImGui::PopStyleColor(2);
+        ImGui::PopStyleVar(2);
+        ImGui::PopID();
+    }
+    if (io.MouseClicked[0] && !pressedOnAList) {
+        for (const OpenList& open : lists)
+            actions.push_back(UserAction{UserAction::Kind::CloseList, open.control, 0});
+    }
 }
 
 } // namespace msw::view

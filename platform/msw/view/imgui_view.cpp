@@ -53,7 +53,8 @@ std::vector<Child> childrenOf(HWND window)
     return children;
 }
 
-void drawChildren(HWND parent, const ImVec2& clientOrigin, bool enabled, std::vector<UserAction>& actions)
+void drawChildren(HWND parent, const ImVec2& clientOrigin, bool enabled, std::vector<UserAction>& actions,
+    std::vector<OpenList>& lists)
 {
     for (const Child& child : childrenOf(parent)) {
         if (!child.visible)
@@ -63,11 +64,23 @@ void drawChildren(HWND parent, const ImVec2& clientOrigin, bool enabled, std::ve
         const ImVec2 size(static_cast<float>(child.rect.right - child.rect.left),
             static_cast<float>(child.rect.bottom - child.rect.top));
         const bool childEnabled = enabled && child.enabled;
-        drawControl(child.window, snapshotControl(child.window), topLeft, size, childEnabled, actions);
+        drawControl(child.window, snapshotControl(child.window), topLeft, size, childEnabled, actions, lists);
         drawChildren(child.window,
             ImVec2(topLeft.x + static_cast<float>(child.insets.left), topLeft.y + static_cast<float>(child.insets.top)),
-            childEnabled, actions);
+            childEnabled, actions, lists);
     }
+}
+
+// Whether a visible combo box of the window has its list open.
+bool listOpen(HWND window)
+{
+    for (const Child& child : childrenOf(window)) {
+        if (!child.visible)
+            continue;
+        if (snapshotControl(child.window).dropped || listOpen(child.window))
+            return true;
+    }
+    return false;
 }
 
 void styleDialogs()
@@ -82,9 +95,6 @@ void styleDialogs()
     style.FramePadding = ImVec2(4, 2);
     style.Colors[ImGuiCol_WindowBg] = ImGui::ColorConvertU32ToFloat4(kBackground);
     style.Colors[ImGuiCol_Text] = ImVec4(0, 0, 0, 1);
-    style.Colors[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
-    // An open list hides what lies under it, as the controls it stands for do.
-    style.Colors[ImGuiCol_PopupBg] = ImVec4(1, 1, 1, 1);
 }
 
 } // namespace
@@ -243,14 +253,24 @@ void ImguiView::paint(HWND window)
     feedInput(surface);
 
     std::vector<UserAction> actions;
+    std::vector<OpenList> lists;
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove
         | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
-    if (ImGui::Begin("client", nullptr, flags))
-        drawChildren(window, ImVec2(0, 0), true, actions);
+    // While a list is open the controls take no mouse input, as they look:
+    // a press beside the list only closes it.
+    const bool controlsInert = listOpen(window);
+    if (ImGui::Begin("client", nullptr, flags)) {
+        ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+        ImGui::BeginDisabled(controlsInert);
+        drawChildren(window, ImVec2(0, 0), true, actions, lists);
+        ImGui::EndDisabled();
+        ImGui::PopStyleVar();
+    }
     ImGui::End();
+    drawOpenLists(lists, actions);
     ImGui::Render();
 
     SDL_SetRenderDrawColor(surface.renderer, 240, 240, 240, 255);
@@ -265,10 +285,18 @@ void ImguiView::paint(HWND window)
     if (!IsWindowEnabled(window))
         actions.clear();
     for (const UserAction& action : actions) {
-        if (action.kind == UserAction::Kind::Click)
+        switch (action.kind) {
+        case UserAction::Kind::Click:
             userClick(action.control);
-        else
+            break;
+        case UserAction::Kind::Choose:
             userChoose(action.control, action.index);
+            break;
+        case UserAction::Kind::OpenList:
+        case UserAction::Kind::CloseList:
+            userDrop(action.control, action.kind == UserAction::Kind::OpenList);
+            break;
+        }
     }
 }
 

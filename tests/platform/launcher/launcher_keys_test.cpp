@@ -1,4 +1,6 @@
 #include "launcher_fixture.h"
+#include "launcher_input_fixture.h"
+#include "launcher_keys.h"
 
 #include "platform/msw/controls.h"
 #include "platform/win/msw_result.h"
@@ -10,34 +12,30 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Key {
-    WPARAM key;
-    bool shift;
-};
+// The keys of a row, typed by the scripted user on the active window.
+void typeAll(msw::SyntheticScript& user, const std::vector<Stroke>& strokes)
+{
+    for (const Stroke& stroke : strokes)
+        user.key(stroke.key, stroke.held);
+}
 
-constexpr Key kTab{VK_TAB, false};
-constexpr Key kBackTab{VK_TAB, true};
-constexpr Key kSpace{VK_SPACE, false};
-constexpr Key kEnter{VK_RETURN, false};
-constexpr Key kEscape{VK_ESCAPE, false};
-
-// On the first tab the keyboard reaches the two buttons below the tabs:
-// Enter presses the default one ("ゲーム開始") unless a push button has the
-// focus, Escape is the close box, Tab and Shift+Tab go round the buttons.
+// On the first tab the keyboard reaches the tabs and the two buttons below
+// them: Enter presses the default one ("ゲーム開始") unless a push button has
+// the focus, Escape is the close box, Tab and Shift+Tab go round.
 TEST_F(Launcher, KeysStartOrCancelTheDialog)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
     struct Case {
         const char* name;
-        std::vector<Key> keys;
+        std::vector<Stroke> keys;
         KOVRA_RESULT result;
     };
     const Case cases[] = {
         {"Enter", {kEnter}, KOV_OK},
         {"Escape", {kEscape}, KOV_MSW_CLOSED},
-        {"Tab to the start button, Enter", {kTab, kEnter}, KOV_OK},
-        {"Tab twice to the cancel button, Enter", {kTab, kTab, kEnter}, KOV_MSW_CLOSED},
-        {"Tab round to the start button, Space", {kTab, kTab, kTab, kSpace}, KOV_OK},
+        {"Tab past the tabs to the start button, Enter", {kTab, kTab, kEnter}, KOV_OK},
+        {"Tab on to the cancel button, Enter", {kTab, kTab, kTab, kEnter}, KOV_MSW_CLOSED},
+        {"Tab round to the start button, Space", {kTab, kTab, kTab, kTab, kTab, kSpace}, KOV_OK},
         {"Shift+Tab to the cancel button, Space", {kBackTab, kSpace}, KOV_MSW_CLOSED},
         {"Shift+Tab round to the start button, Enter", {kBackTab, kBackTab, kEnter}, KOV_OK},
         {"Space without a focus does nothing, Escape", {kSpace, kEscape}, KOV_MSW_CLOSED},
@@ -46,8 +44,7 @@ TEST_F(Launcher, KeysStartOrCancelTheDialog)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
         user().then([&] { return watching->everShown; }, "see the dialog shown");
-        for (const Key& key : c.keys)
-            user().key(key.key, key.shift);
+        typeAll(user(), c.keys);
         EXPECT_EQ(run(), c.result);
         EXPECT_EQ(failures, Strings{});
         EXPECT_TRUE(user().finished());
@@ -55,8 +52,8 @@ TEST_F(Launcher, KeysStartOrCancelTheDialog)
     }
 }
 
-// On the video tab the check boxes come first: Space toggles the focused one,
-// and Enter on a check box still starts.
+// On the video tab the check boxes follow the tabs and the two lists: Space
+// toggles the focused one, and Enter on a check box still starts.
 TEST_F(Launcher, KeysToggleTheFocusedCheckBox)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
@@ -65,6 +62,9 @@ TEST_F(Launcher, KeysToggleTheFocusedCheckBox)
     };
     user()
         .choose(WC_TABCONTROL, nullptr, 0, 1)
+        .key(VK_TAB)
+        .key(VK_TAB)
+        .key(VK_TAB)
         .key(VK_TAB)
         .then(focusIs(u"テクスチャの圧縮を行う"), "see the compression box focused")
         .key(VK_SPACE)
@@ -80,6 +80,71 @@ TEST_F(Launcher, KeysToggleTheFocusedCheckBox)
     EXPECT_EQ(failures, Strings{});
     EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID | KOV_MSW_VIDEO_NO_FLIP);
     EXPECT_NE(iniText().find("videoCompress=0\r\nvideoNoFlip=1\r\nvideoCompatible=0\r\n"), std::string::npos);
+}
+
+// The pages and the mode list from the keyboard, typed through the message
+// layer.
+TEST_F(Launcher, KeysReachThePagesAndTheLists)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    for (const PageKeyCase& c : pageKeyCases()) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
+        video = {};
+        KeyState seen;
+        user().then([&] { return watching->everShown; }, "see the dialog shown");
+        typeAll(user(), c.keys);
+        user().then(
+            [&] {
+                seen = keyState(1);
+                return true;
+            },
+            "look");
+        typeAll(user(), c.end);
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(failures, Strings{});
+        EXPECT_TRUE(user().finished());
+        EXPECT_EQ(seen, c.state);
+        if (c.result == KOV_OK) {
+            EXPECT_EQ(video.mode.width, c.width);
+        }
+    }
+}
+
+// The keyboard's setup sub-dialog from the keyboard, typed through the
+// message layer; a capture is left by mouse once a key went down.
+TEST_F(ControllerLauncher, KeysWorkTheKeyboardSetup)
+{
+    const std::string setup = "キーボードの設定";
+    for (const SetupKeyCase& c : setupKeyCases()) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
+        input = {};
+        KeyState seen;
+        typeAll(user(), {kNextPage, kTab, kSpace});
+        user().then([&] { return focusName() == "none" && keyState(0).window == setup; }, "see the setup open");
+        typeAll(user(), c.keys);
+        user().then(
+            [&] {
+                seen = keyState(0);
+                return true;
+            },
+            "look");
+        if (c.capture) {
+            tick();
+            step([&] { driver->keys[0x10] = 0x80; });
+            tick();
+            user().click(WC_BUTTON, u"OK");
+        }
+        typeAll(user(), c.end);
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(failures, Strings{});
+        EXPECT_TRUE(user().finished());
+        EXPECT_EQ(seen, c.state);
+        EXPECT_EQ(input.keyboardType, c.type);
+        EXPECT_EQ(input.keyboardKeys[0], c.firstKey);
+        driver->keys[0x10] = 0;
+    }
 }
 
 } // namespace

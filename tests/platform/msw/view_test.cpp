@@ -244,23 +244,58 @@ TEST_F(MswView, ClickOnATabSelectsItsPage)
     EXPECT_FALSE(IsWindowVisible(dialog.check));
 }
 
-// Keys typed on the dialog's window reach its keyboard: Tab moves the focus,
-// which the view marks, Space clicks the focused check box, Shift+Tab goes
-// back round to the last button and Enter presses it.
+// Keys typed on the dialog's window reach its keyboard: Tab moves the focus
+// (past the tabs and the combo box), which the view marks, Space clicks the
+// focused check box, Shift+Tab goes back round to the last button and Enter
+// presses it.
 TEST_F(MswView, KeysTypedOnTheWindowWorkItsControls)
 {
     const RECT check = clientRectOf(dialog.check);
     const int unmarked = darkPixels(check);
+    type(SDLK_TAB);
+    type(SDLK_TAB);
     type(SDLK_TAB);
     EXPECT_EQ(GetFocus(), dialog.check);
     EXPECT_GT(darkPixels(check), unmarked);
     type(SDLK_SPACE);
     EXPECT_TRUE(dialog.compress);
     type(SDLK_TAB, true);
+    type(SDLK_TAB, true);
+    type(SDLK_TAB, true);
     EXPECT_EQ(GetFocus(), dialog.cancel);
     type(SDLK_RETURN);
     EXPECT_EQ(dialog.result, 0);
     EXPECT_EQ(dialog.dialogLog, (std::vector<std::string>{"created", "close"}));
+}
+
+// A click on a combo box's box opens its list over the controls below and
+// gives it the focus; a click on an item chooses it; a press beside the
+// open list closes it and reaches nothing else.
+TEST_F(MswView, MouseOpensTheListChoosesAnItemAndAPressBesideItCloses)
+{
+    const RECT combo = clientRectOf(dialog.combo);
+    const POINT box{combo.left + 20, combo.top + 8};
+    const int rowHeight = TestDialog::kUnit + 4;
+    const RECT under{combo.left, combo.top + 24, combo.right, combo.top + 24 + 2 * rowHeight};
+    const int closedDark = darkPixels(under);
+    press(box);
+    EXPECT_TRUE(msw::snapshotControl(dialog.combo).dropped);
+    EXPECT_EQ(GetFocus(), dialog.combo);
+    // The items' text lies over what was there before.
+    EXPECT_NE(darkPixels(under), closedDark);
+
+    press(POINT{box.x, under.top + 4 + rowHeight + rowHeight / 2});
+    EXPECT_FALSE(msw::snapshotControl(dialog.combo).dropped);
+    EXPECT_EQ(SendMessageW(dialog.combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(dialog.tabLog, std::vector<std::string>{"combo data 20"});
+
+    press(box);
+    ASSERT_TRUE(msw::snapshotControl(dialog.combo).dropped);
+    press(centreOf(dialog.start));
+    EXPECT_FALSE(msw::snapshotControl(dialog.combo).dropped);
+    EXPECT_EQ(dialog.result, 0);
+    EXPECT_EQ(dialog.dialogLog, std::vector<std::string>{"created"});
+    EXPECT_EQ(SendMessageW(dialog.combo, CB_GETCURSEL, 0, 0), 1);
 }
 
 TEST_F(MswView, KeyPressedWhileFocusedReachesTheInputLayer)
