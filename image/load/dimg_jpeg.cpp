@@ -8,21 +8,28 @@
 
 namespace {
 
+// Owns the session and, on every way out, hands the work it counted to the
+// caller before the decompressor goes.
 class JpegSessionHolder {
 public:
-    JpegSessionHolder() : session_(new DimgJpegSession()) {}
-    ~JpegSessionHolder() { DimgJpegEnd(*session_); }
+    explicit JpegSessionHolder(DimgJpegWork& work) : session_(new DimgJpegSession()), work_(work) {}
+    ~JpegSessionHolder()
+    {
+        work_ = session_->progress.work;
+        DimgJpegEnd(*session_);
+    }
     JpegSessionHolder(const JpegSessionHolder&) = delete;
     JpegSessionHolder& operator=(const JpegSessionHolder&) = delete;
     DimgJpegSession& Get() { return *session_; }
 
 private:
     std::unique_ptr<DimgJpegSession> session_;
+    DimgJpegWork& work_;
 };
 
-bool ReadJpeg(dbtl::DImage& image, dbtl::DData& stream)
+bool ReadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work)
 {
-    JpegSessionHolder holder;
+    JpegSessionHolder holder(work);
     DimgJpegSession& session = holder.Get();
     if (!DimgJpegStart(session, stream) || !DimgJpegReadHeader(session)) {
         return false;
@@ -49,9 +56,16 @@ bool ReadJpeg(dbtl::DImage& image, dbtl::DData& stream)
 
 bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream)
 {
+    DimgJpegWork work;
+    return DimgLoadJpeg(image, stream, work);
+}
+
+bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work)
+{
+    work = DimgJpegWork{};
     DimgQuietStream quiet(stream);
     try {
-        return ReadJpeg(image, stream);
+        return ReadJpeg(image, stream, work);
     } catch (...) {
         return false;
     }

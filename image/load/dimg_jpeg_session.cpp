@@ -81,6 +81,22 @@ void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count)
     source.base.bytes_in_buffer = 0;
 }
 
+void DimgJpegCountWork(j_common_ptr decompressor)
+{
+    const auto& decompress = *reinterpret_cast<j_decompress_ptr>(decompressor);
+    DimgJpegWork& work = reinterpret_cast<DimgJpegProgress*>(decompressor->progress)->work;
+    const auto scan = static_cast<std::uint32_t>(decompress.input_scan_number);
+    if (scan == work.scans) {
+        return;
+    }
+    work.scans = scan;
+    work.blocks += std::uint64_t{decompress.MCUs_per_row} * decompress.MCU_rows_in_scan *
+                   static_cast<std::uint32_t>(decompress.blocks_in_MCU);
+    if (work.scans > kDimgJpegMaxScans || work.blocks > kDimgJpegMaxBlocks) {
+        ERREXIT1(decompressor, JERR_BAD_SCAN_SCRIPT, decompress.input_scan_number);
+    }
+}
+
 bool DimgJpegStart(DimgJpegSession& session, dbtl::DData& stream)
 {
     session.created = false;
@@ -107,6 +123,10 @@ bool DimgJpegStart(DimgJpegSession& session, dbtl::DData& stream)
     source.buffer = session.buffer;
     source.startOfFile = true;
     session.decompressor.src = &source.base;
+
+    session.progress.base.progress_monitor = DimgJpegCountWork;
+    session.progress.work = DimgJpegWork{};
+    session.decompressor.progress = &session.progress.base;
     return true;
 }
 

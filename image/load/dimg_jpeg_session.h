@@ -2,6 +2,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "image/dbtl/dimage.h"
+#include "image/load/dimg_jpeg.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,20 @@ struct DimgJpegSource {
     bool startOfFile;
 };
 
+// libjpeg's progress record, followed by the work counted. libjpeg calls the
+// monitor before it decodes each row of blocks of a scan or reads on to the
+// next scan, and before each row it outputs, so a new scan is seen before
+// any of its data is decoded.
+struct DimgJpegProgress {
+    jpeg_progress_mgr base;
+    DimgJpegWork work;
+};
+
 struct DimgJpegSession {
     jpeg_decompress_struct decompressor;
     DimgJpegErrorManager error;
     DimgJpegSource source;
+    DimgJpegProgress progress;
     bool created;
     JOCTET buffer[kDimgJpegBufferSize];
 };
@@ -42,9 +53,13 @@ struct DimgJpegSession {
 void DimgJpegInitSource(j_decompress_ptr decompressor);
 boolean DimgJpegFillInputBuffer(j_decompress_ptr decompressor);
 void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count);
+// Counts a scan and its blocks when libjpeg has started one since the last
+// call, and fails the decode through the error manager when the count passes
+// kDimgJpegMaxScans or kDimgJpegMaxBlocks.
+void DimgJpegCountWork(j_common_ptr decompressor);
 
-// Creates the decompressor with the error manager and the source over the
-// stream.
+// Creates the decompressor with the error manager, the source over the
+// stream and the work counter.
 bool DimgJpegStart(DimgJpegSession& session, dbtl::DData& stream);
 // Reads the header and asks for RGB output with the floating-point IDCT.
 bool DimgJpegReadHeader(DimgJpegSession& session);

@@ -1,10 +1,12 @@
 #include "bmp_bytes.h"
 #include "image/dbtl/dimage.h"
 #include "image/load/dimg_jpeg.h"
+#include "image/load/dimg_load.h"
 #include "image_probe.h"
 #include "image_streams.h"
 #include "jpeg_fixture.h"
 #include "png_fixture.h"
+#include "tests/base/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,97 @@ TEST(DimgLoadJpeg, RestoresTheThrowFlag)
         DImage image;
         EXPECT_EQ(DimgLoadJpeg(image, stream), bytes == jpeg);
         EXPECT_TRUE(stream.GetThrow());
+    }
+}
+
+// Flat pictures at the pixel cap: libjpeg compresses them in a few
+// milliseconds, and the decode work depends on the shape, not the pixels.
+std::string GreyAtTheCap(bool progressive)
+{
+    return WriteJpeg(2048, 2048, 1, std::vector<std::uint8_t>(2048 * 2048, 128), 90, progressive);
+}
+
+std::string ColourAtTheCap(bool progressive)
+{
+    return WriteJpeg(2048, 2048, 3, std::vector<std::uint8_t>(2048 * 2048 * 3, 77), 90, progressive);
+}
+
+std::string SmallProgressiveGrey()
+{
+    return WriteJpeg(16, 16, 1, std::vector<std::uint8_t>(16 * 16, 9), 90, true);
+}
+
+// A file may repeat scans without end; each costs a pass over its blocks.
+// The reader refuses one beyond its bounds as it refuses any corrupt JPEG,
+// and the chain reports it under the file's name, with nothing created.
+TEST(DimgLoadJpeg, RefusesFilesThatRepeatScansBeyondTheBounds)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"100,000 empty scans over a 2048 x 2048 grey picture (1 MB)", WithEmptyScans(GreyAtTheCap(true), 100000)},
+        {"a small progressive picture with 257 scans", WithEmptyScans(SmallProgressiveGrey(), 257 - 6)},
+        {"a sequential picture repeating a component's scan",
+         WithEmptyScans(WriteJpegScanPerComponent(16, 16, Gradient(16, 16), 90), 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorCapture capture;
+        DData stream;
+        OpenBytes(stream, c.bytes, "scans.jpg");
+        CreateCountingImage image;
+        EXPECT_FALSE(DimgLoad(stream, image));
+        EXPECT_EQ(image.creates, 0);
+        EXPECT_EQ(capture.LogText(), "[DimgLoad] \"scans.jpg\": Load Error\r\n");
+    }
+}
+
+// The work of a decode, counted in scans and in blocks taken by a scan, for
+// files of every shape within the pixel cap: honest ones load with the work
+// their structure asks for, and one that repeats scans stops at the first
+// scan beyond a bound, before decoding it. At the cap a grey picture has
+// 65536 blocks, a colour one 98304 (its chrominance at half resolution).
+TEST(DimgLoadJpeg, DecodeWorkStaysWithinTheBoundsForEveryShape)
+{
+    const std::string greyProgressive = GreyAtTheCap(true);
+    const std::uint64_t greyBlocks = 65536;
+    const std::uint64_t scansToTheBlockBound = kDimgJpegMaxBlocks / greyBlocks;
+    const std::string smallProgressive = SmallProgressiveGrey();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        std::uint64_t scans;
+        std::uint64_t blocks;
+    };
+    const Case cases[] = {
+        {"baseline grey", GreyAtTheCap(false), true, 1, greyBlocks},
+        {"baseline colour", ColourAtTheCap(false), true, 1, 98304},
+        {"a scan per component", WriteJpegScanPerComponent(2048, 2048, std::vector<std::uint8_t>(2048 * 2048 * 3, 5), 90),
+         true, 3, 98304},
+        // Luminance in six passes, DC of all three twice, chrominance AC twice each.
+        {"progressive colour", ColourAtTheCap(true), true, 10, 524288},
+        {"progressive grey", greyProgressive, true, 6, 6 * greyBlocks},
+        {"progressive grey, empty scans up to the block bound", WithEmptyScans(greyProgressive, scansToTheBlockBound - 6),
+         true, scansToTheBlockBound, scansToTheBlockBound * greyBlocks},
+        {"progressive grey, 100,000 empty scans (1 MB)", WithEmptyScans(greyProgressive, 100000), false,
+         scansToTheBlockBound + 1, (scansToTheBlockBound + 1) * greyBlocks},
+        {"small progressive, scans up to the scan bound", WithEmptyScans(smallProgressive, kDimgJpegMaxScans - 6), true,
+         kDimgJpegMaxScans, 4 * kDimgJpegMaxScans},
+        {"small progressive, 100,000 empty scans", WithEmptyScans(smallProgressive, 100000), false,
+         kDimgJpegMaxScans + 1, 4 * (kDimgJpegMaxScans + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DData stream;
+        OpenBytes(stream, c.bytes);
+        DImage image;
+        DimgJpegWork work;
+        EXPECT_EQ(DimgLoadJpeg(image, stream, work), c.loads);
+        EXPECT_EQ(work.scans, c.scans);
+        EXPECT_EQ(work.blocks, c.blocks);
     }
 }
 

@@ -116,6 +116,11 @@ void AddJpeg(Seeds& seeds)
     seeds["grey.jpg"] = WriteJpeg(9, 7, 1, Gradient(9 * 7, 5), 80, false);
     seeds["rgb.jpg"] = WriteJpeg(17, 9, 3, Gradient(17 * 9 * 3, 3), 75, false);
     seeds["progressive.jpg"] = WriteJpeg(16, 16, 3, Gradient(16 * 16 * 3, 7), 60, true);
+    seeds["scan_per_component.jpg"] = WriteJpegScanPerComponent(8, 8, Gradient(8 * 8 * 3, 5), 70);
+    // Scans repeated within the reader's bound, and beyond it.
+    const std::string greyProgressive = WriteJpeg(16, 16, 1, Gradient(16 * 16, 9), 60, true);
+    seeds["empty_scans.jpg"] = WithEmptyScans(greyProgressive, 20);
+    seeds["empty_scans_beyond_bound.jpg"] = WithEmptyScans(greyProgressive, 300);
 }
 
 } // namespace
