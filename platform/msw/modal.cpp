@@ -5,13 +5,15 @@
 
 namespace msw {
 
-void runModal(HWND window, HWND owner)
+void runModal(HWND window, HWND owner, ModalKeys keys)
 {
     EnableWindow(owner, false);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (keys == ModalKeys::Dialog && IsDialogMessageW(window, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
