@@ -106,21 +106,35 @@ int32_t runMessageWindow(HWND owner, const char16_t* caption, const char16_t* bo
         return answer.value;
     CreateWindowExW(0, WC_STATIC, text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, a, a, width - 2 * a, textHeight,
         window, nullptr, nullptr, nullptr);
-    const int32_t top = height - a - buttonHeight;
-    int32_t left = width - a - buttonWidth;
-    // From the right; the rightmost is the answer of the close box.
-    static constexpr int32_t yesNoButtons[] = {IDNO, IDYES};
+    // Right-aligned, from left to right in the keyboard's order; the first is
+    // the default button and has the focus, the last is the answer of the
+    // close box (and of Escape).
+    static constexpr int32_t yesNoButtons[] = {IDYES, IDNO};
     static constexpr int32_t okButtons[] = {IDOK};
-    for (const int32_t id : yesNo ? std::span<const int32_t>(yesNoButtons) : std::span<const int32_t>(okButtons)) {
+    const std::span<const int32_t> buttons =
+        yesNo ? std::span<const int32_t>(yesNoButtons) : std::span<const int32_t>(okButtons);
+    const auto count = static_cast<int32_t>(buttons.size());
+    const int32_t top = height - a - buttonHeight;
+    int32_t left = width - a - count * buttonWidth - (count - 1) * a;
+    HWND defaultButton = nullptr;
+    for (const int32_t id : buttons) {
         const char16_t* label = id == IDOK ? u"OK" : id == IDYES ? u"Yes" : u"No";
-        CreateWindowExW(0, WC_BUTTON, label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, left, top, buttonWidth,
+        const DWORD kind = defaultButton ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
+        const HWND button = CreateWindowExW(0, WC_BUTTON, label, WS_CHILD | WS_VISIBLE | kind, left, top, buttonWidth,
             buttonHeight, window, reinterpret_cast<HMENU>(intptr_t{id}), nullptr, nullptr);
-        left -= buttonWidth + a;
+        if (!defaultButton)
+            defaultButton = button;
+        left += buttonWidth + a;
     }
     const bool ownerEnabled = !owner || IsWindowEnabled(owner);
+    // The box takes the keyboard and gives it back where it was.
+    const HWND previousFocus = GetFocus();
+    SetFocus(defaultButton);
     runModal(window, owner);
     if (!ownerEnabled)
         EnableWindow(owner, false);
+    if (previousFocus && IsWindow(previousFocus))
+        SetFocus(previousFocus);
     return answer.value;
 }
 

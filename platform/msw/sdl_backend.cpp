@@ -17,8 +17,21 @@ namespace msw {
 namespace {
 
 constexpr int32_t kDefaultFontUnit = 16;
-// How long a loop waits between two drawings of the painter's windows.
+// How long a loop waits between two frames of the painter's windows while
+// a picture settles, and between two frames of a loop that never waits.
 constexpr uint32_t kPaintInterval = 33;
+
+class SystemEvents final : public SdlEventSource {
+public:
+    uint32_t now() override { return SDL_GetTicks(); }
+    int waitEvent(SDL_Event& event, uint32_t timeout) override
+    {
+        const int waited = timeout == kWaitForever
+            ? SDL_WaitEvent(&event)
+            : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeout, INT_MAX)));
+        return waited ? 1 : 0;
+    }
+};
 
 // The client area of a top-level window on the screen.
 RECT clientOnScreen(HWND window)
@@ -49,8 +62,9 @@ void placeClient(HWND window, int32_t x, int32_t y, int32_t width, int32_t heigh
 
 } // namespace
 
-SdlBackend::SdlBackend(std::shared_ptr<WindowPainter> painter)
-    : painter_(std::move(painter)), ready_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0), wakeEvent_(0)
+SdlBackend::SdlBackend(std::shared_ptr<WindowPainter> painter, std::shared_ptr<SdlEventSource> events)
+    : painter_(std::move(painter)), events_(events ? std::move(events) : std::make_shared<SystemEvents>()),
+      ready_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0), wakeEvent_(0)
 {
     // Closing the last window is the program's business (WM_CLOSE), not a
     // quit of its own.
@@ -75,7 +89,7 @@ SdlBackend::~SdlBackend()
 
 uint32_t SdlBackend::now()
 {
-    return SDL_GetTicks();
+    return events_->now();
 }
 
 void SdlBackend::screenSize(int32_t& width, int32_t& height)
@@ -206,7 +220,7 @@ void SdlBackend::pump()
         handle(event);
     // A loop that only peeks (the network set-up's) never waits, yet its
     // dialogs are drawn all the same.
-    if (anyPaintedVisible() && SDL_GetTicks() - lastPaint_ >= kPaintInterval)
+    if (anyPaintedVisible() && events_->now() - lastPaint_ >= kPaintInterval)
         paintAll();
 }
 
@@ -214,15 +228,17 @@ bool SdlBackend::wait(uint32_t timeout)
 {
     if (!ready_)
         return false;
+    // What the loop's messages changed is drawn before it waits.
     if (anyPaintedVisible()) {
         paintAll();
-        timeout = std::min(timeout, kPaintInterval);
+        if (anyWantsFrames())
+            timeout = std::min(timeout, kPaintInterval);
     }
     SDL_Event event;
-    const int waited = timeout == kWaitForever
-        ? SDL_WaitEvent(&event)
-        : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeout, INT_MAX)));
-    if (waited)
+    const int waited = events_->waitEvent(event, timeout);
+    if (waited < 0)
+        return false;
+    if (waited > 0)
         handle(event);
     pump();
     return true;
@@ -255,7 +271,7 @@ void SdlBackend::paintAll()
 {
     if (!painter_)
         return;
-    lastPaint_ = SDL_GetTicks();
+    lastPaint_ = events_->now();
     std::vector<HWND> painted;
     for (const auto& [window, native] : natives_) {
         if (native.painted && !native.lost && IsWindowVisible(window))
@@ -265,6 +281,21 @@ void SdlBackend::paintAll()
         if (IsWindow(window))
             painter_->paint(window);
     }
+}
+
+bool SdlBackend::anyWantsFrames() const
+{
+    return std::any_of(natives_.begin(), natives_.end(), [this](const auto& entry) {
+        return entry.second.painted && !entry.second.lost && IsWindowVisible(entry.first)
+            && painter_->wantsFrames(entry.first);
+    });
+}
+
+void SdlBackend::invalidate(HWND window)
+{
+    const auto native = natives_.find(window);
+    if (native != natives_.end() && native->second.painted)
+        painter_->invalidate(window);
 }
 
 bool SdlBackend::anyPaintedVisible() const
@@ -364,10 +395,16 @@ void SdlBackend::handleWindowEvent(HWND window, const SDL_WindowEvent& event)
         placeClient(window, event.data1, event.data2, 0, 0, SWP_NOSIZE);
         return;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        invalidate(window);
         const RECT client = clientOnScreen(window);
         placeClient(window, client.left, client.top, event.data1, event.data2, SWP_NOMOVE);
         return;
     }
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        invalidate(window);
+        return;
     default:
         return;
     }

@@ -12,6 +12,19 @@
 
 namespace msw {
 
+// Where the SDL back end takes its time and its events: SDL's clock and
+// SDL's wait for events in the program; a test may play both.
+class SdlEventSource {
+public:
+    virtual ~SdlEventSource() = default;
+    // Milliseconds on a clock that wraps at 2^32.
+    virtual uint32_t now() = 0;
+    // Takes the next event, waiting for one at most `timeout` milliseconds
+    // (kWaitForever: no limit): 1 with an event, 0 without one, -1 when
+    // none can ever come (the waiting loop then ends as on WM_QUIT).
+    virtual int waitEvent(SDL_Event& event, uint32_t timeout) = 0;
+};
+
 // The back end of the running program: every top-level window is an SDL
 // window (its client area), SDL's events become window messages and SDL's
 // clock is the clock. Windows the painter draws (dialogs) get plain SDL
@@ -31,17 +44,26 @@ namespace msw {
 // window loses the focus, Shift, Ctrl and Alt go up. A native window
 // that the window system destroyed behind our back (X11 reports it through
 // SDL_SYSWMEVENT, see watchX11Display) ends the session as SDL_QUIT does.
+//
+// Waiting: before a loop waits, the painter brings its visible windows up
+// to date (it draws only a picture that changed); the wait then lasts until
+// input, a post or the next timer, and only while a window's picture may
+// still settle (the painter wants frames) is it cut to a frame's time. An
+// idle dialog costs no drawing and no waking. A window shown, exposed or
+// resized is drawn whole again.
 class SdlBackend final : public Backend {
 public:
-    // Starts SDL's video subsystem for the back end's lifetime.
-    explicit SdlBackend(std::shared_ptr<WindowPainter> painter = nullptr);
+    // Starts SDL's video subsystem for the back end's lifetime. Without an
+    // event source, SDL's own clock and event wait.
+    explicit SdlBackend(std::shared_ptr<WindowPainter> painter = nullptr, std::shared_ptr<SdlEventSource> events = nullptr);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     // False when SDL's video could not start; windows can then not be made.
     bool ready() const { return ready_; }
-    // Draws every visible window of the painter now.
+    // Paints every visible window of the painter now (each is drawn only
+    // when its picture changed, see WindowPainter::paint).
     void paintAll();
     // Replaces what SDL_QUIT does: the program's main window takes the end
     // of the session itself (WM_CLOSE and, in network play, the quit
@@ -79,6 +101,8 @@ private:
     void handle(const SDL_Event& event);
     void endSession();
     void handleWindowEvent(HWND window, const SDL_WindowEvent& event);
+    void invalidate(HWND window);
+    bool anyWantsFrames() const;
     void postKey(HWND window, const SDL_KeyboardEvent& event);
     void releaseModifiers(HWND window);
     void postMouse(HWND window, const SDL_Event& event);
@@ -86,6 +110,7 @@ private:
     bool anyPaintedVisible() const;
 
     std::shared_ptr<WindowPainter> painter_;
+    std::shared_ptr<SdlEventSource> events_;
     std::function<void()> quit_;
     bool ready_;
     uint32_t wakeEvent_;

@@ -29,7 +29,8 @@ void collect(detail::WindowTable& table, HWND window, std::vector<HWND>& out)
 bool matches(HWND window, const char16_t* className, const char16_t* text)
 {
     return detail::withWindow(window, false, [&](detail::Window& record) {
-        return kovStrEqualNoCaseN(record.windowClass->name.c_str(), className, -1) && (!text || record.text == text);
+        return (!className || kovStrEqualNoCaseN(record.windowClass->name.c_str(), className, -1))
+            && (!text || record.text == text);
     });
 }
 

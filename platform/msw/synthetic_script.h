@@ -12,7 +12,7 @@
 namespace msw {
 
 // The `nth` (from 0) visible window whose class (without regard to case) and
-// text match, text null matching any: top-level windows from the newest, each
+// text match, either null matching any: top-level windows from the newest, each
 // followed by its descendants depth-first in creation order. Null when none.
 HWND findWindow(const char16_t* className, const char16_t* text, int32_t nth = 0);
 

@@ -23,7 +23,16 @@ public:
     virtual void detach(HWND window) = 0;
     // Mouse, keyboard and text events of a window it draws.
     virtual void input(HWND window, const SDL_Event& event) = 0;
+    // Brings the window's picture up to date: it is drawn and shown only
+    // when it changed since it was last shown, or was lost meanwhile.
     virtual void paint(HWND window) = 0;
+    // What the window showed is lost (exposed again, resized): its next
+    // paint shows it whole.
+    virtual void invalidate(HWND window) = 0;
+    // Whether the window's picture may still change without new input (it
+    // has input left to take, or changed lately and may not have settled):
+    // the loop then paints it again soon instead of waiting for input.
+    virtual bool wantsFrames(HWND window) = 0;
 };
 
 } // namespace msw

@@ -3,6 +3,7 @@
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/view/control_widgets.h"
+#include "platform/msw/view/frame_picture.h"
 #include "platform/msw/view/geometry_renderer.h"
 #include "platform/msw/window_table.h"
 
@@ -21,11 +22,22 @@ struct ImguiView::Surface {
     ImGuiContext* context = nullptr;
     std::deque<SDL_Event> pending;
     uint32_t lastFrame = 0;
+    // The record of the picture shown, and of the frame compared with it.
+    std::vector<unsigned char> shown;
+    std::vector<unsigned char> next;
+    // Nothing is shown yet, or what was shown is gone.
+    bool lost = true;
+    // Frames still to run before an unchanged picture counts as settled.
+    int32_t unsettled = 0;
 };
 
 namespace {
 
 const ImU32 kBackground = IM_COL32(240, 240, 240, 255);
+// ImGui may change a picture some frames after the input that caused it
+// (a list opens hidden for a frame while it takes its size): after input or
+// a change, this many frames must pass unchanged before a window rests.
+constexpr int32_t kSettleFrames = 3;
 
 struct Child {
     HWND window;
@@ -195,6 +207,7 @@ void ImguiView::updateFontTexture(Surface& surface)
     fonts_.atlas()->GetTexDataAsRGBA32(&pixels, &width, &height);
     if (surface.font)
         SDL_DestroyTexture(surface.font);
+    surface.lost = true;
     surface.font = SDL_CreateTexture(surface.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (surface.font) {
         SDL_UpdateTexture(surface.font, nullptr, pixels, width * 4);
@@ -239,6 +252,7 @@ void ImguiView::paint(HWND window)
     requireTexts(window);
     fonts_.build();
     updateFontTexture(surface);
+    const bool hadInput = !surface.pending.empty();
 
     ImGuiContext* const previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(surface.context);
@@ -272,11 +286,11 @@ void ImguiView::paint(HWND window)
     ImGui::End();
     drawOpenLists(lists, actions);
     ImGui::Render();
-
-    SDL_SetRenderDrawColor(surface.renderer, 240, 240, 240, 255);
-    SDL_RenderClear(surface.renderer);
-    renderDrawData(surface.renderer, *ImGui::GetDrawData(), surface.font);
-    SDL_RenderPresent(surface.renderer);
+    recordPicture(*ImGui::GetDrawData(), surface.next);
+    const bool changed = surface.lost || surface.next != surface.shown;
+    if (changed)
+        show(surface);
+    surface.unsettled = changed || hadInput ? kSettleFrames : std::max(surface.unsettled - 1, 0);
     ImGui::SetCurrentContext(previous);
 
     // A disabled window (the owner of a modal one) looks as it did but does
@@ -298,6 +312,35 @@ void ImguiView::paint(HWND window)
             break;
         }
     }
+}
+
+// Draws the current context's frame, which `surface.next` records.
+void ImguiView::show(Surface& surface)
+{
+    SDL_SetRenderDrawColor(surface.renderer, 240, 240, 240, 255);
+    SDL_RenderClear(surface.renderer);
+    renderDrawData(surface.renderer, *ImGui::GetDrawData(), surface.font);
+    SDL_RenderPresent(surface.renderer);
+    surface.shown.swap(surface.next);
+    surface.lost = false;
+    ++draws_;
+}
+
+void ImguiView::invalidate(HWND window)
+{
+    const auto found = surfaces_.find(window);
+    if (found != surfaces_.end())
+        found->second->lost = true;
+}
+
+bool ImguiView::wantsFrames(HWND window)
+{
+    const auto found = surfaces_.find(window);
+    if (found == surfaces_.end())
+        return false;
+    // A window that cannot get a renderer has nothing to draw.
+    const Surface& surface = *found->second;
+    return surface.renderer && (surface.lost || !surface.pending.empty() || surface.unsettled > 0);
 }
 
 } // namespace msw::view

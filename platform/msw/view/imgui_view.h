@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -24,6 +25,11 @@ namespace msw::view {
 // It paints the top-level windows whose class has a background brush: the
 // system paints those with their controls. A class with no background or
 // the null brush (the game's main window) paints itself.
+//
+// Drawing into the window and showing it is what costs (SDL's software
+// renderer), so a paint runs ImGui's frame, which takes the input and does
+// what the user did, and draws only a picture that differs from the one
+// shown: an idle dialog costs nearly nothing.
 class ImguiView final : public WindowPainter {
 public:
     static constexpr int32_t kFontUnit = 16;
@@ -39,6 +45,11 @@ public:
     void detach(HWND window) override;
     void input(HWND window, const SDL_Event& event) override;
     void paint(HWND window) override;
+    void invalidate(HWND window) override;
+    bool wantsFrames(HWND window) override;
+
+    // How many pictures it has drawn and shown, in all windows.
+    uint64_t draws() const { return draws_; }
 
     // The renderer that draws a window, or null (also before the window's
     // first paint): its pixels can be read back.
@@ -54,8 +65,11 @@ private:
     void updateFontTexture(Surface& surface);
     void feedInput(Surface& surface);
 
+    void show(Surface& surface);
+
     FontAtlas fonts_;
     std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;
+    uint64_t draws_ = 0;
 };
 
 } // namespace msw::view

@@ -203,6 +203,8 @@ public:
     void detach(HWND) override {}
     void input(HWND, const SDL_Event&) override {}
     void paint(HWND) override { ++drawings; }
+    void invalidate(HWND) override {}
+    bool wantsFrames(HWND) override { return false; }
 
     int drawings = 0;
 };
