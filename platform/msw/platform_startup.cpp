@@ -11,6 +11,7 @@
 #include "platform/msw/main_window.h"
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/sdl_message_box.h"
+#include "platform/msw/session_signals.h"
 #include "platform/msw/view/imgui_view.h"
 #include "platform/msw/x11_display.h"
 #include "platform/net/msw_net.h"
@@ -83,6 +84,7 @@ void platformInit()
         auto backend = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
         backend->setQuitHandler(_kovMswWindowSessionEnd);
         msw::selectBackend(std::move(backend));
+        msw::watchSessionSignals();
         if (!headless)
             kovMswSetMessageBox(msw::showSdlMessageBox);
     }
@@ -105,6 +107,7 @@ void platformTerm()
     _kovMswDllFree();
     d3d9::setDriverFactory({});
     kovMswSetMessageBox(nullptr);
+    msw::unwatchSessionSignals();
     msw::selectBackend(nullptr);
     if (sdlStarted)
         SDL_Quit();

@@ -2,6 +2,7 @@
 
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
+#include "platform/msw/session_signals.h"
 #include "platform/msw/window_table.h"
 #include "platform/msw/x11_display.h"
 
@@ -9,7 +10,6 @@
 #include "base/text/convert.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace msw {
@@ -19,6 +19,9 @@ namespace {
 constexpr int32_t kDefaultFontUnit = 16;
 // How long a loop waits between two drawings of the painter's windows.
 constexpr uint32_t kPaintInterval = 33;
+// How long a wait lasts at most: a signal does not wake SDL's wait, so the
+// pump after it is what takes the signal.
+constexpr uint32_t kSignalInterval = 100;
 
 // The client area of a top-level window on the screen.
 RECT clientOnScreen(HWND window)
@@ -201,6 +204,11 @@ void SdlBackend::pump()
 {
     if (!ready_)
         return;
+    if (const int signal = takeSessionSignal()) {
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The signal %s asked the program to end.",
+            "msw::SdlBackend", sessionSignalName(signal));
+        endSession();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event);
@@ -214,14 +222,13 @@ bool SdlBackend::wait(uint32_t timeout)
 {
     if (!ready_)
         return false;
+    timeout = std::min(timeout, kSignalInterval);
     if (anyPaintedVisible()) {
         paintAll();
         timeout = std::min(timeout, kPaintInterval);
     }
     SDL_Event event;
-    const int waited = timeout == kWaitForever
-        ? SDL_WaitEvent(&event)
-        : SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeout, INT_MAX)));
+    const int waited = SDL_WaitEventTimeout(&event, static_cast<int>(timeout));
     if (waited)
         handle(event);
     pump();
@@ -302,6 +309,8 @@ void SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The window system asked the program to end.",
+            "msw::SdlBackend");
         endSession();
         return;
     case SDL_SYSWMEVENT:

@@ -18,13 +18,15 @@ namespace msw {
 // windows; the others get OpenGL-capable ones where the video driver has
 // OpenGL, for the game's screen.
 //
-// Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (a
-// signal) goes to the quit handler or, without one, posts WM_CLOSE to the
-// newest visible top-level window; focus changes activate and deactivate;
-// moves and size changes update the window (WM_MOVE, WM_SIZE); mouse input
-// goes to the painter for its windows and becomes WM_MOUSEMOVE,
-// WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled windows get no
-// input. Key events reach the input layer through its own event watch; on
+// Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (the
+// window system's quit) and a session signal the pump takes (SIGINT,
+// SIGTERM, SIGHUP; see watchSessionSignals) end the session, each with its
+// line in the log: they go to the quit handler or, without one, post
+// WM_CLOSE to the newest visible top-level window; focus changes activate
+// and deactivate; moves and size changes update the window (WM_MOVE,
+// WM_SIZE); mouse input goes to the painter for its windows and becomes
+// WM_MOUSEMOVE, WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled
+// windows get no input. Key events reach the input layer through its own event watch; on
 // the painter's windows (dialogs) Tab, Enter, Escape, Space and Shift also
 // become WM_KEYDOWN and WM_KEYUP, for the dialogs' keyboard. A native window
 // that the window system destroyed behind our back (X11 reports it through

@@ -242,4 +242,31 @@ TEST_F(DemoBattleProgram, OnlyARecordingThatSucceedsPutsItsReplayUnderItsName)
     expectNoFiles();
 }
 
+// Ctrl+C, SIGTERM and closing the terminal (SIGHUP) while a battle records
+// end the run alike: its line in the log, exit code 1, the parameter file
+// saved with what the run changed (the mode cleared, and kept where the
+// battle finds it), and no replay, since the battle did not end.
+TEST_F(DemoBattleProgram, ASignalWhileRecordingEndsTheRunInOrder)
+{
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        const pid_t pid =
+            startRecording(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+        ASSERT_GT(pid, 0);
+        kill(pid, signal);
+        EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), 1) << log();
+        const std::string text = log();
+        const size_t line = text.find(
+            std::string("[Info] Information: [msw::SdlBackend] The signal ") + name + " asked the program to end.\r\n");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
+            << text;
+        const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(parameters()));
+        ASSERT_GT(saved.size(), 25u);
+        EXPECT_EQ(saved[16], 0);
+        EXPECT_EQ(saved[25], demotest::kBrains);
+        expectNoFiles();
+    }
+}
+
 } // namespace
