@@ -78,6 +78,8 @@ void platformInit()
         msw::watchX11Display(msw::endForLostDisplay);
     }
     sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!headless)
+        msw::watchX11Display(msw::endForLostDisplay);
     if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
     } else {
