@@ -69,12 +69,11 @@ void kovMswShowMessageBox(const char16_t* caption, const char16_t* body)
 
 int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style)
 {
-    const KOVRA_MESSAGE_BOX show = messageBox.load();
-    // A box that is only text is kept in the log as well, as the boxes of
-    // reports are by their report's own line.
-    if (show == kovMswTextMessageBox)
-        _kovMswLogWrite(u"[Mes] " + kovMswMessageBoxLine(caption, body) + u"\r\n");
-    return show(owner, caption, body, style);
+    // Kept in the log as the boxes of reports are by their report's own
+    // line, whatever shows it, and before it is shown: a box may wait long
+    // for its answer.
+    _kovMswLogWrite(u"[Mes] " + kovMswMessageBoxLine(caption, body) + u"\r\n");
+    return messageBox.load()(owner, caption, body, style);
 }
 
 void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)

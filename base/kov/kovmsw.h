@@ -45,8 +45,8 @@ int32_t kovMswTextMessageBox(void* owner, const char16_t* caption, const char16_
 // installed one.
 void kovMswShowMessageBox(const char16_t* caption, const char16_t* body);
 // Shows a message box of `style` owned by `owner` and returns its answer.
-// When the installed box is kovMswTextMessageBox, its line also goes to the
-// log (as "[Mes] caption: body").
+// Its line goes to the log first (as "[Mes] caption: body"), whichever box
+// is installed.
 int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style);
 
 // The start-up and shut-down of the platform layer proper (libraries,

@@ -93,10 +93,6 @@ Engine::Engine() = default;
 
 Engine::~Engine()
 {
-    // A battle that ends by an error still leaves the replay of what was
-    // played: it reproduces the error.
-    if (replayOut_)
-        replayOut_->finishAtTeardown(controllers());
     for (std::unique_ptr<Player>& player : players_)
         if (player)
             player->release();
@@ -116,6 +112,9 @@ Engine::~Engine()
     stage_.release();
     bullets_.reset();
     replayIn_.reset();
+    // A replay not finished (the battle left with an error or a quit
+    // request) goes without ever having had its name: only a battle that
+    // ran to its end leaves one.
     replayOut_.reset();
 }
 
@@ -328,8 +327,6 @@ void Engine::update()
         pendingFrames_ = 0;
         normalStep();
     }
-    if (isQuit())
-        finishReplay();
 }
 
 void Engine::normalStep()
@@ -419,9 +416,9 @@ void Engine::separatePlayers()
     moveToContact(*p1, placed1, sweep0.end, placed0);
 }
 
-void Engine::finishReplay()
+void Engine::finishRun()
 {
-    if (replayOut_ && !replayOut_->isPlaced())
+    if (replayOut_)
         replayOut_->finish(controllers());
 }
 

@@ -52,6 +52,8 @@ public:
     // The views of the battle, then the sprites of the system guide and of
     // the system script over them.
     void draw() override;
+    // The battle ran to its end: its replay is written and put in place.
+    void finishRun() override;
 
     // (Re)starts the system actor: its sprites, sound-effect group, script
     // and the parameter tables it defines.
@@ -148,8 +150,6 @@ private:
     // One step of every guide's script, the views' guides first, then the
     // system's; the normal and the quiescent step run it after the cameras.
     void updateGuides();
-    // At the end of a frame that saw the quit flag: the replay is written.
-    void finishReplay();
     void releaseSystem();
 
     EngineSetup settings_;

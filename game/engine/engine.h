@@ -34,6 +34,10 @@ public:
     virtual void update() {}
     // Draws the frame, between the depth clear and the present.
     virtual void draw() {}
+    // Once the frame loop has ended as asked (quit set), as run() returns;
+    // never after a frame that left with an error or a quit request, so
+    // what it keeps is kept only for a screen that ran to its end.
+    virtual void finishRun() {}
 
     // The frame loop: returns once quit is set; leaves with LExceptGame when
     // the system's quit request is set.

@@ -139,4 +139,5 @@ void Engine::run()
     }
     if (net)
         net->stopSync();
+    finishRun();
 }

@@ -54,15 +54,3 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
         gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
     placed_ = true;
 }
-
-bool ReplayWriter::finishAtTeardown(std::span<const Controller* const> controllers) noexcept
-{
-    // Any exception, not only the report hook's LExceptGame and a failed
-    // allocation: another hook may throw anything, and an exception leaving
-    // this function would end the program.
-    try {
-        finish(controllers);
-    } catch (...) {
-    }
-    return placed_;
-}

@@ -25,12 +25,9 @@ public:
 
     // Writes the controllers' streams in player order (null entries and
     // controllers without history write none), closes the file and puts it
-    // in place. Only the first call writes. A file error is fatal.
+    // in place. Only the first call writes. A file error is fatal and
+    // leaves nothing under the name.
     void finish(std::span<const Controller* const> controllers);
-    // finish for the battle's teardown, which may run while an earlier fatal
-    // error is unwinding: a failure, already reported, gives false instead
-    // of an exception.
-    bool finishAtTeardown(std::span<const Controller* const> controllers) noexcept;
 
     bool isPlaced() const { return placed_; }
 

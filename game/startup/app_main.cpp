@@ -29,6 +29,15 @@ Engine* makeStartEngine(System& system)
     return engine;
 }
 
+// The line of a run that ends by an error. A quit request (the window
+// closed, a signal, the lounge) leaves by LExceptGame too, but its line was
+// written where it was asked for.
+void noteEndByError()
+{
+    if (!gSystem || !gSystem->isQuitRequested())
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The game ends after an error.", "AppMain");
+}
+
 } // namespace
 
 int AppMain()
@@ -47,14 +56,25 @@ int appMainWith(AppFirstEngine makeFirstEngine)
             gSystem->setNextEngine(makeFirstEngine(*gSystem));
             gSystem->run();
             result = 0;
+            kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The last screen ended without a next one.",
+                "AppMain");
+        } else {
+            kovReport(KOV_REPORT_INFORMATION,
+                u"Information: [%s] The start was called off: the launcher was cancelled or the lounge's arguments "
+                u"were refused.",
+                "AppMain");
         }
     } catch (const LExceptGame&) {
+        noteEndByError();
     } catch (const std::bad_alloc&) {
         kovReport(KOV_REPORT_WARNING, u"Warning: [%s] メモリが不足しています。", "AppMain");
+        noteEndByError();
     } catch (const std::exception& error) {
         kovReport(KOV_REPORT_WARNING, u"Warning: [%s] %s", "AppMain", error.what());
+        noteEndByError();
     } catch (...) {
         kovReport(KOV_REPORT_WARNING, u"Warning: [%s] unexpected exception", "AppMain");
+        noteEndByError();
     }
     // A caller that finds exit code 0 relies on the parameter file's
     // results and cleared mode being on disk.

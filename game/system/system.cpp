@@ -6,16 +6,38 @@
 #include "game/script/script_vm_manager.h"
 
 #include "base/kov/kovmsw.h"
+#include "platform/msw/lost_display.h"
 #include "platform/msw/main_window.h"
 #include "render/renderer/l3d_renderer.h"
 #include "sound/bgm_player.h"
 
 System* gSystem = nullptr;
 
-System::System() : manager_(std::make_unique<ScriptVMManager>()) {}
+namespace {
+
+// The System whose parameters a lost display saves before the end.
+System* rescuedSystem = nullptr;
+
+void saveParametersForLostDisplay()
+{
+    if (rescuedSystem)
+        rescuedSystem->shutdown();
+}
+
+} // namespace
+
+System::System() : manager_(std::make_unique<ScriptVMManager>())
+{
+    rescuedSystem = this;
+    msw::setLostDisplayRescue(saveParametersForLostDisplay);
+}
 
 System::~System()
 {
+    if (rescuedSystem == this) {
+        msw::setLostDisplayRescue(nullptr);
+        rescuedSystem = nullptr;
+    }
     next_.reset();
     current_.reset();
     integers_.clear();

@@ -36,6 +36,9 @@ public:
     // Volume types of the sound effects.
     static constexpr uint32_t SE_TYPE_COUNT = 3;
 
+    // The newest System is the one whose parameters are saved when the
+    // display is lost (the process then ends at once, without the shut-down
+    // that would save them).
     System();
     // Releases everything in order; saving the parameters is shutdown()'s
     // job, since a destructor cannot report a failure.

@@ -8,6 +8,7 @@
 #include "game/net/net.h"
 #include "game/script/script_vm_manager.h"
 
+#include "base/kov/kovreport.h"
 #include "platform/msw/main_window.h"
 
 #include <array>
@@ -26,6 +27,10 @@ void System::pollFrame()
             requestQuit();
     } else if (window_ && window_->closeRequest) {
         window_->closeRequest = 0;
+        // The session's end brings a close request too, and its own line.
+        if (!window_->quitRequest)
+            kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The main window was asked to close.",
+                "System::pollFrame");
         requestQuit();
     }
     manager_->collectGarbageStep();
@@ -37,7 +42,10 @@ void System::pollLounge()
         return;
     std::array<unsigned char, Config::LOUNGE_RECORD_SIZE> record;
     while (config_->readLoungeData(record.data())) {
-        if (loungeReadRecord(record.data()).command == LOUNGE_STOP)
+        if (loungeReadRecord(record.data()).command == LOUNGE_STOP) {
+            kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The lounge asked the game to stop.",
+                "System::pollLounge");
             requestQuit();
+        }
     }
 }

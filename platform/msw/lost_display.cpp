@@ -5,19 +5,43 @@
 #include "base/kov/kovmsw.h"
 #include "base/kov/kovutf8.h"
 
+#include <atomic>
 #include <string>
 
 #include <unistd.h>
 
 namespace msw {
 
+namespace {
+
+std::atomic<void (*)()> lostDisplayRescue{nullptr};
+
+} // namespace
+
+void setLostDisplayRescue(void (*rescue)())
+{
+    lostDisplayRescue = rescue;
+}
+
 void endForLostDisplay()
 {
+    // Xlib calls this again should anything below still ask the display.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        _exit(1);
     const std::u16string text = u"Error: [msw::endForLostDisplay] ディスプレイとの接続が切れたため終了します。";
     _kovMswLogWrite(u"[Err] " + text + u"\r\n");
-    _kovMswLogFlush();
     const std::string line = kovUtf16ToUtf8(text) + "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    // A box of what the rescue reports would ask the display that is gone.
+    kovMswSetMessageBox(nullptr);
+    if (void (*rescue)() = lostDisplayRescue.load()) {
+        try {
+            rescue();
+        } catch (...) {
+        }
+    }
+    _kovMswLogFlush();
     _exit(1);
 }
 

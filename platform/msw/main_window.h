@@ -58,8 +58,9 @@ struct KOVRA_MSW_WINDOW {
     RECT closeRect; // window coordinates, origin at the outer top-left corner
     int32_t closeState; // -1: never drawn
     uint8_t closeStateActive;
-    // Set when the session asks the program to end (the window manager's
-    // quit, SIGINT, SIGTERM), besides the WM_CLOSE it also brings.
+    // Set when the session asks the program to end (the window system's
+    // quit, SIGINT, SIGTERM, SIGHUP, a window the window system destroyed),
+    // besides the WM_CLOSE it also brings.
     uint8_t quitRequest;
     KOVRA_MSW_VIDEO* video; // the framework's video device, or null
     KOVRA_MSW_INPUT* keyboard;

@@ -11,6 +11,7 @@
 #include "platform/msw/main_window.h"
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/sdl_message_box.h"
+#include "platform/msw/session_signals.h"
 #include "platform/msw/view/imgui_view.h"
 #include "platform/msw/x11_display.h"
 #include "platform/net/msw_net.h"
@@ -77,12 +78,18 @@ void platformInit()
         msw::watchX11Display(msw::endForLostDisplay);
     }
     sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!headless)
+        msw::watchX11Display(msw::endForLostDisplay);
     if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
     } else {
         auto backend = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
         backend->setQuitHandler(_kovMswWindowSessionEnd);
         msw::selectBackend(std::move(backend));
+        msw::watchSessionSignals([] {
+            if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
+                current->wake();
+        });
         if (!headless)
             kovMswSetMessageBox(msw::showSdlMessageBox);
     }
@@ -105,6 +112,7 @@ void platformTerm()
     _kovMswDllFree();
     d3d9::setDriverFactory({});
     kovMswSetMessageBox(nullptr);
+    msw::unwatchSessionSignals();
     msw::selectBackend(nullptr);
     if (sdlStarted)
         SDL_Quit();

@@ -2,6 +2,7 @@
 
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
+#include "platform/msw/session_signals.h"
 #include "platform/msw/window_table.h"
 #include "platform/msw/x11_display.h"
 
@@ -9,7 +10,6 @@
 #include "base/text/convert.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace msw {
@@ -215,6 +215,11 @@ void SdlBackend::pump()
 {
     if (!ready_)
         return;
+    if (const int signal = takeSessionSignal()) {
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The signal %s asked the program to end.",
+            "msw::SdlBackend", sessionSignalName(signal));
+        endSession();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event);
@@ -333,6 +338,8 @@ void SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The window system asked the program to end.",
+            "msw::SdlBackend");
         endSession();
         return;
     case SDL_SYSWMEVENT:

@@ -31,17 +31,19 @@ public:
 // windows; the others get OpenGL-capable ones where the video driver has
 // OpenGL, for the game's screen.
 //
-// Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (a
-// signal) goes to the quit handler or, without one, posts WM_CLOSE to the
-// newest visible top-level window; focus changes activate and deactivate;
-// moves and size changes update the window (WM_MOVE, WM_SIZE); mouse input
-// goes to the painter for its windows and becomes WM_MOUSEMOVE,
-// WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled windows get no
-// input. Key events reach the input layer through its own event watch; on
-// the painter's windows (dialogs) the keys of the dialogs' keyboard (Tab,
-// Enter, Escape, Space, the arrows, Home, End, Page Up, Page Down, F4,
-// Shift, Ctrl and Alt) also become WM_KEYDOWN and WM_KEYUP; when such a
-// window loses the focus, Shift, Ctrl and Alt go up. A native window
+// Events: a window's close box posts WM_SYSCOMMAND / SC_CLOSE; SDL_QUIT (the
+// window system's quit) and a session signal the pump takes (SIGINT,
+// SIGTERM, SIGHUP; see watchSessionSignals) end the session, each with its
+// line in the log: they go to the quit handler or, without one, post
+// WM_CLOSE to the newest visible top-level window; focus changes activate
+// and deactivate; moves and size changes update the window (WM_MOVE,
+// WM_SIZE); mouse input goes to the painter for its windows and becomes
+// WM_MOUSEMOVE, WM_LBUTTONDOWN and WM_LBUTTONUP for the others. Disabled
+// windows get no input. Key events reach the input layer through its own
+// event watch; on the painter's windows (dialogs) the keys of the dialogs'
+// keyboard (Tab, Enter, Escape, Space, the arrows, Home, End, Page Up, Page
+// Down, F4, Shift, Ctrl and Alt) also become WM_KEYDOWN and WM_KEYUP; when
+// such a window loses the focus, Shift, Ctrl and Alt go up. A native window
 // that the window system destroyed behind our back (X11 reports it through
 // SDL_SYSWMEVENT, see watchX11Display) ends the session as SDL_QUIT does.
 //

@@ -6,20 +6,28 @@
 #include "game/startup/app_main.h"
 #include "game/system/system.h"
 
+#include "platform/msw/backend.h"
+#include "platform/msw/lost_display.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
+#include "platform/msw/sdl_backend.h"
 
+#include "base/kov/kovreport.h"
 #include "base/kov/kovutf8.h"
 
 #include "tests/app/in_process_run.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +61,34 @@ private:
 Engine* makeEndingEngine(System& system)
 {
     auto* engine = new EndingEngine();
+    engine->init(&system, u"start");
+    return engine;
+}
+
+// How the run of an EndOfRunEngine ends, done on its third frame.
+using EndOfRun = void (*)(Engine& engine);
+EndOfRun endOfRun = nullptr;
+
+// An engine that keeps a result in the parameters, as a battle does, then
+// ends the run.
+class EndOfRunEngine : public Engine {
+public:
+    void update() override
+    {
+        if (++frames_ != 3)
+            return;
+        system()->resizeIntegerParameters(1);
+        system()->integerParameters()[0] = 42;
+        endOfRun(*this);
+    }
+
+private:
+    int frames_ = 0;
+};
+
+Engine* makeEndOfRunEngine(System& system)
+{
+    auto* engine = new EndOfRunEngine();
     engine->init(&system, u"start");
     return engine;
 }
@@ -102,6 +138,80 @@ TEST_F(AppMain, RunningOutOfMemoryIsWarnedAndGivesOne)
     const std::u8string warning = u8"[Warn] Warning: [AppMain] メモリが不足しています。\r\n";
     EXPECT_NE(log().find(std::string(warning.begin(), warning.end())), std::string::npos);
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
+}
+
+// Every way a run ends says so in the log, with one line of its own, before
+// the parameters it kept are saved. A lost display ends the process at once
+// (so it runs in a child of its own), yet it saves the parameters first.
+TEST_F(AppMain, EveryWayARunEndsHasItsOwnLineAndSavesTheParameters)
+{
+    struct Case {
+        const char* what;
+        EndOfRun end;
+        int exitCode;
+        std::u16string line;
+        bool endsTheProcess = false;
+    };
+    const Case cases[] = {
+        {"a lost display", [](Engine&) { msw::endForLostDisplay(); }, 1,
+            u"[Err] Error: [msw::endForLostDisplay] ディスプレイとの接続が切れたため終了します。\r\n", true},
+        {"a normal end", [](Engine& engine) { engine.requestExit(); }, 0,
+            u"[Info] Information: [AppMain] The last screen ended without a next one.\r\n"},
+        {"a close request", [](Engine& engine) { PostMessageW(engine.system()->window()->hwnd, WM_CLOSE, 0, 0); }, 1,
+            u"[Info] Information: [System::pollFrame] The main window was asked to close.\r\n"},
+        // SIGINT and SIGTERM end the same way, with their own names (the
+        // demo's battle program test runs all three).
+        {"SIGHUP", [](Engine&) { std::raise(SIGHUP); }, 1,
+            u"[Info] Information: [msw::SdlBackend] The signal SIGHUP asked the program to end.\r\n"},
+        {"the window system's quit",
+            [](Engine&) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            },
+            1, u"[Info] Information: [msw::SdlBackend] The window system asked the program to end.\r\n"},
+        {"a destroyed window",
+            [](Engine& engine) {
+                std::static_pointer_cast<msw::SdlBackend>(msw::currentBackend())
+                    ->nativeLost(engine.system()->window()->hwnd);
+            },
+            1, u"[Info] Information: [msw::SdlBackend] The window system destroyed the window \""},
+        {"an error", [](Engine&) { kovReport(KOV_REPORT_ERROR, u"Error: [%s] broken", "EndOfRunEngine"); }, 1,
+            u"[Info] Information: [AppMain] The game ends after an error.\r\n"},
+    };
+    // The lost display's child runs this test again up to its row, which is
+    // the first, so no other run comes before it. It makes its folders under
+    // TMPDIR: in the parent's, where the parent finds them.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::create_directories(temp / "child");
+    env.set("TMPDIR", temp / "child");
+    const std::string saving = "[Mes] Message: [System::shutdown] save parameter file\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(temp / "data/test_app.prm");
+        endOfRun = c.end;
+        std::string data = temp / "data";
+        if (c.endsTheProcess) {
+            EXPECT_EXIT(appMainWith(makeEndOfRunEngine), testing::ExitedWithCode(c.exitCode), "");
+            const std::filesystem::directory_iterator child(temp / "child");
+            ASSERT_NE(child, std::filesystem::directory_iterator());
+            data = child->path() / "data";
+        } else {
+            EXPECT_EQ(appMainWith(makeEndOfRunEngine), c.exitCode);
+        }
+        const std::string text = textOf(data + "/test_app.log");
+        const size_t line = text.find(kovUtf16ToUtf8(c.line));
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_GT(text.find(saving), line) << text;
+        for (const Case& other : cases) {
+            if (&other != &c) {
+                EXPECT_EQ(text.find(kovUtf16ToUtf8(other.line)), std::string::npos) << other.what << "\n" << text;
+            }
+        }
+        EXPECT_EQ(kovtest::readFile(data + "/test_app.prm"), integerParameters({42}));
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(AppMain, TheFirstScreenHasTheControllerOfPlayerZeroOnly)

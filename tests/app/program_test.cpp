@@ -244,6 +244,10 @@ TEST_F(Program, LoungeArgumentsWithAZeroEndTheStartWithExitOne)
 {
     EXPECT_EQ(run({"--lounge", "1234", "0"}), 1);
     EXPECT_NE(log("").find("This is logger of netsync"), std::string::npos);
+    EXPECT_NE(log("").find("[Info] Information: [AppMain] The start was called off: the launcher was cancelled or "
+                           "the lounge's arguments were refused.\r\n"),
+        std::string::npos)
+        << log("");
     EXPECT_FALSE(fs::exists(temp / "data/faceoff.prm"));
 }
 

@@ -266,6 +266,22 @@ TEST_F(KovMsw, BoxesWithoutADisplayReachStandardErrorAndTheLogOnce)
     EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] Error: [Tag] broke\r\n[Mes] Controller setting: " + note + "\r\n");
 }
 
+// With a display the installed box shows every box; the log still holds
+// each box's text once: a report's by the report's own line, any other box
+// (the launcher's note of a pad that is not attached) by a line of its own.
+TEST_F(KovMsw, BoxesOfTheInstalledBoxReachTheLogOnce)
+{
+    _kovMswInit();
+    kovReport(KOV_REPORT_WARNING, u"Warning: [%s] careful", "Tag");
+    EXPECT_EQ(kovMswAskMessageBox(nullptr, u"Controller setting", u"前回使用したコントローラが見つかりませんでした。", 0x40),
+        KOV_MSW_ANSWER_OK);
+    _kovMswTerm();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].body, u"前回使用したコントローラが見つかりませんでした。");
+    const std::string note = kovUtf16ToUtf8(u"前回使用したコントローラが見つかりませんでした。");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Warn] Warning: [Tag] careful\r\n[Mes] Controller setting: " + note + "\r\n");
+}
+
 // A box shown while no log is in use (the log was never opened, or is
 // closed again) is not kept for the next log.
 TEST_F(KovMsw, ABoxShownWhileNoLogIsInUseIsNotWrittenIntoTheNextOne)

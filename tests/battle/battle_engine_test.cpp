@@ -376,13 +376,17 @@ TEST_F(Replays, AReplayReproducesEveryFrame)
     EXPECT_NE(recorded[30], recorded[31]);
 }
 
-TEST_F(Replays, ABattleEndedByAnErrorStillLeavesItsReplay)
+// Only a battle that ran to its end leaves its replay: one ended by an error
+// leaves the earlier replay of the name as it was.
+TEST_F(Replays, ABattleEndedByAnErrorLeavesTheEarlierReplay)
 {
     plugKeyboard();
-    const std::vector<uint64_t> recorded = play(recording(), 200, 60);
-    ASSERT_EQ(recorded.size(), 60u);
-    const std::vector<uint64_t> replayed = play(replaying(), 200, 60);
-    EXPECT_EQ(replayed, recorded);
+    const std::vector<uint64_t> recorded = play(recording(), 40, 0);
+    const kovtest::Bytes earlier = kovtest::readFile(temp.path() + "/battle.rep");
+    EXPECT_EQ(play(recording(), 200, 60).size(), 60u);
+    EXPECT_EQ(kovtest::readFile(temp.path() + "/battle.rep"), earlier);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/battle.rep.tmp"));
+    EXPECT_EQ(play(replaying(), 40, 0), recorded);
 }
 
 TEST_F(Replays, BothNamesRecordAndReadNoReplay)

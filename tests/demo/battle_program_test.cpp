@@ -47,6 +47,42 @@ protected:
     std::string parameters() const { return temp / "data/faceoff/faceoff.prm"; }
     std::string replay() const { return temp / "battle.rpy"; }
 
+    // Starts the program on the parameter file and waits until it has the
+    // replay file open (seen among its descriptors); -1 when it could not
+    // be started, and a failure when it never opened the file.
+    pid_t startRecording(const kovtest::Bytes& parameterFile)
+    {
+        kovtest::writeFile(parameters(), parameterFile);
+        const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
+            apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
+        if (pid <= 0)
+            return -1;
+        const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+        auto recording = [&] {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+                const fs::path target = fs::read_symlink(entry.path(), error);
+                if (!error && target.parent_path() == fs::path(temp.path()))
+                    return true;
+            }
+            return false;
+        };
+        for (int waited = 0; waited < kBattleWaitLimitMs; waited += 10) {
+            if (recording())
+                return pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the replay was never opened\n" << log();
+        return pid;
+    }
+
+    // Nothing but folders in the test's folder: no replay, no temporary file.
+    void expectNoFiles() const
+    {
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+
     std::string log() const
     {
         const kovtest::Bytes bytes = kovtest::readFile(temp / "data/faceoff/faceoff.log");
@@ -178,31 +214,59 @@ TEST_F(DemoBattleProgram, AnAutomatedRunThatFailsClearsItsMode)
 // among the child's descriptors), nothing of it may outlive the kill.
 TEST_F(DemoBattleProgram, AKillWhileRecordingLeavesNoTemporaryFile)
 {
-    kovtest::writeFile(parameters(), demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
-    const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
-        apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
+    const pid_t pid =
+        startRecording(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
     ASSERT_GT(pid, 0);
-    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
-    auto recording = [&] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
-            const fs::path target = fs::read_symlink(entry.path(), error);
-            if (!error && target.parent_path() == fs::path(temp.path()))
-                return true;
-        }
-        return false;
-    };
-    bool seen = false;
-    for (int waited = 0; !seen && waited < kBattleWaitLimitMs; waited += 10) {
-        seen = recording();
-        if (!seen)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     kill(pid, SIGKILL);
     EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), -1);
-    ASSERT_TRUE(seen) << log();
-    for (const auto& entry : fs::directory_iterator(temp.path()))
-        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    expectNoFiles();
+}
+
+// A recording puts its replay under its name; one whose run fails (here at
+// frame 30, on a capture folder that cannot take files) leaves the replay of
+// that name as it was, where it used to leave its own short one.
+TEST_F(DemoBattleProgram, OnlyARecordingThatSucceedsPutsItsReplayUnderItsName)
+{
+    ASSERT_EQ(play(demotest::kBrains, 40), 0) << log();
+    const kovtest::Bytes recorded = kovtest::readFile(replay());
+    ASSERT_GT(recorded.size(), 8u);
+    kovtest::writeFile(temp / "blocker", kovtest::Bytes{1});
+    EXPECT_EQ(start(demotest::titleParameters({{16, demotest::kBrains}, {18, 30}, {19, kProgramFrames}},
+                  {{4, replay()}, {5, std::string(temp / "blocker") + "/"}})),
+        1)
+        << log();
+    EXPECT_NE(log().find(kovUtf16ToUtf8(u"0.bmp\" を開けませんでした。")), std::string::npos) << log();
+    EXPECT_EQ(kovtest::readFile(replay()), recorded);
+    fs::remove(temp / "blocker");
+    fs::remove(replay());
+    expectNoFiles();
+}
+
+// Ctrl+C, SIGTERM and closing the terminal (SIGHUP) while a battle records
+// end the run alike: its line in the log, exit code 1, the parameter file
+// saved with what the run changed (the mode cleared, and kept where the
+// battle finds it), and no replay, since the battle did not end.
+TEST_F(DemoBattleProgram, ASignalWhileRecordingEndsTheRunInOrder)
+{
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        const pid_t pid =
+            startRecording(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+        ASSERT_GT(pid, 0);
+        kill(pid, signal);
+        EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), 1) << log();
+        const std::string text = log();
+        const size_t line = text.find(
+            std::string("[Info] Information: [msw::SdlBackend] The signal ") + name + " asked the program to end.\r\n");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
+            << text;
+        const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(parameters()));
+        ASSERT_GT(saved.size(), 25u);
+        EXPECT_EQ(saved[16], 0);
+        EXPECT_EQ(saved[25], demotest::kBrains);
+        expectNoFiles();
+    }
 }
 
 } // namespace

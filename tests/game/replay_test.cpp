@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -162,36 +161,9 @@ TEST_F(Replays, AnUnfinishedReplayLeavesTheEarlierOne)
     EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
 }
 
-// A battle ended by a fatal error (the window closed, a lost peer) still
-// leaves its replay: the teardown writes the streams.
-TEST_F(Replays, TeardownWritesTheStreamsWhateverEndedTheBattle)
-{
-    auto writer = std::make_unique<ReplayWriter>(replayName().c_str(), kVersion, 9);
-    ControllerNone player0(HistoryKind::Digital);
-    ControllerNone player1(HistoryKind::Digital);
-    try {
-        for (uint32_t frame = 0;; ++frame) {
-            runFrame(player0, player1, frame);
-            if (frame == 99)
-                throw LExceptGame{};
-        }
-    } catch (const LExceptGame&) {
-        const Controller* players[] = {&player0, &player1};
-        EXPECT_TRUE(writer->finishAtTeardown(players));
-    }
-    writer.reset();
-    File file;
-    EXPECT_EQ(openReplay(file, replayName().c_str(), kVersion), 9u);
-    ControllerReplay replay0(file);
-    ControllerReplay replay1(file);
-    for (int frame = 0; frame < 100; ++frame) {
-        replay0.refresh();
-        replay1.refresh();
-    }
-    EXPECT_THROW(replay0.refresh(), LExceptGame);
-}
-
-TEST_F(Replays, AFailedTeardownReportsAndLeavesNothing)
+// A replay that cannot be put in place is reported once, and nothing of it
+// stays behind; a second finish writes nothing more.
+TEST_F(Replays, AFailedFinishReportsAndLeavesNothing)
 {
     std::filesystem::create_directories(temp / "replay.bin/in-the-way");
     {
@@ -200,25 +172,15 @@ TEST_F(Replays, AFailedTeardownReportsAndLeavesNothing)
         player.refresh();
         const Controller* players[] = {&player};
         reports().clear();
-        EXPECT_FALSE(writer.finishAtTeardown(players));
+        EXPECT_THROW(writer.finish(players), LExceptGame);
         ASSERT_EQ(reports().size(), 1u);
         EXPECT_EQ(reports()[0].text, u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。");
-        EXPECT_FALSE(writer.finishAtTeardown(players));
+        EXPECT_NO_THROW(writer.finish(players));
         EXPECT_EQ(reports().size(), 1u);
+        EXPECT_FALSE(writer.isPlaced());
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "replay.bin.tmp"));
-}
-
-// Whatever a report hook throws, the teardown answers false instead of
-// letting it out of a function that promises not to throw.
-TEST_F(Replays, TeardownHoldsEveryExceptionOfTheReportHook)
-{
-    std::filesystem::create_directories(temp / "replay.bin/in-the-way");
-    kovReportSetHook([](int32_t) { throw 7; });
-    ReplayWriter writer(replayName().c_str(), kVersion, 9);
-    ControllerNone player(HistoryKind::Digital);
-    const Controller* players[] = {&player};
-    EXPECT_FALSE(writer.finishAtTeardown(players));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "replay.bin/in-the-way"));
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace msw {
+
+// The signals that ask the program to end its session as the window
+// manager's quit does: SIGINT (Ctrl+C), SIGTERM and SIGHUP (the terminal
+// closed). The handler only notes the signal; the window system's pump takes
+// it (takeSessionSignal) and ends the session, so that the game shuts down
+// in order and saves what it keeps.
+//
+// Installs the handlers, in place of any the program had (SDL's), which
+// unwatchSessionSignals puts back; a signal that is ignored (as under
+// nohup) stays ignored. Interrupted system calls are restarted. With `wake`,
+// a thread of its own calls it after each signal (never inside the
+// handler), for the pump's wait to end and take the signal.
+void watchSessionSignals(void (*wake)() = nullptr);
+void unwatchSessionSignals();
+
+// The signal noted and not taken yet, or 0. Taking it clears it.
+int takeSessionSignal();
+
+// "SIGINT", "SIGTERM", "SIGHUP"; "signal" for any other.
+const char* sessionSignalName(int signal);
+
+} // namespace msw

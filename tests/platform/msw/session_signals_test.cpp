@@ -1,0 +1,76 @@
+#include "platform/msw/session_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> wakes{0};
+
+void countWake()
+{
+    ++wakes;
+}
+
+void previousHandler(int) {}
+
+// Each signal is noted once for the pump, in place of the handler found,
+// which comes back afterwards; one that is ignored (as under nohup) stays
+// ignored and is never noted.
+TEST(SessionSignals, EachSignalIsNotedUntilTakenAndTheHandlersFoundComeBack)
+{
+    std::signal(SIGINT, previousHandler);
+    std::signal(SIGTERM, previousHandler);
+    std::signal(SIGHUP, SIG_IGN);
+    msw::watchSessionSignals();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(msw::sessionSignalName(signal));
+        EXPECT_EQ(msw::takeSessionSignal(), 0);
+        std::raise(signal);
+        EXPECT_EQ(msw::takeSessionSignal(), signal);
+        EXPECT_EQ(msw::takeSessionSignal(), 0);
+    }
+    std::raise(SIGHUP);
+    EXPECT_EQ(msw::takeSessionSignal(), 0);
+    // The first signal stands until it is taken.
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    EXPECT_EQ(msw::takeSessionSignal(), SIGTERM);
+    msw::unwatchSessionSignals();
+
+    EXPECT_EQ(std::signal(SIGINT, SIG_DFL), &previousHandler);
+    EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), &previousHandler);
+    EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_IGN);
+}
+
+TEST(SessionSignals, SighupIsWatchedLikeTheOthers)
+{
+    std::signal(SIGHUP, SIG_DFL);
+    msw::watchSessionSignals();
+    std::raise(SIGHUP);
+    EXPECT_EQ(msw::takeSessionSignal(), SIGHUP);
+    EXPECT_STREQ(msw::sessionSignalName(SIGHUP), "SIGHUP");
+    msw::unwatchSessionSignals();
+    EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_DFL);
+}
+
+// A signal wakes the window system's wait from a thread of its own, since
+// the handler may not: an idle dialog takes it at once, with no timer.
+TEST(SessionSignals, EachSignalWakesTheWaitOnce)
+{
+    std::signal(SIGTERM, SIG_DFL);
+    wakes = 0;
+    msw::watchSessionSignals(countWake);
+    std::raise(SIGTERM);
+    for (int tries = 0; wakes == 0 && tries < 10000; ++tries)
+        usleep(1000);
+    EXPECT_EQ(msw::takeSessionSignal(), SIGTERM);
+    msw::unwatchSessionSignals();
+    EXPECT_EQ(wakes, 1);
+}
+
+} // namespace
