@@ -13,6 +13,7 @@
 #include "platform/msw/synthetic_script.h"
 #include "platform/win/msw_dll.h"
 #include "tests/base/kov_test_support.h"
+#include "tests/platform/msw/forwarding_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -23,33 +24,17 @@
 namespace launcher_test {
 
 // The synthetic back end, watched: whether a top-level window ever showed.
-class WatchingBackend final : public msw::Backend {
+class WatchingBackend final : public msw_test::ForwardingBackend {
 public:
-    explicit WatchingBackend(std::shared_ptr<msw::SyntheticBackend> inner) : inner_(std::move(inner)) {}
+    using ForwardingBackend::ForwardingBackend;
 
     bool everShown = false;
 
-    uint32_t now() override { return inner_->now(); }
-    void screenSize(int32_t& width, int32_t& height) override { inner_->screenSize(width, height); }
-    void usableArea(int32_t& width, int32_t& height) override { inner_->usableArea(width, height); }
-    int32_t fontUnit() override { return inner_->fontUnit(); }
-    void cursorPos(POINT& point) override { inner_->cursorPos(point); }
-    void windowCreated(HWND window) override { inner_->windowCreated(window); }
-    void windowDestroyed(HWND window) override { inner_->windowDestroyed(window); }
     void windowChanged(HWND window) override
     {
         everShown = everShown || IsWindowVisible(window);
-        inner_->windowChanged(window);
+        ForwardingBackend::windowChanged(window);
     }
-    void windowActivated(HWND window) override { inner_->windowActivated(window); }
-    void pump() override { inner_->pump(); }
-    bool wait(uint32_t timeout) override { return inner_->wait(timeout); }
-    void wake() override { inner_->wake(); }
-    SDL_Window* sdlWindow(HWND window) override { return inner_->sdlWindow(window); }
-    bool interactive() override { return inner_->interactive(); }
-
-private:
-    std::shared_ptr<msw::SyntheticBackend> inner_;
 };
 
 // The game's display modes.

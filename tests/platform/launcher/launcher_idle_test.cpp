@@ -1,66 +1,36 @@
 #include "launcher_input_fixture.h"
 
 #include "platform/launcher/config_input_sub.h"
-#include "platform/msw/sdl_backend.h"
-#include "platform/msw/view/imgui_view.h"
 #include "platform/win/msw_result.h"
-#include "tests/platform/msw/played_events.h"
+#include "tests/platform/msw/forwarding_backend.h"
+#include "tests/platform/msw/played_sdl_view.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <memory>
 
 namespace launcher_test {
 namespace {
 
 // The SDL back end as on a display, where its dialogs are shown and
 // answered (under SDL's dummy video driver, which shows nobody anything).
-class ShownSdlBackend final : public msw::Backend {
+class ShownSdlBackend final : public msw_test::ForwardingBackend {
 public:
-    explicit ShownSdlBackend(std::shared_ptr<msw::SdlBackend> inner) : inner_(std::move(inner)) {}
+    using ForwardingBackend::ForwardingBackend;
 
-    uint32_t now() override { return inner_->now(); }
-    void screenSize(int32_t& width, int32_t& height) override { inner_->screenSize(width, height); }
-    void usableArea(int32_t& width, int32_t& height) override { inner_->usableArea(width, height); }
-    int32_t fontUnit() override { return inner_->fontUnit(); }
-    void cursorPos(POINT& point) override { inner_->cursorPos(point); }
-    void windowCreated(HWND window) override { inner_->windowCreated(window); }
-    void windowDestroyed(HWND window) override { inner_->windowDestroyed(window); }
-    void windowChanged(HWND window) override { inner_->windowChanged(window); }
-    void windowActivated(HWND window) override { inner_->windowActivated(window); }
-    void pump() override { inner_->pump(); }
-    bool wait(uint32_t timeout) override { return inner_->wait(timeout); }
-    void wake() override { inner_->wake(); }
-    SDL_Window* sdlWindow(HWND window) override { return inner_->sdlWindow(window); }
     bool interactive() override { return true; }
-
-private:
-    std::shared_ptr<msw::SdlBackend> inner_;
 };
 
 // The launcher with its video and controller tabs, drawn by the view under
 // SDL's dummy video driver, with SDL's events and time played by the test.
-class LauncherView : public ControllerLauncher {
+class LauncherView : public msw_test::PlayedSdlView<ControllerLauncher> {
 protected:
     void SetUp() override
     {
-        ControllerLauncher::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        view = std::make_shared<msw::view::ImguiView>();
-        events = std::make_shared<msw_test::PlayedEvents>();
-        sdl = std::make_shared<msw::SdlBackend>(view, events);
+        ASSERT_NO_FATAL_FAILURE(PlayedSdlView::SetUp());
         msw::selectBackend(std::make_shared<ShownSdlBackend>(sdl));
         desc.video = &video;
         useAdapters({d3d9::FakeAdapter::typical()});
-    }
-
-    void TearDown() override
-    {
-        ControllerLauncher::TearDown();
-        sdl.reset();
-        view.reset();
-        SDL_Quit();
     }
 
     struct Idle {
@@ -80,9 +50,6 @@ protected:
             });
     }
 
-    std::shared_ptr<msw::view::ImguiView> view;
-    std::shared_ptr<msw_test::PlayedEvents> events;
-    std::shared_ptr<msw::SdlBackend> sdl;
     std::vector<Idle> idle;
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "base/text/convert.h"
+#include "platform/launcher/kovmsw_config.h"
 #include "platform/win/msw_result.h"
 #include "platform/msw/controls.h"
 #include "platform/msw/msw.h"
 #include "platform/msw/synthetic_script.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -85,6 +88,27 @@ inline KeyState keyState(int32_t list)
     return state;
 }
 
+// The keys of a row, typed by a user (the synthetic back end's scripted one,
+// or one that types on the view) on the active window.
+template <typename User>
+void typeAll(User& user, const std::vector<Stroke>& strokes)
+{
+    for (const Stroke& stroke : strokes)
+        user.key(stroke.key, stroke.held);
+}
+
+// A step of the user that keeps what the keys left for the row.
+template <typename User>
+void look(User& user, KeyState& seen, int32_t list)
+{
+    user.then(
+        [&seen, list] {
+            seen = keyState(list);
+            return true;
+        },
+        "look");
+}
+
 // The pages and the mode list of the launcher (video and controller tabs):
 // a row's keys, the state they leave (the mode list being list 1), the keys
 // that end the dialog, its result and the mode's width it starts with.
@@ -117,6 +141,21 @@ inline std::vector<PageKeyCase> pageKeyCases()
         {"Shift+Tab from the tabs to the cancel button", {kNextPage, kBackTab}, {"キャンセル", 1, 0, false, dialog},
             {kSpace}, KOV_MSW_CLOSED, 0},
     };
+}
+
+// What a page row must leave once its run ended with `result`: the row's
+// result, nothing the user could not do, every step done, the state the
+// keys left, and on a start the mode's width.
+inline void expectPageRow(const PageKeyCase& c, KOVRA_RESULT result, const std::vector<std::string>& failures,
+    bool finished, const KeyState& seen, const KOVRA_MSW_VIDEO_SETTING& video)
+{
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(seen, c.state);
+    if (c.result == KOV_OK) {
+        EXPECT_EQ(video.mode.width, c.width);
+    }
 }
 
 // The keyboard's setup sub-dialog, opened from the controller page by
@@ -154,6 +193,20 @@ inline std::vector<SetupKeyCase> setupKeyCases()
             {kTab, kTab, kTab, kTab, kEnter, kEscape, kTab, kEnter}, {"none", 1, 0, false, "ボタンの設定"}, true,
             {kBackTab, kBackTab, kBackTab, kEnter, kTab, kTab, kTab, kEnter}, KOV_OK, 0, 0x10},
     };
+}
+
+// What a setup row must leave once its run ended with `result`: the row's
+// result, nothing the user could not do, every step done, the state the
+// keys left, and the keyboard's type and first key.
+inline void expectSetupRow(const SetupKeyCase& c, KOVRA_RESULT result, const std::vector<std::string>& failures,
+    bool finished, const KeyState& seen, const KOVRA_MSW_INPUT_SETTING& input)
+{
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(seen, c.state);
+    EXPECT_EQ(input.keyboardType, c.type);
+    EXPECT_EQ(input.keyboardKeys[0], c.firstKey);
 }
 
 } // namespace launcher_test

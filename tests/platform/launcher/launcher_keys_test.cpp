@@ -12,13 +12,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The keys of a row, typed by the scripted user on the active window.
-void typeAll(msw::SyntheticScript& user, const std::vector<Stroke>& strokes)
-{
-    for (const Stroke& stroke : strokes)
-        user.key(stroke.key, stroke.held);
-}
-
 // On the first tab the keyboard reaches the tabs and the two buttons below
 // them: Enter presses the default one ("ゲーム開始") unless a push button has
 // the focus, Escape is the close box, Tab and Shift+Tab go round.
@@ -94,20 +87,10 @@ TEST_F(Launcher, KeysReachThePagesAndTheLists)
         KeyState seen;
         user().then([&] { return watching->everShown; }, "see the dialog shown");
         typeAll(user(), c.keys);
-        user().then(
-            [&] {
-                seen = keyState(1);
-                return true;
-            },
-            "look");
+        look(user(), seen, 1);
         typeAll(user(), c.end);
-        EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(failures, Strings{});
-        EXPECT_TRUE(user().finished());
-        EXPECT_EQ(seen, c.state);
-        if (c.result == KOV_OK) {
-            EXPECT_EQ(video.mode.width, c.width);
-        }
+        const KOVRA_RESULT result = run();
+        expectPageRow(c, result, failures, user().finished(), seen, video);
     }
 }
 
@@ -124,12 +107,7 @@ TEST_F(ControllerLauncher, KeysWorkTheKeyboardSetup)
         typeAll(user(), {kNextPage, kTab, kSpace});
         user().then([&] { return focusName() == "none" && keyState(0).window == setup; }, "see the setup open");
         typeAll(user(), c.keys);
-        user().then(
-            [&] {
-                seen = keyState(0);
-                return true;
-            },
-            "look");
+        look(user(), seen, 0);
         if (c.capture) {
             tick();
             step([&] { driver->keys[0x10] = 0x80; });
@@ -137,12 +115,8 @@ TEST_F(ControllerLauncher, KeysWorkTheKeyboardSetup)
             user().click(WC_BUTTON, u"OK");
         }
         typeAll(user(), c.end);
-        EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(failures, Strings{});
-        EXPECT_TRUE(user().finished());
-        EXPECT_EQ(seen, c.state);
-        EXPECT_EQ(input.keyboardType, c.type);
-        EXPECT_EQ(input.keyboardKeys[0], c.firstKey);
+        const KOVRA_RESULT result = run();
+        expectSetupRow(c, result, failures, user().finished(), seen, input);
         driver->keys[0x10] = 0;
     }
 }

@@ -4,10 +4,13 @@
 
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/view/imgui_view.h"
+#include "tests/platform/msw/forwarding_backend.h"
+#include "tests/platform/msw/played_sdl_view.h"
+#include "tests/platform/msw/sdl_key_events.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -16,44 +19,34 @@
 namespace launcher_test {
 namespace {
 
-using Strings = std::vector<std::string>;
-
 // The SDL back end with the dialogs' view under SDL's dummy video driver,
 // taken for one somebody answers: while the dialogs' loops wait, a test's
 // steps push SDL events, one step a wait, a step that is not yet done being
 // tried again at the next wait for up to two seconds. A loop that waits with
 // no step left, or a step that never gets done, is a failure and ends the
 // loops.
-class ScriptedSdl final : public msw::Backend {
+class ScriptedSdl final : public msw_test::ForwardingBackend {
 public:
     using Step = std::function<bool()>;
 
     ScriptedSdl(std::shared_ptr<msw::SdlBackend> inner, std::function<void(const std::string&)> fail)
-        : inner_(std::move(inner)), fail_(std::move(fail))
+        : ForwardingBackend(std::move(inner)), fail_(std::move(fail))
     {
     }
 
     void then(Step step, std::string what) { steps_.push_back({std::move(step), std::move(what)}); }
     // Presses a key with the keys it holds round it on the active window.
-    void type(const Stroke& stroke)
+    void key(WPARAM pressed, const std::vector<WPARAM>& held)
     {
+        std::vector<SDL_Keycode> heldCodes;
+        for (const WPARAM code : held)
+            heldCodes.push_back(keyOf(code));
         then(
-            [this, stroke] {
-                const uint32_t window = SDL_GetWindowID(inner_->sdlWindow(GetActiveWindow()));
-                for (const WPARAM held : stroke.held)
-                    push(window, keyOf(held), SDL_KEYDOWN);
-                push(window, keyOf(stroke.key), SDL_KEYDOWN);
-                push(window, keyOf(stroke.key), SDL_KEYUP);
-                for (auto it = stroke.held.rbegin(); it != stroke.held.rend(); ++it)
-                    push(window, keyOf(*it), SDL_KEYUP);
+            [this, code = keyOf(pressed), heldCodes] {
+                msw_test::pushKeyStroke(SDL_GetWindowID(sdlWindow(GetActiveWindow())), code, heldCodes);
                 return true;
             },
             "type a key");
-    }
-    void typeAll(const std::vector<Stroke>& strokes)
-    {
-        for (const Stroke& stroke : strokes)
-            type(stroke);
     }
     // A left click on the centre of a control of the active window.
     void click(const char16_t* className, const char16_t* text)
@@ -68,7 +61,7 @@ public:
                     return false;
                 POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
                 ScreenToClient(GetActiveWindow(), &at);
-                const uint32_t window = SDL_GetWindowID(inner_->sdlWindow(GetActiveWindow()));
+                const uint32_t window = SDL_GetWindowID(sdlWindow(GetActiveWindow()));
                 for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
                     SDL_Event event{};
                     event.type = type;
@@ -101,15 +94,6 @@ public:
     }
     bool finished() const { return steps_.empty(); }
 
-    uint32_t now() override { return inner_->now(); }
-    void screenSize(int32_t& width, int32_t& height) override { inner_->screenSize(width, height); }
-    int32_t fontUnit() override { return inner_->fontUnit(); }
-    void cursorPos(POINT& point) override { inner_->cursorPos(point); }
-    void windowCreated(HWND window) override { inner_->windowCreated(window); }
-    void windowDestroyed(HWND window) override { inner_->windowDestroyed(window); }
-    void windowChanged(HWND window) override { inner_->windowChanged(window); }
-    void windowActivated(HWND window) override { inner_->windowActivated(window); }
-    void pump() override { inner_->pump(); }
     bool wait(uint32_t timeout) override
     {
         if (steps_.empty()) {
@@ -127,10 +111,8 @@ public:
             steps_.clear();
             return false;
         }
-        return inner_->wait(std::min<uint32_t>(timeout, 10));
+        return ForwardingBackend::wait(std::min<uint32_t>(timeout, 10));
     }
-    void wake() override { inner_->wake(); }
-    SDL_Window* sdlWindow(HWND window) override { return inner_->sdlWindow(window); }
     bool interactive() override { return true; }
 
 private:
@@ -169,17 +151,6 @@ private:
         }
     }
 
-    static void push(uint32_t window, SDL_Keycode key, uint32_t type)
-    {
-        SDL_Event event{};
-        event.type = type;
-        event.key.windowID = window;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        SDL_PushEvent(&event);
-    }
-
-    std::shared_ptr<msw::SdlBackend> inner_;
     std::function<void(const std::string&)> fail_;
     std::deque<Entry> steps_;
     bool tried_ = false;
@@ -193,8 +164,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(msw_test::startDummyVideo());
         sdl = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
         scripted = std::make_shared<ScriptedSdl>(sdl, [this](const std::string& reason) { this->failures.push_back(reason); });
         msw::selectBackend(scripted);
@@ -206,17 +176,6 @@ protected:
         scripted.reset();
         sdl.reset();
         SDL_Quit();
-    }
-
-    // Keeps what the keys left for the row.
-    void look(KeyState& seen, int32_t list)
-    {
-        scripted->then(
-            [&seen, list] {
-                seen = keyState(list);
-                return true;
-            },
-            "look");
     }
 
     std::shared_ptr<msw::SdlBackend> sdl;
@@ -234,16 +193,11 @@ TEST_F(LauncherOnTheView, KeysReachThePagesAndTheLists)
         std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
         video = {};
         KeyState seen;
-        scripted->typeAll(c.keys);
-        look(seen, 1);
-        scripted->typeAll(c.end);
-        EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(failures, Strings{});
-        EXPECT_TRUE(scripted->finished());
-        EXPECT_EQ(seen, c.state);
-        if (c.result == KOV_OK) {
-            EXPECT_EQ(video.mode.width, c.width);
-        }
+        typeAll(*scripted, c.keys);
+        look(*scripted, seen, 1);
+        typeAll(*scripted, c.end);
+        const KOVRA_RESULT result = run();
+        expectPageRow(c, result, failures, scripted->finished(), seen, video);
     }
 }
 
@@ -255,10 +209,10 @@ TEST_F(ControllerLauncherOnTheView, KeysWorkTheKeyboardSetup)
         std::filesystem::remove(std::string(iniPath.begin(), iniPath.end()));
         input = {};
         KeyState seen;
-        scripted->typeAll({kNextPage, kTab, kSpace});
+        typeAll(*scripted, {kNextPage, kTab, kSpace});
         scripted->then([&] { return keyState(0).window == setup; }, "see the setup open");
-        scripted->typeAll(c.keys);
-        look(seen, 0);
+        typeAll(*scripted, c.keys);
+        look(*scripted, seen, 0);
         if (c.capture) {
             // The capture's first look at the keyboard comes with its
             // first tick.
@@ -273,13 +227,9 @@ TEST_F(ControllerLauncherOnTheView, KeysWorkTheKeyboardSetup)
             scripted->click(WC_BUTTON, u"OK");
             scripted->then([&] { return keyState(0).window == setup; }, "see the capture closed");
         }
-        scripted->typeAll(c.end);
-        EXPECT_EQ(run(), c.result);
-        EXPECT_EQ(failures, Strings{});
-        EXPECT_TRUE(scripted->finished());
-        EXPECT_EQ(seen, c.state);
-        EXPECT_EQ(input.keyboardType, c.type);
-        EXPECT_EQ(input.keyboardKeys[0], c.firstKey);
+        typeAll(*scripted, c.end);
+        const KOVRA_RESULT result = run();
+        expectSetupRow(c, result, failures, scripted->finished(), seen, input);
         driver->keys[0x10] = 0;
     }
 }

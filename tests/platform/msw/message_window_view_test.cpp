@@ -1,47 +1,33 @@
-#include "played_events.h"
+#include "played_sdl_view.h"
 
 #include "platform/msw/controls.h"
 #include "platform/msw/message_window.h"
 #include "platform/msw/msw.h"
-#include "platform/msw/sdl_backend.h"
 #include "platform/msw/synthetic_script.h"
-#include "platform/msw/view/imgui_view.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace message_box_view_test {
 
 // The window system's own message box drawn by the view under SDL's dummy
 // video driver, with SDL's events and time played by the test.
-class MswMessageBoxView : public ::testing::Test {
+class MswMessageBoxView : public msw_test::PlayedSdlView<::testing::Test> {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        view = std::make_shared<msw::view::ImguiView>();
-        events = std::make_shared<msw_test::PlayedEvents>();
-        backend = std::make_shared<msw::SdlBackend>(view, events);
-        msw::selectBackend(backend);
+        ASSERT_NO_FATAL_FAILURE(PlayedSdlView::SetUp());
+        msw::selectBackend(sdl);
     }
 
     void TearDown() override
     {
         msw::selectBackend(nullptr);
-        backend.reset();
-        view.reset();
-        SDL_Quit();
+        PlayedSdlView::TearDown();
     }
-
-    std::shared_ptr<msw::view::ImguiView> view;
-    std::shared_ptr<msw_test::PlayedEvents> events;
-    std::shared_ptr<msw::SdlBackend> backend;
 };
 
 struct Stroke {

@@ -1,11 +1,12 @@
 #include "played_events.h"
 
+#include "sdl_key_events.h"
+
 #include "platform/msw/msw.h"
 #include "platform/win/sdl_window.h"
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace msw_test {
 
@@ -45,20 +46,7 @@ PlayedEvents& PlayedEvents::pause(uint32_t milliseconds)
 PlayedEvents& PlayedEvents::key(SDL_Keycode key, bool shift)
 {
     return then([key, shift] {
-        std::vector<std::pair<SDL_Keycode, uint32_t>> strokes{{key, SDL_KEYDOWN}, {key, SDL_KEYUP}};
-        if (shift) {
-            strokes.insert(strokes.begin(), {SDLK_LSHIFT, SDL_KEYDOWN});
-            strokes.push_back({SDLK_LSHIFT, SDL_KEYUP});
-        }
-        const uint32_t window = SDL_GetWindowID(sdlWindowFromHwnd(GetActiveWindow()));
-        for (const auto& [code, type] : strokes) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = window;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = code;
-            SDL_PushEvent(&event);
-        }
+        pushKeyStroke(SDL_GetWindowID(sdlWindowFromHwnd(GetActiveWindow())), key, shiftIf(shift));
     });
 }
 

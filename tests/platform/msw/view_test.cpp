@@ -1,3 +1,4 @@
+#include "sdl_key_events.h"
 #include "test_dialog.h"
 
 #include "platform/input/dinput.h"
@@ -66,19 +67,7 @@ protected:
     // when `shift`.
     void type(SDL_Keycode key, bool shift = false)
     {
-        std::vector<std::pair<SDL_Keycode, uint32_t>> strokes{{key, SDL_KEYDOWN}, {key, SDL_KEYUP}};
-        if (shift) {
-            strokes.insert(strokes.begin(), {SDLK_LSHIFT, SDL_KEYDOWN});
-            strokes.push_back({SDLK_LSHIFT, SDL_KEYUP});
-        }
-        for (const auto& [code, type] : strokes) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = windowId();
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = code;
-            ASSERT_EQ(SDL_PushEvent(&event), 1);
-        }
+        ASSERT_TRUE(msw_test::pushKeyStroke(windowId(), key, msw_test::shiftIf(shift)));
         frames(2);
     }
 
