@@ -52,6 +52,8 @@ protected:
         shown.clear();
         platformCalls.clear();
         kovBaseInit();
+        // The level the platform starts from, whatever an earlier test's ini set.
+        kovLogLevel = KOV_REPORT_MESSAGE;
         kovReportSetHook(throwOnFatal);
         kovMswSetMessageBox(captureBox);
     }
