@@ -50,11 +50,12 @@ int appMainWith(AppFirstEngine makeFirstEngine)
         }
     } catch (const LExceptGame&) {
     } catch (const std::bad_alloc&) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] メモリが不足しています。", "AppMain");
+        // Each of these ended the run: errors, though no report threw them.
+        kovReportCaughtError(u"Error: [%s] メモリが不足しています。", "AppMain");
     } catch (const std::exception& error) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] %s", "AppMain", error.what());
+        kovReportCaughtError(u"Error: [%s] %s", "AppMain", error.what());
     } catch (...) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] unexpected exception", "AppMain");
+        kovReportCaughtError(u"Error: [%s] unexpected exception", "AppMain");
     }
     // A caller that finds exit code 0 relies on the parameter file's
     // results and cleared mode being on disk.
