@@ -11,9 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -185,17 +183,6 @@ TEST_F(KovIni, AnIniThatCannotBeReadAsItStandsIsKeptBesideTheRewrittenOne)
     EXPECT_EQ(reported().size(), 1u);
 }
 
-// A unix socket bound at `path`, for as long as the descriptor is open.
-int bindSocket(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
-    return fd;
-}
-
 // Reports of level 0 are collected and thrown, as the game's hook does.
 class RefusedIni : public KovIni {
 protected:
@@ -250,13 +237,12 @@ TEST_F(RefusedIni, WhatIsNotARegularFileIsRefusedWithAnErrorNamingIt)
     const int writer = open((temp / "pipe.ini").c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     ASSERT_GE(writer, 0);
-    const int listener = bindSocket(temp / "socket.ini");
+    ASSERT_TRUE(kovtest::makeSocketFile(temp / "socket.ini"));
     for (const char* name : {"folder.ini", "pipe.ini", "socket.ini"}) {
         SCOPED_TRACE(name);
         expectRefused(temp / name,
             u"Error: [kovIni] \"" + kovtest::widen(temp / name) + u"\" is not a regular file that can be read");
     }
-    close(listener);
     close(writer);
     close(reader);
     EXPECT_TRUE(std::filesystem::is_directory(temp / "folder.ini"));
