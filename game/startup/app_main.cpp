@@ -5,6 +5,7 @@
 #include "game/system/system.h"
 
 #include "base/kov/kovfile.h"
+#include "base/kov/kovmsw.h"
 #include "base/kov/kovreport.h"
 #include "base/lerr/lexcept_game.h"
 
@@ -58,8 +59,9 @@ int appMainWith(AppFirstEngine makeFirstEngine)
         kovReportCaughtError(u"Error: [%s] unexpected exception", "AppMain");
     }
     // A caller that finds exit code 0 relies on the parameter file's
-    // results and cleared mode being on disk.
-    if (!appTerm())
+    // results and cleared mode being on disk, and on the log holding every
+    // line of the run.
+    if (!appTerm() || _kovMswLogLostLines())
         result = 1;
     return result;
 }
