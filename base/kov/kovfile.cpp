@@ -194,6 +194,12 @@ bool isRegularFile(const std::string& osPath)
     return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isOtherThanRegularFile(const std::string& osPath)
+{
+    struct stat st;
+    return !osPath.empty() && stat(osPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 KOVRA_RESULT kovFileExists(const char16_t* path)
@@ -209,6 +215,12 @@ KOVRA_RESULT kovFileExists(const char16_t* path)
     return isRegularFile(diskPathOf(path, false)) ? KOV_OK : KOV_E_NOT_FOUND;
 }
 
+bool kovFileIsNotRegular(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    return isOtherThanRegularFile(diskPathOf(path, false));
+}
+
 KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to)
 {
     std::lock_guard hold(_kovFileMutex());
@@ -216,7 +228,7 @@ KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to)
     if (!isRegularFile(source))
         return KOV_E_NOT_FOUND;
     const std::string target = diskPathOf(to, true);
-    if (target.empty() || records.contains(source) || records.contains(target))
+    if (target.empty() || records.contains(source) || records.contains(target) || isOtherThanRegularFile(target))
         return KOV_E_NOT_WRITABLE;
     return std::rename(source.c_str(), target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
 }

@@ -68,9 +68,16 @@ KOVRA_RESULT kovArchiveReadIndex(const char16_t* path, std::vector<KOVRA_ARCHIVE
 // else KOV_E_NOT_FOUND. A path ending in '/' is never found.
 KOVRA_RESULT kovFileExists(const char16_t* path);
 
+// Whether the disk holds something at the path that is not a regular file
+// (a folder, a pipe, a socket, a device; symbolic links followed): reading
+// it as a file would fail or wait, and writing a file in its place would
+// lose it. False when nothing is there or a regular file is.
+bool kovFileIsNotRegular(const char16_t* path);
+
 // Disk files only. A file that is open cannot be renamed or removed.
-// kovFileRename replaces an existing target (the way a file written under a
-// temporary name is put in place); 1, KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
+// kovFileRename replaces an existing regular target (the way a file written
+// under a temporary name is put in place), never anything else (see
+// kovFileIsNotRegular); 1, KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
 KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to);
 KOVRA_RESULT kovFileRemove(const char16_t* path);
 

@@ -51,36 +51,65 @@ std::u16string folded(std::u16string_view name)
     return result;
 }
 
-// The bytes of the file at `path`, empty when it cannot be opened (there is
-// none yet). Anything but a regular file is refused with an error naming
-// it: a folder does not read, and the open of a pipe would wait for its
-// other end, so the open does not wait and the kind is checked on what was
-// opened.
-std::optional<std::string> readBytes(const char16_t* path)
+// How a read of the file at `path` went: whole (also when there is none),
+// or refused for what the file is or for its size.
+enum class ReadOutcome { Whole, NotAFile, TooLarge };
+
+// The bytes of the file at `path` (empty when there is none), or why they
+// cannot be had. Anything but a regular file is refused: a folder does not
+// read, the open of a pipe would wait for its other end (so the open does
+// not wait and the kind is checked on what was opened), and a socket does
+// not open at all; replacing any of them would lose it. A file over the cap
+// is refused before it is read.
+ReadOutcome readWhole(const char16_t* path, std::string& bytes)
 {
+    bytes.clear();
     const int fd = open(kovUtf16ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::string();
-    std::string bytes;
+        return errno == ENOENT ? ReadOutcome::Whole : ReadOutcome::NotAFile;
     struct stat st;
-    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    while (whole) {
+    ReadOutcome outcome = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ReadOutcome::Whole : ReadOutcome::NotAFile;
+    if (outcome == ReadOutcome::Whole && static_cast<uint64_t>(st.st_size) > KOV_INI_MAX_BYTES)
+        outcome = ReadOutcome::TooLarge;
+    if (outcome == ReadOutcome::Whole)
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    while (outcome == ReadOutcome::Whole) {
         char chunk[4096];
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            whole = n == 0;
+        if (n == 0)
             break;
-        }
-        bytes.append(chunk, static_cast<size_t>(n));
+        if (n < 0)
+            outcome = ReadOutcome::NotAFile;
+        else if (bytes.size() + static_cast<size_t>(n) > KOV_INI_MAX_BYTES)
+            outcome = ReadOutcome::TooLarge; // grown since it was measured
+        else
+            bytes.append(chunk, static_cast<size_t>(n));
     }
     close(fd);
-    if (!whole) {
+    if (outcome != ReadOutcome::Whole)
+        bytes.clear();
+    return outcome;
+}
+
+// The bytes of the file at `path`, empty when there is none; a file that
+// cannot be read as settings is an error naming it.
+std::optional<std::string> readBytes(const char16_t* path)
+{
+    std::string bytes;
+    switch (readWhole(path, bytes)) {
+    case ReadOutcome::Whole:
+        return bytes;
+    case ReadOutcome::NotAFile:
         kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\" is not a regular file that can be read", "kovIni", path);
-        return std::nullopt;
+        break;
+    case ReadOutcome::TooLarge:
+        kovReport(KOV_REPORT_ERROR, u"Error: [%s] \"%ls\" is larger than %u bytes, more than any settings file holds",
+            "kovIni", path, static_cast<uint32_t>(KOV_INI_MAX_BYTES));
+        break;
     }
-    return bytes;
+    return std::nullopt;
 }
 
 // Text that is not UTF-8 without NULs (another encoding, a binary file)
@@ -410,6 +439,13 @@ int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defau
     for (; *p >= u'0' && *p <= u'9'; ++p)
         magnitude = magnitude * 10 + static_cast<uint32_t>(*p - u'0');
     return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
+bool kovIniReadable(const char16_t* path)
+{
+    std::lock_guard hold(iniMutex);
+    std::string bytes;
+    return readWhole(path, bytes) == ReadOutcome::Whole;
 }
 
 bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)

@@ -12,8 +12,17 @@
 // the default. Paths are operating-system paths (kovPathToOs). Files are
 // UTF-8 and are replaced whole (written to a temporary file, then renamed).
 // A path that names something other than a regular file (a folder, a pipe,
-// a device) is an error report naming it, never waited on; reads then give
-// the default and writes fail.
+// a device, a socket) is an error report naming it, never waited on; so is
+// a file larger than KOV_INI_MAX_BYTES, which no launcher writes and which
+// is not read. Reads then give the default and writes fail, leaving the
+// file as it is.
+
+inline constexpr uint64_t KOV_INI_MAX_BYTES = 1024 * 1024;
+
+// Whether the file at `path` can be read as settings: there is none, or it
+// is a regular file within the size cap. Reports nothing, so that a reader
+// with a fallback of its own can look first.
+bool kovIniReadable(const char16_t* path);
 
 // Copies the value (or the default, null meaning "") into out, cut to
 // capacity - 1 units; returns the units copied.

@@ -62,6 +62,11 @@ void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show)
     messageBox = show ? show : kovMswTextMessageBox;
 }
 
+KOVRA_MESSAGE_BOX kovMswGetMessageBox()
+{
+    return messageBox.load();
+}
+
 void kovMswShowMessageBox(const char16_t* caption, const char16_t* body)
 {
     messageBox.load()(kovMswMainWindow.load(), caption, body, KOV_MSW_BOX_OK);
@@ -122,10 +127,12 @@ void _kovMswInit()
     mswReady = true;
     if (kovDirCreate(u"//<localappdata>/") < 0 || kovDirCreate(u"//<userappdata>/") < 0)
         kovReportText(KOV_REPORT_ERROR, u"Error: Can't initialized.");
+    // The log first: an ini that cannot be read is reported into the log
+    // at its usual place.
+    _kovMswLogSettle();
     std::array<char16_t, 32> level;
     kovIniGetString(u"debug", u"level", u"", level.data(), level.size(), _kovMswConfigGetIniPath().c_str());
     kovLogLevel = levelFromName(level.data());
-    _kovMswLogSettle();
 
     if (const KOVRA_MSW_PLATFORM* platform = platformLayer.load(); platform && platform->init)
         platform->init();

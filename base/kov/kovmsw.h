@@ -33,6 +33,7 @@ inline constexpr int32_t KOV_MSW_ANSWER_NO = 7;
 // tests a scripted one.
 using KOVRA_MESSAGE_BOX = int32_t (*)(void* owner, const char16_t* caption, const char16_t* body, uint32_t style);
 void kovMswSetMessageBox(KOVRA_MESSAGE_BOX show); // null restores the default
+KOVRA_MESSAGE_BOX kovMswGetMessageBox();
 // The message box as one line of text: "caption: body", the caption without
 // its trailing blanks; the bare body when the caption is empty.
 std::u16string kovMswMessageBoxLine(const char16_t* caption, const char16_t* body);
@@ -78,6 +79,10 @@ void _kovMswLogSettle();
 void _kovMswLogClose();
 // Whether the log was opened (early or settled) since the last close.
 bool _kovMswLogInUse();
+// Whether lines of the last run's log were lost: a wanted log that could
+// be opened nowhere, or a line that could not be written (a full disk).
+// Holds after the close, until a log is opened again.
+bool _kovMswLogLostLines();
 // Writes a finished line (with its line end) through to the log, if open;
 // nothing while the log is not in use.
 void _kovMswLogWrite(const std::u16string& line);

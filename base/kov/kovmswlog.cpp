@@ -4,6 +4,11 @@
 // with it to the log's final place. Every line is written through, so a
 // kill or a crash keeps the lines that explain it.
 //
+// A log that cannot be opened at its place, or a line that cannot be
+// written to it (a full disk), is told once, in a message box (standard
+// error without a display), naming the log; a run that lost lines so says
+// through _kovMswLogLostLines.
+//
 // Copies of the program running at once share the log's place. Each holds
 // an advisory lock on the log it writes; a copy that finds the log taken
 // writes the next free one ("faceoff.2.log", "faceoff.3.log", ...) instead
@@ -46,6 +51,10 @@ bool settled = false;
 std::u16string written;
 // Set from the first open to the close: the platform sink is installed.
 bool inUse = false;
+// Lines of this run that did not reach a log, and whether a failed write
+// was told; both hold past the close, until the next run opens a log.
+bool lostLines = false;
+bool writeFailureTold = false;
 
 std::u16string currentLogPath()
 {
@@ -54,16 +63,27 @@ std::u16string currentLogPath()
     return _kovMswOsPath(path.data());
 }
 
+// An ini that cannot be read keeps the default, so that the log is at its
+// usual place when the ini's own error is reported.
 bool logWanted()
 {
-    return kovIniGetInt(u"debug", u"file", 1, _kovMswConfigGetIniPath().c_str()) != 0;
+    const std::u16string ini = _kovMswConfigGetIniPath();
+    return !kovIniReadable(ini.c_str()) || kovIniGetInt(u"debug", u"file", 1, ini.c_str()) != 0;
 }
 
-void writeThrough(KOVRA_FILE* file, const std::u16string& text)
+bool writeThrough(KOVRA_FILE* file, const std::u16string& text)
 {
     size_t count = 0;
-    kovFileWriteLine(file, text.c_str(), &count, text.size());
-    kovFileWriteThrough(file);
+    const bool written = kovFileWriteLine(file, text.c_str(), &count, text.size()) == KOV_OK;
+    return kovFileWriteThrough(file) == KOV_OK && written;
+}
+
+// Why the log at `place` could not be opened, and what became of the lines.
+std::u16string openFailureText(const std::u16string& place, const std::u16string& kept)
+{
+    std::u16string text = u"Warning: [kovLog] the log \"" + place + u"\" "
+        + (kovFileIsNotRegular(place.c_str()) ? u"is not a regular file" : u"cannot be written");
+    return text + (kept.empty() ? u"; nothing of this run is logged" : u"; the log stays at \"" + kept + u"\"");
 }
 
 // The log of the copy-th copy at `place` ("x.log", "x.2.log", ...).
@@ -138,14 +158,20 @@ void closeLog(bool remove)
     logPath.clear();
 }
 
-void openLog(bool settle)
+// Opens the log, or moves it to its current place; the text of a failure
+// to tell once the report lock is free.
+std::u16string openLogUnderLock(bool settle)
 {
     const bool wanted = logWanted();
     const std::u16string path = currentLogPath();
     KovSpinLockGuard hold(kovReportLock());
+    if (!inUse) {
+        lostLines = false;
+        writeFailureTold = false;
+    }
     inUse = true;
     if (settled)
-        return;
+        return {};
     if (logFile && !wanted)
         closeLog(true);
     if (wanted && (!logFile || path != logPlace)) {
@@ -159,15 +185,28 @@ void openLog(bool settle)
             logPlace = path;
             logPath = next.path;
             logLock = next.lock;
-            if (!written.empty())
-                writeThrough(logFile, written);
+            // Every line so far is now at the new place, or some are lost.
+            lostLines = !written.empty() && !writeThrough(logFile, written);
         }
     }
+    std::u16string failure;
     if (settle) {
+        if (wanted && path != logPlace) {
+            failure = openFailureText(path, logPath);
+            lostLines = lostLines || !logFile;
+        }
         settled = true;
         written.clear();
         written.shrink_to_fit();
     }
+    return failure;
+}
+
+void openLog(bool settle)
+{
+    const std::u16string failure = openLogUnderLock(settle);
+    if (!failure.empty())
+        kovReportText(KOV_REPORT_WARNING, failure.c_str());
 }
 
 } // namespace
@@ -206,8 +245,23 @@ void _kovMswLogWrite(const std::u16string& line)
         return;
     if (!settled)
         written += line;
-    if (logFile)
-        writeThrough(logFile, line);
+    if (!logFile || writeThrough(logFile, line))
+        return;
+    lostLines = true;
+    if (writeFailureTold)
+        return;
+    // Told by the box alone: a report would come back here to the log
+    // that fails.
+    writeFailureTold = true;
+    const std::u16string text =
+        u"Warning: [kovLog] a line could not be written to the log \"" + logPath + u"\"; this run's log is incomplete";
+    kovMswShowMessageBox(u"[Warn] ", text.c_str());
+}
+
+bool _kovMswLogLostLines()
+{
+    KovSpinLockGuard hold(kovReportLock());
+    return lostLines;
 }
 
 KOVRA_RESULT _kovMswLogFlush()

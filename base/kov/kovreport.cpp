@@ -45,6 +45,13 @@ void kovReportV(int32_t level, const char16_t* format, std::span<const KovFormat
     runHook(level);
 }
 
+void kovReportCaughtErrorV(const char16_t* format, std::span<const KovFormatArg> args)
+{
+    std::array<char16_t, KOV_REPORT_CAPACITY> text;
+    kovStrFormatV(text.data(), text.size(), format, args);
+    sinkUnderLock(KOV_REPORT_ERROR, text.data());
+}
+
 void kovReportText(int32_t level, const char16_t* text)
 {
     sinkUnderLock(level, text);

@@ -45,6 +45,20 @@ void kovReport(int32_t level, const char16_t* format, const Args&... args)
 
 void kovReportText(int32_t level, const char16_t* text);
 
+// An error that has already ended the work it belongs to, reported where it
+// was caught (an exception that was no report of its own, such as running
+// out of memory): the sink gets it at level 0, tagged as every error, and
+// the hook does not run, since nothing is left to stop and a hook that
+// throws or exits would cut short the catcher's orderly ending.
+void kovReportCaughtErrorV(const char16_t* format, std::span<const KovFormatArg> args);
+
+template <typename... Args>
+void kovReportCaughtError(const char16_t* format, const Args&... args)
+{
+    const std::array<KovFormatArg, sizeof...(Args)> packed{KovFormatArg(args)...};
+    kovReportCaughtErrorV(format, packed);
+}
+
 // Null restores the default.
 void kovReportSetSink(KOVRA_REPORT_SINK sink);
 void kovReportSetHook(KOVRA_REPORT_HOOK hook);

@@ -55,6 +55,7 @@ bool appInit()
         KovSpinLockGuard hold(kovReportLock());
         kovReportSetHook(gameReportHook);
     }
+    kovMswUseDisplayMessageBoxes();
     // Before the first archive: a start that fails there leaves its log.
     _kovMswLogOpen();
     missingArchivesClear();

@@ -5,6 +5,7 @@
 #include "game/system/system.h"
 
 #include "base/kov/kovfile.h"
+#include "base/kov/kovmsw.h"
 #include "base/kov/kovreport.h"
 #include "base/lerr/lexcept_game.h"
 
@@ -67,18 +68,20 @@ int appMainWith(AppFirstEngine makeFirstEngine)
     } catch (const LExceptGame&) {
         noteEndByError();
     } catch (const std::bad_alloc&) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] メモリが不足しています。", "AppMain");
+        // Each of these ended the run: errors, though no report threw them.
+        kovReportCaughtError(u"Error: [%s] メモリが不足しています。", "AppMain");
         noteEndByError();
     } catch (const std::exception& error) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] %s", "AppMain", error.what());
+        kovReportCaughtError(u"Error: [%s] %s", "AppMain", error.what());
         noteEndByError();
     } catch (...) {
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] unexpected exception", "AppMain");
+        kovReportCaughtError(u"Error: [%s] unexpected exception", "AppMain");
         noteEndByError();
     }
     // A caller that finds exit code 0 relies on the parameter file's
-    // results and cleared mode being on disk.
-    if (!appTerm())
+    // results and cleared mode being on disk, and on the log holding every
+    // line of the run.
+    if (!appTerm() || _kovMswLogLostLines())
         result = 1;
     return result;
 }

@@ -119,6 +119,10 @@ void System::readParameterFile()
 {
     std::array<char16_t, KOV_MSW_PATH_CAPACITY> path;
     _kovMswGetAppDataPath(path.data(), u"prm");
+    // Read as missing, it would be replaced by the save at the end.
+    if (kovFileIsNotRegular(path.data()))
+        gameFatal(u"Error: [%s] parameter file \"%ls\" is not a regular file that can be read", "System::init",
+            _kovMswOsPath(path.data()));
     if (kovFileExists(path.data()) != KOV_OK) {
         kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] parameter file \"%ls\" isn't exist", "System::init", path.data());
         return;

@@ -26,20 +26,42 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 bool headless = false;
 bool sdlStarted = false;
 
-bool hasDisplay()
+// The display the environment names, empty for none (or for SDL's dummy
+// video driver).
+std::string displayName()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::strcmp(driver, "dummy") == 0)
-        return false;
+        return {};
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && x11[0]) || (wayland && wayland[0]);
+    return x11 && x11[0] ? x11 : wayland && wayland[0] ? wayland : "";
+}
+
+void useDummyDrivers()
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+bool startSdl()
+{
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+// Whether SDL's video shows on a display: where none answers, SDL falls
+// back to drawing off screen, which nobody sees.
+bool onDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
 bool sdlWindowSize(HWND window, uint32_t& width, uint32_t& height)
@@ -68,16 +90,40 @@ std::unique_ptr<d3d9::Driver> makeDriver()
     return d3d9::makeGlDriver(std::move(screen));
 }
 
+// Where nothing answers at the display named, the run goes on as one
+// without a display, with SDL's dummy drivers, and says so.
+void goOnWithoutDisplay(const std::string& display)
+{
+    headless = true;
+    useDummyDrivers();
+    kovMswSetMessageBox(nullptr);
+    kovReport(KOV_REPORT_WARNING,
+        u"Warning: [%s] the display \"%s\" could not be opened; the run goes on without a display", "_kovMswInit",
+        display.c_str());
+}
+
 void platformInit()
 {
-    headless = !hasDisplay();
-    if (headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    } else {
+    const std::string display = displayName();
+    headless = display.empty();
+    // An X display is tried first on its own: SDL, finding no server
+    // there, would fall back to drawing off screen.
+    const char* x11 = std::getenv("DISPLAY");
+    if (!headless && x11 && display == x11 && !msw::x11DisplayAnswers(x11))
+        goOnWithoutDisplay(display);
+    if (headless)
+        useDummyDrivers();
+    else
         msw::watchX11Display(msw::endForLostDisplay);
+    sdlStarted = startSdl();
+    if (!headless && !(sdlStarted && onDisplay())) {
+        if (sdlStarted)
+            SDL_Quit();
+        goOnWithoutDisplay(display);
+        sdlStarted = startSdl();
     }
-    sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // SDL's video start puts an X error handler of its own in place of ours,
+    // one that waits forever for a display that is gone.
     if (!headless)
         msw::watchX11Display(msw::endForLostDisplay);
     if (!sdlStarted) {
@@ -126,4 +172,9 @@ const KOVRA_MSW_PLATFORM sdlPlatform{platformInit, platformTerm};
 const KOVRA_MSW_PLATFORM* kovMswSdlPlatform()
 {
     return &sdlPlatform;
+}
+
+void kovMswUseDisplayMessageBoxes()
+{
+    kovMswSetMessageBox(displayName().empty() ? nullptr : msw::showSdlMessageBox);
 }

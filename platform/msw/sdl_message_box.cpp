@@ -39,7 +39,8 @@ int32_t showSdlMessageBox(void* owner, const char16_t* caption, const char16_t* 
 
     const bool wasDisabled = EnableWindow(ownerWindow, false);
     int answer = 0;
-    const bool shown = SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowMessageBox(&data, &answer) == 0;
+    // Before SDL's video starts, SDL's box opens a connection of its own.
+    const bool shown = SDL_ShowMessageBox(&data, &answer) == 0;
     EnableWindow(ownerWindow, !wasDisabled);
     if (shown) {
         // A box closed without a button answers as its escape button.

@@ -26,6 +26,21 @@ int onProtocolError(Display*, XErrorEvent*)
 
 } // namespace
 
+bool x11DisplayAnswers(const char* name)
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!xlib)
+        return false;
+    using OpenDisplay = Display* (*)(const char*);
+    using CloseDisplay = int (*)(Display*);
+    const auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    Display* display = openDisplay && closeDisplay ? openDisplay(name) : nullptr;
+    if (display)
+        closeDisplay(display);
+    return display != nullptr;
+}
+
 void watchX11Display(void (*lost)())
 {
     const char* display = std::getenv("DISPLAY");

@@ -22,6 +22,10 @@ namespace msw {
 // client destroyed never returns).
 void watchX11Display(void (*lost)());
 
+// Whether an X server answers at the display `name` (a connection is
+// opened and closed again). False when Xlib cannot be loaded.
+bool x11DisplayAnswers(const char* name);
+
 // The X11 window behind an SDL window, or 0 (no X11 window).
 unsigned long x11WindowOf(SDL_Window* window);
 

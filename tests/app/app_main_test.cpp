@@ -131,12 +131,12 @@ TEST_F(AppMain, AClosedWindowGivesOneAfterTheParametersAreSaved)
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
 }
 
-TEST_F(AppMain, RunningOutOfMemoryIsWarnedAndGivesOne)
+TEST_F(AppMain, RunningOutOfMemoryIsAnErrorAndGivesOne)
 {
     ending = Ending::OutOfMemory;
     EXPECT_EQ(appMainWith(makeEndingEngine), 1);
-    const std::u8string warning = u8"[Warn] Warning: [AppMain] メモリが不足しています。\r\n";
-    EXPECT_NE(log().find(std::string(warning.begin(), warning.end())), std::string::npos);
+    const std::u8string error = u8"[Err] Error: [AppMain] メモリが不足しています。\r\n";
+    EXPECT_NE(log().find(std::string(error.begin(), error.end())), std::string::npos) << log();
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
 }
 

@@ -71,15 +71,17 @@ protected:
             apptest::headlessEnvironment(data.empty() ? temp / "data" : data, temp / "config", temp.path()));
     }
 
-    // A start whose standard error goes to the file "stderr".
-    int runCapturingErrors(const std::vector<std::string>& arguments)
+    // A start whose standard error goes to the file "stderr", in the
+    // headless environment or the one given.
+    int runCapturingErrors(const std::vector<std::string>& arguments, std::vector<std::string> env = {})
     {
+        if (env.empty())
+            env = apptest::headlessEnvironment(temp / "data", temp / "config", temp.path());
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string path = temp / "stderr";
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const pid_t pid = apptest::spawn(temp / "faceoff", arguments,
-            apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()), &actions);
+        const pid_t pid = apptest::spawn(temp / "faceoff", arguments, std::move(env), &actions);
         posix_spawn_file_actions_destroy(&actions);
         return finish(pid);
     }
@@ -356,9 +358,124 @@ TEST_F(Program, AnIniOrReplayThatIsNotAFileEndsTheStartWithAnErrorNamingIt)
         else
             fs::create_directory(c.path);
         EXPECT_EQ(run({}), 1);
-        const std::string text = log(c.path == ini ? "" : "faceoff/");
+        const std::string text = log("faceoff/");
         EXPECT_NE(text.find(c.error), std::string::npos) << text;
     }
+}
+
+// What stands in the place of a per-user file and is not a file of the
+// kind the program writes is refused or told (on standard error, as the box
+// of a run without a display, and in the log), naming it, and left as it
+// is. Each run would otherwise end at once with 0: a battle of two brains
+// limited to one frame. The parameter file and the ini end the start with
+// 1, its log in the usual place. A log that cannot be opened leaves the log
+// where the start opened it, with every line (0); a log on a full device
+// loses its lines (1).
+TEST_F(Program, PerUserFilesOfTheWrongKindAreRefusedOrToldNamingThemAndLeftAsTheyAre)
+{
+    useDemoContent();
+    enum Kind { Pipe, Socket, Folder, FullDevice, Oversize };
+    struct Case {
+        const char* what;
+        std::string path;
+        Kind kind;
+        int exitCode;
+        std::string caption;
+        std::string text;
+        const char* logFolder; // where the log with the text is, if anywhere
+    };
+    const std::string folder = temp / "data/faceoff/";
+    const std::string prm = folder + "faceoff.prm";
+    const std::string ini = folder + "faceoff.ini";
+    const std::string logFile = folder + "faceoff.log";
+    const std::string prmError = "Error: [System::init] parameter file \"" + prm + "\" is not a regular file";
+    const std::string iniError = "Error: [kovIni] \"" + ini + "\" is not a regular file";
+    const std::string logKept = "Warning: [kovLog] the log \"" + logFile
+        + "\" is not a regular file; the log stays at \"" + temp / "data/faceoff.log\"";
+    const Case cases[] = {
+        {"a parameter file that is a pipe", prm, Pipe, 1, "[Err]", prmError, "faceoff/"},
+        {"a parameter file that is a socket", prm, Socket, 1, "[Err]", prmError, "faceoff/"},
+        {"a parameter file that is a folder", prm, Folder, 1, "[Err]", prmError, "faceoff/"},
+        {"an ini that is a pipe", ini, Pipe, 1, "[Err]", iniError, "faceoff/"},
+        {"an ini that is a socket", ini, Socket, 1, "[Err]", iniError, "faceoff/"},
+        {"an ini that is a folder", ini, Folder, 1, "[Err]", iniError, "faceoff/"},
+        {"an ini over the size cap", ini, Oversize, 1, "[Err]",
+            "Error: [kovIni] \"" + ini + "\" is larger than 1048576 bytes", "faceoff/"},
+        {"a log that is a pipe", logFile, Pipe, 0, "[Warn]", logKept, ""},
+        {"a log that is a folder", logFile, Folder, 0, "[Warn]", logKept, ""},
+        {"a log on a full device", logFile, FullDevice, 1, "[Warn]",
+            "Warning: [kovLog] a line could not be written to the log \"" + logFile + "\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(temp / "data");
+        fs::create_directories(folder);
+        if (c.path != prm)
+            kovtest::writeFile(prm, demotest::titleParameters({{16, demotest::kBrains}, {19, 1}}));
+        switch (c.kind) {
+        case Pipe:
+            ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+            break;
+        case Socket:
+            ASSERT_TRUE(kovtest::makeSocketFile(c.path));
+            break;
+        case Folder:
+            fs::create_directory(c.path);
+            break;
+        case FullDevice:
+            fs::create_symlink("/dev/full", c.path);
+            break;
+        case Oversize:
+            kovtest::writeFile(c.path, {});
+            fs::resize_file(c.path, uint64_t{3} << 30);
+            break;
+        }
+        const fs::file_type kind = fs::symlink_status(c.path).type();
+        EXPECT_EQ(runCapturingErrors({}), c.exitCode);
+        const std::string err = errors();
+        EXPECT_EQ(occurrences(err, c.caption + ": " + c.text), 1u) << err;
+        EXPECT_EQ(fs::symlink_status(c.path).type(), kind);
+        EXPECT_FALSE(fs::exists(c.path + ".tmp"));
+        if (c.kind == Oversize) {
+            EXPECT_EQ(fs::file_size(c.path), uint64_t{3} << 30);
+        }
+        if (c.logFolder) {
+            const std::string text = log(c.logFolder);
+            EXPECT_EQ(occurrences(text, c.caption + " " + c.text), 1u) << text;
+            EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Mes] Message: [_loadResource] load resource \"system.dat\"\r\n", 0), 0u);
+        }
+    }
+}
+
+// An X display where no server answers (no socket of that number): the run
+// goes on without a display, as with SDL's dummy drivers, and one line on
+// standard error and in the log says so; the battle of one frame ends as
+// it does headless.
+TEST_F(Program, ADisplayThatDoesNotAnswerGivesAHeadlessRunThatSaysSo)
+{
+    useDemoContent();
+    fs::create_directories(temp / "data/faceoff");
+    kovtest::writeFile(
+        temp / "data/faceoff/faceoff.prm", demotest::titleParameters({{16, demotest::kBrains}, {19, 1}}));
+    int number = 99;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    std::vector<std::string> env = apptest::headlessEnvironment(temp / "data", temp / "config", temp.path());
+    std::erase_if(env, [](const std::string& entry) { return entry.rfind("SDL_VIDEODRIVER=", 0) == 0; });
+    env.push_back("DISPLAY=" + display);
+    // With a display named, SDL's input-method set-up reaches the session
+    // bus through libdbus, which keeps a block the leak checker counts.
+    std::erase_if(env, [](const std::string& entry) { return entry.rfind("ASAN_OPTIONS=", 0) == 0; });
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+    EXPECT_EQ(runCapturingErrors({}, env), 0);
+    const std::string line = "Warning: [_kovMswInit] the display \"" + display
+        + "\" could not be opened; the run goes on without a display";
+    const std::string err = errors();
+    EXPECT_EQ(occurrences(err, "[Warn]: " + line + "\n"), 1u) << err;
+    const std::string text = log("faceoff/");
+    EXPECT_EQ(occurrences(text, "[Warn] " + line + "\r\n"), 1u) << text;
 }
 
 } // namespace

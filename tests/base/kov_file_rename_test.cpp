@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using kovtest::Bytes;
@@ -52,6 +54,35 @@ TEST_F(KovFileRename, RemoveTakesOnlyFiles)
     EXPECT_EQ(kovFileRemove(path("dir").c_str()), KOV_E_NOT_FOUND);
     EXPECT_EQ(kovFileRemove(path("nothing.bin").c_str()), KOV_E_NOT_FOUND);
     EXPECT_TRUE(exists("dir"));
+}
+
+// What is not a regular file is told apart from nothing and from a file,
+// and a rename never puts a file in its place.
+TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApartAndNeverReplaced)
+{
+    std::filesystem::create_directory(temp / "folder");
+    ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(kovtest::makeSocketFile(temp / "socket"));
+    std::filesystem::create_symlink(temp / "folder", temp / "link");
+    kovtest::writeFile(temp / "file", Bytes{1});
+    struct Case {
+        const char* name;
+        bool other;
+    };
+    const Case cases[] = {{"folder", true}, {"pipe", true}, {"socket", true}, {"link", true}, {"file", false},
+        {"nothing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kovFileIsNotRegular(path(c.name).c_str()), c.other);
+        if (!c.other)
+            continue;
+        kovtest::writeFile(temp / "new.tmp", Bytes{2});
+        EXPECT_EQ(kovFileRename(path("new.tmp").c_str(), path(c.name).c_str()), KOV_E_NOT_WRITABLE);
+        EXPECT_TRUE(exists("new.tmp"));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(temp / "pipe"));
+    EXPECT_TRUE(std::filesystem::is_socket(temp / "socket"));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "link"));
 }
 
 // An unnamed file shows in its directory only once placed; one closed

@@ -183,11 +183,53 @@ TEST_F(KovIni, AnIniThatCannotBeReadAsItStandsIsKeptBesideTheRewrittenOne)
     EXPECT_EQ(reported().size(), 1u);
 }
 
-// A folder or a pipe in the ini's place is an error naming it: reads give
-// the defaults, writes fail and keep nothing beside it. Both of the pipe's
-// ends are held open, so that it is refused for what it is, not for a
-// missing other end.
-TEST_F(KovIni, WhatIsNotARegularFileIsRefusedWithAnErrorNamingIt)
+// Reports of level 0 are collected and thrown, as the game's hook does.
+class RefusedIni : public KovIni {
+protected:
+    void SetUp() override
+    {
+        KovIni::SetUp();
+        reported().clear();
+        kovReportSetSink([](int32_t level, const char16_t* text) {
+            if (level == KOV_REPORT_ERROR)
+                reported().push_back(text);
+        });
+        kovReportSetHook([](int32_t level) {
+            if (level == KOV_REPORT_ERROR)
+                throw std::runtime_error("fatal");
+        });
+    }
+    void TearDown() override
+    {
+        kovReportSetHook(nullptr);
+        kovReportSetSink(nullptr);
+    }
+
+    // Every read and write of `file` is the error `error`; nothing is kept
+    // beside it.
+    void expectRefused(const std::filesystem::path& file, const std::u16string& error)
+    {
+        const std::u16string name = kovtest::widen(file);
+        reported().clear();
+        EXPECT_FALSE(kovIniReadable(name.c_str()));
+        EXPECT_TRUE(reported().empty());
+        char16_t out[8] = u"x";
+        EXPECT_THROW(kovIniGetString(u"debug", u"level", u"def", out, 8, name.c_str()), std::runtime_error);
+        EXPECT_THROW(kovIniGetInt(u"debug", u"file", 1, name.c_str()), std::runtime_error);
+        EXPECT_THROW(kovIniSetString(u"debug", u"file", u"0", name.c_str()), std::runtime_error);
+        const std::vector<KOVRA_INI_ENTRY> entries{{u"file", u"0"}};
+        EXPECT_THROW(kovIniSetStrings(u"debug", entries, name.c_str()), std::runtime_error);
+        EXPECT_EQ(reported(), std::vector<std::u16string>(4, error));
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".bak"));
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    }
+};
+
+// A folder, a pipe or a socket in the ini's place is an error naming it:
+// reads give the defaults, writes fail and the thing stays what it is. Both
+// of the pipe's ends are held open, so that it is refused for what it is,
+// not for a missing other end.
+TEST_F(RefusedIni, WhatIsNotARegularFileIsRefusedWithAnErrorNamingIt)
 {
     std::filesystem::create_directory(temp / "folder.ini");
     ASSERT_EQ(mkfifo((temp / "pipe.ini").c_str(), 0600), 0);
@@ -195,31 +237,43 @@ TEST_F(KovIni, WhatIsNotARegularFileIsRefusedWithAnErrorNamingIt)
     const int writer = open((temp / "pipe.ini").c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     ASSERT_GE(writer, 0);
-    kovReportSetSink([](int32_t level, const char16_t* text) {
-        if (level == KOV_REPORT_ERROR)
-            reported().push_back(text);
-    });
-    kovReportSetHook([](int32_t level) {
-        if (level == KOV_REPORT_ERROR)
-            throw std::runtime_error("fatal");
-    });
-    for (const char* name : {"folder.ini", "pipe.ini"}) {
+    ASSERT_TRUE(kovtest::makeSocketFile(temp / "socket.ini"));
+    for (const char* name : {"folder.ini", "pipe.ini", "socket.ini"}) {
         SCOPED_TRACE(name);
-        const std::u16string file = kovtest::widen(temp / name);
-        const std::u16string error = u"Error: [kovIni] \"" + file + u"\" is not a regular file that can be read";
-        reported().clear();
-        char16_t out[8] = u"x";
-        EXPECT_THROW(kovIniGetString(u"debug", u"level", u"def", out, 8, file.c_str()), std::runtime_error);
-        EXPECT_THROW(kovIniGetInt(u"debug", u"file", 1, file.c_str()), std::runtime_error);
-        EXPECT_THROW(kovIniSetString(u"debug", u"file", u"0", file.c_str()), std::runtime_error);
-        EXPECT_EQ(reported(), std::vector<std::u16string>(3, error));
-        EXPECT_FALSE(std::filesystem::exists(temp / (std::string(name) + ".bak")));
+        expectRefused(temp / name,
+            u"Error: [kovIni] \"" + kovtest::widen(temp / name) + u"\" is not a regular file that can be read");
     }
-    kovReportSetHook(nullptr);
-    kovReportSetSink(nullptr);
     close(writer);
     close(reader);
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "folder.ini"));
     EXPECT_TRUE(std::filesystem::is_fifo(temp / "pipe.ini"));
+    EXPECT_TRUE(std::filesystem::is_socket(temp / "socket.ini"));
+}
+
+// An ini larger than any launcher writes is refused unread (a sparse one of
+// gigabytes costs no time and no memory) and left as it is; one of exactly
+// the cap is read to its last line.
+TEST_F(RefusedIni, AnIniOverTheSizeCapIsRefusedUnreadAndLeftAsItIs)
+{
+    const std::u16string error = u"Error: [kovIni] \"" + kovtest::widen(temp / "large.ini")
+        + u"\" is larger than 1048576 bytes, more than any settings file holds";
+    for (const uint64_t size : {KOV_INI_MAX_BYTES + 1, uint64_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        kovtest::writeFile(temp / "large.ini", {});
+        std::filesystem::resize_file(temp / "large.ini", size);
+        expectRefused(temp / "large.ini", error);
+        EXPECT_EQ(std::filesystem::file_size(temp / "large.ini"), size);
+    }
+    // One comment line fills the file up to its last key.
+    reported().clear();
+    const std::string head = "[debug]\r\n";
+    const std::string last = "\r\nlevel=last\r\n";
+    const std::string text = head + std::string(KOV_INI_MAX_BYTES - head.size() - last.size(), ';') + last;
+    ASSERT_EQ(text.size(), KOV_INI_MAX_BYTES);
+    kovtest::writeFile(temp / "game.ini", kovtest::Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(kovIniReadable(path.c_str()));
+    EXPECT_EQ(get(u"debug", u"level"), u"last");
+    EXPECT_TRUE(reported().empty());
 }
 
 } // namespace

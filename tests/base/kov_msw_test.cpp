@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ protected:
         shown.clear();
         platformCalls.clear();
         kovBaseInit();
+        // The level the platform starts from, whatever an earlier test's ini set.
+        kovLogLevel = KOV_REPORT_MESSAGE;
         kovReportSetHook(throwOnFatal);
         kovMswSetMessageBox(captureBox);
     }
@@ -163,7 +166,60 @@ TEST_F(KovMsw, AnEarlyLogStaysWhereTheApplicationDirectoryCannotTakeIt)
     kovReport(KOV_REPORT_MESSAGE, u"after");
     kovFileSetAppDir(nullptr);
     _kovMswTerm();
-    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] before\r\n[Mes] after\r\n");
+    const std::string warning = "Warning: [kovLog] the log \"" + temp / ("data/game/" + program() + ".log")
+        + "\" is not a regular file; the log stays at \"" + logPath() + "\"";
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] before\r\n[Warn] " + warning + "\r\n[Mes] after\r\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].body, kovtest::widen(warning));
+    EXPECT_FALSE(_kovMswLogLostLines());
+}
+
+// A log that takes no lines is told once, in a box naming it, and the run
+// says that it lost lines: a folder or a pipe in its place (nothing is
+// logged; the thing is left as it is), or a full disk (every write fails).
+TEST_F(KovMsw, ALogThatTakesNoLinesIsToldOnceAndTheLinesAreLost)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        std::string warning;
+    };
+    const std::string log = logPath();
+    const Case cases[] = {
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+            "the log \"" + log + "\" is not a regular file; nothing of this run is logged"},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+            "the log \"" + log + "\" is not a regular file; nothing of this run is logged"},
+        {"a full disk", [](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); },
+            "a line could not be written to the log \"" + log + "\"; this run's log is incomplete"},
+    };
+    std::filesystem::create_directories(temp / "data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        std::filesystem::remove_all(log);
+        c.make(log);
+        const auto kind = std::filesystem::symlink_status(log).type();
+        _kovMswLogOpen();
+        kovReport(KOV_REPORT_MESSAGE, u"one");
+        _kovMswInit();
+        kovReport(KOV_REPORT_MESSAGE, u"two");
+        kovReport(KOV_REPORT_MESSAGE, u"three");
+        _kovMswTerm();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, u"[Warn] ");
+        EXPECT_EQ(shown[0].body, kovtest::widen("Warning: [kovLog] " + c.warning));
+        EXPECT_TRUE(_kovMswLogLostLines());
+        EXPECT_EQ(std::filesystem::symlink_status(log).type(), kind);
+    }
+    // The next run starts with nothing lost.
+    std::filesystem::remove(log);
+    _kovMswLogOpen();
+    EXPECT_FALSE(_kovMswLogLostLines());
+    kovReport(KOV_REPORT_MESSAGE, u"fine");
+    _kovMswTerm();
+    EXPECT_FALSE(_kovMswLogLostLines());
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] fine\r\n");
 }
 
 // A data folder far longer than 260 bytes holds its log and ini whole, and

@@ -83,6 +83,22 @@ TEST_F(KovReport, CheckAllocPassesPointersThrough)
     EXPECT_TRUE(captured.reports.empty());
 }
 
+// Running out of memory, caught where the run ends, is an error in the log
+// (the sink's level 0 gives its "[Err] " tag) and comes back to the catcher,
+// whether the hook would throw or exit.
+TEST_F(KovReport, ACaughtErrorReachesTheSinkAtLevelZeroAndSkipsTheHook)
+{
+    for (const KOVRA_REPORT_HOOK hook : {captureHook, static_cast<KOVRA_REPORT_HOOK>(nullptr)}) {
+        captured = {};
+        kovReportSetHook(hook);
+        kovReportCaughtError(u"Error: [%s] メモリが不足しています。", "AppMain");
+        ASSERT_EQ(captured.reports.size(), 1u);
+        EXPECT_EQ(captured.reports[0].first, KOV_REPORT_ERROR);
+        EXPECT_EQ(captured.reports[0].second, u"Error: [AppMain] メモリが不足しています。");
+        EXPECT_TRUE(captured.hooks.empty());
+    }
+}
+
 TEST(KovReportDeathTest, DefaultHookExitsWithCodeOneAfterTheSink)
 {
     EXPECT_EXIT(kovReport(KOV_REPORT_ERROR, u"Error: fatal %d", 7), ::testing::ExitedWithCode(1), "Error: fatal 7");
