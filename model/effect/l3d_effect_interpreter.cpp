@@ -38,11 +38,13 @@ void L3DEffectInterpreter::ResetWarnings()
 {
     spawnCapWarned_ = false;
     spawnTaskCapWarned_ = false;
+    eventCapWarned_ = false;
 }
 
 void L3DEffectInterpreter::BeginTask()
 {
     spawnsLeft_ = kMaxSpawnsPerTask;
+    eventsLeft_ = kMaxEventsPerTask;
 }
 
 std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
@@ -87,6 +89,14 @@ bool L3DEffectInterpreter::StepPart(L3D_EFFECT_WORKPART* part)
         const L3D_EFFECT_EVENT& event = def->events[part->eventIndex];
         if (event.frame > part->frame)
             break;
+        if (eventsLeft_ == 0) {
+            if (!eventCapWarned_)
+                lLog(1, "[L3DEffectManager::_TaskPart] 1フレームのイベント数が上限(%u)に達したため残りを次のフレームに延期",
+                     kMaxEventsPerTask);
+            eventCapWarned_ = true;
+            break;
+        }
+        --eventsLeft_;
         ++part->eventIndex;
         ++workCount;
         _RunEvent(part, event, step);
