@@ -69,6 +69,7 @@ void L3DEffectManager::_ReleaseAll()
     KillAllRoots();
     files.UnloadAll();
     interpreter.ResetWarnings();
+    drawer.ResetWarnings();
     playCapWarned_ = false;
 }
 
