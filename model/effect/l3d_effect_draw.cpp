@@ -153,6 +153,7 @@ bool L3DEffectDrawer::_TakeShare(const L3D_EFFECT_ELEMENT_SIZE& size)
     if (size.vertices <= verticesLeft_ && size.indices <= indicesLeft_) {
         verticesLeft_ -= size.vertices;
         indicesLeft_ -= size.indices;
+        queuedVertices += size.vertices;
         return true;
     }
     if (!cutWarned_)

@@ -51,6 +51,10 @@ public:
     static void _DrawCallback(L3DRenderer& renderer, const L3D_RENDERER_VERTEX* vertices, std::uint32_t vertexCount,
                               const std::uint16_t* indices, std::uint32_t indexCount, void* user);
 
+    // What the draws have queued so far, for tests to bound: the vertices of
+    // every element.
+    std::uint64_t queuedVertices = 0;
+
     // The element records, made in blocks, each listed in the order made.
     std::uint32_t zsdPartCount = 0;
     dbtl::DBuffer<_L3D_EFFECT_ZSDPART*, 64> zsdParts;
