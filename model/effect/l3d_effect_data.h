@@ -98,12 +98,18 @@ struct L3D_EFFECT_EVENT {
     float F(std::uint32_t i) const { return std::bit_cast<float>(slots[i]); }
 };
 
+// A part definition that no event of its root jumps.
+constexpr std::uint32_t L3D_EFFECT_NO_JUMP_MARK = 0xFFFFFFFF;
+
 struct L3D_EFFECT_PARTDEF {
     std::uint32_t flags = 0;
     std::uint32_t eventCount = 0;
     dbtl::rcptr<L3D_EFFECT_EVENT> events; // by frame, ascending
     // Where the part's own jumps lead back (see l3d_jump_plan.h).
     std::vector<std::uint32_t> jumpPlan;
+    // The part's mark among those a playing root keeps for the part kinds
+    // its events jump (L3D_EFFECT_NO_JUMP_MARK when no event jumps it).
+    std::uint32_t jumpMark = L3D_EFFECT_NO_JUMP_MARK;
 };
 
 // The jump plan of a part's sorted events: a pass over a frame jumps at its
@@ -115,6 +121,8 @@ struct L3D_EFFECT_ROOTDEF {
     L3D_EFFECT_PARTDEF rootPart;
     std::uint32_t partCount = 0;
     dbtl::rcptr<L3D_EFFECT_PARTDEF> parts;
+    // The part kinds that its events jump, each numbered by its jumpMark.
+    std::uint32_t jumpMarkCount = 0;
 };
 
 // One loaded effect file. Callers keep it by counted reference; once the

@@ -136,6 +136,33 @@ void L3DEffectDrawer::_DrawModel(_L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_M
     }
 }
 
+L3D_EFFECT_ELEMENT_SIZE L3DEffectDrawer::_SizeOf(const L3D_EFFECT_WORKPART& part,
+                                                const L3D_EFFECT_WORKROOT& root) const
+{
+    if (part.model >= 0 && static_cast<std::uint32_t>(part.model) < files_.modelCount) {
+        const L3D_EFFECT_MODEL& model = files_.models[static_cast<std::uint32_t>(part.model)];
+        return {model.vertexCount, model.indexCount};
+    }
+    if (part.model < 0 && part.model >= L3D_EFFECT_MODEL_TRAIL)
+        return l3dEffectShapeSize(part.model, part, root);
+    lErrFatal("[L3DEffectManager::Draw] 未対応のモデル(%d)", part.model);
+}
+
+bool L3DEffectDrawer::_TakeShare(const L3D_EFFECT_ELEMENT_SIZE& size)
+{
+    if (size.vertices <= verticesLeft_ && size.indices <= indicesLeft_) {
+        verticesLeft_ -= size.vertices;
+        indicesLeft_ -= size.indices;
+        queuedVertices += size.vertices;
+        return true;
+    }
+    if (!cutWarned_)
+        lLog(1, "[L3DEffectManager::Draw] 1回の描画の頂点数(%u)かインデックス数(%u)の上限を超えるパーツの描画を省略",
+             kMaxVerticesPerDraw, kMaxIndicesPerDraw);
+    cutWarned_ = true;
+    return false;
+}
+
 void L3DEffectDrawer::Create(L3DRenderer& owner)
 {
     renderer_ = &owner;
@@ -147,6 +174,11 @@ void L3DEffectDrawer::Release()
     zsdBlocks.RemoveAll();
     zsdPartCount = 0;
     renderer_ = nullptr;
+}
+
+void L3DEffectDrawer::ResetWarnings()
+{
+    cutWarned_ = false;
 }
 
 void L3DEffectDrawer::PrepareDrawing()
@@ -173,6 +205,8 @@ void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
         return;
     const LMat& view = renderer_->view;
     const LMat facingView = FacingView(view);
+    verticesLeft_ = kMaxVerticesPerDraw;
+    indicesLeft_ = kMaxIndicesPerDraw;
     for (const L3D_EFFECT_WORKROOT* root = head; root; root = root->next) {
         zsdUsed_ = 0;
         // The next effect's first part, and the one after's record, where
@@ -188,6 +222,8 @@ void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
             // names none (a sequence before its first image) draws nothing.
             if (static_cast<std::uint32_t>(part->image) >= files_.imageCount)
                 continue;
+            if (!_TakeShare(_SizeOf(*part, *root)))
+                continue;
             const L3D_EFFECT_IMAGE& image = files_.images[static_cast<std::uint32_t>(part->image)];
             LMat partView;
             if (part->model > kModelBillboard)
@@ -195,9 +231,9 @@ void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
             _L3D_EFFECT_ZSDPART& record = _TakeZsdPart();
             record.element.user = _DrawStateOf(image);
             record.element.flags = image.blend == 1 ? 3 : 1;
-            if (part->model >= 0 && static_cast<std::uint32_t>(part->model) < files_.modelCount) {
+            if (part->model >= 0) {
                 _DrawModel(record, files_.models[static_cast<std::uint32_t>(part->model)], image, *part, partView);
-            } else if (part->model < 0 && part->model >= L3D_EFFECT_MODEL_TRAIL) {
+            } else {
                 const L3D_EFFECT_SHAPE_INPUT input{
                     image, *part, *root, partView, view, facingView,
                     l3dEffectPackColor(part->drawColor[0], part->drawColor[1], part->drawColor[2], part->drawColor[3])};
@@ -205,8 +241,6 @@ void L3DEffectDrawer::Draw(const L3D_EFFECT_WORKROOT* head)
                     --zsdUsed_;
                     continue;
                 }
-            } else {
-                lErrFatal("[L3DEffectManager::Draw] 未対応のモデル(%d)", part->model);
             }
             record.element.sortPositions = record.element.vertices;
         }

@@ -38,11 +38,13 @@ void L3DEffectInterpreter::ResetWarnings()
 {
     spawnCapWarned_ = false;
     spawnTaskCapWarned_ = false;
+    eventCapWarned_ = false;
 }
 
 void L3DEffectInterpreter::BeginTask()
 {
     spawnsLeft_ = kMaxSpawnsPerTask;
+    eventsLeft_ = kMaxEventsPerTask;
 }
 
 std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
@@ -53,10 +55,14 @@ std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
     if (part == &root->rootPart)
         return to;
     // The later of the part's own jump and its definition's mark wins, as
-    // the later write to jumpFrame would.
-    const L3D_EFFECT_JUMPMARK& mark = root->jumpMarks[static_cast<std::size_t>(part->def - root->def->parts.Get())];
-    if (mark.stamp > part->jumpSeen && (to < 0 || mark.stamp > part->jumpStamp))
-        to = mark.frame;
+    // the later write to jumpFrame would. Marks the record does not hold yet
+    // were never set by this effect.
+    const std::uint32_t slot = part->def->jumpMark;
+    if (slot < root->jumpMarkCapacity) {
+        const L3D_EFFECT_JUMPMARK& mark = root->jumpMarks[slot];
+        if (mark.stamp > part->jumpSeen && (to < 0 || mark.stamp > part->jumpStamp))
+            to = mark.frame;
+    }
     part->jumpSeen = root->jumpClock;
     return to;
 }
@@ -83,6 +89,14 @@ bool L3DEffectInterpreter::StepPart(L3D_EFFECT_WORKPART* part)
         const L3D_EFFECT_EVENT& event = def->events[part->eventIndex];
         if (event.frame > part->frame)
             break;
+        if (eventsLeft_ == 0) {
+            if (!eventCapWarned_)
+                lLog(1, "[L3DEffectManager::_TaskPart] 1フレームのイベント数が上限(%u)に達したため残りを次のフレームに延期",
+                     kMaxEventsPerTask);
+            eventCapWarned_ = true;
+            break;
+        }
+        --eventsLeft_;
         ++part->eventIndex;
         ++workCount;
         _RunEvent(part, event, step);
@@ -127,7 +141,14 @@ void L3DEffectInterpreter::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame,
     if (target < 0 || static_cast<std::uint32_t>(target) >= root->def->partCount)
         lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(target),
                   static_cast<int>(root->def->partCount));
-    root->jumpMarks[static_cast<std::uint32_t>(target)] = L3D_EFFECT_JUMPMARK{++root->jumpClock, to};
+    // Marks of an earlier effect that the record drops are older than every
+    // part of this one.
+    if (root->jumpMarkCapacity < root->def->jumpMarkCount) {
+        root->jumpMarks = std::make_unique<L3D_EFFECT_JUMPMARK[]>(root->def->jumpMarkCount);
+        root->jumpMarkCapacity = root->def->jumpMarkCount;
+    }
+    root->jumpMarks[root->def->parts[static_cast<std::uint32_t>(target)].jumpMark] =
+        L3D_EFFECT_JUMPMARK{++root->jumpClock, to};
 }
 
 void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)

@@ -18,13 +18,19 @@ class LSeManager;
 // its place in the world, its draw colour and its trail. Parts spawned by a
 // part step at once, up to a depth; a Task spawns at most as many parts as
 // may live, so that parts which spawn and end at once cost no more than the
-// cap allows. Broken scripts are fatal engine errors. Main thread only.
+// cap allows, and runs at most a fixed number of events, so that many parts
+// of many events cost no more either. Broken scripts are fatal engine
+// errors. Main thread only.
 class L3DEffectInterpreter {
 public:
     // How deeply parts spawned by parts step at once inside one step.
     static constexpr std::uint32_t kMaxSpawnDepth = 16;
     // The most parts spawned in one Task; a spawn beyond it is skipped.
     static constexpr std::uint32_t kMaxSpawnsPerTask = L3DEffectParts::kMaxLiveParts;
+    // The most events run in one Task, two for each part that may live: the
+    // demo's effects run a dozen at most. Past it the parts still step, and
+    // the events due wait in their place for the next Task.
+    static constexpr std::uint32_t kMaxEventsPerTask = 2 * L3DEffectParts::kMaxLiveParts;
 
     // Reads the images of `files`; takes and releases parts from `parts`.
     L3DEffectInterpreter(const L3DEffectFiles& files, L3DEffectParts& parts) : files_(files), parts_(parts) {}
@@ -34,9 +40,10 @@ public:
     // Keeps the renderer, whose generator and sound-effect manager the steps
     // use, without counting it.
     void Create(L3DRenderer& owner);
-    // The next spawn refused for either cap is logged again.
+    // The next spawn refused for either cap, and the next event put off, is
+    // logged again.
     void ResetWarnings();
-    // Starts a Task's count of spawns.
+    // Starts a Task's count of spawns and events.
     void BeginTask();
 
     // Steps one part a frame; true when it ended (and was released).
@@ -82,6 +89,8 @@ private:
     L3DRenderer* renderer_ = nullptr;
     std::uint32_t spawnDepth_ = 0;
     std::uint32_t spawnsLeft_ = kMaxSpawnsPerTask;
+    std::uint32_t eventsLeft_ = kMaxEventsPerTask;
     bool spawnCapWarned_ = false;
     bool spawnTaskCapWarned_ = false;
+    bool eventCapWarned_ = false;
 };

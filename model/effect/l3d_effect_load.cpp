@@ -69,6 +69,26 @@ void ConvertAngles(L3D_EFFECT_EVENT& event)
     }
 }
 
+// Numbers the part kinds that a JUMP of the root sends to a frame, so that a
+// playing root keeps marks for those alone, however many parts it has.
+void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
+{
+    const auto number = [&root](const L3D_EFFECT_PARTDEF& part) {
+        for (std::uint32_t e = 0; e < part.eventCount; ++e) {
+            const L3D_EFFECT_EVENT& event = part.events[e];
+            if (event.type != EFFECT_EVENT_JUMP || event.S(1) < 0 ||
+                static_cast<std::uint32_t>(event.S(1)) >= root.partCount)
+                continue;
+            L3D_EFFECT_PARTDEF& target = root.parts[static_cast<std::uint32_t>(event.S(1))];
+            if (target.jumpMark == L3D_EFFECT_NO_JUMP_MARK)
+                target.jumpMark = root.jumpMarkCount++;
+        }
+    };
+    number(root.rootPart);
+    for (std::uint32_t p = 0; p < root.partCount; ++p)
+        number(root.parts[p]);
+}
+
 } // namespace
 
 std::vector<std::uint32_t> l3dPlanEffectPart(const L3D_EFFECT_PARTDEF& part)
@@ -140,6 +160,7 @@ void L3DEffectFiles::_LoadData(L3D_EFFECT_DATA& data)
         root.parts.Alloc(root.partCount);
         for (std::uint32_t p = 0; p < root.partCount; ++p)
             _LoadDataPart(root.parts[p], stream, data, r, static_cast<std::int32_t>(p));
+        NumberJumpMarks(root);
 
         root.flags &= ~EFFECT_KEYED;
         bool keyed = (root.flags & (EFFECT_FOLLOW | EFFECT_OWNED)) != 0;

@@ -69,6 +69,7 @@ void L3DEffectManager::_ReleaseAll()
     KillAllRoots();
     files.UnloadAll();
     interpreter.ResetWarnings();
+    drawer.ResetWarnings();
     playCapWarned_ = false;
 }
 
@@ -167,10 +168,6 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
     root->def = &def;
     root->holdFlags = 0;
     root->holdCounter = 0;
-    if (root->jumpMarkCapacity < def.partCount) {
-        root->jumpMarks = std::make_unique<L3D_EFFECT_JUMPMARK[]>(def.partCount);
-        root->jumpMarkCapacity = def.partCount;
-    }
     parts.InitPart(&root->rootPart, root, &def.rootPart, 0);
     root->partHead = nullptr;
     root->drawHead = nullptr;

@@ -170,16 +170,26 @@ void DrawBillboard(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D
     DrawQuad(renderer, record, in.image, m, in.color);
 }
 
+// A trail's segments: one per sample after the first, and one more to the
+// live ends when the effect has them.
+std::uint32_t TrailSegments(const L3D_EFFECT_WORKPART& part, const L3D_EFFECT_WORKROOT& root)
+{
+    if (!part.tracker)
+        return 0;
+    const std::uint32_t n = std::min(part.tracker->count, L3D_EFFECT_SAMPLE_COUNT);
+    if (root.trailA && root.trailB)
+        return n;
+    return n == 0 ? 0 : n - 1;
+}
+
 bool DrawTrail(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, const L3D_EFFECT_SHAPE_INPUT& in)
 {
-    const L3D_EFFECT_TRACKER* tracker = in.part.tracker;
-    if (!tracker)
-        return false;
-    const bool live = in.root.trailA && in.root.trailB;
-    const std::uint32_t n = std::min(tracker->count, L3D_EFFECT_SAMPLE_COUNT);
-    const std::uint32_t segments = live ? n : (n == 0 ? 0 : n - 1);
+    const std::uint32_t segments = TrailSegments(in.part, in.root);
     if (segments == 0)
         return false;
+    const L3D_EFFECT_TRACKER* tracker = in.part.tracker;
+    const bool live = in.root.trailA && in.root.trailB;
+    const std::uint32_t n = std::min(tracker->count, L3D_EFFECT_SAMPLE_COUNT);
     L3D_RENDERER_VERTEX* out = Use(renderer, record, 2 * segments + 2, l3dEffectTrailIndices.data(), 6 * segments);
     const L3D_EFFECT_IMAGE& image = in.image;
     const float width = image.texRight - image.texLeft;
@@ -202,6 +212,24 @@ const std::uint16_t l3dEffectCrossIndices[24] = {0, 1, 2, 2, 1, 3, 2, 3,  4,  4,
                                                  6, 7, 8, 8, 7, 9, 8, 9, 10, 10, 9, 11};
 const std::array<std::uint16_t, 72> l3dEffectCross3Indices = MakeCross3Indices();
 const std::array<std::uint16_t, L3D_EFFECT_SAMPLE_COUNT * 6> l3dEffectTrailIndices = MakeTrailIndices();
+
+L3D_EFFECT_ELEMENT_SIZE l3dEffectShapeSize(std::int32_t model, const L3D_EFFECT_WORKPART& part,
+                                           const L3D_EFFECT_WORKROOT& root)
+{
+    switch (model) {
+    case -1:
+    case -4:
+        return {kQuadVertices, 6};
+    case -2:
+        return {kCrossVertices, 24};
+    case -3:
+        return {kCross3Vertices, static_cast<std::uint32_t>(l3dEffectCross3Indices.size())};
+    default: {
+        const std::uint32_t segments = TrailSegments(part, root);
+        return segments == 0 ? L3D_EFFECT_ELEMENT_SIZE{0, 0} : L3D_EFFECT_ELEMENT_SIZE{2 * segments + 2, 6 * segments};
+    }
+    }
+}
 
 bool l3dEffectDrawShape(L3DRenderer& renderer, _L3D_EFFECT_ZSDPART& record, std::int32_t model,
                         const L3D_EFFECT_SHAPE_INPUT& input)

@@ -48,6 +48,17 @@ struct L3D_EFFECT_SHAPE_INPUT {
     std::uint32_t color;
 };
 
+// What an element of the effects takes of the queue.
+struct L3D_EFFECT_ELEMENT_SIZE {
+    std::uint32_t vertices;
+    std::uint32_t indices;
+};
+
+// What built-in shape `model` (-1 to -5) takes to draw the part of the root
+// as it is now; nothing for a trail too short to draw.
+L3D_EFFECT_ELEMENT_SIZE l3dEffectShapeSize(std::int32_t model, const L3D_EFFECT_WORKPART& part,
+                                           const L3D_EFFECT_WORKROOT& root);
+
 // Fills the record with built-in shape `model` (-1 to -5) in view space:
 // vertices taken from the renderer's queue, their count and a fixed index
 // table. False when the shape draws nothing (a trail too short), nothing

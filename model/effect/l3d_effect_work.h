@@ -139,10 +139,13 @@ struct L3D_EFFECT_WORKROOT {
     L3D_EFFECT_WORKROOT* keyNext;
     std::uint32_t holdFlags;
     std::uint32_t holdCounter;
-    // A mark per part definition, so that a jump of a whole definition costs
-    // the same however many parts it has. The marks and the clock that orders
-    // the jumps stay with the record in its pool: the clock only grows, so
-    // the marks of an earlier effect are older than every part of the next.
+    // A mark per part definition that the root's events jump (numbered by
+    // the definition's jumpMark), so that a jump of a whole definition costs
+    // the same however many parts it has. They are made by the first such
+    // jump an effect runs, so an effect that never runs one has none. The
+    // marks and the clock that orders the jumps stay with the record in its
+    // pool: the clock only grows, so the marks of an earlier effect are older
+    // than every part of the next.
     std::unique_ptr<L3D_EFFECT_JUMPMARK[]> jumpMarks;
     std::uint32_t jumpMarkCapacity = 0;
     std::uint64_t jumpClock = 0;

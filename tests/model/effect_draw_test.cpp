@@ -64,6 +64,9 @@ const LMat kView = effectTranslation(0, 0, 5);
         EXPECT_NEAR(a_.z, (ez), 1e-5);                                                                                 \
     } while (0)
 
+// The billboards of four vertices that one Draw may queue.
+constexpr std::uint32_t kBillboardsPerDraw = L3DEffectDrawer::kMaxVerticesPerDraw / 4;
+
 class EffectDrawTest : public L3DFakeTest {
 protected:
     void SetUp() override
@@ -219,9 +222,9 @@ TEST_F(EffectDrawTest, GrowsRecordsByBlocksAndReusesThemAcrossEffects)
     EXPECT_EQ(element(64).vertices, storage);
 }
 
-// An effect of as many billboards as may live: every frame queues one
-// element per part, and after the first frame neither the drawer's records
-// nor the queue's records and storage grow.
+// An effect of as many billboards as may live: every frame queues the first
+// of them, as many as one Draw may queue, and after the first frame neither
+// the drawer's records nor the queue's records and storage grow.
 TEST_F(EffectDrawTest, AtThePartCapEachFrameReusesTheStorageOfTheFirst)
 {
     image(0);
@@ -246,7 +249,7 @@ TEST_F(EffectDrawTest, AtThePartCapEachFrameReusesTheStorageOfTheFirst)
         SCOPED_TRACE(frame);
         manager.Draw();
         ASSERT_EQ(renderer->zsd.groupCount, 1u);
-        EXPECT_EQ(newestGroup().size(), L3DEffectParts::kMaxLiveParts);
+        EXPECT_EQ(newestGroup().size(), kBillboardsPerDraw);
         renderer->DrawZSD();
         const Storage now{manager.drawer.zsdPartCount,
                           manager.drawer.zsdBlocks.GetCount(),
@@ -260,7 +263,71 @@ TEST_F(EffectDrawTest, AtThePartCapEachFrameReusesTheStorageOfTheFirst)
         else
             EXPECT_TRUE(now == first);
     }
-    EXPECT_EQ(first.drawerRecords, L3DEffectParts::kMaxLiveParts);
+    EXPECT_EQ(first.drawerRecords, kBillboardsPerDraw);
+}
+
+// A Draw queues parts in draw order while they fit in its share of vertices
+// and indices; one that would go past either is left out, and a later one
+// that fits is still queued. The first part left out is logged, once.
+TEST_F(EffectDrawTest, ADrawQueuesThePartsThatFitItsShare)
+{
+    constexpr std::uint32_t kVertices = L3DEffectDrawer::kMaxVerticesPerDraw;
+    constexpr std::uint32_t kIndices = L3DEffectDrawer::kMaxIndicesPerDraw;
+    image(0);
+    // Model 0: most of the vertex share; model 1: three vertices and most
+    // of the index share.
+    addModel(std::vector<L3D_EFFECT_MODELVERTEX>(kVertices - 8), {0, 1, 2});
+    addModel(std::vector<L3D_EFFECT_MODELVERTEX>(3), std::vector<std::uint16_t>(kIndices - 6, 0));
+    install();
+    const auto modelOf = [](std::uint32_t vertices) {
+        switch (vertices) {
+        case 3: return 1;
+        case 4: return -1;
+        case 12: return -2;
+        default: return 0;
+        }
+    };
+    const struct {
+        const char* what;
+        std::vector<std::int32_t> models; // in draw order
+        std::vector<std::int32_t> queued;
+    } cases[] = {
+        {"quads up to the vertex share", std::vector<std::int32_t>(kVertices / 4 + 2, -1),
+         std::vector<std::int32_t>(kVertices / 4, -1)},
+        {"a model past the vertex share, then a quad", {0, 0, -1, -1, -2}, {0, -1, -1}},
+        {"a model past the index share, then a quad", {1, 1, -1, -1}, {1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        L3D_EFFECT_WORKROOT& root = addRoot();
+        std::vector<L3D_EFFECT_WORKPART*> parts;
+        for (const std::int32_t model : c.models) {
+            parts.push_back(&addPart(root, 0, model));
+            root.drawHead = nullptr;  // linked below in order
+        }
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) parts[i]->drawNext = parts[i + 1];
+        root.drawHead = parts.front();
+        manager.Draw();
+        std::vector<std::int32_t> queued;
+        std::uint64_t vertices = 0;
+        std::uint64_t indices = 0;
+        for (const _L3D_RENDERER_ZSD_REGISTELEMENT* e : newestGroup()) {
+            queued.push_back(modelOf(e->vertexCount));
+            vertices += e->vertexCount;
+            indices += e->indexCount;
+        }
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_LE(vertices, kVertices);
+        EXPECT_LE(indices, kIndices);
+        renderer->DrawZSD();
+        scene.forget();
+    }
+    const std::string warning = "[L3DEffectManager::Draw] 1回の描画の頂点数(16384)かインデックス数(49152)の上限を"
+                                "超えるパーツの描画を省略";
+    const std::string log = capture.LogText();
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
 }
 
 TEST_F(EffectDrawTest, ModelsTakeTheirColourAndTextureRectangleInViewSpace)

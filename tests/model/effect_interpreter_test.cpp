@@ -374,6 +374,37 @@ TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
     EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
 }
 
+// Events beyond what one Task may run are not lost: they run, in order, in
+// the Tasks after, and the first put off is logged once.
+TEST_F(EffectInterpreterTest, EventsPastTheTaskBoundWaitForTheNextTask)
+{
+    constexpr std::uint32_t kParts = 64;
+    constexpr std::uint32_t kScales = 3 * L3DEffectInterpreter::kMaxEventsPerTask / kParts;
+    std::vector<Event> events(kScales, Ev(0, 18, {1, 1, 1}));
+    events.push_back(Ev(0, 18, {2, 3, 4}));
+    events.push_back(Ev(100, 0));
+    const L3D_EFFECT_WORKPART& root = Run(std::vector<Event>(kParts, Ev(0, 2, {0})), 0, {P(std::move(events))});
+    const auto scaled = [&root] {
+        std::uint32_t n = 0;
+        for (const L3D_EFFECT_WORKPART* part = root.root->partHead; part; part = part->next)
+            n += part->scale.x == 2 && part->scale.y == 3 && part->scale.z == 4;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        manager.Task();
+        EXPECT_LT(scaled(), kParts) << "Task " << i;
+    }
+    manager.Task();
+    EXPECT_EQ(ChildCount(root.root), kParts);
+    EXPECT_EQ(scaled(), kParts);
+    const std::string log = capture.LogText();
+    const std::string warning =
+        "[L3DEffectManager::_TaskPart] 1フレームのイベント数が上限(131072)に達したため残りを次のフレームに延期";
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
+}
+
 TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJumpWins)
 {
     const Part idle = P({Ev(1000, 0)});
@@ -409,6 +440,20 @@ TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJump
     }
 }
 
+// Many copies of a part whose events all rerun every frame through a jump
+// back to their frame: parts times events, each well below any cap.
+std::vector<Event> SpawnEach(std::uint32_t copies)
+{
+    return std::vector<Event>(copies, Ev(0, 2, {0}));
+}
+
+Part ScalesEveryFrame(std::uint32_t scales)
+{
+    std::vector<Event> events(scales, Ev(0, 18, {1, 1, 1}));
+    events.push_back(Ev(1, 1, {0, -1}));
+    return P(std::move(events));
+}
+
 TEST_F(EffectInterpreterTest, TheWorkOfATaskIsBoundedAtThePartCap)
 {
     // Each Task may step every live part and make at most the cap's worth of
@@ -442,6 +487,8 @@ TEST_F(EffectInterpreterTest, TheWorkOfATaskIsBoundedAtThePartCap)
         // so that each new part's place lies behind all those before it.
         {"a doubling spawner that shows an image and loops", {Ev(0, 2, {0})},
          P({Ev(0, 3, {0, -4, 1}), Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(1, 1, {0, -1})}), 6},
+        // 512 parts of 2048 SCALE events each, all run again every frame.
+        {"many parts of many events that rerun every frame", SpawnEach(512), ScalesEveryFrame(2048), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

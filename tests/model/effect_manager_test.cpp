@@ -1,5 +1,7 @@
 #include "tests/model/effect_test_support.h"
 
+#include "tests/base/heap_in_use.h"
+
 #include <cstring>
 #include <set>
 
@@ -26,6 +28,36 @@ protected:
         data = Load(File(std::move(roots)));
     }
 };
+
+// A play holds a root record and, once its events jump a part kind, a mark
+// for each kind they can jump: the many parts of its definition cost it
+// nothing more.
+TEST_F(EffectManagerTest, APlayOfAManyPartRootHoldsWhatItRunsNotItsDefinition)
+{
+    constexpr std::uint32_t kParts = 20000;
+    constexpr std::uint32_t kPlays = 2 * L3DEffectManager::kRootBlock;
+    // The record, its place in the pool's stack and one mark.
+    constexpr std::size_t kMaxBytesPerPlay =
+        sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*) + sizeof(L3D_EFFECT_JUMPMARK);
+    const struct {
+        const char* what;
+        Part rootPart;
+    } cases[] = {
+        {"a root part that waits", kLong},
+        {"a root part that jumps one kind", P({Ev(0, 1, {0, 0}), Ev(1000, 0)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadStandard({R(c.rootPart, std::vector<Part>(kParts, P({Ev(0, 0)})))});
+        const std::size_t before = heaptest::heapInUse();
+        for (std::uint32_t i = 0; i < kPlays; ++i)
+            Start(0);
+        manager.Task();
+        EXPECT_EQ(ActiveCount(), kPlays);
+        EXPECT_LE(heaptest::heapInUse() - before, kPlays * kMaxBytesPerPlay);
+        manager.KillAllRoots();
+    }
+}
 
 TEST_F(EffectManagerTest, LifeAndDelayCountTaskSteps)
 {

@@ -169,7 +169,7 @@ int WithEffects(const std::string& definition, const std::string& file, bool ope
         manager->SetProp(packNumber, pack->Add(definition).c_str());
         const dbtl::rcptr<L3D_EFFECT_DATA> data =
             manager->LoadData(renderer.systemName, packNumber, pack->Add(file).c_str());
-        result = body(renderer, *manager, *data);
+        result = body(*headless, *manager, *data);
     } catch (const LExceptGame&) {
         err << "effect: " << capture.Message() << "\n";
         result = 1;
@@ -180,7 +180,8 @@ int WithEffects(const std::string& definition, const std::string& file, bool ope
 
 int Info(const std::string& definition, const std::string& file, std::ostream& out, std::ostream& err)
 {
-    return WithEffects(definition, file, false, err, [&](L3DRenderer&, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+    return WithEffects(definition, file, false, err,
+                       [&](effect::HeadlessRenderer&, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
         Print(manager, data, out);
         return 0;
     });
@@ -261,11 +262,14 @@ bool SavePicture(L3DDevice& device, const std::string& path, std::ostream& err)
 
 // Plays the root from the origin and prints, per frame after its step, the
 // live parts and what the draw queued; with a picture, the frames are drawn
-// on black and the last one is saved.
+// on black and the last one is saved. Nothing reads what the fake back end
+// records of a frame, so it is let go after each one: a long run of a heavy
+// effect would otherwise keep a copy of every draw it made.
 int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
 {
     return WithEffects(options.definition, options.file, !options.picture.empty(), err,
-                       [&](L3DRenderer& renderer, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+                       [&](effect::HeadlessRenderer& headless, L3DEffectManager& manager, L3D_EFFECT_DATA& data) {
+                           L3DRenderer& renderer = headless.Get();
                            renderer.random.Seed(options.seed);
                            renderer.SetViewProj(RunView(), RunProjection());
                            manager.Play(&data, options.root, 0, L3D_EFFECT_LIFE_UNLIMITED, LVec3{0, 0, 0},
@@ -288,6 +292,7 @@ int Run(const RunOptions& options, std::ostream& out, std::ostream& err)
                                device->BeginScene();
                                renderer.DrawZSD();
                                device->EndScene();
+                               headless.ForgetBackEndRecords();
                            }
                            if (!options.picture.empty() && !SavePicture(*renderer.device, options.picture, err))
                                return 1;
