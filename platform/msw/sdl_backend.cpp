@@ -10,6 +10,7 @@
 #include "base/text/convert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace msw {
