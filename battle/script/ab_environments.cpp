@@ -1,3 +1,6 @@
+// The bodies of the environments declared in battle/core, each binding the
+// natives of this folder; the camera's is beside its natives.
+
 #include "battle/core/ab_environments.h"
 
 #include "battle/core/ab_battle.h"
