@@ -42,7 +42,7 @@ void Object::notifyRelease(const void*)
 void Object::init(Battle& owner, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
                   ObjectKind objectKind)
 {
-    engine = &owner;
+    battle = &owner;
     directory = owner.manager()->internDirectory(actorDirectory ? actorDirectory : u"");
     kind = objectKind;
     flags = 0;
@@ -56,11 +56,11 @@ void Object::init(Battle& owner, const LQuat& startRotation, const Vec3i& startP
 
 void Object::release()
 {
-    if (!engine)
+    if (!battle)
         return;
     notifyReleased();
     releaseGeometries();
-    engine = nullptr;
+    battle = nullptr;
 }
 
 void Object::notifyReleased()
@@ -69,9 +69,9 @@ void Object::notifyReleased()
         return;
     const bool tell = (flags & OBJECT_NOTIFY_PLAYERS) != 0;
     flags &= ~(OBJECT_KEYED | OBJECT_NOTIFY_PLAYERS | OBJECT_HIDDEN);
-    if (tell && engine) {
+    if (tell && battle) {
         for (size_t i = 0; i < Battle::PLAYER_COUNT; ++i)
-            if (Player* player = engine->player(i))
+            if (Player* player = battle->player(i))
                 player->notifyRelease(key);
     }
     key = nullptr;
@@ -96,9 +96,9 @@ Geometry& Object::loadGeometry(const SQChar* name)
 {
     constexpr const char* tag = "ab::Object::loadGeometry";
     const std::u16string path = resourceResolve(directory, name ? name : u"", tag);
-    const std::vector<char16_t> seList = engine->seGroupList(engine->stageDirectory(), directory, false);
+    const std::vector<char16_t> seList = battle->seGroupList(battle->stageDirectory(), directory, false);
     auto geometry = std::make_unique<Geometry>();
-    geometry->object.load(path.c_str(), *engine->system(), seList.data());
+    geometry->object.load(path.c_str(), *battle->system(), seList.data());
     // Its copies share its states, so one preparation serves them all.
     if (L3DObjectInstance* instance = geometry->object.instance.Get(); instance && instance->renderer)
         instance->renderer->PrepareObjectInstance(*instance);
@@ -158,10 +158,10 @@ AnimationEntry* Object::findAnimation(Geometry& geometry, const SQChar* name) co
 
 void Object::stopAnimationEffects()
 {
-    if (!currentEntry || !engine)
+    if (!currentEntry || !battle)
         return;
     const L3DObjectInstance* instance = currentEntry->geometry->object.instance.Get();
-    const dbtl::rcptr<L3DRenderer>& renderer = engine->system()->renderer();
+    const dbtl::rcptr<L3DRenderer>& renderer = battle->system()->renderer();
     if (!renderer || !instance)
         return;
     if (L3DEffectManager* effects = l3dGetEffectManager(*renderer))

@@ -66,7 +66,7 @@ public:
     virtual ~Object();
 
     // Lets go of the geometries and tells the players of the release when
-    // asked to; harmless once the engine is gone.
+    // asked to; harmless once it has let go of the battle.
     virtual void release();
     // What an actor does when another keyed actor goes; nothing by default.
     virtual void notifyRelease(const void* key);
@@ -74,7 +74,7 @@ public:
     // nothing without a current model or while hidden.
     virtual void draw(const LVec3& lightDirection, const Color& lightColor, const Color& ambientColor);
 
-    void init(Battle& engine, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
+    void init(Battle& battle, const LQuat& startRotation, const Vec3i& startPosition, const SQChar* actorDirectory,
               ObjectKind objectKind);
 
     // The model `name` beside the actor's scripts, with the sound-effect
@@ -123,7 +123,7 @@ public:
     bool isHidden() const { return (flags & OBJECT_HIDDEN) != 0; }
     void setHidden(bool hidden);
 
-    Battle* engine = nullptr;
+    Battle* battle = nullptr;
     const SQChar* directory = nullptr;
     ObjectKind kind = OBJECT_PLAYER;
     uint32_t flags = 0;

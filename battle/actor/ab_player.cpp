@@ -33,21 +33,21 @@ void Player::init(Battle& owner, int32_t playerIndex, const SQChar* playerDirect
 
 void Player::start()
 {
-    engine->removePlayerBullets(index);
+    battle->removePlayerBullets(index);
     combat.clearAttacks();
     combat.parameters.clear();
     deleteScript();
     releaseGeometries();
-    combat.parameters.buildFrom(engine->playerParameterDefines());
+    combat.parameters.buildFrom(battle->playerParameterDefines());
     body = BodyCylinder{};
     combat.bodySpheres.clear();
     combat.damaged = false;
     combat.damageDirection = 0;
     combat.attackSpheres.clear();
     damageTarget = position;
-    script_ = new ScriptVM(*engine->manager());
-    registerPlayerFunctions(*script_, *engine);
-    script_->loadRequiredFromDirectory(u"main", directory, engine->scriptOwner(), this);
+    script_ = new ScriptVM(*battle->manager());
+    registerPlayerFunctions(*script_, *battle);
+    script_->loadRequiredFromDirectory(u"main", directory, battle->scriptOwner(), this);
 }
 
 void Player::update()
@@ -89,7 +89,7 @@ void Player::rebuildSpheres(SphereSet& set, uint32_t kind)
 
 void Player::release()
 {
-    if (!engine)
+    if (!battle)
         return;
     notifyReleased();
     combat.clearAttacks();

@@ -24,7 +24,7 @@ public:
     // starts the script.
     void init(Battle& owner, int32_t playerIndex, const SQChar* playerDirectory, std::unique_ptr<Controller> input,
               int32_t startAngle, const Vec3i& startPosition);
-    // Back to the state of a fresh player (parameters from the engine's
+    // Back to the state of a fresh player (parameters from the battle's
     // definitions, no geometries, no attacks), then a new script machine
     // with the player environment runs "main".
     void start();
@@ -59,7 +59,7 @@ private:
     void deleteScript();
 
     std::unique_ptr<Controller> controller_;
-    // Owned; the engine's manager lists it.
+    // Owned; the battle's manager lists it.
     ScriptVM* script_ = nullptr;
 };
 

@@ -8,11 +8,11 @@
 
 namespace ab {
 
-ControllerBrain::ControllerBrain(HistoryKind historyKind, Battle& engine, const SQChar* directory, int32_t level,
+ControllerBrain::ControllerBrain(HistoryKind historyKind, Battle& battle, const SQChar* directory, int32_t level,
                                  int32_t player)
     : Controller(historyKind),
-      engine_(&engine),
-      directory_(engine.manager()->internDirectory(directory)),
+      battle_(&battle),
+      directory_(battle.manager()->internDirectory(directory)),
       level_(level),
       player_(player)
 {
@@ -24,27 +24,27 @@ void ControllerBrain::start()
 {
     script_.reset();
     edges_.reset();
-    random_.emplace(engine_->seed(), ActorRandomKind::Brain, player_);
-    script_ = std::make_unique<ScriptVM>(*engine_->manager());
-    registerBrainFunctions(*script_, *engine_, random_->get());
-    script_->loadFromDirectory(u"main", directory_, engine_->scriptOwner(), this);
+    random_.emplace(battle_->seed(), ActorRandomKind::Brain, player_);
+    script_ = std::make_unique<ScriptVM>(*battle_->manager());
+    registerBrainFunctions(*script_, *battle_, random_->get());
+    script_->loadFromDirectory(u"main", directory_, battle_->scriptOwner(), this);
 }
 
 void ControllerBrain::release()
 {
-    if (engine_) {
+    if (battle_) {
         script_.reset();
         player_ = NO_PLAYER;
         level_ = 0;
         directory_ = nullptr;
-        engine_ = nullptr;
+        battle_ = nullptr;
     }
     Controller::release();
 }
 
 void ControllerBrain::refresh()
 {
-    if (engine_ && engine_->isTaskEnable()) {
+    if (battle_ && battle_->isTaskEnable()) {
         state_.value.fill(0.0f);
         if (script_)
             script_->work();

@@ -27,7 +27,7 @@ class Battle;
 class ControllerBrain final : public Controller {
 public:
     // No script machine until start().
-    ControllerBrain(HistoryKind historyKind, Battle& engine, const SQChar* directory, int32_t level,
+    ControllerBrain(HistoryKind historyKind, Battle& battle, const SQChar* directory, int32_t level,
                     int32_t player);
     ~ControllerBrain() override;
 
@@ -43,7 +43,7 @@ public:
     // script runs one step and the flags follow from the values.
     void refresh() override;
 
-    Battle* engine() const { return engine_; }
+    Battle* battle() const { return battle_; }
     const SQChar* directory() const { return directory_; }
     int32_t level() const { return level_; }
     // The player it drives; NO_PLAYER after release.
@@ -51,14 +51,14 @@ public:
     ScriptVM* script() const { return script_.get(); }
 
 private:
-    Battle* engine_;
+    Battle* battle_;
     const SQChar* directory_;
     int32_t level_;
     int32_t player_;
     BrainInput edges_;
     // Made anew by every start, so a restarted brain draws the same numbers.
     std::optional<ActorRandom> random_;
-    // Listed by the engine's manager; released before it goes.
+    // Listed by the battle's manager; released before it goes.
     std::unique_ptr<ScriptVM> script_;
 };
 

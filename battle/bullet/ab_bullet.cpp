@@ -68,7 +68,7 @@ void Bullet::findStateAnimations()
 
 void Bullet::followTrack(Vec3i& worldPosition, LQuat& worldRotation) const
 {
-    const Player* owner = engine->player(static_cast<size_t>(relation));
+    const Player* owner = battle->player(static_cast<size_t>(relation));
     const Vec3i origin = owner ? owner->position : Vec3i{};
     const LQuat turn = owner ? angleQuaternion(owner->rotationTrack) : IDENTITY_ROTATION;
     const LVec3 relative{static_cast<float>(relativePosition.x), static_cast<float>(relativePosition.y),
@@ -80,7 +80,7 @@ void Bullet::followTrack(Vec3i& worldPosition, LQuat& worldRotation) const
 void Bullet::place(const FireRequest& request)
 {
     const int32_t ownerIndex = type.ownerIndex;
-    const Player* owner = engine->player(static_cast<size_t>(ownerIndex));
+    const Player* owner = battle->player(static_cast<size_t>(ownerIndex));
     motion = Motion{};
     if ((request.flags & FIRE_TRACK) && owner) {
         relation = ownerIndex;
@@ -317,7 +317,7 @@ bool Bullet::steerToTarget(LQuat& turn, LVec3& direction, bool& hasDirection) co
     hasDirection = false;
     if (target < 0 || static_cast<size_t>(target) >= Battle::PLAYER_COUNT)
         return false;
-    const Player* aimed = engine->player(static_cast<size_t>(target));
+    const Player* aimed = battle->player(static_cast<size_t>(target));
     if (!aimed || !(aimed->flags & OBJECT_KEYED))
         return false;
     const LVec3 aim = toFloat(aimed->damageTarget);

@@ -23,7 +23,7 @@ int32_t atLeastZero(int32_t value)
 
 } // namespace
 
-BulletManager::BulletManager(Battle& engine) : engine_(engine) {}
+BulletManager::BulletManager(Battle& battle) : battle_(battle) {}
 
 BulletManager::~BulletManager()
 {
@@ -32,12 +32,12 @@ BulletManager::~BulletManager()
 
 KOVRA_RAND* BulletManager::random() const
 {
-    return engine_.random();
+    return battle_.random();
 }
 
 const Box& BulletManager::bulletBox() const
 {
-    return engine_.stage().bulletBox;
+    return battle_.stage().bulletBox;
 }
 
 LevelNode* BulletManager::levelNode(std::list<LevelNode>& levels, int32_t level)
@@ -69,12 +69,12 @@ int32_t BulletManager::defineType(const BulletTypeDefine& define)
     type->erosionCost = define.erosionCost;
     const int32_t count = atLeastZero(define.count);
     type->bullets.reserve(static_cast<size_t>(count));
-    Player* owner = engine_.player(static_cast<size_t>(define.ownerIndex));
+    Player* owner = battle_.player(static_cast<size_t>(define.ownerIndex));
     const LQuat start = owner ? owner->rotation : IDENTITY_ROTATION;
     const Vec3i at = owner ? owner->position : Vec3i{};
     for (int32_t i = 0; i < count; ++i) {
         auto bullet = std::make_unique<Bullet>(*this, *type);
-        bullet->init(engine_, start, at, define.ownerDirectory, OBJECT_BULLET);
+        bullet->init(battle_, start, at, define.ownerDirectory, OBJECT_BULLET);
         if (!define.geometryName.empty()) {
             if (i == 0)
                 bullet->loadGeometry(define.geometryName.c_str());

@@ -53,7 +53,7 @@ class BulletManager {
 public:
     static constexpr size_t PLAYER_COUNT = 2;
 
-    explicit BulletManager(Battle& engine);
+    explicit BulletManager(Battle& battle);
     ~BulletManager();
     BulletManager(const BulletManager&) = delete;
     BulletManager& operator=(const BulletManager&) = delete;
@@ -93,7 +93,7 @@ public:
     void removePlayerBullets(int32_t playerIndex);
     // Ends every bullet and drops every request.
     void clear();
-    // Every bullet lets go of its model (before the engine goes).
+    // Every bullet lets go of its model (before the battle goes).
     void release();
 
     // The nearest bullets of the other player, computed once a frame.
@@ -105,7 +105,7 @@ public:
     void setScoretipSpawner(ScoretipSpawner spawner) { spawnScoretips_ = std::move(spawner); }
     void spawnScoretips(int32_t playerIndex, const PairList& erase, const Vec3i& position) const;
 
-    Battle& engine() const { return engine_; }
+    Battle& battle() const { return battle_; }
     KOVRA_RAND* random() const;
     const SpreadPatterns& patterns() const { return patterns_; }
     // The stage's bullet box.
@@ -131,7 +131,7 @@ private:
     void cancelPair(Bullet& eroder, Bullet& victim, size_t eroderIndex, size_t victimIndex);
     void computeReport(size_t playerIndex);
 
-    Battle& engine_;
+    Battle& battle_;
     std::vector<std::unique_ptr<BulletType>> types_;
     std::vector<std::unique_ptr<BulletMotion>> motions_;
     std::deque<FireRequest> requests_;

@@ -121,7 +121,7 @@ void BulletManager::testBox()
 
 void BulletManager::testHits(size_t victimIndex)
 {
-    Player* victim = engine_.player(victimIndex);
+    Player* victim = battle_.player(victimIndex);
     if (!victim || victim->combat.bodySpheres.radius == 0)
         return;
     for (Bullet* bullet : inFlight_[1 - victimIndex]) {
@@ -137,7 +137,7 @@ void BulletManager::testHits(size_t victimIndex)
 void BulletManager::cancelEachOther()
 {
     for (size_t i = 0; i < PLAYER_COUNT; ++i) {
-        if (!engine_.player(i))
+        if (!battle_.player(i))
             continue;
         const size_t j = 1 - i;
         for (LevelNode& erosion : levels_[i].erosionLevels) {

@@ -34,7 +34,7 @@ void BulletManager::computeReport(size_t playerIndex)
     BulletReport& report = reports_[playerIndex];
     report.computed = true;
     report.count = 0;
-    const Player* player = engine_.player(playerIndex);
+    const Player* player = battle_.player(playerIndex);
     if (!player)
         return;
     const LVec3 from = toFloat(player->damageTarget);

@@ -83,7 +83,7 @@ std::optional<LMat> rightHandedLookAt(const LVec3& eye, const LVec3& target, con
 
 void Camera::init(Battle& owner, int32_t playerIndex)
 {
-    engine_ = &owner;
+    battle_ = &owner;
     playerIndex_ = playerIndex;
     resetDefaults();
 }

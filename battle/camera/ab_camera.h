@@ -40,12 +40,12 @@ public:
     // the default matrices.
     void init(Battle& owner, int32_t playerIndex);
     // Lets go of the battle: nothing the camera holds of it stays in use.
-    virtual void release() { engine_ = nullptr; }
+    virtual void release() { battle_ = nullptr; }
     // One battle step; a camera that no script drives keeps its matrices.
     virtual void update() {}
 
     // Null before init and after release.
-    Battle* engine() const { return engine_; }
+    Battle* battle() const { return battle_; }
     int32_t playerIndex() const { return playerIndex_; }
 
     // Field of view pi/4, aspect 4/3, planes 1 and 100, the identity view:
@@ -82,7 +82,7 @@ public:
 private:
     void applyPerspective(float fovRadians, float aspect, float zNear, float zFar);
 
-    Battle* engine_ = nullptr;
+    Battle* battle_ = nullptr;
     int32_t playerIndex_ = 0;
     LMat projection_;
     float fieldOfView_;

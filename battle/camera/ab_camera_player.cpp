@@ -22,7 +22,7 @@ void CameraPlayer::setup()
 {
     deleteScript();
     resetForScript();
-    Battle& owner = *engine();
+    Battle& owner = *battle();
     random_ = std::make_unique<ActorRandom>(owner.seed(), ActorRandomKind::Camera, playerIndex());
     script_ = new ScriptVM(*owner.manager());
     registerCameraFunctions(*script_, owner, random_->get());

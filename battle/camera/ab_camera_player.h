@@ -31,7 +31,7 @@ private:
     void deleteScript();
 
     std::unique_ptr<ActorRandom> random_;
-    // Owned; the engine's manager lists it.
+    // Owned; the battle's manager lists it.
     ScriptVM* script_ = nullptr;
 };
 

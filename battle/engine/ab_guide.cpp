@@ -8,7 +8,7 @@
 
 namespace ab {
 
-Guide::Guide(Battle& owner, int32_t playerIndex) : engine_(&owner), target_(playerIndex)
+Guide::Guide(Battle& owner, int32_t playerIndex) : battle_(&owner), target_(playerIndex)
 {
 }
 
@@ -31,12 +31,12 @@ void Guide::setup()
 {
     releaseScript();
     sprites_ = std::make_unique<SpriteManager>();
-    sprites_->create(engine_->system());
-    random_ = std::make_unique<ActorRandom>(engine_->seed(), ActorRandomKind::Guide, target_);
-    script_ = new ScriptVM(*engine_->manager());
-    registerGuideFunctions(*script_, *engine_, random_->get());
+    sprites_->create(battle_->system());
+    random_ = std::make_unique<ActorRandom>(battle_->seed(), ActorRandomKind::Guide, target_);
+    script_ = new ScriptVM(*battle_->manager());
+    registerGuideFunctions(*script_, *battle_, random_->get());
     const SQChar* name = target_ == NO_PLAYER ? u"guideSystem" : u"guidePlayer";
-    script_->loadFromDirectory(name, engine_->systemDirectory(), engine_->scriptOwner(), this);
+    script_->loadFromDirectory(name, battle_->systemDirectory(), battle_->scriptOwner(), this);
 }
 
 } // namespace ab

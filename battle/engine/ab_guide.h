@@ -27,7 +27,7 @@ public:
     // runs.
     void setup();
 
-    Battle& engine() const { return *engine_; }
+    Battle& battle() const { return *battle_; }
     int32_t target() const { return target_; }
     SpriteManager* sprites() const { return sprites_.get(); }
     ScriptVM* script() const { return script_; }
@@ -35,11 +35,11 @@ public:
 private:
     void releaseScript();
 
-    Battle* engine_;
+    Battle* battle_;
     int32_t target_;
     std::unique_ptr<SpriteManager> sprites_;
     std::unique_ptr<ActorRandom> random_;
-    // Owned; the engine's manager lists it.
+    // Owned; the battle's manager lists it.
     ScriptVM* script_ = nullptr;
 };
 

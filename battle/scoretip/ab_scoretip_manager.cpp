@@ -104,8 +104,8 @@ bool ScoretipManager::define(size_t index, const ScoretipDefineArgs& args)
     filled.motion = {args.step0Span, args.step0Speed, args.yMin, args.yMax - args.yMin, args.step1Span,
                      args.step2Speed};
     if (count > 0) {
-        const std::u16string path = resourceResolve(engine_.systemDirectory(), args.geometryName, DEFINE_TAG);
-        makeTokens(filled.pools, static_cast<size_t>(count), path, *engine_.system());
+        const std::u16string path = resourceResolve(battle_.systemDirectory(), args.geometryName, DEFINE_TAG);
+        makeTokens(filled.pools, static_cast<size_t>(count), path, *battle_.system());
     }
     kind = std::move(filled);
     return true;
@@ -125,7 +125,7 @@ void ScoretipManager::spawn(int32_t kindIndex, int32_t player, const Vec3i& posi
     if (L3DObjectInstance* instance = token.model.instance.Get())
         instance->ResetAnimFrame();
     token.position = worldOf(position);
-    KOVRA_RAND* random = engine_.random();
+    KOVRA_RAND* random = battle_.random();
     const float r1 = engineRandomValue(random);
     const float r2 = engineRandomValue(random);
     const float r3 = engineRandomValue(random);
@@ -158,7 +158,7 @@ void ScoretipManager::update()
 
 void ScoretipManager::updatePool(ScoretipKind& kind, size_t pool)
 {
-    Player* player = engine_.player(pool);
+    Player* player = battle_.player(pool);
     if (!player)
         return;
     const LVec3 target = worldOf(player->damageTarget);
@@ -198,7 +198,7 @@ void ScoretipManager::clearKind(ScoretipKind& kind) const
 void ScoretipManager::releaseEffects(const ScoretipToken& token) const
 {
     const L3DObjectInstance* instance = token.model.instance.Get();
-    const dbtl::rcptr<L3DRenderer>& renderer = engine_.system()->renderer();
+    const dbtl::rcptr<L3DRenderer>& renderer = battle_.system()->renderer();
     if (!instance || !renderer)
         return;
     if (L3DEffectManager* effects = l3dGetEffectManager(*renderer))

@@ -39,7 +39,7 @@ public:
     static constexpr int32_t MAX_KINDS = 4096;
     static constexpr int32_t MAX_POOL = 4096;
 
-    explicit ScoretipManager(Battle& engine) : engine_(engine) {}
+    explicit ScoretipManager(Battle& battle) : battle_(battle) {}
     ScoretipManager(const ScoretipManager&) = delete;
     ScoretipManager& operator=(const ScoretipManager&) = delete;
 
@@ -78,7 +78,7 @@ private:
     void clearKind(ScoretipKind& kind) const;
     void updatePool(ScoretipKind& kind, size_t pool);
 
-    Battle& engine_;
+    Battle& battle_;
     std::vector<ScoretipKind> kinds_;
 };
 

@@ -43,9 +43,9 @@ void playerSetParameterValue(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger in
 
 } // namespace
 
-void registerCameraFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
+void registerCameraFunctions(ScriptVM& machine, Battle& battle, KOVRA_RAND* random)
 {
-    registerCommonFunctions(machine, engine.common(), random);
+    registerCommonFunctions(machine, battle.common(), random);
     machine.getRootTable()
         .bindNative(u"cameraSetPerspective", cameraSetPerspective)
         .bindNative(u"cameraSetView", cameraSetView)

@@ -1,3 +1,6 @@
+// The bodies of the environments declared in battle/core, each binding the
+// natives of this folder; the camera's is beside its natives.
+
 #include "battle/core/ab_environments.h"
 
 #include "battle/core/ab_battle.h"
@@ -16,40 +19,40 @@
 
 namespace ab {
 
-void registerSystemFunctions(ScriptVM& machine, Battle& engine)
+void registerSystemFunctions(ScriptVM& machine, Battle& battle)
 {
     bindSpriteFunctions(machine);
-    registerCommonFunctions(machine, engine.common(), engine.random());
+    registerCommonFunctions(machine, battle.common(), battle.random());
     bindSystemFunctions(machine);
     bindScoretipFunctions(machine);
     bindSystemParameterFunctions(machine);
     bindSystemInputFunctions(machine);
 }
 
-void registerGuideFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
+void registerGuideFunctions(ScriptVM& machine, Battle& battle, KOVRA_RAND* random)
 {
     bindSpriteFunctions(machine);
-    registerCommonFunctions(machine, engine.common(), random);
+    registerCommonFunctions(machine, battle.common(), random);
     bindGuideFunctions(machine);
 }
 
-void registerPlayerFunctions(ScriptVM& machine, Battle& engine)
+void registerPlayerFunctions(ScriptVM& machine, Battle& battle)
 {
-    registerCommonFunctions(machine, engine.common(), engine.random());
+    registerCommonFunctions(machine, battle.common(), battle.random());
     bindPlayerStateFunctions(machine);
     bindPlayerActionFunctions(machine);
     bindBulletFunctions(machine);
 }
 
-void registerStageFunctions(ScriptVM& machine, Battle& engine)
+void registerStageFunctions(ScriptVM& machine, Battle& battle)
 {
-    registerCommonFunctions(machine, engine.common(), engine.random());
+    registerCommonFunctions(machine, battle.common(), battle.random());
     bindStageFunctions(machine);
 }
 
-void registerBrainFunctions(ScriptVM& machine, Battle& engine, KOVRA_RAND* random)
+void registerBrainFunctions(ScriptVM& machine, Battle& battle, KOVRA_RAND* random)
 {
-    registerCommonFunctions(machine, engine.common(), random);
+    registerCommonFunctions(machine, battle.common(), random);
     bindBrainFunctions(machine);
     bindBulletReportFunction(machine);
 }

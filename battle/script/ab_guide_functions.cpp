@@ -57,9 +57,9 @@ SQInteger guideGetDrawTarget(HSQUIRRELVM vm, SQInteger view)
 // against infinities. The same for any other result that is not finite.
 ScriptObject guideGetScreenPos(HSQUIRRELVM vm, SQInteger cameraIndex, ScriptObject point)
 {
-    Battle& engine = battleOf(vm);
+    Battle& battle = battleOf(vm);
     Camera* camera =
-        scriptIndexInRange(cameraIndex, Battle::PLAYER_COUNT) ? engine.camera(static_cast<size_t>(cameraIndex)) : nullptr;
+        scriptIndexInRange(cameraIndex, Battle::PLAYER_COUNT) ? battle.camera(static_cast<size_t>(cameraIndex)) : nullptr;
     if (!camera) {
         scriptReportIndexOutOfRange(cameraIndex);
         return ScriptObject(vm);

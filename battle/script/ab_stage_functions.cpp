@@ -123,14 +123,14 @@ const SQChar* playerGetName(HSQUIRRELVM vm, SQInteger playerIndex)
 {
     if (!scriptIndexInRange(playerIndex, Battle::PLAYER_COUNT))
         return u"";
-    const Battle& engine = battleOf(vm);
+    const Battle& battle = battleOf(vm);
     for (size_t i = 0; i <= static_cast<size_t>(playerIndex); ++i) {
-        if (!engine.playerDirectory(i)) {
+        if (!battle.playerDirectory(i)) {
             scriptReportIndexOutOfRange(playerIndex);
             return u"";
         }
     }
-    return engine.playerDirectory(static_cast<size_t>(playerIndex));
+    return battle.playerDirectory(static_cast<size_t>(playerIndex));
 }
 
 } // namespace

@@ -51,8 +51,8 @@ bool systemCtrlGetEvent(HSQUIRRELVM vm, SQInteger playerIndex, SQInteger input)
 
 SpriteImage* systemSpriteCreateImage(HSQUIRRELVM vm, const SQChar* name)
 {
-    Battle& engine = battleOf(vm);
-    return engine.systemSprites()->createImage(name, engine.systemDirectory());
+    Battle& battle = battleOf(vm);
+    return battle.systemSprites()->createImage(name, battle.systemDirectory());
 }
 
 SpriteImage* systemSpriteCreateDynamicImage(HSQUIRRELVM vm, SQInteger width, SQInteger height)

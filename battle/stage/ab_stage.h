@@ -50,7 +50,7 @@ public:
     // the model "main" with its animation "start" and runs the stage script
     // "main" of the directory.
     void setup(Battle& owner, const SQChar* stageDirectory);
-    // The texture, animation, model and script; the engine is forgotten.
+    // The texture, animation, model and script; the battle is forgotten.
     void release();
     // The battle step of the stage: its script, then its model's frame.
     void step();
@@ -126,9 +126,9 @@ public:
     float shadowScaleRate;
     float shadowScaleCut;
 
-    Battle* engine = nullptr;
+    Battle* battle = nullptr;
     const SQChar* directory = nullptr;
-    // Owned; the engine's manager lists it.
+    // Owned; the battle's manager lists it.
     ScriptVM* script = nullptr;
     Da3dObject model;
     dbtl::rcptr<L3DAnimInstance> animation;

@@ -24,14 +24,14 @@ void Stage::release()
     animation.Release();
     model.instance.Release();
     model.data.Release();
-    engine = nullptr;
+    battle = nullptr;
     directory = nullptr;
 }
 
 void Stage::setup(Battle& owner, const SQChar* stageDirectory)
 {
     release();
-    engine = &owner;
+    battle = &owner;
     directory = stageDirectory;
     resetDefaults();
     const std::vector<char16_t> seList = owner.seGroupList(directory, nullptr, true);

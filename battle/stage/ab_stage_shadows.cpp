@@ -47,7 +47,7 @@ void Stage::setShadowTexture(const SQChar* name, float left, float top, float ri
     if (!name || !*name)
         return;
     dbtl::rcptr<L3DTexture> texture;
-    loadTexture(name, texture, *engine->system(), directory, false);
+    loadTexture(name, texture, *battle->system(), directory, false);
     shadowTexture = texture;
     setShadowArea(left, top, right, bottom);
 }
