@@ -1,9 +1,9 @@
 #include "platform/d3d/gl/gl_pixel_stage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
+#include "base/kov/kovreport.h"
 #include "platform/d3d/gl/gl_formats.h"
 
 namespace d3d9 {
@@ -78,10 +78,10 @@ void reportLackedOperations(const DeviceState& state, unsigned stageCount, std::
         for (const Kind& kind : kKinds) {
             const uint32_t op = state.stageStates[stage][kind.state];
             if (findStageOperation(op) || !reported.insert(op).second) continue;
-            std::fprintf(stderr,
-                         "OpenGL back end: texture stage %u %s operation %u is one the pixel stage lacks; it keeps "
-                         "the current %s\n",
-                         stage, kind.name, op, kind.name);
+            kovReport(KOV_REPORT_MESSAGE,
+                      u"Message: [%s] texture stage %u %s operation %u is one the pixel stage lacks; it keeps the "
+                      u"current %s",
+                      "reportLackedOperations", stage, kind.name, op, kind.name);
         }
     }
 }
