@@ -37,6 +37,22 @@ constexpr const StageOperation* rowOf(uint32_t op)
 static_assert(rowOf(PixelStageKey::kKeepCurrent) != std::end(kOperations),
               "an operation the stage lacks runs as this row");
 
+// True when every `$` of a row's GLSL is $1 or $2 with no digit after it:
+// the shader writer reads whatever follows a `$` as one of the two
+// arguments, so any other placeholder would draw with the wrong one.
+constexpr bool placeholdersAreArguments(std::string_view glsl)
+{
+    for (size_t i = 0; i < glsl.size(); ++i) {
+        if (glsl[i] != '$') continue;
+        const bool argument = i + 1 < glsl.size() && (glsl[i + 1] == '1' || glsl[i + 1] == '2');
+        const bool moreDigits = i + 2 < glsl.size() && glsl[i + 2] >= '0' && glsl[i + 2] <= '9';
+        if (!argument || moreDigits) return false;
+    }
+    return true;
+}
+static_assert(std::ranges::all_of(kOperations, placeholdersAreArguments, &StageOperation::glsl),
+              "a row's GLSL names its arguments as $1 and $2 only");
+
 uint8_t sourceOf(uint32_t argument)
 {
     const uint32_t source = argument & kSourceMask;
