@@ -20,6 +20,7 @@
 #include "platform/d3d/gl/gl_pixel_stage.h"
 #include "platform/d3d/gl/gl_pixel_stage_source.h"
 #include "platform/d3d/gl/gl_shaders.h"
+#include "platform/d3d/gl/gl_vertex_layout.h"
 #include "platform/win/client_rect.h"
 #include "render/device/l3dadapter.h"
 #include "render/device/l3dbuffer.h"
@@ -348,18 +349,15 @@ void BM_RendererFrame(benchmark::State& state)
     win::setClientSizeProvider(nullptr);
 }
 
-// The peer's frame around the renderer's vertex shaders: the attributes and
-// registers they read, and the outputs they write, passed on under the names
-// the graphics layer's pixel stage reads.
-constexpr const char* kPeerPrologue = R"(#version 330 core
+// The peer's frame around the renderer's vertex shaders: the registers they
+// read, the attributes at the graphics layer's locations, and the outputs
+// they write, passed on under the names the graphics layer's pixel stage
+// reads.
+constexpr const char* kPeerUniforms = R"(#version 330 core
 uniform vec4 c[256];
-layout(location = 0) in vec4 vPosition;
-layout(location = 1) in vec4 vBlendWeight;
-layout(location = 2) in vec4 vBlendIndices;
-layout(location = 3) in vec4 vNormal;
-layout(location = 4) in vec4 vDiffuse;
-layout(location = 6) in vec4 vTexCoord0;
-out vec4 d3d_diffuse;
+)";
+
+constexpr const char* kPeerOutputs = R"(out vec4 d3d_diffuse;
 out vec4 d3d_texCoord0;
 out vec4 d3d_texCoord1;
 out vec4 d3d_texCoord2;
@@ -408,7 +406,10 @@ GLuint program(const tools::RendererShaderSources& sources, uint32_t type, uint3
 {
     std::string log;
     const GLuint vertex = d3d9::compileGlShader(
-        GL_VERTEX_SHADER, kPeerPrologue + tools::RendererShaderGlsl(sources, type, weights) + kPeerEpilogue, log);
+        GL_VERTEX_SHADER,
+        kPeerUniforms + d3d9::vertexInputDeclarations() + kPeerOutputs +
+            tools::RendererShaderGlsl(sources, type, weights) + kPeerEpilogue,
+        log);
     const GLuint fragment = d3d9::compileGlShader(
         GL_FRAGMENT_SHADER, layerStage ? d3d9::pixelStageSource(*layerStage) : std::string(kPeerFragment), log);
     const GLuint id = d3d9::linkGlProgram(vertex, fragment, log);
@@ -421,13 +422,16 @@ void vertexLayout()
 {
     const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
     constexpr GLsizei stride = sizeof(L3D_RENDERER_VERTEX);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(0));
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, offset(12));
-    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(28));
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, offset(32));
-    glVertexAttribPointer(4, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(44));
-    glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, stride, offset(48));
-    for (GLuint location : {0u, 1u, 2u, 3u, 4u, 6u}) glEnableVertexAttribArray(location);
+    glVertexAttribPointer(d3d9::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, offset(0));
+    glVertexAttribPointer(d3d9::kAttribBlendWeight, 4, GL_FLOAT, GL_FALSE, stride, offset(12));
+    glVertexAttribPointer(d3d9::kAttribBlendIndices, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(28));
+    glVertexAttribPointer(d3d9::kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, offset(32));
+    glVertexAttribPointer(d3d9::kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(44));
+    glVertexAttribPointer(d3d9::kAttribTexCoord0, 2, GL_FLOAT, GL_FALSE, stride, offset(48));
+    for (GLuint location : {d3d9::kAttribPosition, d3d9::kAttribBlendWeight, d3d9::kAttribBlendIndices,
+                            d3d9::kAttribNormal, d3d9::kAttribDiffuse, d3d9::kAttribTexCoord0}) {
+        glEnableVertexAttribArray(location);
+    }
 }
 
 void copyRows(float (*out)[4], const LMat& m, uint32_t rows)

@@ -1,3 +1,5 @@
+// Graphics device: the calls that clear, validate and draw, and the checks of their vertex and index ranges.
+
 #include <algorithm>
 #include <vector>
 

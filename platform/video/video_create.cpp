@@ -1,3 +1,5 @@
+// Video device: its creation (formats, present parameters, device, declarations, shaders) and destruction.
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>

@@ -1,3 +1,5 @@
+// Video device: freeing a texture record, the textures still held at the device's end, and targets remade on a reset.
+
 #include <cstdlib>
 
 #include "base/kov/kovhash.h"

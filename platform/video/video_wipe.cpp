@@ -1,3 +1,5 @@
+// Video device: freeing a wipe record, and every wipe still held at the device's end.
+
 #include <cstdlib>
 
 #include "base/kov/kovhash.h"

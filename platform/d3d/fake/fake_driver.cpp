@@ -1,3 +1,5 @@
+// Graphics device, fake back end: the adapter side (adapters, modes, formats, device creation) as scripted.
+
 #include <algorithm>
 
 #include "platform/d3d/direct3d9.h"

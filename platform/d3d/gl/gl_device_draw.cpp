@@ -1,12 +1,12 @@
 // OpenGL device: the states a draw applies, clears, draws, validation and copies of render targets.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/d3d/buffer9.h"
 #include "platform/d3d/gl/gl_device_driver.h"
 #include "platform/d3d/gl/gl_objects.h"
+#include "platform/d3d/gl/gl_report.h"
 #include "platform/d3d/shader9.h"
 #include "platform/d3d/texture9.h"
 
@@ -105,7 +105,7 @@ void GlDeviceDriver::applyPixelStage(const DeviceState& state)
             pixelVariant_ = pixelVariants_.variant(key, log);
             pixelStageKey_ = key;
             if (pixelVariant_ == GlPixelVariants::kNone) {
-                std::fprintf(stderr, "OpenGL back end: pixel stage failed: %s\n", log.c_str());
+                reportGlBuildFailure("GlDeviceDriver::applyPixelStage", "pixel stage failed", log);
             }
         }
     }
@@ -131,7 +131,7 @@ bool GlDeviceDriver::applyProgram(const DeviceState& state)
     if (state.pixelShader) {
         std::string log;
         program = pairedProgram(data.vertexShader, dataOf<GlPixelShaderData>(*state.pixelShader)->fragmentShader, log);
-        if (program == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
+        if (program == 0) reportGlBuildFailure("GlDeviceDriver::applyProgram", "program failed", log);
     } else if (pixelVariant_ != GlPixelVariants::kNone) {
         program = programFor(data, pixelVariant_);
     }

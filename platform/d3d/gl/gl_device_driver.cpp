@@ -1,10 +1,10 @@
 #include "platform/d3d/gl/gl_device_driver.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/d3d/gl/gl_formats.h"
 #include "platform/d3d/gl/gl_objects.h"
+#include "platform/d3d/gl/gl_report.h"
 #include "platform/d3d/surface9.h"
 
 namespace d3d9 {
@@ -109,7 +109,7 @@ void GlDeviceDriver::createOwnObjects()
                                ? pixelVariants_.variant(PixelStageKey{}, log)
                                : GlPixelVariants::kNone;
     ready_ = plain != GlPixelVariants::kNone && programFor(passThrough_, plain) != 0;
-    if (!ready_) std::fprintf(stderr, "OpenGL back end: own shaders failed: %s\n", log.c_str());
+    if (!ready_) reportGlBuildFailure("GlDeviceDriver::createOwnObjects", "own shaders failed", log);
 }
 
 GlDeviceDriver::~GlDeviceDriver()

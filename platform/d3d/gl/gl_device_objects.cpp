@@ -1,10 +1,10 @@
 // OpenGL device: making, locking, writing back and destroying its textures, buffers and shaders.
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/d3d/buffer9.h"
 #include "platform/d3d/gl/gl_device_driver.h"
 #include "platform/d3d/gl/gl_objects.h"
+#include "platform/d3d/gl/gl_report.h"
 #include "platform/d3d/shader9.h"
 #include "platform/d3d/texture9.h"
 
@@ -45,7 +45,7 @@ GLuint GlDeviceDriver::programFor(GlProgramData& data, uint32_t variant)
     std::string log;
     program = linkGlProgram(data.vertexShader, pixelVariants_.shader(variant), log);
     pipeline_.forgetProgram();
-    if (program == 0) std::fprintf(stderr, "OpenGL back end: program failed: %s\n", log.c_str());
+    if (program == 0) reportGlBuildFailure("GlDeviceDriver::programFor", "program failed", log);
     return program;
 }
 
@@ -210,7 +210,7 @@ HRESULT GlDeviceDriver::createVertexShader(DeviceChild& object)
     std::string log;
     auto data = std::make_unique<GlProgramData>();
     if (!buildVertexShader(body, *data, log)) {
-        std::fprintf(stderr, "OpenGL back end: vertex shader %s refused:\n%s\n", object.label().c_str(), log.c_str());
+        reportGlBuildFailure("GlDeviceDriver::createVertexShader", "vertex shader " + object.label() + " refused", log);
         return D3DERR_INVALIDCALL;
     }
     glDeleteShader(data->vertexShader);
@@ -226,7 +226,7 @@ GlProgramData* GlDeviceDriver::compiledVertexShader(const IDirect3DVertexShader9
     if (data.vertexShader != 0) return &data;
     std::string log;
     if (buildVertexShader(glslSource(shader->tokens()), data, log)) return &data;
-    std::fprintf(stderr, "OpenGL back end: vertex shader %s failed:\n%s\n", shader->label().c_str(), log.c_str());
+    reportGlBuildFailure("GlDeviceDriver::compiledVertexShader", "vertex shader " + shader->label() + " failed", log);
     return nullptr;
 }
 
@@ -243,7 +243,7 @@ HRESULT GlDeviceDriver::createPixelShader(DeviceChild& object)
         data->fragmentShader = 0;
     }
     if (data->fragmentShader == 0) {
-        std::fprintf(stderr, "OpenGL back end: pixel shader %s refused:\n%s\n", object.label().c_str(), log.c_str());
+        reportGlBuildFailure("GlDeviceDriver::createPixelShader", "pixel shader " + object.label() + " refused", log);
         return D3DERR_INVALIDCALL;
     }
     object.setDriverData(std::move(data));

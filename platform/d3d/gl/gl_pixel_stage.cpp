@@ -1,9 +1,9 @@
 #include "platform/d3d/gl/gl_pixel_stage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
+#include "base/kov/kovreport.h"
 #include "platform/d3d/gl/gl_formats.h"
 
 namespace d3d9 {
@@ -36,6 +36,22 @@ constexpr const StageOperation* rowOf(uint32_t op)
 }
 static_assert(rowOf(PixelStageKey::kKeepCurrent) != std::end(kOperations),
               "an operation the stage lacks runs as this row");
+
+// True when every `$` of a row's GLSL is $1 or $2 with no digit after it:
+// the shader writer reads whatever follows a `$` as one of the two
+// arguments, so any other placeholder would draw with the wrong one.
+constexpr bool placeholdersAreArguments(std::string_view glsl)
+{
+    for (size_t i = 0; i < glsl.size(); ++i) {
+        if (glsl[i] != '$') continue;
+        const bool argument = i + 1 < glsl.size() && (glsl[i + 1] == '1' || glsl[i + 1] == '2');
+        const bool moreDigits = i + 2 < glsl.size() && glsl[i + 2] >= '0' && glsl[i + 2] <= '9';
+        if (!argument || moreDigits) return false;
+    }
+    return true;
+}
+static_assert(std::ranges::all_of(kOperations, placeholdersAreArguments, &StageOperation::glsl),
+              "a row's GLSL names its arguments as $1 and $2 only");
 
 uint8_t sourceOf(uint32_t argument)
 {
@@ -78,10 +94,10 @@ void reportLackedOperations(const DeviceState& state, unsigned stageCount, std::
         for (const Kind& kind : kKinds) {
             const uint32_t op = state.stageStates[stage][kind.state];
             if (findStageOperation(op) || !reported.insert(op).second) continue;
-            std::fprintf(stderr,
-                         "OpenGL back end: texture stage %u %s operation %u is one the pixel stage lacks; it keeps "
-                         "the current %s\n",
-                         stage, kind.name, op, kind.name);
+            kovReport(KOV_REPORT_MESSAGE,
+                      u"Message: [%s] texture stage %u %s operation %u is one the pixel stage lacks; it keeps the "
+                      u"current %s",
+                      "reportLackedOperations", stage, kind.name, op, kind.name);
         }
     }
 }

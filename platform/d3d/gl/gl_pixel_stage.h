@@ -27,8 +27,9 @@ static_assert(sizeof(PixelStageBlock) == 48);
 PixelStageBlock makePixelStageBlock(const DeviceState& state);
 
 // A texture-stage operation the pixel stage has: the GLSL of its result, in
-// which $1 and $2 stand for its first and second argument. The arguments it
-// reads are the ones its GLSL names. A colour operation takes the .rgb of the
+// which $1 and $2 stand for its first and second argument (the table is
+// checked at compile time to hold no other `$`). The arguments it reads are
+// the ones its GLSL names. A colour operation takes the .rgb of the
 // result, an alpha operation its .a.
 struct StageOperation {
     uint8_t op;

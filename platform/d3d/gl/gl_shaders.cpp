@@ -1,25 +1,40 @@
 #include "platform/d3d/gl/gl_shaders.h"
 
+#include <iterator>
 #include <string>
+
+#include "platform/d3d/gl/gl_vertex_layout.h"
 
 namespace d3d9 {
 
 namespace {
 
-constexpr const char* kVertexPrologue = R"(#version 330 core
+constexpr const char* kVertexUniforms = R"(#version 330 core
 layout(std140) uniform VertexConstants { vec4 c[256]; };
 layout(std140) uniform ViewportFix { vec4 d3d_viewportFix; };
-layout(location = 0) in vec4 vPosition;
-layout(location = 1) in vec4 vBlendWeight;
-layout(location = 2) in vec4 vBlendIndices;
-layout(location = 3) in vec4 vNormal;
-layout(location = 4) in vec4 vDiffuse;
-layout(location = 5) in vec4 vSpecular;
-layout(location = 6) in vec4 vTexCoord0;
-layout(location = 7) in vec4 vTexCoord1;
-layout(location = 8) in vec4 vTexCoord2;
-layout(location = 9) in vec4 vTexCoord3;
-out vec4 d3d_diffuse;
+)";
+
+struct VertexInput {
+    GLuint location;
+    const char* name;
+};
+
+// The vertex inputs by their names in our GLSL, every location once.
+constexpr VertexInput kVertexInputs[] = {
+    {kAttribPosition, "vPosition"},     {kAttribBlendWeight, "vBlendWeight"},
+    {kAttribBlendIndices, "vBlendIndices"}, {kAttribNormal, "vNormal"},
+    {kAttribDiffuse, "vDiffuse"},       {kAttribSpecular, "vSpecular"},
+    {kAttribTexCoord0, "vTexCoord0"},   {kAttribTexCoord0 + 1, "vTexCoord1"},
+    {kAttribTexCoord0 + 2, "vTexCoord2"}, {kAttribTexCoord0 + 3, "vTexCoord3"},
+};
+static_assert(std::size(kVertexInputs) == kAttribCount && [] {
+    for (GLuint location = 0; location < kAttribCount; ++location) {
+        if (kVertexInputs[location].location != location) return false;
+    }
+    return true;
+}());
+
+constexpr const char* kVertexOutputs = R"(out vec4 d3d_diffuse;
 out vec4 d3d_texCoord0;
 out vec4 d3d_texCoord1;
 out vec4 d3d_texCoord2;
@@ -170,10 +185,24 @@ std::string vertexShaderSource(std::string_view body, bool remapDepth)
     std::string epilogue = kVertexEpilogue;
     const size_t at = epilogue.find("DEPTH");
     epilogue.replace(at, 5, remapDepth ? "2.0 * oPos.z - oPos.w" : "oPos.z");
-    std::string source = kVertexPrologue;
+    std::string source = kVertexUniforms;
+    source += vertexInputDeclarations();
+    source += kVertexOutputs;
     source.append(body);
     source += epilogue;
     return source;
+}
+
+const std::string& vertexInputDeclarations()
+{
+    static const std::string declarations = [] {
+        std::string text;
+        for (const VertexInput& input : kVertexInputs) {
+            text += "layout(location = " + std::to_string(input.location) + ") in vec4 " + input.name + ";\n";
+        }
+        return text;
+    }();
+    return declarations;
 }
 
 const char* passThroughVertexBody() { return kPassThrough; }

@@ -40,6 +40,10 @@ constexpr unsigned kGlStages = 4;
 // The complete vertex shader for a body of our GLSL.
 std::string vertexShaderSource(std::string_view body, bool remapDepth);
 
+// The vertex inputs as the prologue declares them, a line
+// `layout(location = N) in vec4 name;` each, at their GlAttributeLocation.
+const std::string& vertexInputDeclarations();
+
 // The body used when no vertex shader is bound: positions, the diffuse
 // colour and texture coordinates pass through unchanged.
 const char* passThroughVertexBody();

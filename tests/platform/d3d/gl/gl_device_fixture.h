@@ -9,8 +9,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/kov/kovreport.h"
+#include "base/kov/kovutf8.h"
 #include "platform/d3d/d3d9.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "platform/d3d/gl/egl_screen.h"
@@ -39,6 +42,31 @@ inline const char* kScreenShader = R"(void main()
     oFog = c[0].z;
 }
 )";
+
+// The reports made while it lives, taken from the sink that the program's
+// log writes through.
+class GlReportCapture {
+public:
+    // A report's level and text.
+    using Report = std::pair<int32_t, std::string>;
+
+    GlReportCapture()
+    {
+        reports().clear();
+        kovReportSetSink([](int32_t level, const char16_t* text) {
+            reports().emplace_back(level, kovUtf16ToUtf8(text));
+        });
+    }
+    ~GlReportCapture() { kovReportSetSink(nullptr); }
+    GlReportCapture(const GlReportCapture&) = delete;
+    GlReportCapture& operator=(const GlReportCapture&) = delete;
+
+    static std::vector<Report>& reports()
+    {
+        static std::vector<Report> made;
+        return made;
+    }
+};
 
 struct Rgba {
     int r, g, b, a;

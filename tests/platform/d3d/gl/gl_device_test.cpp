@@ -179,14 +179,34 @@ TEST_F(GlDeviceTest, RenderTargetTexturesAreDrawnIntoAndReadBack)
     EXPECT_EQ(at(pixels, 7, 0), 0xFF0000FFu);
 }
 
-TEST_F(GlDeviceTest, BadShadersAreRefused)
+// Each refusal is noted in the log with the driver's reasons, as lines of
+// the log (CR LF between them, none at the end).
+TEST_F(GlDeviceTest, BadShadersAreRefusedAndLogged)
 {
     ASSERT_EQ(createDevice(windowedParameters(kSize, kSize)), D3D_OK);
-    EXPECT_EQ(makeVertexShader("void main() { oPos = undefinedName; }"), nullptr);
+    const GlReportCapture capture;
+    EXPECT_EQ(makeVertexShader("void main() { oPos = undefinedName; oD0 = otherUndefinedName; }"), nullptr);
     const std::vector<uint32_t> pixel = d3d9::makeGlslShader(D3DPS_VERSION(2, 0), "void main() { oC0 = vPosition; }");
     IDirect3DPixelShader9* shader = nullptr;
     EXPECT_EQ(device->CreatePixelShader(pixel.data(), &shader, pixel.size() * 4), D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
+
+    const char* const starts[] = {"Message: [GlDeviceDriver::createVertexShader] vertex shader ",
+                                  "Message: [GlDeviceDriver::createPixelShader] pixel shader "};
+    ASSERT_EQ(capture.reports().size(), std::size(starts));
+    for (size_t i = 0; i < std::size(starts); ++i) {
+        SCOPED_TRACE(starts[i]);
+        const auto& [level, text] = capture.reports()[i];
+        EXPECT_EQ(level, KOV_REPORT_MESSAGE);
+        EXPECT_EQ(text.rfind(starts[i], 0), 0u) << text;
+        const size_t reasons = text.find(" refused: ");
+        ASSERT_NE(reasons, std::string::npos) << text;
+        EXPECT_GT(text.size(), reasons + 10) << "the driver's reasons follow";
+        EXPECT_NE(text.back(), '\n');
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            EXPECT_EQ(text[at - 1], '\r') << text;
+        }
+    }
 }
 
 // The shader objects the driver holds now, found by their names.

@@ -176,16 +176,16 @@ TEST_F(GlPixelVariantTest, AnOperationTheStageLacksKeepsTheCurrentValueAndIsLogg
     };
     const Case cases[] = {
         {"colour", D3DTSS_COLOROP, 10, 0xFFFFFFFF,
-         "OpenGL back end: texture stage 0 colour operation 10 is one the pixel stage lacks; it keeps the current "
-         "colour\n"},
+         "Message: [reportLackedOperations] texture stage 0 colour operation 10 is one the pixel stage lacks; it "
+         "keeps the current colour"},
         {"alpha", D3DTSS_ALPHAOP, 0xFFFFFFFF, 0x80808080,
-         "OpenGL back end: texture stage 0 alpha operation 4294967295 is one the pixel stage lacks; it keeps the "
-         "current alpha\n"},
+         "Message: [reportLackedOperations] texture stage 0 alpha operation 4294967295 is one the pixel stage "
+         "lacks; it keeps the current alpha"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t known = c.which == D3DTSS_COLOROP ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
-        testing::internal::CaptureStderr();
+        const GlReportCapture capture;
         device->SetTextureStageState(0, c.which, c.op);
         drawQuad(0, 0, 4, 4, 0x80FFFFFF);
         EXPECT_TRUE(nearColour(at(readBack(), 1, 1), c.expected, 1));
@@ -197,7 +197,8 @@ TEST_F(GlPixelVariantTest, AnOperationTheStageLacksKeepsTheCurrentValueAndIsLogg
         drawQuad(0, 0, 4, 4, 0x80FFFFFF);
         device->SetTextureStageState(0, c.which, c.op);
         drawQuad(0, 0, 4, 4, 0x80FFFFFF);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        const std::vector<GlReportCapture::Report> logged{{KOV_REPORT_MESSAGE, c.line}};
+        EXPECT_EQ(capture.reports(), logged);
         device->SetTextureStageState(0, c.which, known);
     }
 }
