@@ -4,8 +4,8 @@
 #include "game/file/file.h"
 #include "game/report/game_report.h"
 
-#include "base/kov/kovchar.h"
 #include "base/kov/kovfile.h"
+#include "base/kov/kovnumber.h"
 #include "base/kov/kovreport.h"
 #include "base/kov/kovstr.h"
 #include "base/kov/kovtoken.h"
@@ -48,29 +48,6 @@ const char16_t* nextToken(const char16_t* position, std::array<char16_t, TOKEN_C
 
 } // namespace
 
-uint32_t configParseNumber(const char16_t* token)
-{
-    const char16_t* p = token;
-    bool negative = false;
-    if (*p == u'+' || *p == u'-')
-        negative = *p++ == u'-';
-    int base = 10;
-    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && kovDigitValue(p[2]) < 16) {
-        base = 16;
-        p += 2;
-    } else if (p[0] == u'0') {
-        base = 8;
-    }
-    uint64_t value = 0;
-    for (; kovDigitValue(*p) < base; ++p) {
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(kovDigitValue(*p));
-        if (value > 0xFFFFFFFFu)
-            return 0xFFFFFFFFu;
-    }
-    const uint32_t result = static_cast<uint32_t>(value);
-    return negative ? 0u - result : result;
-}
-
 int Config::readCommandLine(const char16_t* line)
 {
     std::array<char16_t, TOKEN_CAPACITY> token;
@@ -81,11 +58,11 @@ int Config::readCommandLine(const char16_t* line)
     }
     if (*position) {
         position = nextToken(position, token);
-        loungePipe = configParseNumber(token.data());
+        loungePipe = kovStrToUnsigned(token.data(), KOV_NUMBER_AT_START, nullptr);
     }
     if (*position) {
         nextToken(position, token);
-        loungeSecond = configParseNumber(token.data());
+        loungeSecond = kovStrToUnsigned(token.data(), KOV_NUMBER_AT_START, nullptr);
     }
     return lounge && (loungePipe == 0 || loungeSecond == 0) ? 1 : 0;
 }

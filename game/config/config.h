@@ -31,7 +31,9 @@ struct Config {
 
     // Reads the first tokens of a command line: "--lounge" as the first
     // token turns lounge mode on, the next two tokens are the pipe and the
-    // second number. 1 when lounge mode lacks a nonzero number, else 0.
+    // second number (each an unsigned number from the token's first unit:
+    // a blank quoted into a token is no number). 1 when lounge mode lacks a
+    // nonzero number, else 0.
     int readCommandLine(const char16_t* line);
 
     // Reads the version file (big-endian u32, from disk).
@@ -48,11 +50,6 @@ struct Config {
 // The program's command line: the arguments after the program name, joined
 // by blanks, each one that holds a blank or a tab in double quotes.
 std::u16string configCommandLine();
-
-// An unsigned number of a command-line token: "0x" hexadecimal, a leading
-// 0 octal, else decimal; digits end at the first that does not belong, and
-// a value beyond 32 bits saturates.
-uint32_t configParseNumber(const char16_t* token);
 
 // The display modes offered to the launcher.
 inline constexpr uint32_t CONFIG_MODE_COUNT = 14;

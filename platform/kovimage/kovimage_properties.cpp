@@ -2,14 +2,13 @@
 
 #include "platform/kovimage/kovimage.h"
 
-#include "base/kov/kovchar.h"
 #include "base/kov/kovfile.h"
+#include "base/kov/kovnumber.h"
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
 #include "base/kov/kovstr.h"
 #include "base/kov/kovtoken.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <vector>
@@ -31,42 +30,6 @@ struct LineOptions {
 bool isEquals(char16_t c)
 {
     return c == u'=' || c == 0xFF1D;
-}
-
-bool isNumberBlank(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-// An unsigned number whose base follows its prefix ("0x" hexadecimal, a
-// leading 0 octal, else decimal), after blanks and an optional sign; too
-// large a number gives the largest one. `end` gets where it stopped.
-uint32_t readUnsigned(const char16_t* text, const char16_t*& end)
-{
-    const char16_t* p = text;
-    while (isNumberBlank(*p))
-        ++p;
-    const bool negative = *p == u'-';
-    if (*p == u'-' || *p == u'+')
-        ++p;
-    uint32_t base = 10;
-    if (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X') && kovDigitValue(p[2]) < 16) {
-        base = 16;
-        p += 2;
-    } else if (p[0] == u'0') {
-        base = 8;
-    }
-    const char16_t* digits = p;
-    uint64_t value = 0;
-    for (; kovDigitValue(*p) < static_cast<int32_t>(base); ++p)
-        value = std::min<uint64_t>(value * base + static_cast<uint64_t>(kovDigitValue(*p)), 0x1'0000'0000);
-    if (p == digits) {
-        end = text;
-        return 0;
-    }
-    end = p;
-    const uint32_t magnitude = value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-    return negative && value <= 0xFFFFFFFFu ? 0u - magnitude : magnitude;
 }
 
 bool isPowerOfTwo(uint32_t value)
@@ -109,9 +72,10 @@ void applyOptions(const LineOptions& options, KOVRA_IMAGE_INFO& info)
     else if (options.alpha)
         info.flags |= KOV_IMAGE_ALPHA;
     if (options.cellCount[0] != 0) {
+        // A quoted value holds both counts, blanks before and between them.
         const char16_t* end = nullptr;
-        info.cellCountX = readUnsigned(options.cellCount.data(), end);
-        info.cellCountY = readUnsigned(end, end);
+        info.cellCountX = kovStrToUnsigned(options.cellCount.data(), KOV_NUMBER_AFTER_BLANKS, &end);
+        info.cellCountY = kovStrToUnsigned(end, KOV_NUMBER_AFTER_BLANKS, &end);
     }
     if (options.blend[0] != 0) {
         static constexpr const char16_t* names[] = {u"none", u"test", u"alpha", u"add", u"addalpha", u"mul", u"rmul"};

@@ -39,6 +39,15 @@ TEST(ConfigCommandLine, LoungeArgumentsTable)
         {u"--Lounge 1 2", 0, false, 1, 2},
         {u"/opt/faceoff/faceoff --lounge 1 2", 0, false, 0, 1},
         {u"\"--lounge\" 99999999999 3", 0, true, 0xFFFFFFFF, 3},
+        {u"--lounge -1 +7", 0, true, 0xFFFFFFFF, 7},
+        {u"--lounge -4294967295 -0", 1, true, 1, 0},
+        {u"--lounge 4294967296 -0x100000000", 0, true, 0xFFFFFFFF, 0xFFFFFFFF},
+        {u"--lounge 0xFFFFFFFF 037777777777", 0, true, 0xFFFFFFFF, 0xFFFFFFFF},
+        {u"--lounge 12abc 0x", 1, true, 12, 0},
+        {u"--lounge 078 0xG1", 1, true, 7, 0},
+        {u"--lounge - +", 1, true, 0, 0},
+        {u"--lounge \" 5\" \"\"", 1, true, 0, 0},
+        {u"--lounge \uFF11 4294967295", 1, true, 0, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         Config config;
