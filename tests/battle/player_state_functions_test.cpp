@@ -135,20 +135,21 @@ protected:
             // No row takes more than four frames.
             runFrames(static_cast<int>(rows.size()) * 4 + 1);
         } catch (const LExceptGame&) {
-            ADD_FAILURE() << "the snippets stopped: " << runtimeError();
+            ADD_FAILURE() << "the snippets stopped in the row of "
+                          << (current < rows.size() ? rows[current].native : "none") << ":" << scriptErrors();
         }
         EXPECT_EQ(current, rows.size()) << "not every snippet ran";
         return results;
     }
 
 private:
-    // The last runtime error a script reported.
-    static std::string runtimeError()
+    // The errors and runtime errors the scripts reported.
+    static std::string scriptErrors()
     {
         std::string text;
         for (const Report& report : reports())
-            if (report.text.find(u"Script Runtime Error") != std::u16string::npos)
-                text = kovUtf16ToUtf8(report.text);
+            if (report.level == KOV_REPORT_ERROR || report.text.find(u"Script Runtime Error") != std::u16string::npos)
+                text += "\n" + kovUtf16ToUtf8(report.text);
         return text;
     }
 
@@ -176,9 +177,10 @@ private:
 
 TEST_F(PlayerStateNatives, EachNameReadsOrSetsWhatItSays)
 {
-    // Player 1 starts at (0, 0, -1) facing +z (angle 0: its own axes are the
-    // world's), with the parameters 0 (10 in 0..100), 1 (0, unclamped) and
-    // 2 (50 in 0..100) and a controller that nothing drives.
+    // Player 1 starts every row at (0, 0, -1); it first faces +z (angle 0:
+    // its own axes are the world's) and has the parameters 0 (10 in 0..100),
+    // 1 (0, unclamped) and 2 (50 in 0..100) and a controller that nothing
+    // drives. Player 0 stands at (0, 0, 1) without a model.
     const std::vector<Row> rows = {
         {"playerGetId", u"show(playerGetId())", {"= 1"}},
         // Geometry and animation.
@@ -242,7 +244,10 @@ TEST_F(PlayerStateNatives, EachNameReadsOrSetsWhatItSays)
         // Player 0 kept its own parameter 2.
         {"otherGetParameterValue", u"show(otherGetParameterValue(0, 2), otherGetParameterValue(1, 2))", {"= 50 80"}},
         // Position and motion.
-        {"playerGetPos", u"show(playerGetPos())", {"= (0, 0, -1)"}},
+        {"playerGetPos",
+         u"show(playerGetPos())",
+         {"= (0.5, 0.25, -2)"},
+         [](ab::Player& p) { p.position = {512, 256, -2048}; }},
         // Turned a quarter, a forward move goes along x unless it is in
         // world axes.
         {"playerSetMoveFlags",
@@ -319,12 +324,13 @@ TEST_F(PlayerStateNatives, EachNameReadsOrSetsWhatItSays)
          u"playerMove(Vec3(0.125, 0.25, 0.5)); playerMoveUpStop(); showMoves(1); playerMoveStop()",
          {"= (0.125, 0, 0.5)"}},
         // Rotation and damage.
-        {"playerGetRot", u"show(playerGetRot())", {"= 0"}},
+        // Angles are in 1/1024 radians.
+        {"playerGetRot", u"show(playerGetRot())", {"= 90.0282"}, [](ab::Player& p) { p.setRotation(1609); }},
         {"playerSetRot",
          u"playerSetRot(30); show(playerGetRot(), playerGetRotTrack()); playerMoveForward(0.5); showMoves(1);"
          u"playerMoveStop(); playerSetRot(0)",
          {"= 29.9908 0", "= (0.25, 0, 0.432617)"}},
-        {"playerGetRotTrack", u"show(playerGetRotTrack())", {"= 0"}},
+        {"playerGetRotTrack", u"show(playerGetRotTrack())", {"= 44.9861"}, [](ab::Player& p) { p.rotationTrack = 804; }},
         // 400 degrees wrap to 40.
         {"playerSetRotTrack", u"playerSetRotTrack(400); show(playerGetRotTrack(), playerGetRot())", {"= 40.0063 0"}},
         // The mark lasts for the frame it was set in.
