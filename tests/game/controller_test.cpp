@@ -188,6 +188,7 @@ TEST_F(Controllers, AHugeStreamCostsOnlyTheFramesPlayed)
         // 16 GiB is 16 bytes past a whole number of analog records.
         {"an analog count that lies", 2, 0xFFFFFFFF, u"Error: [File::readF32] ファイル操作でエラーが発生しました。"},
         {"a digital count the file holds", 1, static_cast<uint32_t>(kHugeBytes / 8), u""},
+        {"an analog count the file holds", 2, static_cast<uint32_t>(kHugeBytes / 72), u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,9 +205,9 @@ TEST_F(Controllers, AHugeStreamCostsOnlyTheFramesPlayed)
             ControllerReplay replay(openStream());
             for (uint32_t frame = 0; frame < kFramesPlayed; ++frame)
                 replay.refresh();
-            const size_t taken = heaptest::heapInUse() - before;
-            if (taken > kMostHeapBytes)
-                return "took " + std::to_string(taken) + " bytes of heap";
+            const size_t after = heaptest::heapInUse();
+            if (after > before + kMostHeapBytes)
+                return "took " + std::to_string(after - before) + " bytes of heap";
             return {};
         });
     }
