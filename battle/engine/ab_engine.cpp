@@ -180,7 +180,7 @@ void Engine::startReplay()
     if (!replaySave_.empty()) {
         replayOut_ = std::make_unique<ReplayWriter>(replaySave_.c_str(), gameVersion(owner), seed());
     } else if (!replayLoad_.empty()) {
-        replayIn_ = std::make_unique<File>();
+        replayIn_ = std::make_shared<File>();
         setRandomSeed(openReplay(*replayIn_, replayLoad_.c_str(), gameVersion(owner)));
     }
 }
@@ -248,7 +248,7 @@ void Engine::startSystem()
 std::unique_ptr<Controller> Engine::makeController(size_t index)
 {
     if (replayIn_)
-        return std::make_unique<ControllerReplay>(*replayIn_);
+        return std::make_unique<ControllerReplay>(replayIn_);
     const HistoryKind history = replayOut_ ? HistoryKind::Digital : HistoryKind::None;
     const EngineSetup::Controller& wanted = settings_.controllers[index];
     if (wanted.deviceSlot >= 0) {

@@ -165,7 +165,9 @@ private:
     const SQChar* captureDirectory_ = nullptr;
 
     std::unique_ptr<ReplayWriter> replayOut_;
-    std::unique_ptr<File> replayIn_;
+    // The replay played back, from its header to the players' set-up; the
+    // replaying controllers keep it open while they read their records.
+    std::shared_ptr<File> replayIn_;
     Stage stage_;
     std::array<std::unique_ptr<Player>, PLAYER_COUNT> players_;
     std::unique_ptr<BulletManager> bullets_;

@@ -119,6 +119,18 @@ uint64_t File::remainingBytes()
     return size > position ? size - position : 0;
 }
 
+uint64_t File::position()
+{
+    uint64_t position = 0;
+    check(kovFileTell(&position, openHandle("File::position")), "File::position");
+    return position;
+}
+
+void File::seek(uint64_t position)
+{
+    check(kovFileSeek(0, openHandle("File::seek"), static_cast<int64_t>(position)), "File::seek");
+}
+
 bool File::closeAs(const char16_t* name)
 {
     if (kovFilePlaceUnnamed(openHandle("File::close"), name) != KOV_OK)

@@ -44,6 +44,10 @@ public:
     // Bytes between the position and the end; readers check counts against
     // it before they allocate.
     uint64_t remainingBytes();
+    // The position from the file's start, and moving it there (within the
+    // file); readers that come back to a part of the file keep where it is.
+    uint64_t position();
+    void seek(uint64_t position);
 
     // Writes what is pending and closes; nothing when no handle is open. A
     // final write that fails is reported like every other write.

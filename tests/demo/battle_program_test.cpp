@@ -23,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBattleWaitLimitMs = 120'000;
+// A battle's set-up, however large its replay.
+constexpr int kSetUpLimitMs = 20'000;
 constexpr int32_t kProgramFrames = 200;
 
 class DemoBattleProgram : public ::testing::Test {
@@ -35,22 +37,44 @@ protected:
         return start(demotest::titleParameters({{16, mode}, {19, frames}}, {{4, replay()}}));
     }
 
-    // Runs the program on the parameter file; its exit code.
-    int start(const kovtest::Bytes& parameterFile)
+    // Runs the program on the parameter file; its exit code (-1 when it did
+    // not end within the limit).
+    int start(const kovtest::Bytes& parameterFile, int limitMs = kBattleWaitLimitMs)
     {
         kovtest::writeFile(parameters(), parameterFile);
         const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
             apptest::headlessEnvironment(temp / "data", temp / "config", temp.path()));
-        return pid > 0 ? apptest::finish(pid, kBattleWaitLimitMs) : -1;
+        return pid > 0 ? apptest::finish(pid, limitMs) : -1;
+    }
+
+    // Replaces the replay by `header` and digital streams of the given
+    // counts, each where the counts before it place it, in a file cut to
+    // `size` bytes without writing its records, so that they take no disk.
+    void writeHugeReplay(const kovtest::Bytes& header, const std::vector<uint64_t>& counts, uint64_t size) const
+    {
+        std::ofstream file(replay(), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        uint64_t offset = header.size();
+        for (uint64_t count : counts) {
+            kovtest::Bytes streamHeader;
+            kovtest::ArchiveImage::put32(streamHeader, 1);
+            kovtest::ArchiveImage::put32(streamHeader, static_cast<uint32_t>(count));
+            file.seekp(static_cast<std::streamoff>(offset));
+            file.write(reinterpret_cast<const char*>(streamHeader.data()), static_cast<std::streamsize>(streamHeader.size()));
+            offset += streamHeader.size() + count * 8;
+        }
+        file.close();
+        fs::resize_file(replay(), size);
     }
 
     std::string parameters() const { return temp / "data/faceoff/faceoff.prm"; }
     std::string replay() const { return temp / "battle.rpy"; }
 
     // Starts the program on the parameter file and waits until it has the
-    // replay file open (seen among its descriptors); -1 when it could not
-    // be started, and a failure when it never opened the file.
-    pid_t startRecording(const kovtest::Bytes& parameterFile)
+    // replay file open (seen among its descriptors), to record it or to play
+    // it back; -1 when it could not be started, and a failure when it never
+    // opened the file.
+    pid_t startWithReplayOpen(const kovtest::Bytes& parameterFile)
     {
         kovtest::writeFile(parameters(), parameterFile);
         const pid_t pid = apptest::spawn(FACEOFF_PROGRAM, {},
@@ -74,6 +98,24 @@ protected:
         }
         ADD_FAILURE() << "the replay was never opened\n" << log();
         return pid;
+    }
+
+    // The run ended by the signal `name` in order: its line in the log, exit
+    // code 1 within `limitMs`, and the parameter file saved with what the
+    // run changed (the mode cleared, and kept where the battle finds it).
+    void expectEndedBySignal(pid_t pid, const char* name, int32_t mode, int limitMs)
+    {
+        EXPECT_EQ(apptest::finish(pid, limitMs), 1) << log();
+        const std::string text = log();
+        const size_t line = text.find(
+            std::string("[Info] Information: [msw::SdlBackend] The signal ") + name + " asked the program to end.\r\n");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
+            << text;
+        const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(parameters()));
+        ASSERT_GT(saved.size(), 25u);
+        EXPECT_EQ(saved[16], 0);
+        EXPECT_EQ(saved[25], mode);
     }
 
     // Nothing but folders in the test's folder: no replay, no temporary file.
@@ -215,7 +257,7 @@ TEST_F(DemoBattleProgram, AnAutomatedRunThatFailsClearsItsMode)
 TEST_F(DemoBattleProgram, AKillWhileRecordingLeavesNoTemporaryFile)
 {
     const pid_t pid =
-        startRecording(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+        startWithReplayOpen(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), -1);
@@ -251,22 +293,40 @@ TEST_F(DemoBattleProgram, ASignalWhileRecordingEndsTheRunInOrder)
     for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
         SCOPED_TRACE(name);
         const pid_t pid =
-            startRecording(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
+            startWithReplayOpen(demotest::titleParameters({{16, demotest::kBrains}, {19, 1'000'000}}, {{4, replay()}}));
         ASSERT_GT(pid, 0);
         kill(pid, signal);
-        EXPECT_EQ(apptest::finish(pid, kBattleWaitLimitMs), 1) << log();
-        const std::string text = log();
-        const size_t line = text.find(
-            std::string("[Info] Information: [msw::SdlBackend] The signal ") + name + " asked the program to end.\r\n");
-        EXPECT_NE(line, std::string::npos) << text;
-        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
-            << text;
-        const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(parameters()));
-        ASSERT_GT(saved.size(), 25u);
-        EXPECT_EQ(saved[16], 0);
-        EXPECT_EQ(saved[25], demotest::kBrains);
+        expectEndedBySignal(pid, name, demotest::kBrains, kBattleWaitLimitMs);
         expectNoFiles();
     }
+}
+
+// Replays of 16 GiB, as a hostile file may be: one whose count claims more
+// records than the file holds is refused at set-up with the error of its
+// first missing record, and one whose records are all there starts at once,
+// for its records are read as the frames play them, so a SIGTERM sent while
+// the battle sets up is answered at its first frame, as in any battle.
+// Reading every record first took minutes and gigabytes either way.
+TEST_F(DemoBattleProgram, AHugeReplayStartsAtOnce)
+{
+    ASSERT_EQ(play(demotest::kBrains, 1), 0) << log();
+    const kovtest::Bytes recorded = kovtest::readFile(replay());
+    ASSERT_GT(recorded.size(), 8u);
+    const kovtest::Bytes header(recorded.begin(), recorded.begin() + 8);
+    const int32_t mode = demotest::kReplay;
+    const kovtest::Bytes parameters = demotest::titleParameters({{16, mode}, {19, 1'000'000}}, {{4, replay()}});
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+    writeHugeReplay(header, {0xFFFFFFFF}, 16 + 16 * kGiB);
+    EXPECT_EQ(start(parameters, kSetUpLimitMs), 1) << log();
+    EXPECT_NE(log().find("[Err] Error: [File::readU64]"), std::string::npos) << log();
+
+    writeHugeReplay(header, {kGiB, kGiB}, 8 + 2 * (8 + 8 * kGiB));
+    const pid_t pid = startWithReplayOpen(parameters);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    expectEndedBySignal(pid, "SIGTERM", mode, kSetUpLimitMs);
+    EXPECT_EQ(log().find("[Err]"), std::string::npos) << log();
 }
 
 } // namespace

@@ -1,13 +1,21 @@
 #include "base/kov/kovfile.h"
+#include "base/kov/kovutf8.h"
 #include "game/controller/controller.h"
 #include "game/controller/controller_input.h"
 #include "game/controller/controller_replay.h"
 #include "game/file/file.h"
 #include "game_test_support.h"
 #include "platform/input/kovinput.h"
+#include "tests/base/heap_in_use.h"
 
 #include <array>
 #include <bit>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +59,13 @@ void setState(Controller& controller, const ControllerState& state)
 class Controllers : public gametest::GameTest {
 protected:
     void writeStream(const Bytes& bytes) { kovtest::writeFile(temp / "stream.bin", bytes); }
-    void openStream(File& file) { file.create(KOV_FILE_READ_DISK, path("stream.bin").c_str(), 0); }
+    // The stream file opened for a replaying controller to keep.
+    std::shared_ptr<File> openStream()
+    {
+        auto file = std::make_shared<File>();
+        file->create(KOV_FILE_READ_DISK, path("stream.bin").c_str(), 0);
+        return file;
+    }
 };
 
 TEST_F(Controllers, RecordOfStatus3AndEvent0)
@@ -90,9 +104,7 @@ TEST_F(Controllers, HistoriesPlayBackFrameForFrame)
             EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8),
                 StreamBytes{}.u32(static_cast<uint32_t>(kind)).u32(frames).bytes);
 
-            File in;
-            openStream(in);
-            ControllerReplay replay(in);
+            ControllerReplay replay(openStream());
             for (uint32_t frame = 0; frame < frames; ++frame) {
                 replay.refresh();
                 ControllerState expected = stateOfFrame(frame);
@@ -108,9 +120,7 @@ TEST_F(Controllers, HistoriesPlayBackFrameForFrame)
 TEST_F(Controllers, ReplayOfFiveRecordsFailsOnTheSixthRefresh)
 {
     writeStream(StreamBytes{}.u32(1).u32(5).u64(1).u64(2).u64(4).u64(8).u64(0x10).bytes);
-    File file;
-    openStream(file);
-    ControllerReplay replay(file);
+    ControllerReplay replay(openStream());
     EXPECT_EQ(replay.getType(), ControllerType::Replay);
     for (int frame = 0; frame < 5; ++frame) {
         replay.refresh();
@@ -127,17 +137,79 @@ TEST_F(Controllers, ReplayRefusesBadStreams)
         {StreamBytes{}.u32(3).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(3)"},
         {StreamBytes{}.u32(0).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(0)"},
         {StreamBytes{}.u32(1).bytes, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
-        // Counts the file cannot hold end at the first missing record,
-        // without reserving memory for them.
+        // Counts the file cannot hold are refused at once, with the error of
+        // the first missing record.
         {StreamBytes{}.u32(1).u32(0xFFFFFFFF).u64(1).u64(2).bytes, cutRecord},
         {StreamBytes{}.u32(2).u32(0x7FFFFFFF).u64(1).bytes, cutValue},
         {StreamBytes{}.u32(1).u32(2).u64(1).u32(0).bytes, cutRecord},
     };
     for (const auto& [bytes, message] : cases) {
         writeStream(bytes);
-        File file;
-        openStream(file);
-        EXPECT_EQ(fatalText([&] { ControllerReplay replay(file); }), message);
+        EXPECT_EQ(fatalText([&] { ControllerReplay replay(openStream()); }), message);
+    }
+}
+
+// Runs `check` in a child process that the kernel ends after `seconds`, as
+// a run capped in time would be: a reader that works through what a huge
+// file claims fails here in seconds instead of taking the machine's memory.
+// `check` gives what went wrong, or nothing.
+void expectWithinSeconds(unsigned seconds, const std::function<std::string()>& check)
+{
+    EXPECT_EXIT(
+        {
+            alarm(seconds);
+            const std::string wrong = check();
+            std::fputs(wrong.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(wrong.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "(a child ended by signal " << SIGALRM << " did not finish within " << seconds << " s)";
+}
+
+// Streams of 16 GiB that hold nothing on disk (the file is cut to its size
+// without writing): one whose count claims more records than the file
+// holds is refused at once with the error of its first missing record, and
+// one whose records are all there plays its frames reading only those. The
+// memory taken stays a few records' worth however large the file.
+TEST_F(Controllers, AHugeStreamCostsOnlyTheFramesPlayed)
+{
+    constexpr uint64_t kHugeBytes = uint64_t{16} << 30;
+    constexpr size_t kMostHeapBytes = 256 << 10;
+    constexpr uint32_t kFramesPlayed = 5000;
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        uint32_t count;
+        std::u16string error; // empty: the frames play
+    };
+    const Case cases[] = {
+        {"a digital count that lies", 1, 0xFFFFFFFF, u"Error: [File::readU64] ファイル操作でエラーが発生しました。"},
+        // 16 GiB is 16 bytes past a whole number of analog records.
+        {"an analog count that lies", 2, 0xFFFFFFFF, u"Error: [File::readF32] ファイル操作でエラーが発生しました。"},
+        {"a digital count the file holds", 1, static_cast<uint32_t>(kHugeBytes / 8), u""},
+        {"an analog count the file holds", 2, static_cast<uint32_t>(kHugeBytes / 72), u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeStream(StreamBytes{}.u32(c.kind).u32(c.count).bytes);
+        std::filesystem::resize_file(temp / "stream.bin", 8 + kHugeBytes);
+        expectWithinSeconds(5, [&]() -> std::string {
+            const size_t before = heaptest::heapInUse();
+            if (!c.error.empty()) {
+                const std::u16string error = fatalText([&] { ControllerReplay replay(openStream()); });
+                if (error != c.error)
+                    return "refused with " + kovUtf16ToUtf8(error);
+                return {};
+            }
+            ControllerReplay replay(openStream());
+            for (uint32_t frame = 0; frame < kFramesPlayed; ++frame)
+                replay.refresh();
+            const size_t after = heaptest::heapInUse();
+            if (after > before + kMostHeapBytes)
+                return "took " + std::to_string(after - before) + " bytes of heap";
+            return {};
+        });
     }
 }
 
@@ -148,17 +220,14 @@ TEST_F(Controllers, AnalogStreamsSetValuesDigitalOnesLeaveThemAtZero)
     for (int i = 0; i < 16; ++i)
         analog.f32(i / 16.0f);
     writeStream(analog.bytes);
-    File file;
-    openStream(file);
-    ControllerReplay replay(file);
+    ControllerReplay replay(openStream());
     replay.refresh();
     EXPECT_TRUE(replay.getIntr(0));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(replay.getValue(i), i / 16.0f);
 
     writeStream(StreamBytes{}.u32(1).u32(1).u64(0xFFFFFFFFFFFFu).bytes);
-    openStream(file);
-    ControllerReplay digital(file);
+    ControllerReplay digital(openStream());
     digital.refresh();
     for (int i = 0; i < 16; ++i) {
         EXPECT_TRUE(digital.getEvent(i) && digital.getStatus(i) && digital.getIntr(i));
@@ -241,9 +310,7 @@ TEST_F(Controllers, ReleaseDropsHistoryAndRecords)
     EXPECT_FALSE(recorder.isRecording());
 
     writeStream(StreamBytes{}.u32(1).u32(1).u64(1).bytes);
-    File file;
-    openStream(file);
-    ControllerReplay replay(file);
+    ControllerReplay replay(openStream());
     replay.release();
     EXPECT_EQ(fatalText([&] { replay.refresh(); }), u"Error: [ControllerReplay::refresh] リプレイ異常");
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -75,11 +76,11 @@ protected:
     // Plays the replay back through the same loop until it runs out.
     std::vector<Seen> playBack(uint32_t expectedSeed)
     {
-        File file;
-        EXPECT_EQ(openReplay(file, replayName().c_str(), kVersion), expectedSeed);
+        auto file = std::make_shared<File>();
+        EXPECT_EQ(openReplay(*file, replayName().c_str(), kVersion), expectedSeed);
         ControllerReplay player0(file);
         ControllerReplay player1(file);
-        file.close();
+        file.reset();
         std::vector<Seen> seen;
         for (uint32_t frame = 0;; ++frame) {
             try {

@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     try {
-        File file;
-        openReplay(file, name.c_str(), kGameVersion);
+        auto file = std::make_shared<File>();
+        openReplay(*file, name.c_str(), kGameVersion);
         std::unique_ptr<ControllerReplay> players[2];
         for (auto& player : players)
             player = std::make_unique<ControllerReplay>(file);
-        file.close();
+        file.reset();
         for (;;) {
             for (auto& player : players)
                 player->refresh();
