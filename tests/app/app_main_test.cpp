@@ -16,6 +16,7 @@
 #include "base/kov/kovutf8.h"
 
 #include "tests/app/in_process_run.h"
+#include "tests/base/error_capture.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
 
@@ -34,11 +35,14 @@ namespace {
 enum class Ending { Quit, CloseWindow, OutOfMemory };
 
 Ending ending = Ending::Quit;
+// The engine log's threshold while the game runs.
+std::uint32_t logThresholdInRun = 0xFFFFFFFF;
 
 class EndingEngine : public Engine {
 public:
     void update() override
     {
+        logThresholdInRun = lLogGetThreshold();
         if (++frames_ < 3)
             return;
         switch (ending) {
@@ -120,6 +124,8 @@ TEST_F(AppMain, TheLastEngineEndingWithoutANextOneGivesZero)
     EXPECT_EQ(appMainWith(makeEndingEngine), 0);
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
     EXPECT_NE(log().find("[Mes] Message: [Config::init] game version is \"7\""), std::string::npos) << log();
+    // What the engine's tests expect of the game's log.
+    EXPECT_EQ(logThresholdInRun, kGameLogThreshold);
     EXPECT_EQ(gSystem, nullptr);
     EXPECT_EQ(gConfig, nullptr);
 }
