@@ -13,6 +13,7 @@
 #include "platform/msw/sdl_backend.h"
 
 #include "base/kov/kovreport.h"
+#include "base/kov/kovstop.h"
 #include "base/kov/kovutf8.h"
 
 #include "tests/app/in_process_run.h"
@@ -218,6 +219,26 @@ TEST_F(AppMain, EveryWayARunEndsHasItsOwnLineAndSavesTheParameters)
         EXPECT_EQ(kovtest::readFile(data + "/test_app.prm"), integerParameters({42}));
     }
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Whether a stop was pending before and after the engine raised a signal.
+bool stopPendingBeforeSignal = true;
+bool stopPendingAfterSignal = false;
+
+// A session signal is a stop pending for the work below the window system
+// (a long decode looks for one between its steps) until the pump takes it
+// and ends the run; the query goes with the platform.
+TEST_F(AppMain, ASessionSignalIsAPendingStopUntilThePumpTakesIt)
+{
+    endOfRun = [](Engine&) {
+        stopPendingBeforeSignal = kovStopPending();
+        std::raise(SIGTERM);
+        stopPendingAfterSignal = kovStopPending();
+    };
+    EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
+    EXPECT_FALSE(stopPendingBeforeSignal);
+    EXPECT_TRUE(stopPendingAfterSignal);
+    EXPECT_FALSE(kovStopPending());
 }
 
 TEST_F(AppMain, TheFirstScreenHasTheControllerOfPlayerZeroOnly)
