@@ -262,35 +262,61 @@ bool writeFile(const std::string& target, const std::string& bytes)
     return true;
 }
 
-// The lines of the file at `path`; a file that cannot be read as it stands
-// is first kept beside it as "<path>.bak" (nothing when that fails: the
-// file is then left alone), and only its lines that read whole go on.
-// None for what is not a regular file.
-std::optional<std::vector<std::u16string>> linesToRewrite(const char16_t* path)
+// The lines a rewrite of a file starts from and, when the file cannot be
+// read as it stands, its bytes, to be kept beside it before it is replaced.
+struct Rewrite {
+    std::vector<std::u16string> lines;
+    std::optional<std::string> unreadable;
+};
+
+// The lines of the file at `path`; of a file that cannot be read as it
+// stands, only its lines that read whole go on. None for what is not a
+// regular file.
+std::optional<Rewrite> linesToRewrite(const char16_t* path)
 {
-    const std::optional<std::string> read = readBytes(path);
+    std::optional<std::string> read = readBytes(path);
     if (!read)
         return std::nullopt;
-    const std::string& bytes = *read;
-    std::vector<std::u16string> lines = linesOf(bytes);
-    if (readableAsItStands(bytes))
-        return lines;
-    const std::string kept = kovUtf16ToUtf8(path) + ".bak";
-    if (!writeFile(kept, bytes))
-        return std::nullopt;
-    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] \"%ls\" could not be read as it stands; kept as \"%ls\"",
-        "kovIniSetString", path, kovUtf8ToUtf16(kept));
-    std::erase_if(lines, [](const std::u16string& line) {
+    Rewrite rewrite{linesOf(*read), std::nullopt};
+    if (readableAsItStands(*read))
+        return rewrite;
+    std::erase_if(rewrite.lines, [](const std::u16string& line) {
         return line.find_first_of(std::u16string_view(u"\uFFFD\0", 2)) != std::u16string::npos;
     });
-    return lines;
+    rewrite.unreadable = std::move(read);
+    return rewrite;
 }
 
-bool writeLines(const char16_t* path, const std::vector<std::u16string>& lines)
+// Keeps the bytes of a file that cannot be read as it stands beside it as
+// "<path>.bak"; when that fails the file is left alone.
+bool keepBeside(const char16_t* path, const std::string& bytes)
+{
+    const std::string kept = kovUtf16ToUtf8(path) + ".bak";
+    if (!writeFile(kept, bytes))
+        return false;
+    kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] \"%ls\" could not be read as it stands; kept as \"%ls\"",
+        "kovIniSetString", path, kovUtf8ToUtf16(kept));
+    return true;
+}
+
+// Replaces the file with the lines of its rewrite. A file that would be
+// larger than a read takes is not written (what is written must read again,
+// and CRLF line ends or added keys can take a file within the cap past it):
+// a warning names it and it stays as it was, nothing kept beside it.
+bool writeLines(const char16_t* path, const Rewrite& from, const std::vector<std::u16string>& lines)
 {
     std::string bytes;
     for (const std::u16string& line : lines)
         bytes += kovUtf16ToUtf8(line) + "\r\n";
+    if (bytes.size() > KOV_INI_MAX_BYTES) {
+        kovReport(KOV_REPORT_WARNING,
+            u"Warning: [%s] \"%ls\" would be larger than %u bytes, more than any settings file holds; it is left as "
+            u"it is",
+            "kovIni", path, static_cast<uint32_t>(KOV_INI_MAX_BYTES));
+        return false;
+    }
+    if (from.unreadable && !keepBeside(path, *from.unreadable))
+        return false;
     return writeFile(kovUtf16ToUtf8(path), bytes);
 }
 
@@ -451,15 +477,13 @@ bool kovIniReadable(const char16_t* path)
 bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
-    const std::optional<std::vector<std::u16string>> lines = linesToRewrite(path);
-    return lines && writeLines(path, withEntry(*lines, section, key, value));
+    const std::optional<Rewrite> rewrite = linesToRewrite(path);
+    return rewrite && writeLines(path, *rewrite, withEntry(rewrite->lines, section, key, value));
 }
 
 bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
-    std::optional<std::vector<std::u16string>> lines = linesToRewrite(path);
-    if (!lines)
-        return false;
-    return writeLines(path, withEntries(*lines, section, entries));
+    const std::optional<Rewrite> rewrite = linesToRewrite(path);
+    return rewrite && writeLines(path, *rewrite, withEntries(rewrite->lines, section, entries));
 }

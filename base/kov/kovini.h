@@ -13,9 +13,11 @@
 // UTF-8 and are replaced whole (written to a temporary file, then renamed).
 // A path that names something other than a regular file (a folder, a pipe,
 // a device, a socket) is an error report naming it, never waited on; so is
-// a file larger than KOV_INI_MAX_BYTES, which no launcher writes and which
-// is not read. Reads then give the default and writes fail, leaving the
-// file as it is.
+// a file larger than KOV_INI_MAX_BYTES, which is not read. Reads then give
+// the default and writes fail, leaving the file as it is. What is written
+// reads again: a write whose file would be larger than KOV_INI_MAX_BYTES
+// (line ends written as CRLF, keys added) fails with a warning naming the
+// file, which stays as it was.
 
 inline constexpr uint64_t KOV_INI_MAX_BYTES = 1024 * 1024;
 

@@ -77,6 +77,9 @@ bool appInit()
     debug.SetEnabled(true);
 
     lErrSetMode(L3D_ERRMODE_DEFER);
+    // The log keeps level 0: the engine's errors and, once each, what a cap
+    // cut. Higher levels are detail for debugging, some of it written at
+    // every call (a play of released effect data), which would flood it.
     lLogSetThreshold(0);
 
     dbtl::rcptr<LFmOverride> override;

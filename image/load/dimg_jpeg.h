@@ -33,17 +33,20 @@ inline constexpr std::uint32_t kDimgJpegMaxScans = 256;
 inline constexpr std::uint64_t kDimgJpegMaxBlocks = 64 * (3 * kDimgMaxPixels / 64);
 
 // What one decode cost: the scans libjpeg started and the coefficient blocks
-// they cover (a block counted once for every scan that takes it).
+// they cover (a block counted once for every scan that takes it), and
+// whether a pending stop ended it before the last scan counted.
 struct DimgJpegWork {
     std::uint32_t scans = 0;
     std::uint64_t blocks = 0;
+    bool stopped = false;
 };
 
 // Decodes a baseline or progressive JPEG file into an empty image as
 // DIMG_RGB888 with the floating-point inverse DCT. A file that ends early
 // decodes what it has; an empty stream, any libjpeg error or a file beyond
 // kDimgJpegMaxScans or kDimgJpegMaxBlocks fails the read, with the image left
-// empty. Nothing is logged.
+// empty; so does a stop pending when a scan starts (kovStopPending), which
+// ends the decode before that scan. Nothing is logged.
 bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream);
 // The same, reporting the work the decode did, whatever its result.
 bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work);

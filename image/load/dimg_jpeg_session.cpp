@@ -1,5 +1,6 @@
 #include "image/load/dimg_jpeg_session.h"
 
+#include "base/kov/kovstop.h"
 #include "image/load/dimg_reader_support.h"
 
 #include <jerror.h>
@@ -94,6 +95,10 @@ void DimgJpegCountWork(j_common_ptr decompressor)
                    static_cast<std::uint32_t>(decompress.blocks_in_MCU);
     if (work.scans > kDimgJpegMaxScans || work.blocks > kDimgJpegMaxBlocks) {
         ERREXIT1(decompressor, JERR_BAD_SCAN_SCRIPT, decompress.input_scan_number);
+    }
+    if (kovStopPending()) {
+        work.stopped = true;
+        ERREXIT(decompressor, JERR_FILE_READ);
     }
 }
 

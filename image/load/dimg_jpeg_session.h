@@ -55,7 +55,9 @@ boolean DimgJpegFillInputBuffer(j_decompress_ptr decompressor);
 void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count);
 // Counts a scan and its blocks when libjpeg has started one since the last
 // call, and fails the decode through the error manager when the count passes
-// kDimgJpegMaxScans or kDimgJpegMaxBlocks.
+// kDimgJpegMaxScans or kDimgJpegMaxBlocks, or when a stop is pending
+// (kovStopPending): a picture at the block bound decodes for seconds under
+// load, and a stop must not wait for it.
 void DimgJpegCountWork(j_common_ptr decompressor);
 
 // Creates the decompressor with the error manager, the source over the

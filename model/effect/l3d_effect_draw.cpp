@@ -157,7 +157,7 @@ bool L3DEffectDrawer::_TakeShare(const L3D_EFFECT_ELEMENT_SIZE& size)
         return true;
     }
     if (!cutWarned_)
-        lLog(1, "[L3DEffectManager::Draw] 1回の描画の頂点数(%u)かインデックス数(%u)の上限を超えるパーツの描画を省略",
+        lLog(0, "[L3DEffectManager::Draw] 1回の描画の頂点数(%u)かインデックス数(%u)の上限を超えるパーツの描画を省略",
              kMaxVerticesPerDraw, kMaxIndicesPerDraw);
     cutWarned_ = true;
     return false;

@@ -78,6 +78,8 @@ private:
     std::uint32_t zsdUsed_ = 0;
     std::uint32_t verticesLeft_ = 0;
     std::uint32_t indicesLeft_ = 0;
+    // The first part left out is logged at level 0, which the game's log
+    // keeps; only the first, until the effects are released.
     bool cutWarned_ = false;
     // The pairs of images whose texture is not in the table.
     L3D_EFFECT_DRAWSTATE untexturedStates_[L3D_EFFECT_BLEND_COUNT] = {

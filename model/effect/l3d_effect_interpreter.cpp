@@ -91,7 +91,7 @@ bool L3DEffectInterpreter::StepPart(L3D_EFFECT_WORKPART* part)
             break;
         if (eventsLeft_ == 0) {
             if (!eventCapWarned_)
-                lLog(1, "[L3DEffectManager::_TaskPart] 1フレームのイベント数が上限(%u)に達したため残りを次のフレームに延期",
+                lLog(0, "[L3DEffectManager::_TaskPart] 1フレームのイベント数が上限(%u)に達したため残りを次のフレームに延期",
                      kMaxEventsPerTask);
             eventCapWarned_ = true;
             break;
@@ -158,14 +158,14 @@ void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t numbe
         lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%u/%u)", number, root->def->partCount);
     if (parts_.liveCount >= L3DEffectParts::kMaxLiveParts) {
         if (!spawnCapWarned_)
-            lLog(1, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略",
+            lLog(0, "[L3DEffectManager::_TaskPart] パーツ数が上限(%u)に達したため生成を省略",
                  L3DEffectParts::kMaxLiveParts);
         spawnCapWarned_ = true;
         return;
     }
     if (spawnsLeft_ == 0) {
         if (!spawnTaskCapWarned_)
-            lLog(1, "[L3DEffectManager::_TaskPart] 1フレームのパーツ生成数が上限(%u)に達したため生成を省略",
+            lLog(0, "[L3DEffectManager::_TaskPart] 1フレームのパーツ生成数が上限(%u)に達したため生成を省略",
                  kMaxSpawnsPerTask);
         spawnTaskCapWarned_ = true;
         return;

@@ -90,6 +90,9 @@ private:
     std::uint32_t spawnDepth_ = 0;
     std::uint32_t spawnsLeft_ = kMaxSpawnsPerTask;
     std::uint32_t eventsLeft_ = kMaxEventsPerTask;
+    // What a cap cut is logged at level 0, which the game's log keeps, and
+    // once for each cap until the effects are released, so that an effect
+    // that stays at a cap does not flood the log.
     bool spawnCapWarned_ = false;
     bool spawnTaskCapWarned_ = false;
     bool eventCapWarned_ = false;

@@ -122,7 +122,7 @@ void L3DEffectManager::Play(L3D_EFFECT_DATA* data, std::uint32_t number, std::ui
                   static_cast<int>(data->rootCount));
     if (liveRootCount >= kMaxLiveRoots) {
         if (!playCapWarned_)
-            lLog(1, "[L3DEffectManager::Play] エフェクト数が上限(%u)に達したため再生を省略", kMaxLiveRoots);
+            lLog(0, "[L3DEffectManager::Play] エフェクト数が上限(%u)に達したため再生を省略", kMaxLiveRoots);
         playCapWarned_ = true;
         return;
     }

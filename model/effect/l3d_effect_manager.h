@@ -85,6 +85,8 @@ private:
     void _Unlink(L3D_EFFECT_WORKROOT* root);
     void _UnlinkKey(L3D_EFFECT_WORKROOT* root);
 
+    // The first play refused at the cap is logged at level 0, which the
+    // game's log keeps; only the first, until the effects are released.
     bool playCapWarned_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/win/sdl_window.h"
 
 #include "base/kov/kovreport.h"
+#include "base/kov/kovstop.h"
 
 #include <SDL.h>
 
@@ -136,6 +137,8 @@ void platformInit()
             if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
                 current->wake();
         });
+        // A decode of a large picture looks for a signal between its steps.
+        kovStopSetQuery(msw::sessionSignalPending);
         if (!headless)
             kovMswSetMessageBox(msw::showSdlMessageBox);
     }
@@ -158,6 +161,7 @@ void platformTerm()
     _kovMswDllFree();
     d3d9::setDriverFactory({});
     kovMswSetMessageBox(nullptr);
+    kovStopSetQuery(nullptr);
     msw::unwatchSessionSignals();
     msw::selectBackend(nullptr);
     if (sdlStarted)

@@ -120,6 +120,11 @@ int takeSessionSignal()
     return pendingSignal.exchange(0);
 }
 
+bool sessionSignalPending()
+{
+    return pendingSignal.load() != 0;
+}
+
 const char* sessionSignalName(int signal)
 {
     switch (signal) {

@@ -18,6 +18,8 @@ void unwatchSessionSignals();
 
 // The signal noted and not taken yet, or 0. Taking it clears it.
 int takeSessionSignal();
+// Whether a signal is noted and not taken yet; it stays for the pump.
+bool sessionSignalPending();
 
 // "SIGINT", "SIGTERM", "SIGHUP"; "signal" for any other.
 const char* sessionSignalName(int signal);

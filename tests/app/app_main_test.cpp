@@ -13,9 +13,11 @@
 #include "platform/msw/sdl_backend.h"
 
 #include "base/kov/kovreport.h"
+#include "base/kov/kovstop.h"
 #include "base/kov/kovutf8.h"
 
 #include "tests/app/in_process_run.h"
+#include "tests/base/error_capture.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
 
@@ -34,11 +36,14 @@ namespace {
 enum class Ending { Quit, CloseWindow, OutOfMemory };
 
 Ending ending = Ending::Quit;
+// The engine log's threshold while the game runs.
+std::uint32_t logThresholdInRun = 0xFFFFFFFF;
 
 class EndingEngine : public Engine {
 public:
     void update() override
     {
+        logThresholdInRun = lLogGetThreshold();
         if (++frames_ < 3)
             return;
         switch (ending) {
@@ -120,6 +125,8 @@ TEST_F(AppMain, TheLastEngineEndingWithoutANextOneGivesZero)
     EXPECT_EQ(appMainWith(makeEndingEngine), 0);
     EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), kovtest::Bytes(8, 0));
     EXPECT_NE(log().find("[Mes] Message: [Config::init] game version is \"7\""), std::string::npos) << log();
+    // What the engine's tests expect of the game's log.
+    EXPECT_EQ(logThresholdInRun, kGameLogThreshold);
     EXPECT_EQ(gSystem, nullptr);
     EXPECT_EQ(gConfig, nullptr);
 }
@@ -212,6 +219,26 @@ TEST_F(AppMain, EveryWayARunEndsHasItsOwnLineAndSavesTheParameters)
         EXPECT_EQ(kovtest::readFile(data + "/test_app.prm"), integerParameters({42}));
     }
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Whether a stop was pending before and after the engine raised a signal.
+bool stopPendingBeforeSignal = true;
+bool stopPendingAfterSignal = false;
+
+// A session signal is a stop pending for the work below the window system
+// (a long decode looks for one between its steps) until the pump takes it
+// and ends the run; the query goes with the platform.
+TEST_F(AppMain, ASessionSignalIsAPendingStopUntilThePumpTakesIt)
+{
+    endOfRun = [](Engine&) {
+        stopPendingBeforeSignal = kovStopPending();
+        std::raise(SIGTERM);
+        stopPendingAfterSignal = kovStopPending();
+    };
+    EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
+    EXPECT_FALSE(stopPendingBeforeSignal);
+    EXPECT_TRUE(stopPendingAfterSignal);
+    EXPECT_FALSE(kovStopPending());
 }
 
 TEST_F(AppMain, TheFirstScreenHasTheControllerOfPlayerZeroOnly)

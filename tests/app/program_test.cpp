@@ -7,6 +7,7 @@
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
 
+#include "base/kov/kovini.h"
 #include "base/kov/kovutf8.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +445,34 @@ TEST_F(Program, PerUserFilesOfTheWrongKindAreRefusedOrToldNamingThemAndLeftAsThe
             EXPECT_EQ(occurrences(text, c.caption + " " + c.text), 1u) << text;
             EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Mes] Message: [_loadResource] load resource \"system.dat\"\r\n", 0), 0u);
         }
+    }
+}
+
+// An ini that a start reads, at the read cap with LF line ends: the
+// launcher's save would write it back with CRLF, past the cap, which every
+// later start would refuse. The save is refused with a warning naming the
+// file and the cap, the file stays as it was, and the next start reads it
+// and runs as the first did.
+TEST_F(Program, AnIniTheSaveWouldTakePastTheReadCapStaysAsItWasAndReadsAgain)
+{
+    useDemoContent();
+    fs::create_directories(temp / "data/faceoff");
+    const std::string ini = temp / "data/faceoff/faceoff.ini";
+    const std::string head = "[Config]\ndefault=1\n";
+    const std::string text = head + std::string(KOV_INI_MAX_BYTES - head.size() - 1, ';') + "\n";
+    kovtest::writeFile(ini, kovtest::Bytes(text.begin(), text.end()));
+    const std::string warning = "[Warn] Warning: [kovIni] \"" + ini
+        + "\" would be larger than 1048576 bytes, more than any settings file holds; it is left as it is\r\n";
+    for (const char* which : {"the first start", "the next start"}) {
+        SCOPED_TRACE(which);
+        // A battle of two brains limited to one frame; the run clears its mode.
+        kovtest::writeFile(
+            temp / "data/faceoff/faceoff.prm", demotest::titleParameters({{16, demotest::kBrains}, {19, 1}}));
+        EXPECT_EQ(run({}), 0);
+        EXPECT_TRUE(kovtest::readFile(ini) == kovtest::Bytes(text.begin(), text.end())) << "the ini changed";
+        const std::string logged = log("faceoff/");
+        EXPECT_EQ(occurrences(logged, warning), 1u) << logged;
+        EXPECT_EQ(logged.find("[Err]"), std::string::npos) << logged;
     }
 }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The threshold the game's start sets for the log: a line of a higher level
+// never reaches the game's log.
+inline constexpr std::uint32_t kGameLogThreshold = 0;
+
 // Captures the engine's message boxes and the debug log for one test, and
 // restores the error module's settings afterwards.
 class ErrorCapture {

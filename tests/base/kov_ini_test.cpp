@@ -277,3 +277,83 @@ TEST_F(RefusedIni, AnIniOverTheSizeCapIsRefusedUnreadAndLeftAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// What a settings write reports at any level.
+std::vector<std::pair<int32_t, std::u16string>>& writeReports()
+{
+    static std::vector<std::pair<int32_t, std::u16string>> texts;
+    return texts;
+}
+
+// A file of exactly `size` bytes: the head, one comment line filling it, and
+// the tail.
+std::string filledTo(size_t size, const std::string& head, const std::string& newline, const std::string& tail)
+{
+    return head + std::string(size - head.size() - newline.size() - tail.size(), ';') + newline + tail;
+}
+
+std::string repeated(const std::string& line, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+// A write whose file would outgrow what a read takes is refused with a
+// warning naming the file and the cap, and the file stays as it was, still
+// readable: LF line ends rewritten as CRLF, or the launcher's keys added to
+// a file without its section, would otherwise leave a file that every later
+// start refuses. Nothing is kept beside a file that is not rewritten. A
+// rewrite that comes to exactly the cap is written.
+TEST_F(KovIni, AWriteBeyondTheReadCapIsRefusedAndTheFileStaysReadable)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool written;
+    };
+    const Case cases[] = {
+        {"LF line ends at the cap, CRLF once rewritten",
+            filledTo(KOV_INI_MAX_BYTES, "[Config]\nwidth=1\n[debug]\n", "\n", "level=last\n"), false},
+        {"a line that is not UTF-8 among many LF lines, at the cap",
+            filledTo(KOV_INI_MAX_BYTES, "[debug]\n" + repeated("a=1\n", 2000) + "\xFF\n", "\n", "level=last\n"),
+            false},
+        {"no launcher section, near the cap",
+            filledTo(KOV_INI_MAX_BYTES - 20, "[debug]\r\n", "\r\n", "level=last\r\n"), false},
+        {"a rewrite of exactly the cap",
+            filledTo(KOV_INI_MAX_BYTES - std::string("width=640\r\n").size(), "[Config]\r\n", "\r\n",
+                "[debug]\r\nlevel=last\r\n"),
+            true},
+    };
+    const std::u16string warning = u"Warning: [kovIni] \"" + path
+        + u"\" would be larger than 1048576 bytes, more than any settings file holds; it is left as it is";
+    kovReportSetSink([](int32_t level, const char16_t* text) { writeReports().emplace_back(level, text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kovtest::writeFile(temp / "game.ini", kovtest::Bytes(c.text.begin(), c.text.end()));
+        writeReports().clear();
+        const std::vector<KOVRA_INI_ENTRY> entries{{u"default", u"1"}, {u"width", u"640"}};
+        if (c.written) {
+            EXPECT_TRUE(kovIniSetString(u"Config", u"width", u"640", path.c_str()));
+            EXPECT_EQ(std::filesystem::file_size(temp / "game.ini"), KOV_INI_MAX_BYTES);
+            EXPECT_EQ(get(u"config", u"width"), u"640");
+            EXPECT_TRUE(writeReports().empty());
+        } else {
+            EXPECT_FALSE(kovIniSetStrings(u"Config", entries, path.c_str()));
+            EXPECT_FALSE(kovIniSetString(u"Config", u"width", u"640", path.c_str()));
+            using Report = std::pair<int32_t, std::u16string>;
+            EXPECT_EQ(writeReports(), std::vector<Report>(2, Report{KOV_REPORT_WARNING, warning}));
+            EXPECT_EQ(kovtest::readFile(temp / "game.ini"), kovtest::Bytes(c.text.begin(), c.text.end()));
+        }
+        EXPECT_TRUE(kovIniReadable(path.c_str()));
+        EXPECT_EQ(get(u"debug", u"level"), u"last");
+        EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.bak"));
+    }
+    kovReportSetSink(nullptr);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "base/kov/kovstop.h"
 #include "bmp_bytes.h"
 #include "image/dbtl/dimage.h"
 #include "image/load/dimg_jpeg.h"
@@ -251,6 +252,52 @@ TEST(DimgLoadJpeg, DecodeWorkStaysWithinTheBoundsForEveryShape)
         EXPECT_EQ(work.scans, c.scans);
         EXPECT_EQ(work.blocks, c.blocks);
     }
+}
+
+// Scans started since the stop query was set; a stop is pending from scan
+// `stopFromScan` on.
+std::uint32_t scansAsked = 0;
+std::uint32_t stopFromScan = 0;
+
+bool StopFromScan()
+{
+    return ++scansAsked >= stopFromScan;
+}
+
+// A progressive picture at the block bound decodes for seconds under load; a
+// stop pending when a scan starts ends the decode there, before that scan is
+// decoded, as a refused file ends, with nothing created. (Without a stop the
+// same picture loads: see the bounds above.)
+TEST(DimgLoadJpeg, APendingStopEndsTheDecodeBeforeTheNextScan)
+{
+    const std::uint64_t greyBlocks = 65536;
+    const auto scansToTheBlockBound = static_cast<std::uint32_t>(kDimgJpegMaxBlocks / greyBlocks);
+    const std::string atTheBound = WithEmptyScans(GreyAtTheCap(true), scansToTheBlockBound - 6);
+    struct Case {
+        const char* name;
+        std::uint32_t stopFrom;
+    };
+    const Case cases[] = {
+        {"a stop pending before the decode", 1},
+        {"a stop from the fourth scan on", 4},
+        {"a stop from the last scan on", scansToTheBlockBound},
+    };
+    kovStopSetQuery(StopFromScan);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scansAsked = 0;
+        stopFromScan = c.stopFrom;
+        DData stream;
+        OpenBytes(stream, atTheBound);
+        CreateCountingImage image;
+        DimgJpegWork work;
+        EXPECT_FALSE(DimgLoadJpeg(image, stream, work));
+        EXPECT_TRUE(work.stopped);
+        EXPECT_EQ(work.scans, c.stopFrom);
+        EXPECT_EQ(work.blocks, std::uint64_t{c.stopFrom} * greyBlocks);
+        EXPECT_EQ(image.creates, 0);
+    }
+    kovStopSetQuery(nullptr);
 }
 
 } // namespace

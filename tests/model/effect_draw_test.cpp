@@ -268,9 +268,11 @@ TEST_F(EffectDrawTest, AtThePartCapEachFrameReusesTheStorageOfTheFirst)
 
 // A Draw queues parts in draw order while they fit in its share of vertices
 // and indices; one that would go past either is left out, and a later one
-// that fits is still queued. The first part left out is logged, once.
+// that fits is still queued. The first part left out is logged, once, at a
+// level the game's log keeps.
 TEST_F(EffectDrawTest, ADrawQueuesThePartsThatFitItsShare)
 {
+    lLogSetThreshold(kGameLogThreshold);
     constexpr std::uint32_t kVertices = L3DEffectDrawer::kMaxVerticesPerDraw;
     constexpr std::uint32_t kIndices = L3DEffectDrawer::kMaxIndicesPerDraw;
     image(0);

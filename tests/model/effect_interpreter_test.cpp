@@ -356,6 +356,7 @@ TEST_F(EffectInterpreterTest, SpawnedPartsStepLaterFromTheRootAndAtOnceFromAChil
 
 TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
 {
+    lLogSetThreshold(kGameLogThreshold);
     const Part doubling = P({Ev(0, 2, {0}), Ev(0, 2, {0}), Ev(10, 0)});
     L3D_EFFECT_WORKROOT* root = PlayOne(File({R(P({Ev(0, 2, {0}), Ev(4, 0)}), {doubling})}));
     for (int i = 0; i < 4; ++i) {
@@ -375,9 +376,11 @@ TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
 }
 
 // Events beyond what one Task may run are not lost: they run, in order, in
-// the Tasks after, and the first put off is logged once.
+// the Tasks after, and the first put off is logged once, at a level the
+// game's log keeps.
 TEST_F(EffectInterpreterTest, EventsPastTheTaskBoundWaitForTheNextTask)
 {
+    lLogSetThreshold(kGameLogThreshold);
     constexpr std::uint32_t kParts = 64;
     constexpr std::uint32_t kScales = 3 * L3DEffectInterpreter::kMaxEventsPerTask / kParts;
     std::vector<Event> events(kScales, Ev(0, 18, {1, 1, 1}));

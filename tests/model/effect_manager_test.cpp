@@ -212,6 +212,7 @@ TEST(EffectPool, TheFreeStackDoublesSoGrowingCopiesLinearly)
 
 TEST_F(EffectManagerTest, PlayBeyondTheLiveRootCapStartsNothingAndWarnsOnce)
 {
+    lLogSetThreshold(kGameLogThreshold);
     LoadStandard({R(kLong)});
     for (std::uint32_t i = 0; i < L3DEffectManager::kMaxLiveRoots; ++i)
         manager.Play(data.Get(), 0, 0, L3D_EFFECT_LIFE_UNLIMITED, kOrigin, kNoTurn, kUnit, nullptr, nullptr, nullptr,

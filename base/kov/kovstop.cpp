@@ -1,0 +1,20 @@
+#include "base/kov/kovstop.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<KOVRA_STOP_QUERY> stopQuery{nullptr};
+
+} // namespace
+
+void kovStopSetQuery(KOVRA_STOP_QUERY query)
+{
+    stopQuery.store(query);
+}
+
+bool kovStopPending()
+{
+    const KOVRA_STOP_QUERY query = stopQuery.load();
+    return query && query();
+}
