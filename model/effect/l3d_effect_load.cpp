@@ -70,10 +70,11 @@ void ConvertAngles(L3D_EFFECT_EVENT& event)
 }
 
 // Numbers the part kinds that a JUMP of the root sends to a frame, so that a
-// playing root keeps marks for those alone, however many parts it has.
+// playing root passes over the others' parts without looking for a mark.
 void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
 {
-    const auto number = [&root](const L3D_EFFECT_PARTDEF& part) {
+    std::uint32_t count = 0;
+    const auto number = [&root, &count](const L3D_EFFECT_PARTDEF& part) {
         for (std::uint32_t e = 0; e < part.eventCount; ++e) {
             const L3D_EFFECT_EVENT& event = part.events[e];
             if (event.type != EFFECT_EVENT_JUMP || event.S(1) < 0 ||
@@ -81,7 +82,7 @@ void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
                 continue;
             L3D_EFFECT_PARTDEF& target = root.parts[static_cast<std::uint32_t>(event.S(1))];
             if (target.jumpMark == L3D_EFFECT_NO_JUMP_MARK)
-                target.jumpMark = root.jumpMarkCount++;
+                target.jumpMark = count++;
         }
     };
     number(root.rootPart);
