@@ -54,13 +54,19 @@ std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
     L3D_EFFECT_WORKROOT* root = part->root;
     if (part == &root->rootPart)
         return to;
+    if (part->def->jumpMark != L3D_EFFECT_NO_JUMP_MARK)
+        to = _TakeMark(part, to);
+    part->jumpSeen = root->jumpClock;
+    return to;
+}
+
+std::int32_t L3DEffectInterpreter::_TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to)
+{
     // The later of the part's own jump and its definition's mark wins, as
     // the later write to jumpFrame would.
-    if (const L3D_EFFECT_JUMPMARK* mark = root->jumpMarks.After(part->def->jumpMark, part->jumpSeen)) {
-        if (to < 0 || mark->stamp > part->jumpStamp)
-            to = mark->frame;
-    }
-    part->jumpSeen = root->jumpClock;
+    const L3D_EFFECT_JUMPMARK* mark = part->root->jumpMarks.After(part->def->jumpMark, part->jumpSeen);
+    if (mark && (to < 0 || mark->stamp > part->jumpStamp))
+        return mark->frame;
     return to;
 }
 

@@ -430,8 +430,9 @@ KindJumps JumpEachKindThenOneAgain(std::uint32_t kinds, std::int32_t first, std:
 TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJumpWins)
 {
     const Part idle = P({Ev(1000, 0)});
-    const KindJumps fewKinds = JumpEachKindThenOneAgain(3, 100, 1);
     const KindJumps manyKinds = JumpEachKindThenOneAgain(40, 200, 29);
+    const KindJumps tenKinds = JumpEachKindThenOneAgain(10, 100, 6);
+    const KindJumps tenKindsAgain = JumpEachKindThenOneAgain(10, 300, 2);
     const struct {
         const char* what;
         std::vector<Event> rootEvents;
@@ -452,9 +453,12 @@ TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJump
          {P({Ev(0, 1, {7, 0}), Ev(0, 1, {0, -1}), Ev(1000, 0)})}, 3, {0}},
         {"jumps of many kinds, one of them twice", manyKinds.rootEvents, std::vector<Part>(40, idle), 2,
          manyKinds.frames},
-        // The effect takes the record the case before left with its jumps.
-        {"jumps of a few kinds after an effect of many", fewKinds.rootEvents, std::vector<Part>(3, idle), 2,
-         fewKinds.frames},
+        // Each effect takes the record that the case before left with its
+        // jumps.
+        {"jumps of ten kinds after an effect of many", tenKinds.rootEvents, std::vector<Part>(10, idle), 2,
+         tenKinds.frames},
+        {"jumps of the ten kinds again", tenKindsAgain.rootEvents, std::vector<Part>(10, idle), 2,
+         tenKindsAgain.frames},
         {"the jumps of an ended effect", {Ev(0, 2, {0})}, {idle}, 3, {2}},
     };
     for (const auto& c : cases) {
