@@ -107,8 +107,8 @@ struct L3D_EFFECT_PARTDEF {
     dbtl::rcptr<L3D_EFFECT_EVENT> events; // by frame, ascending
     // Where the part's own jumps lead back (see l3d_jump_plan.h).
     std::vector<std::uint32_t> jumpPlan;
-    // The number a playing root keeps the mark of the part's kind by, when
-    // its events jump it (L3D_EFFECT_NO_JUMP_MARK when no event jumps it).
+    // The number under which a playing root keeps the mark of the part's
+    // kind (L3D_EFFECT_NO_JUMP_MARK when no event of the root jumps it).
     std::uint32_t jumpMark = L3D_EFFECT_NO_JUMP_MARK;
 };
 

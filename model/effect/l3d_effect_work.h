@@ -135,10 +135,11 @@ struct L3D_EFFECT_WORKROOT {
     std::uint32_t holdCounter;
     // A mark per part definition that the effect has jumped, so that a jump
     // of a whole definition costs the same however many parts it has, and
-    // the effect holds marks for the kinds it jumps alone. The clock that
-    // orders the jumps stays with the record in its pool and only grows, so
-    // that what an earlier effect did is older than every part of the next;
-    // its marks are forgotten when it ends.
+    // the effect holds marks for the kinds it has jumped alone. The clock
+    // that orders the jumps stays with the record in its pool and only
+    // grows, so that what an earlier effect did is older than every part of
+    // the next; its marks are forgotten when it ends. The clock comes first,
+    // on the line the step of every part reads it from.
     std::uint64_t jumpClock = 0;
     L3DEffectJumpMarks jumpMarks;
 };
