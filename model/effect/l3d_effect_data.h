@@ -107,8 +107,8 @@ struct L3D_EFFECT_PARTDEF {
     dbtl::rcptr<L3D_EFFECT_EVENT> events; // by frame, ascending
     // Where the part's own jumps lead back (see l3d_jump_plan.h).
     std::vector<std::uint32_t> jumpPlan;
-    // The part's mark among those a playing root keeps for the part kinds
-    // its events jump (L3D_EFFECT_NO_JUMP_MARK when no event jumps it).
+    // The number under which a playing root keeps the mark of the part's
+    // kind (L3D_EFFECT_NO_JUMP_MARK when no event of the root jumps it).
     std::uint32_t jumpMark = L3D_EFFECT_NO_JUMP_MARK;
 };
 
@@ -121,8 +121,6 @@ struct L3D_EFFECT_ROOTDEF {
     L3D_EFFECT_PARTDEF rootPart;
     std::uint32_t partCount = 0;
     dbtl::rcptr<L3D_EFFECT_PARTDEF> parts;
-    // The part kinds that its events jump, each numbered by its jumpMark.
-    std::uint32_t jumpMarkCount = 0;
 };
 
 // One loaded effect file. Callers keep it by counted reference; once the

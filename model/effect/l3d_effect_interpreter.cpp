@@ -54,16 +54,19 @@ std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
     L3D_EFFECT_WORKROOT* root = part->root;
     if (part == &root->rootPart)
         return to;
-    // The later of the part's own jump and its definition's mark wins, as
-    // the later write to jumpFrame would. Marks the record does not hold yet
-    // were never set by this effect.
-    const std::uint32_t slot = part->def->jumpMark;
-    if (slot < root->jumpMarkCapacity) {
-        const L3D_EFFECT_JUMPMARK& mark = root->jumpMarks[slot];
-        if (mark.stamp > part->jumpSeen && (to < 0 || mark.stamp > part->jumpStamp))
-            to = mark.frame;
-    }
+    if (part->def->jumpMark != L3D_EFFECT_NO_JUMP_MARK)
+        to = _TakeMark(part, to);
     part->jumpSeen = root->jumpClock;
+    return to;
+}
+
+std::int32_t L3DEffectInterpreter::_TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to)
+{
+    // The later of the part's own jump and its definition's mark wins, as
+    // the later write to jumpFrame would.
+    const L3D_EFFECT_JUMPMARK* mark = part->root->jumpMarks.After(part->def->jumpMark, part->jumpSeen);
+    if (mark && (to < 0 || mark->stamp > part->jumpStamp))
+        return mark->frame;
     return to;
 }
 
@@ -141,14 +144,7 @@ void L3DEffectInterpreter::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame,
     if (target < 0 || static_cast<std::uint32_t>(target) >= root->def->partCount)
         lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(target),
                   static_cast<int>(root->def->partCount));
-    // Marks of an earlier effect that the record drops are older than every
-    // part of this one.
-    if (root->jumpMarkCapacity < root->def->jumpMarkCount) {
-        root->jumpMarks = std::make_unique<L3D_EFFECT_JUMPMARK[]>(root->def->jumpMarkCount);
-        root->jumpMarkCapacity = root->def->jumpMarkCount;
-    }
-    root->jumpMarks[root->def->parts[static_cast<std::uint32_t>(target)].jumpMark] =
-        L3D_EFFECT_JUMPMARK{++root->jumpClock, to};
+    root->jumpMarks.Set(root->def->parts[static_cast<std::uint32_t>(target)].jumpMark, ++root->jumpClock, to);
 }
 
 void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)

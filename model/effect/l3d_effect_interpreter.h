@@ -68,6 +68,10 @@ private:
     void _Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame, std::int32_t target, StepState& step);
     // The frame the part's step starts from by a jump, or -1; takes it.
     std::int32_t _TakeJump(L3D_EFFECT_WORKPART* part);
+    // The same for a part of a kind that events jump, whose own jump is
+    // `to`: the mark of its kind, if that is later. Kept out of the step's
+    // code, so that the parts of the other kinds read no more than they use.
+    [[gnu::noinline]] static std::int32_t _TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to);
     void _StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life, std::int32_t interval);
     void _PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group, std::uint32_t number);
     // The channel steps after the events.

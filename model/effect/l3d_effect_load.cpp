@@ -69,11 +69,14 @@ void ConvertAngles(L3D_EFFECT_EVENT& event)
     }
 }
 
-// Numbers the part kinds that a JUMP of the root sends to a frame, so that a
-// playing root keeps marks for those alone, however many parts it has.
+// Numbers the part kinds that a JUMP of the root sends to a frame, in the
+// order the root's events name them: a playing root keeps the marks of the
+// first few at their numbers, and passes over the parts of the other kinds
+// without looking for one.
 void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
 {
-    const auto number = [&root](const L3D_EFFECT_PARTDEF& part) {
+    std::uint32_t count = 0;
+    const auto number = [&root, &count](const L3D_EFFECT_PARTDEF& part) {
         for (std::uint32_t e = 0; e < part.eventCount; ++e) {
             const L3D_EFFECT_EVENT& event = part.events[e];
             if (event.type != EFFECT_EVENT_JUMP || event.S(1) < 0 ||
@@ -81,7 +84,7 @@ void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
                 continue;
             L3D_EFFECT_PARTDEF& target = root.parts[static_cast<std::uint32_t>(event.S(1))];
             if (target.jumpMark == L3D_EFFECT_NO_JUMP_MARK)
-                target.jumpMark = root.jumpMarkCount++;
+                target.jumpMark = count++;
         }
     };
     number(root.rootPart);

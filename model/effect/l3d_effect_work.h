@@ -2,10 +2,10 @@
 
 #include "model/data/l3d_placement.h"
 #include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_jump_marks.h"
 #include "render/math/l3dmath.h"
 
 #include <cstdint>
-#include <memory>
 
 // The pooled records of playing effects. Nothing here is cleared when it
 // goes back to its pool: taking a record sets every field that is read.
@@ -106,12 +106,6 @@ constexpr std::uint32_t L3D_EFFECT_HOLD_SKIP = 0x1;
 // What the battle's quiescence sets on every playing root.
 constexpr std::uint32_t L3D_EFFECT_HOLD_ALL = 0x3;
 
-// The last JUMP of a root that sent every part of one definition to a frame.
-struct L3D_EFFECT_JUMPMARK {
-    std::uint64_t stamp; // on the root's jump clock; 0 none
-    std::int32_t frame;
-};
-
 struct L3D_EFFECT_WORKROOT {
     L3D_EFFECT_DATA* data;
     // The owner's placement, kept only for a root with EFFECT_FOLLOW.
@@ -139,16 +133,15 @@ struct L3D_EFFECT_WORKROOT {
     L3D_EFFECT_WORKROOT* keyNext;
     std::uint32_t holdFlags;
     std::uint32_t holdCounter;
-    // A mark per part definition that the root's events jump (numbered by
-    // the definition's jumpMark), so that a jump of a whole definition costs
-    // the same however many parts it has. They are made by the first such
-    // jump an effect runs, so an effect that never runs one has none. The
-    // marks and the clock that orders the jumps stay with the record in its
-    // pool: the clock only grows, so the marks of an earlier effect are older
-    // than every part of the next.
-    std::unique_ptr<L3D_EFFECT_JUMPMARK[]> jumpMarks;
-    std::uint32_t jumpMarkCapacity = 0;
+    // A mark per part definition that the effect has jumped, so that a jump
+    // of a whole definition costs the same however many parts it has, and
+    // the effect holds marks for the kinds it has jumped alone. The clock
+    // that orders the jumps stays with the record in its pool and only
+    // grows, so that what an earlier effect did is older than every part of
+    // the next; its marks are forgotten when it ends. The clock comes first,
+    // on the line the step of every part reads it from.
     std::uint64_t jumpClock = 0;
+    L3DEffectJumpMarks jumpMarks;
 };
 
 constexpr std::uint32_t L3D_EFFECT_LIFE_UNLIMITED = 0xFFFFFFFF;

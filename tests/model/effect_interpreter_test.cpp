@@ -408,9 +408,34 @@ TEST_F(EffectInterpreterTest, EventsPastTheTaskBoundWaitForTheNextTask)
     EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
 }
 
+// Root events that make a part of each of `kinds` kinds at frame 0 and at
+// frame 1 send kind k to frame first + k, then kind `again` to frame 7; and
+// the frames of those parts that follow, newest first.
+struct KindJumps {
+    std::vector<Event> rootEvents;
+    std::vector<std::int32_t> frames;
+};
+
+KindJumps JumpEachKindThenOneAgain(std::uint32_t kinds, std::int32_t first, std::uint32_t again)
+{
+    KindJumps jumps;
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        jumps.rootEvents.push_back(Ev(0, 2, {static_cast<double>(k)}));
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        jumps.rootEvents.push_back(Ev(1, 1, {static_cast<double>(first + static_cast<std::int32_t>(k)),
+                                             static_cast<double>(k)}));
+    jumps.rootEvents.push_back(Ev(1, 1, {7, static_cast<double>(again)}));
+    for (std::uint32_t k = kinds; k-- > 0;)
+        jumps.frames.push_back(k == again ? 7 : first + static_cast<std::int32_t>(k));
+    return jumps;
+}
+
 TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJumpWins)
 {
     const Part idle = P({Ev(1000, 0)});
+    const KindJumps manyKinds = JumpEachKindThenOneAgain(40, 200, 29);
+    const KindJumps tenKinds = JumpEachKindThenOneAgain(10, 100, 6);
+    const KindJumps tenKindsAgain = JumpEachKindThenOneAgain(10, 300, 2);
     const struct {
         const char* what;
         std::vector<Event> rootEvents;
@@ -429,7 +454,14 @@ TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJump
          {7, 1}},
         {"the part's own jump after one of its kind", {Ev(0, 2, {0})},
          {P({Ev(0, 1, {7, 0}), Ev(0, 1, {0, -1}), Ev(1000, 0)})}, 3, {0}},
-        // The effect takes the record the cases before left with their jumps.
+        {"jumps of many kinds, one of them twice", manyKinds.rootEvents, std::vector<Part>(40, idle), 2,
+         manyKinds.frames},
+        // Each effect takes the record that the case before left with its
+        // jumps.
+        {"jumps of ten kinds after an effect of many", tenKinds.rootEvents, std::vector<Part>(10, idle), 2,
+         tenKinds.frames},
+        {"jumps of the ten kinds again", tenKindsAgain.rootEvents, std::vector<Part>(10, idle), 2,
+         tenKindsAgain.frames},
         {"the jumps of an ended effect", {Ev(0, 2, {0})}, {idle}, 3, {2}},
     };
     for (const auto& c : cases) {

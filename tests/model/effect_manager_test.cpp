@@ -29,22 +29,40 @@ protected:
     }
 };
 
-// A play holds a root record and, once its events jump a part kind, a mark
-// for each kind they can jump: the many parts of its definition cost it
-// nothing more.
+// A root part that sends kinds 0 to taken - 1 to frame 0 at its frame 0 and
+// could send every one of `kinds` kinds there at frame 1000, which it never
+// reaches.
+Part JumpsAmong(std::uint32_t kinds, std::uint32_t taken)
+{
+    std::vector<Event> events;
+    for (std::uint32_t k = 0; k < taken; ++k)
+        events.push_back(Ev(0, 1, {0, static_cast<double>(k)}));
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        events.push_back(Ev(1000, 1, {0, static_cast<double>(k)}));
+    events.push_back(Ev(2000, 0));
+    return P(std::move(events));
+}
+
+// A play holds a root record and a mark for each part kind its events have
+// jumped: the many parts of its definition, and the many kinds its events
+// could jump, cost it nothing more.
 TEST_F(EffectManagerTest, APlayOfAManyPartRootHoldsWhatItRunsNotItsDefinition)
 {
     constexpr std::uint32_t kParts = 20000;
     constexpr std::uint32_t kPlays = 2 * L3DEffectManager::kRootBlock;
-    // The record, its place in the pool's stack and one mark.
-    constexpr std::size_t kMaxBytesPerPlay =
-        sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*) + sizeof(L3D_EFFECT_JUMPMARK);
+    // The record and its place in the pool's stack.
+    constexpr std::size_t kRecordBytes = sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*);
+    constexpr std::size_t kMark = sizeof(L3D_EFFECT_JUMPMARK);
     const struct {
         const char* what;
         Part rootPart;
+        std::size_t markBytes; // per play
     } cases[] = {
-        {"a root part that waits", kLong},
-        {"a root part that jumps one kind", P({Ev(0, 1, {0, 0}), Ev(1000, 0)})},
+        {"a root part that waits", kLong, kMark},
+        {"a root part that jumps one kind", P({Ev(0, 1, {0, 0}), Ev(1000, 0)}), kMark},
+        {"a root part that could jump every kind and jumps one", JumpsAmong(kParts, 1), kMark},
+        // Marks in a table kept at least a quarter full.
+        {"a root part that could jump every kind and jumps 64", JumpsAmong(kParts, 64), 4 * 64 * kMark},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,9 +72,39 @@ TEST_F(EffectManagerTest, APlayOfAManyPartRootHoldsWhatItRunsNotItsDefinition)
             Start(0);
         manager.Task();
         EXPECT_EQ(ActiveCount(), kPlays);
-        EXPECT_LE(heaptest::heapInUse() - before, kPlays * kMaxBytesPerPlay);
+        EXPECT_LE(heaptest::heapInUse() - before, kPlays * (kRecordBytes + c.markBytes));
         manager.KillAllRoots();
     }
+}
+
+// An ended play's record goes back to its pool and is taken by the next
+// play: the marks of many kinds that the ended play made do not stay with it.
+TEST_F(EffectManagerTest, ARecordKeepsNoMarksOfTheEffectThatEndedInIt)
+{
+    constexpr std::uint32_t kKinds = 1000;
+    // With the play that jumps, two blocks of records.
+    constexpr std::uint32_t kWaiting = 2 * L3DEffectManager::kRootBlock - 1;
+    constexpr std::size_t kMaxBytesPerWaitingPlay = sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*) +
+                                                    L3DEffectJumpMarks::kKeptSlots * sizeof(L3D_EFFECT_JUMPMARK);
+    // Root 0 jumps every kind at its frame 0 and ends at frame 1; root 1
+    // waits.
+    std::vector<Event> jumper;
+    for (std::uint32_t k = 0; k < kKinds; ++k)
+        jumper.push_back(Ev(0, 1, {0, static_cast<double>(k)}));
+    jumper.push_back(Ev(1, 0));
+    LoadStandard({R(P(std::move(jumper)), std::vector<Part>(kKinds, P({Ev(0, 0)}))), R(kLong)});
+    const std::size_t before = heaptest::heapInUse();
+    // Each waiting play takes the record that the jumping play before it
+    // ended in.
+    for (std::uint32_t i = 0; i < kWaiting; ++i) {
+        Start(1);
+        Start(0);
+        manager.Task();
+        manager.Task();
+    }
+    EXPECT_EQ(ActiveCount(), kWaiting);
+    EXPECT_LE(heaptest::heapInUse() - before, kWaiting * kMaxBytesPerWaitingPlay);
+    manager.KillAllRoots();
 }
 
 TEST_F(EffectManagerTest, LifeAndDelayCountTaskSteps)
