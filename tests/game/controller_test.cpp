@@ -121,12 +121,13 @@ TEST_F(Controllers, ReplayOfFiveRecordsFailsOnTheSixthRefresh)
 
 TEST_F(Controllers, ReplayRefusesBadStreams)
 {
-    const char16_t* cutRecord = u"Error: [File::readU64] ファイル操作でエラーが発生しました。";
-    const char16_t* cutValue = u"Error: [File::readF32] ファイル操作でエラーが発生しました。";
+    const std::u16string named = u" \"" + path("stream.bin") + u"\"";
+    const std::u16string cutRecord = u"Error: [File::readU64] ファイル操作でエラーが発生しました。" + named;
+    const std::u16string cutValue = u"Error: [File::readF32] ファイル操作でエラーが発生しました。" + named;
     const std::vector<std::pair<Bytes, std::u16string>> cases{
         {StreamBytes{}.u32(3).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(3)"},
         {StreamBytes{}.u32(0).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(0)"},
-        {StreamBytes{}.u32(1).bytes, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
+        {StreamBytes{}.u32(1).bytes, u"Error: [File::readU32] ファイル操作でエラーが発生しました。" + named},
         // Counts the file cannot hold end at the first missing record,
         // without reserving memory for them.
         {StreamBytes{}.u32(1).u32(0xFFFFFFFF).u64(1).u64(2).bytes, cutRecord},
