@@ -1,4 +1,5 @@
-// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), rename, remove.
+// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), files made to
+// take another's place, rename, remove.
 
 #include "base/kov/kovfileimpl.h"
 

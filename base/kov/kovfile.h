@@ -21,9 +21,9 @@ enum : int32_t {
     KOV_FILE_READ = 0,      // read, mounted archives first
     KOV_FILE_READ_DISK = 1, // read from disk only
     KOV_FILE_WRITE = 2,     // write, as the framework's own files do
-    // Write, as the game's typed files (File::create: replays, parameter
-    // files) ask for it. The file layer opens it exactly as KOV_FILE_WRITE;
-    // the value exists because those callers pass it.
+    // Write, as the game's typed files (File::create) ask for it. The file
+    // layer opens it exactly as KOV_FILE_WRITE; the value exists because
+    // those callers pass it.
     KOV_FILE_WRITE_ALT = 3,
 };
 

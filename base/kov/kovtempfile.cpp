@@ -15,10 +15,10 @@ namespace {
 // not something put at the name since it was made.
 bool holds(int fd, const std::string& name)
 {
-    struct stat open {};
+    struct stat opened {};
     struct stat named {};
-    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev
-        && open.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
 }
 
 // Tries the names of a temporary beside `target` in turn with `make`, which

@@ -247,6 +247,30 @@ TEST_F(Replays, AReplayNameThatIsNotAFileIsRefusedAndLeftAlone)
         GTEST_SKIP() << "no right to make a device here: that row was left out";
 }
 
+// Copies of the program recording one replay name and ending at once each
+// put a whole replay in place, through names of their own.
+TEST_F(Replays, CopiesRecordingOneNameAtOnceEachPlaceAWholeReplay)
+{
+    kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+    const auto ends = kovtest::inChildren(4, [&](int) {
+        for (int i = 0; i < 10; ++i) {
+            try {
+                record(30, 4);
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+        }
+        return std::u16string();
+    });
+    ASSERT_EQ(ends.size(), 4u);
+    for (const kovtest::ChildEnd& end : ends) {
+        EXPECT_TRUE(end.ok());
+        EXPECT_EQ(end.text, u"");
+    }
+    EXPECT_EQ(playBack(4).size(), 30u);
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
+}
+
 // A replay that cannot be written whole under the file-size limit fails
 // with an error naming it, rather than the limit's signal ending the
 // program, and leaves the earlier replay and nothing else.

@@ -224,5 +224,28 @@ TEST_F(Launcher, AFifoAtTheSavesTemporaryNamesNeitherBlocksNorStopsTheSave)
     }
 }
 
+// A save beyond the file-size limit fails, rather than the limit's signal
+// ending the program in the middle of it, with the warning naming the ini,
+// which stays as it was with no temporary beside it.
+TEST_F(Launcher, ASaveBeyondTheFileSizeLimitIsReportedNamingTheIni)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    writeIni("[debug]\r\nlevel=error\r\n");
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            const KOVRA_RESULT result = run(0);
+            const Texts warnings = reportsAt(KOV_REPORT_WARNING);
+            return result == KOV_OK && warnings.size() == 1 ? warnings[0] : std::u16string(u"(not one warning)");
+        },
+        rlim_t{16});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text, u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\"");
+    EXPECT_EQ(iniText(), "[debug]\r\nlevel=error\r\n");
+    const std::filesystem::path ini(std::string(iniPath.begin(), iniPath.end()));
+    EXPECT_EQ(kovtest::namesIn(ini.parent_path()), std::vector<std::string>{ini.filename().string()});
+}
+
 } // namespace
 } // namespace launcher_test
