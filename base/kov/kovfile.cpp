@@ -1,14 +1,17 @@
-// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), rename, remove.
+// Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), files made to
+// take another's place, rename, remove.
 
 #include "base/kov/kovfileimpl.h"
 
 #include "base/kov/kovmodule.h"
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
+#include "base/kov/kovtempfile.h"
 #include "base/kov/kovutf8.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -244,12 +247,52 @@ KOVRA_RESULT kovFileRemove(const char16_t* path)
     return std::remove(target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
 }
 
+namespace {
+
+// A record for a file made by this layer that is to take the place of
+// another: keyed by `key`, which no other open may share.
+KOVRA_FILE* newReplacement(int fd, const std::string& key, const std::string& temporary, const char16_t* path)
+{
+    auto record = std::make_unique<KovFileRecord>();
+    record->fd = fd;
+    record->access = 2;
+    record->osPath = key;
+    record->temporary = temporary;
+    KovFileRecord* raw = record.get();
+    records.emplace(key, std::move(record));
+    return newHandle(raw, 0, 0, 0, path);
+}
+
+bool isUnnamed(const KovFileRecord* record)
+{
+    return !record->osPath.empty() && record->osPath[0] == '\n';
+}
+
+// Gives a file without a name the name `target`. A name can only be linked
+// where none is: over an earlier file the file first takes a temporary name
+// of its own, which the rename then takes away.
+bool nameUnnamed(int fd, const std::string& target)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    std::string second;
+    if (errno != EEXIST || !kovTempFileLink(fd, target, second))
+        return false;
+    if (kovTempFilePlace(fd, second, target))
+        return true;
+    kovTempFileDiscard(fd, second);
+    return false;
+}
+
+} // namespace
+
 KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
 {
     if (!path || !path[0])
         return nullptr;
     std::lock_guard hold(_kovFileMutex());
-    const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path)), true);
+    const std::string osPath = diskPathOf(path, true);
     const size_t slash = osPath.rfind('/');
     if (osPath.empty() || slash == std::string::npos)
         return nullptr;
@@ -258,45 +301,40 @@ KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
     if (fd < 0)
         return nullptr;
     // Keyed by a text no disk path has: the record blocks no named file.
-    const std::string key = "\n" + std::to_string(fd) + " unnamed in " + directory;
-    auto record = std::make_unique<KovFileRecord>();
-    record->fd = fd;
-    record->access = 2;
-    record->osPath = key;
-    KovFileRecord* raw = record.get();
-    records.emplace(key, std::move(record));
-    return newHandle(raw, 0, 0, 0, path);
+    return newReplacement(fd, "\n" + std::to_string(fd) + " unnamed in " + directory, {}, path);
+}
+
+KOVRA_FILE* kovFileCreateTemporary(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const std::string target = diskPathOf(path, true);
+    if (target.empty())
+        return nullptr;
+    std::string temporary;
+    const int fd = kovTempFileCreate(target, temporary);
+    if (fd < 0)
+        return nullptr;
+    return newReplacement(fd, temporary, temporary, path);
 }
 
 KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path)
 {
     std::lock_guard hold(_kovFileMutex());
     KovFileRecord* record = file->record;
-    if (record->osPath.empty() || record->osPath[0] != '\n')
+    if (!isUnnamed(record) && record->temporary.empty())
         return KOV_E_NOT_WRITABLE;
     if (flushBuffer(file) != KOV_OK || fsync(record->fd) != 0)
         return KOV_E_SHORT_WRITE;
     const std::string target = diskPathOf(path, true);
-    if (target.empty() || records.contains(target))
+    if (target.empty() || records.contains(target) || kovTempFileTargetRefused(target))
         return KOV_E_NOT_WRITABLE;
-    // A name can only be linked where none is: an existing file is
-    // replaced by a rename from a second name, which lives for no longer
-    // than the two calls.
-    const std::string self = "/proc/self/fd/" + std::to_string(record->fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno != EEXIST)
-            return KOV_E_NOT_WRITABLE;
-        const std::string second = target + ".tmp";
-        std::remove(second.c_str());
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, second.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            return KOV_E_NOT_WRITABLE;
-        if (std::rename(second.c_str(), target.c_str()) != 0) {
-            std::remove(second.c_str());
-            return KOV_E_NOT_WRITABLE;
-        }
-    }
+    const bool placed = isUnnamed(record) ? nameUnnamed(record->fd, target)
+                                          : kovTempFilePlace(record->fd, record->temporary, target);
+    if (!placed)
+        return KOV_E_NOT_WRITABLE;
     auto node = records.extract(record->osPath);
     record->osPath = target;
+    record->temporary.clear();
     node.key() = target;
     records.insert(std::move(node));
     return KOV_OK;
@@ -330,6 +368,7 @@ KOVRA_RESULT kovFileClose(KOVRA_FILE* file)
     std::erase(record->handles, file);
     delete file;
     if (record->handles.empty()) {
+        kovTempFileDiscard(record->fd, record->temporary);
         if (close(record->fd) != 0 && result == KOV_OK && record->access == 2)
             result = KOV_E_IO;
         records.erase(record->osPath);
@@ -500,6 +539,10 @@ const char16_t* kovFileGetPath(const KOVRA_FILE* file)
 void _kovFileInit()
 {
     std::lock_guard hold(_kovFileMutex());
+    // Beyond the process's file-size limit a write then fails (EFBIG) like
+    // any other, and the save it belongs to fails and cleans up, where the
+    // signal would end the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     kovFileSetAppDir(nullptr);
     const std::u16string module = kovUtf8ToUtf16(kovModuleDirectory());
     if (module.empty())

@@ -21,9 +21,9 @@ enum : int32_t {
     KOV_FILE_READ = 0,      // read, mounted archives first
     KOV_FILE_READ_DISK = 1, // read from disk only
     KOV_FILE_WRITE = 2,     // write, as the framework's own files do
-    // Write, as the game's typed files (File::create: replays, parameter
-    // files) ask for it. The file layer opens it exactly as KOV_FILE_WRITE;
-    // the value exists because those callers pass it.
+    // Write, as the game's typed files (File::create) ask for it. The file
+    // layer opens it exactly as KOV_FILE_WRITE; the value exists because
+    // those callers pass it.
     KOV_FILE_WRITE_ALT = 3,
 };
 
@@ -91,10 +91,17 @@ KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags);
 // nothing behind. Null when that cannot be made (the file system has no
 // unnamed files, or the directory is missing).
 KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path);
-// Writes what is pending of an unnamed file and gives it the name `path`
-// (the directory it was made for), replacing a file of that name; the
-// handle stays open on the now named file. 1, KOV_E_SHORT_WRITE or
-// KOV_E_NOT_WRITABLE.
+// A new disk file for writing beside `path` under a temporary name of its
+// own (kovtempfile.h: made new, never through a link or over anything
+// else), for file systems without unnamed files. Closed without
+// kovFilePlaceUnnamed, it is removed. Null when none can be made.
+KOVRA_FILE* kovFileCreateTemporary(const char16_t* path);
+// Writes what is pending of a file made by kovFileCreateUnnamed or
+// kovFileCreateTemporary and gives it the name `path` (the one it was made
+// for), replacing a regular file of that name (a link there is replaced,
+// not followed); the handle stays open on the now named file. Anything
+// else at the name is left as it is and the file stays unplaced. 1,
+// KOV_E_SHORT_WRITE or KOV_E_NOT_WRITABLE.
 KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path);
 // Writes what is pending and closes; 1, or the error of the final write or close.
 KOVRA_RESULT kovFileClose(KOVRA_FILE* file);

@@ -14,6 +14,9 @@ struct KovFileRecord {
     int fd = -1;
     int access = 0; // 1 reading, 2 writing
     std::string osPath;
+    // The name of a file made by kovFileCreateTemporary until it is placed:
+    // closed before then, the file is removed.
+    std::string temporary;
     std::vector<KOVRA_FILE*> handles;
 };
 

@@ -2,11 +2,11 @@
 
 #include "base/kov/kovreport.h"
 #include "base/kov/kovstr.h"
+#include "base/kov/kovtempfile.h"
 #include "base/kov/kovutf8.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -240,26 +240,30 @@ std::optional<std::u16string> findValue(const char16_t* section, const char16_t*
     return lastParsed.find(section, key);
 }
 
+// Replaces the file at `target` with `bytes`, written under a temporary
+// name of its own first; false, with the target as it was and no
+// temporary left, when that cannot be done whole.
 bool writeFile(const std::string& target, const std::string& bytes)
 {
-    const std::string temporary = target + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary;
+    const int fd = kovTempFileCreate(target, temporary);
     if (fd < 0)
         return false;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         done += static_cast<size_t>(n);
     }
-    const bool ok = done == bytes.size() && fsync(fd) == 0;
     lastParsed.forget();
-    if (close(fd) != 0 || !ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    const bool placed = done == bytes.size() && fsync(fd) == 0 && kovTempFilePlace(fd, temporary, target);
+    if (!placed)
+        kovTempFileDiscard(fd, temporary);
+    close(fd);
+    return placed;
 }
 
 // The lines a rewrite of a file starts from and, when the file cannot be

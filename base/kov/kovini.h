@@ -10,7 +10,8 @@
 // and key names match without regard to case, the first match wins, values
 // are trimmed and lose one pair of surrounding quotes, a missing key gives
 // the default. Paths are operating-system paths (kovPathToOs). Files are
-// UTF-8 and are replaced whole (written to a temporary file, then renamed).
+// UTF-8 and are replaced whole (written under a temporary name of their own,
+// then renamed: kovtempfile.h).
 // A path that names something other than a regular file (a folder, a pipe,
 // a device, a socket) is an error report naming it, never waited on; so is
 // a file larger than KOV_INI_MAX_BYTES, which is not read. Reads then give

@@ -6,31 +6,29 @@
 #include <bit>
 #include <utility>
 
-namespace {
-
-[[noreturn]] void failOperation(const char* tag)
-{
-    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
-}
-
-void check(KOVRA_RESULT result, const char* tag)
-{
-    if (result != KOV_OK)
-        failOperation(tag);
-}
-
-} // namespace
-
 File::~File()
 {
     if (handle_)
         kovFileClose(handle_);
 }
 
+void File::fail(const char* tag) const
+{
+    if (name_.empty())
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
+    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, name_);
+}
+
+void File::check(KOVRA_RESULT result, const char* tag) const
+{
+    if (result != KOV_OK)
+        fail(tag);
+}
+
 KOVRA_FILE* File::openHandle(const char* tag)
 {
     if (!handle_)
-        failOperation(tag);
+        fail(tag);
     return handle_;
 }
 
@@ -38,17 +36,22 @@ void File::create(int32_t mode, const char16_t* name, uint32_t flags)
 {
     if (handle_)
         kovFileClose(std::exchange(handle_, nullptr));
+    name_ = name ? name : u"";
     handle_ = kovFileOpen(mode, name, flags);
     if (!handle_)
-        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name ? name : u"");
+        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name_);
 }
 
-bool File::createUnnamed(const char16_t* name)
+void File::createReplacement(const char16_t* name)
 {
     if (handle_)
         kovFileClose(std::exchange(handle_, nullptr));
+    name_ = name ? name : u"";
     handle_ = kovFileCreateUnnamed(name);
-    return handle_ != nullptr;
+    if (!handle_)
+        handle_ = kovFileCreateTemporary(name);
+    if (!handle_)
+        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name_);
 }
 
 uint32_t File::readU32()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct KOVRA_FILE;
 
@@ -9,8 +10,8 @@ struct KOVRA_FILE;
 // replays) through one handle of the framework's virtual file layer. Numbers
 // are big-endian, floats travel as the bits of their 32-bit form and strings
 // as UTF-16 code units. Every failure is a fatal report tagged with the
-// operation's name ("File::readU32" ...), so the operations never return an
-// error.
+// operation's name ("File::readU32" ...) and naming the file as it was
+// opened, so the operations never return an error.
 class File {
 public:
     File() = default;
@@ -23,10 +24,13 @@ public:
     // Closes an open handle, then opens `name` with the file layer's mode
     // and flags (kovFileOpen).
     void create(int32_t mode, const char16_t* name, uint32_t flags);
-    // Closes an open handle, then opens a file without a name for writing,
-    // to be named `name` by closeAs (kovFileCreateUnnamed); false when the
-    // file system cannot make one (nothing is reported then).
-    bool createUnnamed(const char16_t* name);
+    // Closes an open handle, then opens a new file for writing that closeAs
+    // puts in the place of `name`: one without a name
+    // (kovFileCreateUnnamed) or, where the file system has none, one under
+    // a temporary name of its own beside it (kovFileCreateTemporary).
+    // Until then `name` is untouched, and a close without closeAs leaves
+    // nothing behind.
+    void createReplacement(const char16_t* name);
 
     uint32_t readU32();
     int32_t readI32();
@@ -52,15 +56,19 @@ public:
     // Writes what is pending and closes; nothing when no handle is open. A
     // final write that fails is reported like every other write.
     void close();
-    // Gives the file opened by createUnnamed its name, replacing a file of
-    // that name, and closes it; false, with the file still open and unnamed,
-    // when it cannot be placed (the caller reports it as its own failure).
+    // Gives the file opened by createReplacement its name, replacing a file
+    // of that name, and closes it; false, with the file still open and
+    // unplaced, when it cannot be placed (the caller reports it as its own
+    // failure).
     bool closeAs(const char16_t* name);
 
     bool isOpen() const { return handle_ != nullptr; }
 
 private:
     KOVRA_FILE* openHandle(const char* tag);
+    void check(int32_t result, const char* tag) const;
+    [[noreturn]] void fail(const char* tag) const;
 
     KOVRA_FILE* handle_ = nullptr;
+    std::u16string name_; // the name last opened, for the error reports
 };

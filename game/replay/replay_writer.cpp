@@ -7,31 +7,15 @@
 ReplayWriter::ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed)
     : name_(name)
 {
-    file_.emplace();
-    if (!file_->createUnnamed(name_.c_str())) {
-        temporary_ = name_ + u".tmp";
-        file_->create(KOV_FILE_WRITE_ALT, temporary_.c_str(), KOV_FILE_CREATE);
-    }
-    try {
-        file_->writeU32(gameVersion);
-        file_->writeU32(seed);
-    } catch (...) {
-        discard();
-        throw;
-    }
-}
-
-ReplayWriter::~ReplayWriter()
-{
-    if (!placed_)
-        discard();
-}
-
-void ReplayWriter::discard()
-{
-    file_.reset();
-    if (!temporary_.empty())
-        kovFileRemove(temporary_.c_str());
+    // Recorded for a name that holds a folder, a pipe or a device, the
+    // replay could not take its place at the end: it is refused before a
+    // frame is recorded.
+    if (kovFileIsNotRegular(name))
+        gameFatal(u"Error: [%s] replay file \"%ls\" is not a regular file that can be written",
+            "ReplayWriter::ReplayWriter", name_);
+    file_.createReplacement(name);
+    file_.writeU32(gameVersion);
+    file_.writeU32(seed);
 }
 
 void ReplayWriter::finish(std::span<const Controller* const> controllers)
@@ -41,16 +25,9 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
     finishing_ = true;
     for (const Controller* controller : controllers) {
         if (controller)
-            controller->writeHistory(*file_);
+            controller->writeHistory(file_);
     }
-    bool placed;
-    if (temporary_.empty()) {
-        placed = file_->closeAs(name_.c_str());
-    } else {
-        file_->close();
-        placed = kovFileRename(temporary_.c_str(), name_.c_str()) == KOV_OK;
-    }
-    if (!placed)
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "ReplayWriter::finish");
+    if (!file_.closeAs(name_.c_str()))
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", "ReplayWriter::finish", name_);
     placed_ = true;
 }

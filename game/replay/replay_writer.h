@@ -3,7 +3,6 @@
 #include "game/file/file.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -11,15 +10,15 @@ class Controller;
 
 // Writes the replay of one battle: the header (game version, random seed)
 // at set-up, each player's input history when the battle ends. The file is
-// written without a name (or, where the file system cannot do that, under
-// "<name>.tmp") and put in place of the named file only when complete, so an
-// earlier replay of that name survives a crash or a full disk, and a kill
-// while recording leaves no temporary file behind.
+// written without a name (or, where the file system cannot do that, under a
+// temporary name of its own: File::createReplacement) and put in place of
+// the named file only when complete, so an earlier replay of that name
+// survives a crash or a full disk (and, on a file system with unnamed
+// files, a kill while recording leaves no temporary file behind). A name that holds anything but a regular file is
+// refused.
 class ReplayWriter {
 public:
     ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed);
-    // A replay that was not finished is removed.
-    ~ReplayWriter();
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
 
@@ -32,12 +31,8 @@ public:
     bool isPlaced() const { return placed_; }
 
 private:
-    // Closes and removes the temporary file.
-    void discard();
-
     std::u16string name_;
-    std::u16string temporary_; // empty while the file has no name
-    std::optional<File> file_;
+    File file_; // a replay not finished leaves nothing as it closes
     bool finishing_ = false;
     bool placed_ = false;
 };

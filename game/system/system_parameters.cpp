@@ -12,12 +12,13 @@
 
 namespace {
 
-// A count or length that needs more bytes than the file has left is the
-// read error of the value it announces, before anything is allocated.
-void checkRemaining(File& file, uint64_t count, uint64_t bytesEach, const char* tag)
+// A count or length that needs more bytes than the file at `path` has left
+// is the read error of the value it announces, before anything is
+// allocated.
+void checkRemaining(File& file, uint64_t count, uint64_t bytesEach, const char* tag, const char16_t* path)
 {
     if (count * bytesEach > file.remainingBytes())
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, path);
 }
 
 } // namespace
@@ -27,17 +28,17 @@ void System::loadParameters(const char16_t* path)
     File file;
     file.create(KOV_FILE_READ_DISK, path, 0);
     const uint32_t integerCount = file.readU32();
-    checkRemaining(file, integerCount, 4, "File::readI32");
+    checkRemaining(file, integerCount, 4, "File::readI32", path);
     resizeIntegerParameters(integerCount);
     for (uint32_t i = 0; i < integerCount; ++i)
         integers_[i] = file.readI32();
 
     const uint32_t stringCount = file.readU32();
-    checkRemaining(file, stringCount, 4, "File::readU32");
+    checkRemaining(file, stringCount, 4, "File::readU32", path);
     resizeStringParameters(stringCount);
     for (uint32_t i = 0; i < stringCount; ++i) {
         const uint32_t length = file.readU32();
-        checkRemaining(file, length, 2, "File::readString");
+        checkRemaining(file, length, 2, "File::readString", path);
         // The whole length, NULs included: a name cut at one would lead its
         // reader to another file than the one it states.
         std::u16string& text = strings_[i];
@@ -49,27 +50,20 @@ void System::loadParameters(const char16_t* path)
 
 void System::saveParameters(const char16_t* path)
 {
-    const std::u16string temporary = std::u16string(path) + u".tmp";
-    try {
-        File file;
-        file.create(KOV_FILE_WRITE, temporary.c_str(), KOV_FILE_CREATE);
-        file.writeU32(static_cast<uint32_t>(integers_.size()));
-        for (const int32_t value : integers_)
-            file.writeI32(value);
-        file.writeU32(static_cast<uint32_t>(strings_.size()));
-        for (const std::u16string& text : strings_) {
-            file.writeU32(static_cast<uint32_t>(text.size()));
-            file.writeString(text.c_str(), text.size());
-        }
-        file.close();
-    } catch (...) {
-        kovFileRemove(temporary.c_str());
-        throw;
+    // Written beside the file and put in its place only when whole: a save
+    // that fails leaves the previous file and nothing else.
+    File file;
+    file.createReplacement(path);
+    file.writeU32(static_cast<uint32_t>(integers_.size()));
+    for (const int32_t value : integers_)
+        file.writeI32(value);
+    file.writeU32(static_cast<uint32_t>(strings_.size()));
+    for (const std::u16string& text : strings_) {
+        file.writeU32(static_cast<uint32_t>(text.size()));
+        file.writeString(text.c_str(), text.size());
     }
-    if (kovFileRename(temporary.c_str(), path) != KOV_OK) {
-        kovFileRemove(temporary.c_str());
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", "File::rename");
-    }
+    if (!file.closeAs(path))
+        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", "File::rename", path);
 }
 
 void System::shutdown()

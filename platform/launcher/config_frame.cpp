@@ -106,8 +106,9 @@ void start(KOVRA_MSW_CONFIG& config)
     batch.set(u"default", u"1");
     _videoSaveSetting(config, batch);
     _inputSaveSetting(config, batch);
-    if (!batch.write(_kovMswConfigIniPath()))
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。", "kovMswConfigRun");
+    const std::u16string ini = _kovMswConfigIniPath();
+    if (!batch.write(ini))
+        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。 \"%ls\"", "kovMswConfigRun", ini);
     kovReportText(KOV_REPORT_INFORMATION, _kovMswConfigMakeInfo(config, u"Configuration Lists.\r\n").c_str());
     config.result = KOV_OK;
     PostMessageW(config.window, WM_CLOSE, 0, 0);

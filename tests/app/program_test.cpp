@@ -5,6 +5,7 @@
 
 #include "program_support.h"
 #include "tests/base/kov_test_support.h"
+#include "tests/base/user_things.h"
 #include "tests/demo/demo_test_support.h"
 
 #include "base/kov/kovini.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -270,37 +272,48 @@ TEST_F(Program, AnErrorInTheConfigurationScriptEndsTheStartWithItsReportAndExitO
 }
 
 // An automated battle that ends as it should, but whose parameter file
-// cannot be saved, ends with 1: a full disk (the temporary file is the
-// device that is always full), and a read-only game folder (folders stand
-// in the place of the temporary file and of the log), where the log that
-// the start opened beside the folder stays with every line.
+// cannot be saved, ends with 1: the file has outgrown the file-size limit
+// the program runs under, whose signal must not end the program in the
+// middle of the save. The log stays with every line, in its place or, with
+// a folder there, beside the data folder; the parameter file stays whole.
 TEST_F(Program, AParameterFileThatCannotBeSavedEndsWithOneAndKeepsTheLog)
 {
     useDemoContent();
     struct Case {
         const char* what;
-        bool fullDisk;
         std::string logFolder;
     };
-    const Case cases[] = {{"a full disk", true, "faceoff/"}, {"a read-only game folder", false, ""}};
+    const Case cases[] = {{"the log in its place", "faceoff/"}, {"a folder in the log's place", ""}};
+    constexpr rlim_t limit = 128 * 1024;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(temp / "data");
         fs::create_directories(temp / "data/faceoff");
-        const kovtest::Bytes parameters = demotest::titleParameters({{16, demotest::kBrains}, {19, 200}});
+        // A string after the title's own grows the file beyond the limit;
+        // the log stays well within it.
+        std::vector<int32_t> integers(demotest::kIntegerParameters, 0);
+        integers[16] = demotest::kBrains;
+        integers[19] = 200;
+        std::vector<std::string> strings(demotest::kStringParameters);
+        strings.push_back(std::string(limit, 'x'));
+        const kovtest::Bytes parameters = demotest::parameterFile(integers, strings);
         kovtest::writeFile(temp / "data/faceoff/faceoff.prm", parameters);
-        if (c.fullDisk) {
-            fs::create_symlink("/dev/full", temp / "data/faceoff/faceoff.prm.tmp");
-        } else {
-            fs::create_directory(temp / "data/faceoff/faceoff.prm.tmp");
+        if (c.logFolder.empty())
             fs::create_directory(temp / "data/faceoff/faceoff.log");
-        }
-        EXPECT_EQ(run({}), 1);
+        rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const rlimit limited{limit, before.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const pid_t pid = start({});
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(finish(pid), 1);
         const std::string text = log(c.logFolder);
         EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n[Err] Error: [File::"),
             std::string::npos)
             << text;
         EXPECT_EQ(kovtest::readFile(temp / "data/faceoff/faceoff.prm"), parameters);
+        EXPECT_EQ(kovtest::namesIn(temp / "data/faceoff"),
+            (std::vector<std::string>{"faceoff.ini", "faceoff.log", "faceoff.prm"}));
     }
 }
 

@@ -1,11 +1,14 @@
 #include "base/kov/kovfile.h"
+#include "base/kov/kovtempfile.h"
 
 #include "kov_test_support.h"
+#include "user_things.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -116,6 +119,98 @@ TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
     }
     EXPECT_EQ(entries(), 2u);
     EXPECT_EQ(kovFileCreateUnnamed(path("missing/dir/x.bin").c_str()), nullptr);
+}
+
+// Placing a file over an earlier one of its name goes through a second name
+// of its own: whatever the user keeps beside the target stays as it is.
+TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
+{
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "kept.bin", Bytes{9});
+        if (!things.placeAll(row.thing, temp.path(), names)) {
+            deviceMade = false;
+            continue;
+        }
+        KOVRA_FILE* file = kovFileCreateUnnamed(path("kept.bin").c_str());
+        ASSERT_NE(file, nullptr);
+        size_t count = 0;
+        EXPECT_EQ(kovFileWrite("new", file, 3, &count), KOV_OK);
+        EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
+        EXPECT_EQ(kovFileClose(file), KOV_OK);
+        EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
+        things.expectUntouched();
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"kept.bin"}));
+        things.clear();
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// Where the file system has no unnamed files, a file is written under a
+// temporary name of its own: made new whatever the user keeps at the names
+// it might take, removed when closed unplaced, and put in place leaving
+// everything beside it as it was.
+TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
+{
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "kept.bin", Bytes{9});
+        if (!things.placeAll(row.thing, temp.path(), names)) {
+            deviceMade = false;
+            continue;
+        }
+        const std::vector<std::string> expected = kovtest::sortedNames(names, {"kept.bin"});
+        size_t count = 0;
+        KOVRA_FILE* abandoned = kovFileCreateTemporary(path("kept.bin").c_str());
+        ASSERT_NE(abandoned, nullptr);
+        EXPECT_EQ(kovFileWrite("ab", abandoned, 2, &count), KOV_OK);
+        EXPECT_EQ(kovFileClose(abandoned), KOV_OK);
+        EXPECT_EQ(kovtest::namesIn(temp.path()), expected);
+
+        KOVRA_FILE* file = kovFileCreateTemporary(path("kept.bin").c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(kovFileWrite("new", file, 3, &count), KOV_OK);
+        EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
+        EXPECT_EQ(kovFileClose(file), KOV_OK);
+        EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
+        things.expectUntouched();
+        EXPECT_EQ(kovtest::namesIn(temp.path()), expected);
+        things.clear();
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// A temporary is only ever placed or removed while its name still holds it:
+// a file put at the name since stays, and so does the target.
+TEST_F(KovFileRename, WhatTookATemporarysNameIsNeitherPlacedNorRemoved)
+{
+    KOVRA_FILE* file = kovFileCreateTemporary(path("moved.bin").c_str());
+    ASSERT_NE(file, nullptr);
+    const std::string name = kovTempFileName(temp / "moved.bin", 0);
+    std::filesystem::rename(name, temp / "elsewhere");
+    kovtest::writeFile(name, Bytes{'u'});
+    EXPECT_EQ(kovFilePlaceUnnamed(file, path("moved.bin").c_str()), KOV_E_NOT_WRITABLE);
+    EXPECT_EQ(kovFileClose(file), KOV_OK);
+    EXPECT_EQ(kovtest::readFile(name), Bytes{'u'});
+    EXPECT_FALSE(exists("moved.bin"));
+}
+
+// When every name of this process's for a temporary is taken, none is made
+// and nothing is touched.
+TEST_F(KovFileRename, ATemporaryWithEveryNameTakenIsNotMade)
+{
+    for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
+        std::filesystem::create_directory(kovTempFileName(temp / "full.bin", attempt));
+    EXPECT_EQ(kovFileCreateTemporary(path("full.bin").c_str()), nullptr);
+    EXPECT_EQ(kovtest::namesIn(temp.path()).size(), static_cast<size_t>(KOV_TEMP_FILE_ATTEMPTS));
 }
 
 } // namespace

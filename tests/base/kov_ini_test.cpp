@@ -1,7 +1,10 @@
+#include "base/kov/kovbase.h"
 #include "base/kov/kovini.h"
 #include "base/kov/kovreport.h"
+#include "base/kov/kovtempfile.h"
 
 #include "kov_test_support.h"
+#include "user_things.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +111,10 @@ TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
     EXPECT_EQ(get(u"config", u"name"), u"  quoted  ");
     EXPECT_EQ(get(u"debug", u"level"), u"WARNING");
 
-    // When the new file cannot be made, the old one stays whole: none of the
-    // batch is applied.
-    std::filesystem::create_directory(temp / "game.ini.tmp");
+    // When the new file cannot be made (every name of this process's for it
+    // is taken), the old one stays whole: none of the batch is applied.
+    for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
+        std::filesystem::create_directory(kovTempFileName(temp / "game.ini", attempt));
     const KOVRA_INI_ENTRY more[] = {{u"default", u"0"}, {u"width", u"800"}};
     EXPECT_FALSE(kovIniSetStrings(u"Config", more, path.c_str()));
     EXPECT_EQ(get(u"config", u"default"), u"1");
@@ -274,6 +278,99 @@ TEST_F(RefusedIni, AnIniOverTheSizeCapIsRefusedUnreadAndLeftAsItIs)
     EXPECT_TRUE(kovIniReadable(path.c_str()));
     EXPECT_EQ(get(u"debug", u"level"), u"last");
     EXPECT_TRUE(reported().empty());
+}
+
+// Things of the user's at the names a save goes through on its way to the
+// ini, and to the copy kept beside an ini that is not UTF-8: the save is
+// made without waiting on any of them, and they stay as they are.
+TEST_F(KovIni, ThingsOfTheUsersAtTheTemporaryNamesAreLeftAlone)
+{
+    const std::string damaged("[v]\r\nk=\xE9\r\n");
+    const kovtest::Bytes damagedBytes(damaged.begin(), damaged.end());
+    struct Beside {
+        const char* file; // the file whose temporaries are taken
+        bool damagedIni;  // an ini that is kept as "game.ini.bak" first
+    };
+    const Beside besides[] = {{"game.ini", false}, {"game.ini.bak", true}};
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    for (const Beside& beside : besides) {
+        const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), beside.file);
+        for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+            SCOPED_TRACE(std::string(beside.file) + ", " + row.name);
+            std::filesystem::remove(temp / "game.ini.bak");
+            if (beside.damagedIni)
+                kovtest::writeFile(temp / "game.ini", damagedBytes);
+            if (!things.placeAll(row.thing, temp.path(), names)) {
+                deviceMade = false;
+                continue;
+            }
+            const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
+            {
+                kovtest::HangGuard guard;
+                EXPECT_TRUE(kovIniSetStrings(u"Config", entries, path.c_str()));
+                EXPECT_FALSE(guard.fired());
+            }
+            EXPECT_EQ(get(u"config", u"width"), u"320");
+            things.expectUntouched();
+            std::vector<std::string> written{"game.ini"};
+            if (beside.damagedIni) {
+                EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), damagedBytes);
+                written.push_back("game.ini.bak");
+            }
+            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, written));
+            things.clear();
+        }
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// Copies of a program that share the ini and save at once each save whole,
+// through a temporary of their own.
+TEST_F(KovIni, CopiesSavingAtOnceEachSaveWhole)
+{
+    constexpr int copies = 4;
+    const auto ends = kovtest::inChildren(copies, [&](int copy) {
+        const std::u16string value(200, static_cast<char16_t>(u'a' + copy));
+        const KOVRA_INI_ENTRY entries[] = {{u"copy", value}};
+        for (int i = 0; i < 20; ++i) {
+            if (!kovIniSetStrings(u"Config", entries, path.c_str()))
+                return std::u16string(u"a save failed");
+        }
+        return std::u16string();
+    });
+    ASSERT_EQ(ends.size(), static_cast<size_t>(copies));
+    for (const kovtest::ChildEnd& end : ends) {
+        EXPECT_TRUE(end.ok());
+        EXPECT_EQ(end.text, u"");
+    }
+    const std::u16string value = get(u"config", u"copy", u"", 64);
+    ASSERT_EQ(value.size(), 63u);
+    EXPECT_EQ(value, std::u16string(63, value[0]));
+    EXPECT_EQ(get(u"config", u"name"), u"  quoted  ");
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"game.ini"});
+}
+
+// A save beyond the file-size limit fails, rather than the limit's signal
+// ending the program in the middle of it, and leaves the ini as it was and
+// no temporary.
+TEST_F(KovIni, ASaveBeyondTheFileSizeLimitFailsAndLeavesTheIni)
+{
+    const kovtest::Bytes before = kovtest::readFile(temp / "game.ini");
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            kovBaseInit();
+            const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
+            return std::u16string(kovIniSetStrings(u"Config", entries, path.c_str()) ? u"saved" : u"failed");
+        },
+        rlim_t{16});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text, u"failed");
+    EXPECT_EQ(kovtest::readFile(temp / "game.ini"), before);
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"game.ini"});
 }
 
 } // namespace

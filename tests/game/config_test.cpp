@@ -126,7 +126,7 @@ TEST_F(ConfigTest, VersionFileIsOneBigEndianNumber)
         u"Error: [File::create] \"" + missing + u"\"を開けません。");
     kovtest::writeFile(temp / "short", {0x00, 0x01});
     EXPECT_EQ(fatalText([&] { config.readVersion(path("short").c_str()); }),
-        u"Error: [File::readU32] ファイル操作でエラーが発生しました。");
+        u"Error: [File::readU32] ファイル操作でエラーが発生しました。 \"" + path("short") + u"\"");
 }
 
 class LoungePipe : public GameTest {

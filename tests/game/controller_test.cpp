@@ -131,12 +131,13 @@ TEST_F(Controllers, ReplayOfFiveRecordsFailsOnTheSixthRefresh)
 
 TEST_F(Controllers, ReplayRefusesBadStreams)
 {
-    const char16_t* cutRecord = u"Error: [File::readU64] ファイル操作でエラーが発生しました。";
-    const char16_t* cutValue = u"Error: [File::readF32] ファイル操作でエラーが発生しました。";
+    const std::u16string named = u" \"" + path("stream.bin") + u"\"";
+    const std::u16string cutRecord = u"Error: [File::readU64] ファイル操作でエラーが発生しました。" + named;
+    const std::u16string cutValue = u"Error: [File::readF32] ファイル操作でエラーが発生しました。" + named;
     const std::vector<std::pair<Bytes, std::u16string>> cases{
         {StreamBytes{}.u32(3).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(3)"},
         {StreamBytes{}.u32(0).u32(0).bytes, u"Error: [ControllerReplay::ControllerReplay] 不明なリプレイ種別です(0)"},
-        {StreamBytes{}.u32(1).bytes, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
+        {StreamBytes{}.u32(1).bytes, u"Error: [File::readU32] ファイル操作でエラーが発生しました。" + named},
         // Counts the file cannot hold are refused at once, with the error of
         // the first missing record.
         {StreamBytes{}.u32(1).u32(0xFFFFFFFF).u64(1).u64(2).bytes, cutRecord},
@@ -183,10 +184,11 @@ TEST_F(Controllers, AHugeStreamCostsOnlyTheFramesPlayed)
         uint32_t count;
         std::u16string error; // empty: the frames play
     };
+    const std::u16string named = u" \"" + path("stream.bin") + u"\"";
     const Case cases[] = {
-        {"a digital count that lies", 1, 0xFFFFFFFF, u"Error: [File::readU64] ファイル操作でエラーが発生しました。"},
+        {"a digital count that lies", 1, 0xFFFFFFFF, u"Error: [File::readU64] ファイル操作でエラーが発生しました。" + named},
         // 16 GiB is 16 bytes past a whole number of analog records.
-        {"an analog count that lies", 2, 0xFFFFFFFF, u"Error: [File::readF32] ファイル操作でエラーが発生しました。"},
+        {"an analog count that lies", 2, 0xFFFFFFFF, u"Error: [File::readF32] ファイル操作でエラーが発生しました。" + named},
         {"a digital count the file holds", 1, static_cast<uint32_t>(kHugeBytes / 8), u""},
         {"an analog count the file holds", 2, static_cast<uint32_t>(kHugeBytes / 72), u""},
     };

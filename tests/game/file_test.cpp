@@ -73,12 +73,17 @@ TEST_F(GameFile, EveryFailureIsFatalWithTheOperationsTag)
         File file;
         file.create(KOV_FILE_READ_DISK, path("short.bin").c_str(), 0);
         const std::u16string expected =
-            u"Error: [" + kovtest::widen(tag) + u"] ファイル操作でエラーが発生しました。";
+            u"Error: [" + kovtest::widen(tag) + u"] ファイル操作でエラーが発生しました。 \"" + path("short.bin") + u"\"";
         EXPECT_EQ(fatalText([&] { operation(file); }), expected) << tag;
     }
 
     File closed;
     EXPECT_EQ(fatalText([&] { closed.readU32(); }), u"Error: [File::readU32] ファイル操作でエラーが発生しました。");
+    File used;
+    used.create(KOV_FILE_READ_DISK, path("short.bin").c_str(), 0);
+    used.close();
+    EXPECT_EQ(fatalText([&] { used.readU32(); }),
+        u"Error: [File::readU32] ファイル操作でエラーが発生しました。 \"" + path("short.bin") + u"\"");
     EXPECT_EQ(fatalText([&] { closed.create(KOV_FILE_READ_DISK, path("missing.bin").c_str(), 0); }),
         u"Error: [File::create] \"" + path("missing.bin") + u"\"を開けません。");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kov/kovbase.h"
 #include "base/kov/kovreport.h"
 #include "base/lerr/lexcept_game.h"
 #include "tests/base/kov_test_support.h"
@@ -30,6 +31,14 @@ protected:
     {
         kovReportSetHook(nullptr);
         kovReportSetSink(nullptr);
+    }
+
+    // The framework's start-up, as the program runs it first; it resets
+    // the report sink and hook, which are set again for the test.
+    void startFramework()
+    {
+        kovBaseInit();
+        SetUp();
     }
 
     struct Report {

@@ -5,6 +5,7 @@
 #include "game/replay/replay_reader.h"
 #include "game/replay/replay_writer.h"
 #include "game_test_support.h"
+#include "tests/base/user_things.h"
 #include "platform/input/kovinput.h"
 
 #include <algorithm>
@@ -162,26 +163,139 @@ TEST_F(Replays, AnUnfinishedReplayLeavesTheEarlierOne)
     EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
 }
 
-// A replay that cannot be put in place is reported once, and nothing of it
-// stays behind; a second finish writes nothing more.
+// A replay that cannot be put in place (a folder came to its name while it
+// was recorded) is reported once, naming it, and nothing of it stays
+// behind; a second finish writes nothing more.
 TEST_F(Replays, AFailedFinishReportsAndLeavesNothing)
 {
-    std::filesystem::create_directories(temp / "replay.bin/in-the-way");
     {
         ReplayWriter writer(replayName().c_str(), kVersion, 9);
+        std::filesystem::create_directories(temp / "replay.bin/in-the-way");
         ControllerNone player(HistoryKind::Digital);
         player.refresh();
         const Controller* players[] = {&player};
         reports().clear();
         EXPECT_THROW(writer.finish(players), LExceptGame);
         ASSERT_EQ(reports().size(), 1u);
-        EXPECT_EQ(reports()[0].text, u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。");
+        EXPECT_EQ(reports()[0].text,
+            u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。 \"" + replayName() + u"\"");
         EXPECT_NO_THROW(writer.finish(players));
         EXPECT_EQ(reports().size(), 1u);
         EXPECT_FALSE(writer.isPlaced());
     }
-    EXPECT_FALSE(std::filesystem::exists(temp / "replay.bin.tmp"));
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
     EXPECT_TRUE(std::filesystem::is_directory(temp / "replay.bin/in-the-way"));
+}
+
+// Things of the user's at the name a replay goes through on its way (the
+// temporary of a file system without unnamed files, the second name of the
+// last step when an earlier replay is replaced): the replay takes its name
+// and nothing else changes, whatever the thing is.
+TEST_F(Replays, ThingsOfTheUsersBesideTheReplayAreLeftAlone)
+{
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "replay.bin");
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+        if (!things.placeAll(row.thing, temp.path(), names)) {
+            deviceMade = false;
+            continue;
+        }
+        kovtest::HangGuard guard;
+        record(30, 4);
+        EXPECT_FALSE(guard.fired());
+        EXPECT_EQ(playBack(4).size(), 30u);
+        things.expectUntouched();
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"replay.bin"}));
+        things.clear();
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// A replay name that holds something else than a file is refused before a
+// frame is recorded, with an error naming it, and left as it is; a link in
+// its place is replaced like a file, and nothing is written through it.
+TEST_F(Replays, AReplayNameThatIsNotAFileIsRefusedAndLeftAlone)
+{
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        if (row.thing == kovtest::UserThing::File)
+            continue;
+        SCOPED_TRACE(row.name);
+        if (!things.place(row.thing, temp / "replay.bin")) {
+            deviceMade = false;
+            continue;
+        }
+        if (row.thing == kovtest::UserThing::LinkToFile || row.thing == kovtest::UserThing::DanglingLink) {
+            record(30, 4);
+            EXPECT_EQ(playBack(4).size(), 30u);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(temp / "replay.bin")));
+            things.expectOutsideUntouched();
+        } else {
+            EXPECT_EQ(fatalText([&] { ReplayWriter writer(replayName().c_str(), kVersion, 1); }),
+                u"Error: [ReplayWriter::ReplayWriter] replay file \"" + replayName()
+                    + u"\" is not a regular file that can be written");
+            things.expectUntouched();
+        }
+        things.clear();
+        EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// Copies of the program recording one replay name and ending at once each
+// put a whole replay in place, through names of their own.
+TEST_F(Replays, CopiesRecordingOneNameAtOnceEachPlaceAWholeReplay)
+{
+    kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+    const auto ends = kovtest::inChildren(4, [&](int) {
+        for (int i = 0; i < 10; ++i) {
+            try {
+                record(30, 4);
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+        }
+        return std::u16string();
+    });
+    ASSERT_EQ(ends.size(), 4u);
+    for (const kovtest::ChildEnd& end : ends) {
+        EXPECT_TRUE(end.ok());
+        EXPECT_EQ(end.text, u"");
+    }
+    EXPECT_EQ(playBack(4).size(), 30u);
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
+}
+
+// A replay that cannot be written whole under the file-size limit fails
+// with an error naming it, rather than the limit's signal ending the
+// program, and leaves the earlier replay and nothing else.
+TEST_F(Replays, AReplayBeyondTheFileSizeLimitFailsNamingIt)
+{
+    kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            startFramework();
+            try {
+                record(30, 4);
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+            return std::u16string(u"(recorded)");
+        },
+        rlim_t{4});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text,
+        u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。 \"" + replayName() + u"\"");
+    EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
 }
 
 } // namespace

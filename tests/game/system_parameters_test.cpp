@@ -1,7 +1,9 @@
 #include "game/system/system.h"
 
 #include "game_test_support.h"
+#include "tests/base/user_things.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -70,8 +72,9 @@ TEST_F(SystemParameters, CountsAndLengthsBeyondTheFileAreReadErrors)
     struct Case {
         const char* name;
         Bytes bytes;
-        const char16_t* text;
+        std::u16string text;
     };
+    const std::u16string named = u" \"" + file + u"\"";
     Bytes integersShort;
     putU32(integersShort, 3);
     putU32(integersShort, 1);
@@ -88,12 +91,12 @@ TEST_F(SystemParameters, CountsAndLengthsBeyondTheFileAreReadErrors)
     Bytes noStringCount;
     putU32(noStringCount, 0);
     const Case cases[] = {
-        {"integers short", integersShort, u"Error: [File::readI32] ファイル操作でエラーが発生しました。"},
-        {"integers huge", integersHuge, u"Error: [File::readI32] ファイル操作でエラーが発生しました。"},
-        {"strings huge", stringsHuge, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
-        {"length huge", lengthHuge, u"Error: [File::readString] ファイル操作でエラーが発生しました。"},
-        {"no string count", noStringCount, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
-        {"empty", {}, u"Error: [File::readU32] ファイル操作でエラーが発生しました。"},
+        {"integers short", integersShort, u"Error: [File::readI32] ファイル操作でエラーが発生しました。" + named},
+        {"integers huge", integersHuge, u"Error: [File::readI32] ファイル操作でエラーが発生しました。" + named},
+        {"strings huge", stringsHuge, u"Error: [File::readU32] ファイル操作でエラーが発生しました。" + named},
+        {"length huge", lengthHuge, u"Error: [File::readString] ファイル操作でエラーが発生しました。" + named},
+        {"no string count", noStringCount, u"Error: [File::readU32] ファイル操作でエラーが発生しました。" + named},
+        {"empty", {}, u"Error: [File::readU32] ファイル操作でエラーが発生しました。" + named},
     };
     for (const Case& c : cases) {
         kovtest::writeFile(temp / "faceoff.prm", c.bytes);
@@ -104,14 +107,87 @@ TEST_F(SystemParameters, CountsAndLengthsBeyondTheFileAreReadErrors)
     }
 }
 
+// A save beyond the file-size limit fails with an error naming the file,
+// rather than the limit's signal ending the program in the middle of it,
+// and leaves the previous file and no temporary.
 TEST_F(SystemParameters, AFailedSaveKeepsThePreviousFile)
 {
     kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
-    std::filesystem::create_directory(temp / "faceoff.prm.tmp");
-    system.resizeIntegerParameters(1);
-    EXPECT_EQ(fatalText([&] { system.saveParameters(file.c_str()); }),
-        u"Error: [File::create] \"" + file + u".tmp\"を開けません。");
+    system.resizeIntegerParameters(300);
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            startFramework();
+            return fatalText([&] { system.saveParameters(file.c_str()); });
+        },
+        rlim_t{100});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text, u"Error: [File::writeI32] ファイル操作でエラーが発生しました。 \"" + file + u"\"");
     EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), Bytes(8, 0));
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"faceoff.prm"});
+}
+
+// Things of the user's at the names a save goes through on its way to the
+// parameter file: the save is made, and they stay as they are.
+TEST_F(SystemParameters, ThingsOfTheUsersBesideTheFileAreLeftAlone)
+{
+    system.resizeIntegerParameters(1);
+    system.integerParameters()[0] = 5;
+    Bytes expected;
+    for (uint32_t word : {1u, 5u, 0u})
+        putU32(expected, word);
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "faceoff.prm");
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
+        if (!things.placeAll(row.thing, temp.path(), names)) {
+            deviceMade = false;
+            continue;
+        }
+        kovtest::HangGuard guard;
+        EXPECT_NO_THROW(system.saveParameters(file.c_str()));
+        EXPECT_FALSE(guard.fired());
+        EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
+        things.expectUntouched();
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"faceoff.prm"}));
+        things.clear();
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << "no right to make a device here: that row was left out";
+}
+
+// Copies of the program that share the data folder and end at once each
+// save whole, through a temporary of their own: the file is one copy's.
+TEST_F(SystemParameters, CopiesEndingAtOnceEachSaveWhole)
+{
+    constexpr int copies = 4;
+    const auto ends = kovtest::inChildren(copies, [&](int copy) {
+        system.resizeIntegerParameters(64);
+        for (int32_t& value : system.integerParameters())
+            value = copy;
+        for (int i = 0; i < 20; ++i) {
+            try {
+                system.saveParameters(file.c_str());
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+        }
+        return std::u16string();
+    });
+    ASSERT_EQ(ends.size(), static_cast<size_t>(copies));
+    for (const kovtest::ChildEnd& end : ends) {
+        EXPECT_TRUE(end.ok());
+        EXPECT_EQ(end.text, u"");
+    }
+    System fresh;
+    fresh.loadParameters(file.c_str());
+    const std::vector<int32_t>& values = fresh.integerParameters();
+    ASSERT_EQ(values.size(), 64u);
+    EXPECT_EQ(std::count(values.begin(), values.end(), values[0]), 64);
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"faceoff.prm"});
 }
 
 } // namespace

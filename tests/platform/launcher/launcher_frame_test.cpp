@@ -1,5 +1,7 @@
 #include "launcher_fixture.h"
+#include "tests/base/user_things.h"
 
+#include "base/kov/kovtempfile.h"
 #include "platform/launcher/config_guid.h"
 #include "platform/msw/controls.h"
 #include "platform/win/msw_result.h"
@@ -189,10 +191,60 @@ TEST_F(Launcher, DescBeyondItsRoomIsRefusedBeforeAnyWindow)
 TEST_F(Launcher, FailedSaveIsReportedAndTheGameStillStarts)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
-    std::filesystem::create_directory(std::string(iniPath.begin(), iniPath.end()) + ".tmp");
+    // Every name this process's temporary of the ini could take is taken.
+    for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
+        std::filesystem::create_directory(kovTempFileName(std::string(iniPath.begin(), iniPath.end()), attempt));
     EXPECT_EQ(run(0), KOV_OK);
-    EXPECT_EQ(reportsAt(KOV_REPORT_WARNING), Texts{u"Warning: [kovMswConfigRun] 設定を保存できませんでした。"});
+    EXPECT_EQ(reportsAt(KOV_REPORT_WARNING),
+        Texts{u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\""});
     EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID);
+}
+
+// A FIFO at the names the save goes through (the ini's temporary, and the
+// temporary of the copy kept of an ini that is not UTF-8) neither stops the
+// save nor makes it wait.
+TEST_F(Launcher, AFifoAtTheSavesTemporaryNamesNeitherBlocksNorStopsTheSave)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    const std::string ini(iniPath.begin(), iniPath.end());
+    for (const std::string& fifo : {ini + ".tmp", ini + ".bak.tmp"}) {
+        SCOPED_TRACE(fifo);
+        reports().clear();
+        writeIni("[debug]\r\nname=\xE9\r\n");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        {
+            kovtest::HangGuard guard;
+            EXPECT_EQ(run(0), KOV_OK);
+            EXPECT_FALSE(guard.fired());
+        }
+        EXPECT_EQ(reportsAt(KOV_REPORT_WARNING), Texts{});
+        EXPECT_NE(iniText().find("[Config]\r\ndefault=1\r\n"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+        std::filesystem::remove(fifo);
+    }
+}
+
+// A save beyond the file-size limit fails, rather than the limit's signal
+// ending the program in the middle of it, with the warning naming the ini,
+// which stays as it was with no temporary beside it.
+TEST_F(Launcher, ASaveBeyondTheFileSizeLimitIsReportedNamingTheIni)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    writeIni("[debug]\r\nlevel=error\r\n");
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            const KOVRA_RESULT result = run(0);
+            const Texts warnings = reportsAt(KOV_REPORT_WARNING);
+            return result == KOV_OK && warnings.size() == 1 ? warnings[0] : std::u16string(u"(not one warning)");
+        },
+        rlim_t{16});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text, u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\"");
+    EXPECT_EQ(iniText(), "[debug]\r\nlevel=error\r\n");
+    const std::filesystem::path ini(std::string(iniPath.begin(), iniPath.end()));
+    EXPECT_EQ(kovtest::namesIn(ini.parent_path()), std::vector<std::string>{ini.filename().string()});
 }
 
 } // namespace
