@@ -112,6 +112,15 @@ public:
     // The application wrote `written` (pixels of the level) or a byte range.
     virtual void unlockSurface(IDirect3DResource9& resource, uint32_t level, const RECT& written) = 0;
     virtual void unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size) = 0;
+    // Whether the back end keeps every texel of a managed texture's levels as
+    // the layer last handed them over. The layer then holds no copy of a
+    // level between its locks once the level has been written whole (a
+    // texture would otherwise cost its texels twice), and has it read back
+    // (readTextureLevel) when the level is locked again.
+    virtual bool keepsTextureLevels() const = 0;
+    // Writes what level `level` of a texture holds into `out`, in the layout
+    // of the level's surface; asked only of a back end that keeps its levels.
+    virtual void readTextureLevel(IDirect3DResource9& texture, uint32_t level, uint8_t* out) = 0;
 
     // Clears each rectangle (already cut to the viewport and the target) of
     // the bound render target and depth-stencil surface.

@@ -33,7 +33,8 @@ public:
     const d3d9::SurfaceLayout& layout() const { return layout_; }
     bool isLocked() const { return locked_; }
 
-    // The pixels, `layout().bytes` of them, made (zeroed) on first use.
+    // The pixels, `layout().bytes` of them, made (zeroed) on first use, or
+    // read back from the back end when it alone holds them.
     uint8_t* bits();
 
     // A level shares its texture's count; the device's own surfaces count the
@@ -61,6 +62,9 @@ private:
 
     bool lockable() const;
     IDirect3DResource9& owner();
+    // After an unlock: lets the layer's copy go when the back end keeps the
+    // level whole.
+    void leaveToDriver();
 
     Role role_;
     IDirect3DTexture9* container_ = nullptr;
@@ -70,6 +74,10 @@ private:
     uint32_t height_;
     d3d9::SurfaceLayout layout_;
     std::vector<uint8_t> bits_;
+    // Every texel of the level has reached the back end since it was made.
+    bool writtenWhole_ = false;
+    // The back end holds the level and the layer has no copy.
+    bool heldByDriver_ = false;
     bool locked_ = false;
     uint32_t lockFlags_ = 0;
     RECT lockedRect_{};
