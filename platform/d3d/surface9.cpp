@@ -53,7 +53,10 @@ uint8_t* IDirect3DSurface9::bits()
 {
     if (bits_.empty()) {
         bits_.assign(layout_.bytes, 0);
-        if (heldByDriver_) device()->driver().readTextureLevel(owner(), level_, bits_.data());
+        if (heldByDriver_) {
+            device()->driver().readTextureLevel(owner(), level_, bits_.data());
+            editedAgain_ = true;
+        }
         heldByDriver_ = false;
     }
     return bits_.data();
@@ -142,10 +145,10 @@ HRESULT IDirect3DSurface9::unlock()
 
 // A level written only in part keeps the layer's copy: the rest of the
 // back end's level was never handed over, so reading it back could differ
-// from the zeros the layer holds there.
+// from the zeros the layer holds there. A level read back keeps it too.
 void IDirect3DSurface9::leaveToDriver()
 {
-    if (role_ != Role::TextureLevel || pool() != D3DPOOL_MANAGED || !writtenWhole_) return;
+    if (role_ != Role::TextureLevel || pool() != D3DPOOL_MANAGED || !writtenWhole_ || editedAgain_) return;
     if (!device()->driver().keepsTextureLevels()) return;
     std::vector<uint8_t>().swap(bits_);
     heldByDriver_ = true;

@@ -78,6 +78,10 @@ private:
     bool writtenWhole_ = false;
     // The back end holds the level and the layer has no copy.
     bool heldByDriver_ = false;
+    // The level was locked again after its copy went: it is one the
+    // application keeps editing (a canvas), and keeps the layer's copy so
+    // that it is read back once, not at every lock.
+    bool editedAgain_ = false;
     bool locked_ = false;
     uint32_t lockFlags_ = 0;
     RECT lockedRect_{};

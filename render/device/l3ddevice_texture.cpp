@@ -148,8 +148,6 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     if (!(capabilities & L3D_DEVCAPS_MIPMAP))
         mip = false;
     const std::uint32_t levels = mip ? l3dDxtLevelCount(size) : 1;
-    _ChargeTexture("L3DDevice::CreateTextureDXTn", stream.GetName(), alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, size, size,
-                   levels);
     // The side comes without its bytes: a member too short for every level
     // is refused before a texture of that side is made.
     const bool sizeThrows = stream.SetThrow(false);
@@ -160,6 +158,9 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
         if (static_cast<std::uint64_t>(remaining) < l3dDxtChainBytes(size, levels, alpha))
             lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     }
+
+    _ChargeTexture("L3DDevice::CreateTextureDXTn", stream.GetName(), alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, size, size,
+                   levels);
 
     IDirect3DTexture9* made = nullptr;
     if (FAILED(device->CreateTexture(size, size, levels, 0, alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, D3DPOOL_MANAGED, &made,
