@@ -36,7 +36,7 @@ constexpr std::uint32_t kBudgetGroups = 8;
 constexpr std::uint64_t kTextureBytes = 4 * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1);
 
 void FindBudgetTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_LOADCONTEXT& context, const char* name,
-                 std::uint32_t mipmap)
+                       std::uint32_t mipmap)
 {
     context.renderer->GetTexture(out, (std::string("budget/") + name + ".png").c_str(), lfmCurrentPack, mipmap != 0);
 }
@@ -80,7 +80,8 @@ protected:
             const std::string texture = "t" + std::to_string(i);
             const float x = static_cast<float>(i);
             AddMaterialGroup(part, texture, texture, Box({x, 0, 0}, {x + 0.5f, 0.5f, 0.5f}));
-            std::vector<std::uint8_t> rows(std::size_t{kBudgetSide} * kBudgetSide * 3, static_cast<std::uint8_t>(20 * i));
+            const std::vector<std::uint8_t> rows(std::size_t{kBudgetSide} * kBudgetSide * 3,
+                                                 static_cast<std::uint8_t>(20 * i));
             std::string png;
             std::string error;
             ASSERT_TRUE(tools::EncodePng(kBudgetSide, kBudgetSide, false, rows, png, error)) << error;
