@@ -17,8 +17,10 @@ class IDirect3DSurface9;
 //
 // The layer itself (IDirect3D9, IDirect3DDevice9 and their objects) checks
 // every argument, keeps every state value and binding with Direct3D's
-// reference counting, holds the pixels and bytes of every resource in memory,
-// validates every draw against the data it reads, and writes the call log.
+// reference counting, holds the pixels and bytes of every resource in memory
+// (the levels of a managed texture only until the back end keeps them whole,
+// see keepsTextureLevels), validates every draw against the data it reads,
+// and writes the call log.
 // A back end only answers questions about adapters and does the GPU work:
 // it never sees an invalid call, and it may trust every range it is given.
 

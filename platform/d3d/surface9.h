@@ -13,7 +13,9 @@ class IDirect3DTexture9;
 // A two-dimensional image: a level of a texture, a surface of its own (an
 // off-screen plain or depth-stencil surface), or one of the device's own
 // surfaces (back buffer, automatic depth buffer). Its pixels are held in
-// memory by the layer and can be locked where Direct3D allows it.
+// memory by the layer (a managed texture's level, once written whole, by a
+// back end that keeps it instead, until it is locked again) and can be locked
+// where Direct3D allows it.
 class IDirect3DSurface9 : public IDirect3DResource9 {
 public:
     enum class Role { TextureLevel, Standalone, BackBuffer, AutoDepth };
