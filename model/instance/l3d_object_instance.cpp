@@ -25,6 +25,8 @@ void L3DObjectInstance::Create(L3DRenderer& owner, const dbtl::rcptr<L3DObjectDa
     renderer = &owner;
     data = model;
     context = loadContext;
+    textureBudget = L3DTextureBudget{context.textureBudget, 0};
+    const L3DTextureBudgetScope charged(owner.device.Get(), textureBudget);
     const LVec3 zero{0.0f, 0.0f, 0.0f};
     const LVec3 one{1.0f, 1.0f, 1.0f};
     const LQuat identity{0.0f, 0.0f, 0.0f, 1.0f};
@@ -190,6 +192,7 @@ dbtl::rcptr<L3DAnimInstance> L3DObjectInstance::CreateAnimFromData(const dbtl::r
     }
     dbtl::rcptr<L3DAnimInstance> created;
     created.Create();
+    const L3DTextureBudgetScope charged(renderer ? renderer->device.Get() : nullptr, textureBudget);
     created->_Create(anim, *this);
     anims.AddTail(created);
     return created;

@@ -96,6 +96,9 @@ public:
     L3DRenderer* renderer = nullptr; // not counted
     dbtl::rcptr<L3DObjectData> data;
     L3D_OBJINST_LOADCONTEXT context;
+    // What the textures made while building the instance and its animations
+    // have cost, against the context's budget.
+    L3DTextureBudget textureBudget;
     L3D_PLACEMENT placement{};
     dbtl::rcptr<L3D_EFFECT_DATA> sharedEffects; // the renderer's first effect file
     dbtl::rcptr<L3D_EFFECT_DATA> ownEffects;    // the one loaded under the model's NNID

@@ -17,8 +17,10 @@ class IDirect3DSurface9;
 //
 // The layer itself (IDirect3D9, IDirect3DDevice9 and their objects) checks
 // every argument, keeps every state value and binding with Direct3D's
-// reference counting, holds the pixels and bytes of every resource in memory,
-// validates every draw against the data it reads, and writes the call log.
+// reference counting, holds the pixels and bytes of every resource in memory
+// (the levels of a managed texture only until the back end keeps them whole,
+// see keepsTextureLevels), validates every draw against the data it reads,
+// and writes the call log.
 // A back end only answers questions about adapters and does the GPU work:
 // it never sees an invalid call, and it may trust every range it is given.
 
@@ -112,6 +114,15 @@ public:
     // The application wrote `written` (pixels of the level) or a byte range.
     virtual void unlockSurface(IDirect3DResource9& resource, uint32_t level, const RECT& written) = 0;
     virtual void unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size) = 0;
+    // Whether the back end keeps every texel of a managed texture's levels as
+    // the layer last handed them over. The layer then holds no copy of a
+    // level between its locks once the level has been written whole (a
+    // texture would otherwise cost its texels twice), and has it read back
+    // (readTextureLevel) when the level is locked again.
+    virtual bool keepsTextureLevels() const = 0;
+    // Writes what level `level` of a texture holds into `out`, in the layout
+    // of the level's surface; asked only of a back end that keeps its levels.
+    virtual void readTextureLevel(IDirect3DResource9& texture, uint32_t level, uint8_t* out) = 0;
 
     // Clears each rectangle (already cut to the viewport and the target) of
     // the bound render target and depth-stencil surface.

@@ -51,7 +51,14 @@ uint32_t IDirect3DSurface9::drop()
 
 uint8_t* IDirect3DSurface9::bits()
 {
-    if (bits_.empty()) bits_.assign(layout_.bytes, 0);
+    if (bits_.empty()) {
+        bits_.assign(layout_.bytes, 0);
+        if (heldByDriver_) {
+            device()->driver().readTextureLevel(owner(), level_, bits_.data());
+            editedAgain_ = true;
+        }
+        heldByDriver_ = false;
+    }
     return bits_.data();
 }
 
@@ -124,6 +131,25 @@ HRESULT IDirect3DSurface9::unlock()
 {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (!(lockFlags_ & D3DLOCK_READONLY)) device()->driver().unlockSurface(owner(), level_, lockedRect_);
+    if (!(lockFlags_ & D3DLOCK_READONLY)) {
+        device()->driver().unlockSurface(owner(), level_, lockedRect_);
+        const RECT whole{0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)};
+        if (lockedRect_.left == whole.left && lockedRect_.top == whole.top && lockedRect_.right == whole.right &&
+            lockedRect_.bottom == whole.bottom) {
+            writtenWhole_ = true;
+        }
+    }
+    leaveToDriver();
     return D3D_OK;
+}
+
+// A level written only in part keeps the layer's copy: the rest of the
+// back end's level was never handed over, so reading it back could differ
+// from the zeros the layer holds there. A level read back keeps it too.
+void IDirect3DSurface9::leaveToDriver()
+{
+    if (role_ != Role::TextureLevel || pool() != D3DPOOL_MANAGED || !writtenWhole_ || editedAgain_) return;
+    if (!device()->driver().keepsTextureLevels()) return;
+    std::vector<uint8_t>().swap(bits_);
+    heldByDriver_ = true;
 }

@@ -13,7 +13,9 @@ class IDirect3DTexture9;
 // A two-dimensional image: a level of a texture, a surface of its own (an
 // off-screen plain or depth-stencil surface), or one of the device's own
 // surfaces (back buffer, automatic depth buffer). Its pixels are held in
-// memory by the layer and can be locked where Direct3D allows it.
+// memory by the layer (a managed texture's level, once written whole, by a
+// back end that keeps it instead, until it is locked again) and can be locked
+// where Direct3D allows it.
 class IDirect3DSurface9 : public IDirect3DResource9 {
 public:
     enum class Role { TextureLevel, Standalone, BackBuffer, AutoDepth };
@@ -33,7 +35,8 @@ public:
     const d3d9::SurfaceLayout& layout() const { return layout_; }
     bool isLocked() const { return locked_; }
 
-    // The pixels, `layout().bytes` of them, made (zeroed) on first use.
+    // The pixels, `layout().bytes` of them, made (zeroed) on first use, or
+    // read back from the back end when it alone holds them.
     uint8_t* bits();
 
     // A level shares its texture's count; the device's own surfaces count the
@@ -61,6 +64,9 @@ private:
 
     bool lockable() const;
     IDirect3DResource9& owner();
+    // After an unlock: lets the layer's copy go when the back end keeps the
+    // level whole.
+    void leaveToDriver();
 
     Role role_;
     IDirect3DTexture9* container_ = nullptr;
@@ -70,6 +76,14 @@ private:
     uint32_t height_;
     d3d9::SurfaceLayout layout_;
     std::vector<uint8_t> bits_;
+    // Every texel of the level has reached the back end since it was made.
+    bool writtenWhole_ = false;
+    // The back end holds the level and the layer has no copy.
+    bool heldByDriver_ = false;
+    // The level was locked again after its copy went: it is one the
+    // application keeps editing (a canvas), and keeps the layer's copy so
+    // that it is read back once, not at every lock.
+    bool editedAgain_ = false;
     bool locked_ = false;
     uint32_t lockFlags_ = 0;
     RECT lockedRect_{};

@@ -13,6 +13,7 @@ class DImage;
 }
 
 class L3DTexture;
+struct L3DTextureBudget;
 class L3DVBuffer;
 class L3DIBuffer;
 class L3DVShader;
@@ -96,9 +97,11 @@ public:
     dbtl::rcptr<L3DTexture>& CreateTextureDXTn(dbtl::rcptr<L3DTexture>& out, const char* name, dbtl::DData& stream,
                                                std::uint32_t size, bool alpha, bool mip);
     // Level 0 resampled from the image, each further level reduced from the
-    // one above it.
+    // one above it. A refusal names `file`, the image's file (the texture's
+    // name when null).
     dbtl::rcptr<L3DTexture>& _CreateTextureFromImage(dbtl::rcptr<L3DTexture>& out, const char* name,
-                                                     dbtl::DImage& image, bool alpha, bool mip);
+                                                     dbtl::DImage& image, bool alpha, bool mip,
+                                                     const char* file = nullptr);
     // The texture of a pack's file: a texture data file (compressed or raw as
     // the device supports), else an image with its optional "_a" alpha image.
     dbtl::rcptr<L3DTexture>& CreateTexturePack(dbtl::rcptr<L3DTexture>& out, const char* name, int pack,
@@ -146,6 +149,12 @@ public:
     void _ReleaseVShaders();
     void _ReleasePShaders();
 
+    // Charges a texture about to be made to the open budget, if any; one
+    // that does not fit is fatal, the message naming `file` and the `tag`
+    // of the caller.
+    void _ChargeTexture(const char* tag, const char* file, D3DFORMAT format, std::uint32_t width,
+                        std::uint32_t height, std::uint32_t levels);
+
     void _CreateTextureManager();
     // D3DUSAGE of the buffers this device makes (D3DUSAGE_DYNAMIC is added
     // for the default pool).
@@ -172,6 +181,8 @@ public:
     D3DFORMAT alphaTextureFormat;
     std::uint32_t alphaTextureKind;
 
+    // The budget of the model being built (L3DTextureBudgetScope), or null.
+    L3DTextureBudget* textureBudget = nullptr;
     dbtl::DList<L3DTexture> textures;
     dbtl::DList<L3DVBuffer> vertexBuffers;
     dbtl::DList<L3DIBuffer> indexBuffers;
@@ -181,6 +192,9 @@ public:
     L3D_DEVICE_STATECACHE state;
 
 private:
+    // CreateTexture, a refusal naming `file`.
+    dbtl::rcptr<L3DTexture>& _MakeTexture(dbtl::rcptr<L3DTexture>& out, const char* name, const char* file,
+                                          std::uint32_t width, std::uint32_t height, bool alpha, bool mip);
     // Steps of Create. The full-screen one gives the colour bits it chose.
     std::uint32_t _PrepareFullScreen(std::uint32_t wantedBits, std::uint32_t width, std::uint32_t height,
                                      std::uint32_t displayBits);

@@ -4,6 +4,7 @@
 #include "base/dbtl/dstring.h"
 #include "base/dbtl/dtext.h"
 #include "base/lerr/lerr.h"
+#include "platform/d3d/format_info.h"
 #include "render/device/l3dlocked_level.h"
 #include "render/device/l3dresource_list.h"
 #include "render/device/l3dtexture.h"
@@ -83,6 +84,12 @@ void L3DDevice::_AdjustTextureSize(std::uint32_t& width, std::uint32_t& height) 
 dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexture(dbtl::rcptr<L3DTexture>& out, const char* name,
                                                   std::uint32_t width, std::uint32_t height, bool alpha, bool mip)
 {
+    return _MakeTexture(out, name, name, width, height, alpha, mip);
+}
+
+dbtl::rcptr<L3DTexture>& L3DDevice::_MakeTexture(dbtl::rcptr<L3DTexture>& out, const char* name, const char* file,
+                                                 std::uint32_t width, std::uint32_t height, bool alpha, bool mip)
+{
     out.Reset();
     if (_FindTexture(name))
         lErrFatal("[L3DDevice::_CreateTexture] テクスチャ\"%s\"はすでに存在しています。", name);
@@ -91,6 +98,8 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexture(dbtl::rcptr<L3DTexture>& out, 
         mip = false;
     const D3DFORMAT format = alpha ? alphaTextureFormat : colorTextureFormat;
     const std::uint32_t kind = alpha ? alphaTextureKind : colorTextureKind;
+    _ChargeTexture("L3DDevice::CreateTexture", file, format, width, height,
+                   mip ? d3d9::fullMipLevelCount(width, height) : 1);
 
     IDirect3DTexture9* texture = nullptr;
     if (SUCCEEDED(device->CreateTexture(width, height, mip ? 0 : 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr))) {
@@ -149,6 +158,9 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
         if (static_cast<std::uint64_t>(remaining) < l3dDxtChainBytes(size, levels, alpha))
             lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     }
+
+    _ChargeTexture("L3DDevice::CreateTextureDXTn", stream.GetName(), alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, size, size,
+                   levels);
 
     IDirect3DTexture9* made = nullptr;
     if (FAILED(device->CreateTexture(size, size, levels, 0, alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, D3DPOOL_MANAGED, &made,

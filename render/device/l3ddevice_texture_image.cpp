@@ -35,9 +35,10 @@ void invertAlpha(dbtl::DImage& image)
 } // namespace
 
 dbtl::rcptr<L3DTexture>& L3DDevice::_CreateTextureFromImage(dbtl::rcptr<L3DTexture>& out, const char* name,
-                                                            dbtl::DImage& image, bool alpha, bool mip)
+                                                            dbtl::DImage& image, bool alpha, bool mip,
+                                                            const char* file)
 {
-    CreateTexture(out, name, image.GetWidth(), image.GetHeight(), alpha, mip);
+    _MakeTexture(out, name, file ? file : name, image.GetWidth(), image.GetHeight(), alpha, mip);
     L3DTexture& record = *out;
     const std::uint32_t count = record.levels;
     // Every level stays locked until the chain is made: each is reduced from
@@ -82,7 +83,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexturePack(dbtl::rcptr<L3DTexture>& o
         dbtl::DImage image;
         bool hasAlpha = false;
         l3dLoadTextureImage(pack, image, hasAlpha, file);
-        return _CreateTextureFromImage(out, name, image, hasAlpha, mip);
+        return _CreateTextureFromImage(out, name, image, hasAlpha, mip, resolved);
     }
     if (compressed)
         return CreateTextureDXTn(out, name, member, size, alpha, mip);
@@ -91,5 +92,5 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexturePack(dbtl::rcptr<L3DTexture>& o
     if (!DimgLoad(member, image))
         lErrFatal("[L3DDevice::CreateTexturePack] テクスチャファイル\"%s\"の形式が異常。", stream.GetName());
     invertAlpha(image);
-    return _CreateTextureFromImage(out, name, image, alpha, mip);
+    return _CreateTextureFromImage(out, name, image, alpha, mip, resolved);
 }

@@ -3,6 +3,7 @@
 #include "base/dbtl/dlist.h"
 #include "base/dbtl/dobject.h"
 #include "base/dbtl/rcptr.h"
+#include "render/device/l3dtexture_budget.h"
 #include "render/math/l3dmath.h"
 #include "render/renderer/l3d_renderer_shaderopt.h"
 #include "render/renderer/l3d_renderer_vertex.h"
@@ -27,13 +28,15 @@ using L3DTextureCallback = void (*)(dbtl::rcptr<L3DTexture>& out, const L3D_OBJI
                                     const char* name, std::uint32_t mipmap);
 
 // What the caller hands to the building of a model instance, and what the
-// instance keeps for its copies: how textures are found and the NNID of the
-// model's directory.
+// instance keeps for its copies: how textures are found, the NNID of the
+// model's directory and what its textures may cost.
 struct L3D_OBJINST_LOADCONTEXT {
     L3DTextureCallback textureCallback = nullptr;
     L3D_RENDERER_NNID* nnid = nullptr;
     // The renderer the callback takes textures from (the NNID's registry).
     L3DRenderer* renderer = nullptr;
+    // The texel bytes the textures made for the instance may take.
+    std::uint64_t textureBudget = L3D_MODEL_TEXTURE_BUDGET;
 };
 
 // The material of a material group: its shader option and three textures:

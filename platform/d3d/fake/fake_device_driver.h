@@ -24,6 +24,10 @@ public:
     HRESULT lock(IDirect3DResource9& resource, uint32_t level, uint32_t flags) override;
     void unlockSurface(IDirect3DResource9& resource, uint32_t level, const RECT& written) override;
     void unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size) override;
+    // The fake draws nothing from its textures and keeps no copy of them: the
+    // layer's copy is the only one.
+    bool keepsTextureLevels() const override { return false; }
+    void readTextureLevel(IDirect3DResource9&, uint32_t, uint8_t*) override {}
     HRESULT clear(const DeviceState& state, std::span<const RECT> rects, uint32_t flags, D3DCOLOR color, float z,
                   uint32_t stencil) override;
     HRESULT draw(const DeviceState& state, const DrawCall& call) override;

@@ -66,6 +66,8 @@ public:
     HRESULT lock(IDirect3DResource9& resource, uint32_t level, uint32_t flags) override;
     void unlockSurface(IDirect3DResource9& resource, uint32_t level, const RECT& written) override;
     void unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size) override;
+    bool keepsTextureLevels() const override { return true; }
+    void readTextureLevel(IDirect3DResource9& texture, uint32_t level, uint8_t* out) override;
     HRESULT clear(const DeviceState& state, std::span<const RECT> rects, uint32_t flags, D3DCOLOR color, float z,
                   uint32_t stencil) override;
     HRESULT draw(const DeviceState& state, const DrawCall& call) override;

@@ -1,5 +1,6 @@
-// OpenGL device: making, locking, writing back and destroying its textures, buffers and shaders.
+// OpenGL device: making, locking, writing back, reading back and destroying its textures, buffers and shaders.
 #include <algorithm>
+#include <vector>
 
 #include "platform/d3d/buffer9.h"
 #include "platform/d3d/gl/gl_device_driver.h"
@@ -118,14 +119,19 @@ HRESULT GlDeviceDriver::createTexture(DeviceChild& object)
     glGenTextures(1, &data->name);
     pipeline_.bindTexture(0, data->name);
     uint64_t bytes = 0;
+    // Compressed levels start as zero blocks, as the layer's memory does; the
+    // zeros are the driver's alone, so that the layer makes its own copy only
+    // when a level is locked.
+    std::vector<uint8_t> zeros;
     for (uint32_t level = 0; level < texture.levelCount(); ++level) {
         IDirect3DSurface9& surface = *texture.level(level);
         const GLsizei width = static_cast<GLsizei>(surface.width());
         const GLsizei height = static_cast<GLsizei>(surface.height());
         if (format->clientFormat == 0) {
             const SurfaceLayout& layout = surface.layout();
+            if (zeros.size() < layout.bytes) zeros.assign(layout.bytes, 0);
             glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format->storage, width, height, 0,
-                                   static_cast<GLsizei>(layout.bytes), surface.bits());
+                                   static_cast<GLsizei>(layout.bytes), zeros.data());
             bytes += layout.bytes;
         } else {
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format->storage), width, height,
@@ -345,6 +351,23 @@ void GlDeviceDriver::unlockSurface(IDirect3DResource9& resource, uint32_t level,
                     written.bottom - written.top, data.format->clientFormat, data.format->clientType,
                     bits + size_t(written.top) * layout.pitch + size_t(written.left) * pixelBytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void GlDeviceDriver::readTextureLevel(IDirect3DResource9& texture, uint32_t level, uint8_t* out)
+{
+    context_->makeCurrent();
+    const GlTextureData& data = *dataOf<GlTextureData>(texture);
+    const IDirect3DSurface9& surface = *static_cast<IDirect3DTexture9&>(texture).level(level);
+    pipeline_.bindTexture(0, data.name);
+    if (data.format->clientFormat == 0) {
+        // Rows of blocks lie packed, as the layer lays them out.
+        glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), out);
+        return;
+    }
+    const uint32_t pixelBytes = surface.formatInfo().blockBytes;
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.layout().pitch / pixelBytes));
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), data.format->clientFormat, data.format->clientType, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 void GlDeviceDriver::unlockBuffer(IDirect3DResource9& resource, uint32_t offset, uint32_t size)

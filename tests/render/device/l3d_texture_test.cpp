@@ -6,7 +6,9 @@
 #include "image/dimg_mipmap_blit.h"
 #include "image/dimg_stretch_blit.h"
 #include "image/dbtl/dimage_holder.h"
+#include "platform/d3d/format_info.h"
 #include "render/device/l3dtexture.h"
+#include "render/device/l3dtexture_budget.h"
 #include "render/device/l3dtexture_data.h"
 #include "tests/render/device/l3d_pack_fixture.h"
 #include "tests/render/device/l3d_texture_support.h"
@@ -221,6 +223,54 @@ TEST_F(L3DTextureTest, DxtFailuresAreFatalAndLeaveNothing)
               "[L3DDevice::CreateTextureDXTn] このパソコンは圧縮テクスチャに対応していません。");
     EXPECT_FALSE(texture);
     EXPECT_EQ(device->textures.GetCount(), 0u);
+}
+
+// While a budget is open every texture made is charged with the bytes of all
+// its levels; one that would take the budget past its limit is refused before
+// the device is asked for it, naming its file. A scope inside another charges
+// its own budget, and after the last one nothing is charged.
+TEST_F(L3DTextureTest, TexturesMadeUnderABudgetAreChargedAndOnePastItIsRefusedBeforeItIsMade)
+{
+    createWindowed(kDxtFlags | L3D_CREATE_ALLOW_MIPMAP);
+    const uint64_t colour = d3d9::findFormat(device->colorTextureFormat)->blockBytes;
+    const uint64_t alpha = d3d9::findFormat(device->alphaTextureFormat)->blockBytes;
+    // 16 x 16 and its levels to 1 x 1; 16 x 8 alone; DXT1 16, 8 and 4.
+    const uint64_t mipmapped = colour * (256 + 64 + 16 + 4 + 1);
+    const uint64_t single = alpha * 128;
+    const uint64_t blocks = 128 + 32 + 8;
+    L3DTextureBudget outer{mipmapped + single + blocks - 1, 0};
+    L3DTextureBudget inner{blocks, 0};
+    dbtl::rcptr<L3DTexture> a, b, c, d, e;
+    {
+        const L3DTextureBudgetScope charged(device.get(), outer);
+        device->CreateTexture(a, "a", 16, 16, false, true);
+        EXPECT_EQ(outer.spent, mipmapped);
+        {
+            const L3DTextureBudgetScope nested(device.get(), inner);
+            dbtl::DData member;
+            openMemory(member, "res/b.dgt | compress", std::string(blocks, '\0'));
+            device->CreateTextureDXTn(b, "b", member, 16, false, true);
+            EXPECT_EQ(inner.spent, blocks);
+        }
+        device->CreateTexture(c, "c", 16, 8, true, false);
+        EXPECT_EQ(outer.spent, mipmapped + single);
+
+        const size_t made = system->log.count("CreateTexture");
+        dbtl::DData member;
+        openMemory(member, "res/d.dgt | compress", std::string(blocks, '\0'));
+        EXPECT_EQ(fatalText([&] { device->CreateTextureDXTn(d, "d", member, 16, false, true); }),
+                  "[L3DDevice::CreateTextureDXTn] テクスチャ\"res/d.dgt | compress\"が作成できません。(16x16)(levels: 3)"
+                  "(一つのモデルのテクスチャは" + std::to_string(outer.limit) + "バイトまで)");
+        EXPECT_EQ(fatalText([&] { device->CreateTexture(d, "stage/d", 16, 16, false, false); }),
+                  "[L3DDevice::CreateTexture] テクスチャ\"stage/d\"が作成できません。(16x16)(levels: 1)"
+                  "(一つのモデルのテクスチャは" + std::to_string(outer.limit) + "バイトまで)");
+        EXPECT_EQ(system->log.count("CreateTexture"), made);
+        EXPECT_FALSE(d);
+        EXPECT_EQ(outer.spent, mipmapped + single);
+    }
+    device->CreateTexture(e, "e", 256, 256, false, true);
+    EXPECT_EQ(outer.spent, mipmapped + single);
+    EXPECT_EQ(device->textureBudget, nullptr);
 }
 
 TEST_F(L3DTextureTest, ADxtSideNeedsTheBytesOfEveryLevelBeforeATextureIsMade)

@@ -1,6 +1,7 @@
 #include <array>
 #include <bit>
 
+#include "tests/base/heap_in_use.h"
 #include "tests/platform/d3d/gl/gl_device_fixture.h"
 
 namespace {
@@ -278,6 +279,110 @@ TEST_F(GlTextureTest, AOneToOneQuadIsTexelExactEvenWithLinearFiltering)
     }
     EXPECT_EQ(at(pixels, 4, 3), 0xFF000000u);
     EXPECT_EQ(at(pixels, 13, 10), 0xFF000000u);
+}
+
+d3d9::SurfaceLayout levelLayout(IDirect3DTexture9* texture, uint32_t level)
+{
+    IDirect3DSurface9* surface = nullptr;
+    EXPECT_EQ(texture->GetSurfaceLevel(level, &surface), D3D_OK);
+    const d3d9::SurfaceLayout layout = surface->layout();
+    surface->Release();
+    return layout;
+}
+
+// The bytes of a level as a test writes them: a pattern that differs from
+// level to level and from the one `generation` before, with zeros in the
+// padding after the `rowBytes` of each row.
+std::vector<uint8_t> levelPattern(const d3d9::SurfaceLayout& layout, uint32_t rowBytes, uint32_t level,
+                                  uint32_t generation)
+{
+    std::vector<uint8_t> made(layout.bytes);
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (i % layout.pitch < rowBytes) made[i] = static_cast<uint8_t>(i * 7 + i / 251 + level * 29 + generation * 101);
+    }
+    return made;
+}
+
+std::vector<uint8_t> lockedLevel(IDirect3DTexture9* texture, uint32_t level)
+{
+    const d3d9::SurfaceLayout layout = levelLayout(texture, level);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    if (!locked.pBits) return {};
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(locked.pBits), static_cast<uint8_t*>(locked.pBits) + layout.bytes);
+    EXPECT_EQ(texture->UnlockRect(level), D3D_OK);
+    return bytes;
+}
+
+// Once a level of a managed texture has been written whole, the driver's copy
+// is the only one: the layer lets its own go at the unlock (a model's
+// textures would otherwise cost twice their texels) and reads the level back
+// when it is locked again, so that a later lock sees what it holds and a
+// partial write keeps the rest.
+TEST_F(GlTextureTest, WrittenLevelsLiveInTheDriverAloneAndComeBackWhenLocked)
+{
+    struct Case {
+        D3DFORMAT format;
+        uint32_t width, height;
+        RECT partial;
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 256, 256, {3, 5, 40, 9}},
+        {D3DFMT_R5G6B5, 255, 130, {1, 1, 2, 2}},
+        {D3DFMT_DXT1, 256, 256, {4, 8, 16, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(d3d9::formatName(c.format));
+        const d3d9::FormatInfo& info = *d3d9::findFormat(c.format);
+        const auto rowBytes = [&](uint32_t level, const d3d9::SurfaceLayout& layout) {
+            return info.compressed ? layout.pitch : d3d9::mipDimension(c.width, level) * info.blockBytes;
+        };
+        // What the driver holds for such a texture: one never locked.
+        std::size_t before = heaptest::heapInUse();
+        IDirect3DTexture9* fresh = makeTexture(c.format, c.width, c.height, 0);
+        ASSERT_NE(fresh, nullptr);
+        const std::size_t driverBytes = heaptest::heapInUse() - before;
+        EXPECT_EQ(fresh->Release(), 0u);
+
+        const uint32_t levels = d3d9::fullMipLevelCount(c.width, c.height);
+        std::vector<std::vector<uint8_t>> written(levels);
+        size_t texelBytes = 0;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const d3d9::SurfaceLayout layout = d3d9::surfaceLayout(info, d3d9::mipDimension(c.width, level),
+                                                                   d3d9::mipDimension(c.height, level));
+            written[level] = levelPattern(layout, rowBytes(level, layout), level, 0);
+            texelBytes += layout.bytes;
+        }
+        before = heaptest::heapInUse();
+        IDirect3DTexture9* texture = makeTexture(c.format, c.width, c.height, 0);
+        ASSERT_NE(texture, nullptr);
+        for (uint32_t level = 0; level < levels; ++level) {
+            fillLevel(texture, level, written[level], levelLayout(texture, level).pitch);
+        }
+        const std::size_t kept = heaptest::heapInUse() - before;
+        EXPECT_LT(kept, driverBytes + texelBytes / 4) << "the layer kept a copy of the " << texelBytes << " bytes";
+
+        for (uint32_t level = 0; level < levels; ++level) EXPECT_EQ(lockedLevel(texture, level), written[level]);
+
+        // A rectangle of level 1 written again: the rest of the level stays.
+        const d3d9::SurfaceLayout layout = levelLayout(texture, 1);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(1, &locked, &c.partial, 0), D3D_OK);
+        const bool blocks = info.compressed;
+        const uint32_t top = blocks ? c.partial.top / 4 : c.partial.top;
+        const uint32_t rows = blocks ? (c.partial.bottom - c.partial.top) / 4 : c.partial.bottom - c.partial.top;
+        const uint32_t left = (blocks ? c.partial.left / 4 : c.partial.left) * info.blockBytes;
+        const uint32_t partialBytes =
+            (blocks ? (c.partial.right - c.partial.left) / 4 : c.partial.right - c.partial.left) * info.blockBytes;
+        const std::vector<uint8_t> again = levelPattern(layout, rowBytes(1, layout), 1, 1);
+        for (uint32_t row = 0; row < rows; ++row) {
+            const size_t offset = size_t(top + row) * layout.pitch + left;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row) * locked.Pitch, &again[offset], partialBytes);
+            std::memcpy(&written[1][offset], &again[offset], partialBytes);
+        }
+        ASSERT_EQ(texture->UnlockRect(1), D3D_OK);
+        EXPECT_EQ(lockedLevel(texture, 1), written[1]);
+        EXPECT_EQ(texture->Release(), 0u);
+    }
 }
 
 }  // namespace

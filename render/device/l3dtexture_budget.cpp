@@ -1,0 +1,46 @@
+// Charging the textures made for one model to its budget.
+#include "render/device/l3dtexture_budget.h"
+
+#include "base/lerr/lerr.h"
+#include "platform/d3d/format_info.h"
+#include "render/device/l3ddevice.h"
+
+L3DTextureBudgetScope::L3DTextureBudgetScope(L3DDevice* device, L3DTextureBudget& budget)
+    : device_(device), outer_(device ? device->textureBudget : nullptr)
+{
+    if (device_)
+        device_->textureBudget = &budget;
+}
+
+L3DTextureBudgetScope::~L3DTextureBudgetScope()
+{
+    if (device_)
+        device_->textureBudget = outer_;
+}
+
+std::uint64_t l3dTextureTexelBytes(D3DFORMAT format, std::uint32_t width, std::uint32_t height,
+                                   std::uint32_t levels)
+{
+    const d3d9::FormatInfo* info = d3d9::findFormat(format);
+    std::uint64_t bytes = 0;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const std::uint32_t w = d3d9::mipDimension(width, level);
+        const std::uint32_t h = d3d9::mipDimension(height, level);
+        bytes += info ? d3d9::surfaceLayout(*info, w, h).bytes : std::uint64_t{w} * h * 4;
+    }
+    return bytes;
+}
+
+void L3DDevice::_ChargeTexture(const char* tag, const char* file, D3DFORMAT format, std::uint32_t width,
+                               std::uint32_t height, std::uint32_t levels)
+{
+    if (!textureBudget)
+        return;
+    const std::uint64_t bytes = l3dTextureTexelBytes(format, width, height, levels);
+    L3DTextureBudget& budget = *textureBudget;
+    if (bytes > budget.limit || budget.spent > budget.limit - bytes) {
+        lErrFatal("[%s] テクスチャ\"%s\"が作成できません。(%ux%u)(levels: %u)(一つのモデルのテクスチャは%lluバイトまで)",
+                  tag, file ? file : "", width, height, levels, static_cast<unsigned long long>(budget.limit));
+    }
+    budget.spent += bytes;
+}

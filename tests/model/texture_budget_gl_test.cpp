@@ -1,0 +1,191 @@
+// What one model's textures may cost: a model whose every material group
+// names a texture of its own is charged for each texture made while it is
+// built, its mip chain included, and refused past its budget naming the file;
+// the textures it keeps hold their texels once (the driver's copy), and its
+// loading holds little more at its worst.
+#include "model/instance/l3d_object_instance.h"
+#include "model/l3d_model_makers.h"
+#include "platform/d3d/format_info.h"
+#include "render/device/l3dtexture.h"
+#include "tests/base/heap_in_use.h"
+#include "tests/base/heap_peak.h"
+#include "tests/base/memory_pack.h"
+#include "tests/model/model_test_support.h"
+#include "tests/render/device/l3d_gl_fixture.h"
+#include "tests/render/renderer/l3d_renderer_test_support.h"
+#include "tools/dgt/png_encoder.h"
+#include "tools/modelgen/model_builder.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tools::modelgen::AddMaterialGroup;
+using tools::modelgen::Box;
+using tools::modelgen::NamedPart;
+using tools::modelgen::WriteCompiledModel;
+
+constexpr std::uint32_t kBudgetSide = 256;
+constexpr std::uint32_t kBudgetGroups = 8;
+// A 256 x 256 texture of four bytes a texel and its levels down to 1 x 1.
+constexpr std::uint64_t kTextureBytes = 4 * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1);
+
+void FindBudgetTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_LOADCONTEXT& context, const char* name,
+                       std::uint32_t mipmap)
+{
+    context.renderer->GetTexture(out, (std::string("budget/") + name + ".png").c_str(), lfmCurrentPack, mipmap != 0);
+}
+
+class TextureBudgetGlTest : public L3DGlDeviceFixture {
+protected:
+    TextureBudgetGlTest() : L3DGlDeviceFixture(32, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP) {}
+
+    void SetUp() override
+    {
+        lfmTerm();
+        pack.Create();
+        lfmRegistOverride(pack);
+        lfmCurrentPack = lfmRegistPack("");
+        l3dRegisterModelMakers();
+        L3DGlDeviceFixture::SetUp();
+        if (skippedOrFailed()) return;
+        dbtl::DData csa;
+        openMemory(csa, "sys/renderer.csa", builtRendererCsa());
+        renderer = std::make_unique<L3DRenderer>();
+        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(&device), {}, csa);
+        writeModel();
+    }
+
+    void TearDown() override
+    {
+        renderer.reset();
+        L3DGlDeviceFixture::TearDown();
+        l3dUnregisterModelMakers();
+        lfmTerm();
+    }
+
+    // One part whose every material group names a texture of its own, each
+    // a plain colour that its PNG holds in a few hundred bytes.
+    void writeModel()
+    {
+        tools::l3do::Model model;
+        model.name = "budget";
+        tools::l3do::Part part = NamedPart("body");
+        for (std::uint32_t i = 0; i < kBudgetGroups; ++i) {
+            const std::string texture = "t" + std::to_string(i);
+            const float x = static_cast<float>(i);
+            AddMaterialGroup(part, texture, texture, Box({x, 0, 0}, {x + 0.5f, 0.5f, 0.5f}));
+            const std::vector<std::uint8_t> rows(std::size_t{kBudgetSide} * kBudgetSide * 3,
+                                                 static_cast<std::uint8_t>(20 * i));
+            std::string png;
+            std::string error;
+            ASSERT_TRUE(tools::EncodePng(kBudgetSide, kBudgetSide, false, rows, png, error)) << error;
+            pack->files["budget/" + texture + ".png"] = png;
+        }
+        model.parts.push_back(std::move(part));
+        pack->files["budget/model.dgo"] = WriteCompiledModel(model);
+    }
+
+    dbtl::rcptr<L3DObjectInstance> load(const L3D_OBJINST_LOADCONTEXT& context)
+    {
+        dbtl::rcptr<L3DObjectData> data;
+        data.Create();
+        dbtl::DData stream;
+        lfmOpenPackData(lfmCurrentPack, stream, "budget/model.dgo");
+        data->Load(stream);
+        dbtl::rcptr<L3DObjectInstance> instance;
+        renderer->CreateObjectInstance(instance, data, context);
+        return instance;
+    }
+
+    L3D_OBJINST_LOADCONTEXT context() const
+    {
+        L3D_OBJINST_LOADCONTEXT made;
+        made.textureCallback = &FindBudgetTexture;
+        made.renderer = renderer.get();
+        return made;
+    }
+
+    dbtl::rcptr<MemoryPack> pack;
+    std::unique_ptr<L3DRenderer> renderer;
+};
+
+TEST_F(TextureBudgetGlTest, EveryTextureMadeForAModelIsChargedToItsBudgetOfTheRealFigure)
+{
+    if (skippedOrFailed()) return;
+    EXPECT_EQ(L3D_OBJINST_LOADCONTEXT{}.textureBudget, std::uint64_t{256} << 20);
+    ASSERT_EQ(d3d9::findFormat(device.colorTextureFormat)->blockBytes, 4u);
+    const dbtl::rcptr<L3DObjectInstance> first = load(context());
+    EXPECT_EQ(first->textureBudget.limit, std::uint64_t{256} << 20);
+    EXPECT_EQ(first->textureBudget.spent, kBudgetGroups * kTextureBytes);
+    EXPECT_EQ(device.textures.GetCount(), kBudgetGroups);
+    // A second instance shares the textures the first made: they cost it
+    // nothing.
+    const dbtl::rcptr<L3DObjectInstance> second = load(context());
+    EXPECT_EQ(second->textureBudget.spent, 0u);
+    EXPECT_EQ(device.textures.GetCount(), kBudgetGroups);
+}
+
+TEST_F(TextureBudgetGlTest, ATexturePastTheBudgetIsRefusedNamingItsFileBeforeItIsMade)
+{
+    if (skippedOrFailed()) return;
+    struct Case {
+        std::uint64_t budget;
+        std::uint32_t made;
+    } cases[] = {
+        {3 * kTextureBytes, 3},
+        {3 * kTextureBytes + kTextureBytes - 1, 3},
+        {kTextureBytes - 1, 0},
+        {kBudgetGroups * kTextureBytes, kBudgetGroups},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        renderer->textures.RemoveAll();
+        L3D_OBJINST_LOADCONTEXT limited = context();
+        limited.textureBudget = c.budget;
+        const std::string fatal = FatalOf([&] { load(limited); }, "loaded");
+        if (c.made == kBudgetGroups) {
+            EXPECT_EQ(fatal, "loaded");
+        } else {
+            EXPECT_THAT(fatal, ::testing::StartsWith("[L3DDevice::CreateTexture]"));
+            EXPECT_THAT(fatal, ::testing::HasSubstr("\"budget/t" + std::to_string(c.made) + ".png\""));
+            EXPECT_THAT(fatal, ::testing::HasSubstr(std::to_string(c.budget)));
+        }
+        EXPECT_EQ(device.textures.GetCount(), c.made);
+    }
+}
+
+TEST_F(TextureBudgetGlTest, AModelsTexturesHoldTheirTexelsOnceAndTheLoadLittleMoreAtItsWorst)
+{
+    if (skippedOrFailed()) return;
+    if (!heaptest::HeapPeak::available()) GTEST_SKIP() << "the heap's peak is counted only under the sanitizer";
+    // What the driver holds for the textures: as many made and never
+    // written, which the layer holds no copy of.
+    std::size_t before = heaptest::heapInUse();
+    {
+        std::vector<dbtl::rcptr<L3DTexture>> bare(kBudgetGroups);
+        for (std::uint32_t i = 0; i < kBudgetGroups; ++i)
+            device.CreateTexture(bare[i], ("bare" + std::to_string(i)).c_str(), kBudgetSide, kBudgetSide, false, true);
+        const std::size_t driverBytes = heaptest::heapInUse() - before;
+        bare.clear();
+
+        before = heaptest::heapInUse();
+        dbtl::rcptr<L3DObjectInstance> instance;
+        std::size_t peak = 0;
+        {
+            const heaptest::HeapPeak watch;
+            instance = load(context());
+            peak = watch.peak();
+        }
+        const std::size_t kept = heaptest::heapInUse() - before;
+        EXPECT_LT(kept, driverBytes + kTextureBytes);
+        EXPECT_LT(peak, driverBytes + 3 * kTextureBytes);
+    }
+}
+
+} // namespace
