@@ -88,14 +88,18 @@ void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)
 
 void _kovMswReportSink(int32_t level, const char16_t* text)
 {
-    const char16_t* prefix = prefixOf(level);
-    std::u16string line = prefix;
+    std::u16string line = prefixOf(level);
     line += text;
     line += u"\r\n";
     if (level <= kovLogLevel.load())
-        _kovMswLogWrite(line);
+        _kovMswLogWriteLine(line);
+}
+
+void _kovMswReportShow(int32_t level, const char16_t* text)
+{
+    _kovMswLogTellFailure();
     if (level <= KOV_REPORT_WARNING)
-        kovMswShowMessageBox(prefix, text);
+        kovMswShowMessageBox(prefixOf(level), text);
 }
 
 void _kovMswGetAppDataPath(char16_t* output, const char16_t* extension)

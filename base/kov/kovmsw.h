@@ -84,10 +84,21 @@ bool _kovMswLogInUse();
 // Holds after the close, until a log is opened again.
 bool _kovMswLogLostLines();
 // Writes a finished line (with its line end) through to the log, if open;
-// nothing while the log is not in use.
+// nothing while the log is not in use. The first line that cannot be
+// written is told in a message box, once the report lock is free.
 void _kovMswLogWrite(const std::u16string& line);
+// The same for a writer that holds the report lock (the report sink): the
+// box of a failed line waits for _kovMswLogTellFailure.
+void _kovMswLogWriteLine(const std::u16string& line);
+// Shows the box of a failed line not told yet; call it without the report
+// lock.
+void _kovMswLogTellFailure();
 
+// The platform's report sink (the log line, under the report lock) and its
+// show (the message box of an error or warning, outside it), installed
+// together: kovReportSetSink(_kovMswReportSink, _kovMswReportShow).
 void _kovMswReportSink(int32_t level, const char16_t* text);
+void _kovMswReportShow(int32_t level, const char16_t* text);
 
 // "//<localappdata>/" + the program's file name with its extension replaced.
 inline constexpr size_t KOV_MSW_PATH_CAPACITY = 260;

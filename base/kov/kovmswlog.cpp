@@ -55,6 +55,8 @@ bool inUse = false;
 // was told; both hold past the close, until the next run opens a log.
 bool lostLines = false;
 bool writeFailureTold = false;
+// The failed write's warning until it is shown, outside the report lock.
+std::u16string failureToTell;
 
 std::u16string currentLogPath()
 {
@@ -168,6 +170,7 @@ std::u16string openLogUnderLock(bool settle)
     if (!inUse) {
         lostLines = false;
         writeFailureTold = false;
+        failureToTell.clear();
     }
     inUse = true;
     if (settled)
@@ -213,13 +216,13 @@ void openLog(bool settle)
 
 void _kovMswLogOpen()
 {
-    kovReportSetSink(_kovMswReportSink);
+    kovReportSetSink(_kovMswReportSink, _kovMswReportShow);
     openLog(false);
 }
 
 void _kovMswLogSettle()
 {
-    kovReportSetSink(_kovMswReportSink);
+    kovReportSetSink(_kovMswReportSink, _kovMswReportShow);
     openLog(true);
 }
 
@@ -240,6 +243,12 @@ bool _kovMswLogInUse()
 
 void _kovMswLogWrite(const std::u16string& line)
 {
+    _kovMswLogWriteLine(line);
+    _kovMswLogTellFailure();
+}
+
+void _kovMswLogWriteLine(const std::u16string& line)
+{
     KovSpinLockGuard hold(kovReportLock());
     if (!inUse)
         return;
@@ -250,12 +259,22 @@ void _kovMswLogWrite(const std::u16string& line)
     lostLines = true;
     if (writeFailureTold)
         return;
+    writeFailureTold = true;
+    failureToTell =
+        u"Warning: [kovLog] a line could not be written to the log \"" + logPath + u"\"; this run's log is incomplete";
+}
+
+void _kovMswLogTellFailure()
+{
+    std::u16string text;
+    {
+        KovSpinLockGuard hold(kovReportLock());
+        text.swap(failureToTell);
+    }
     // Told by the box alone: a report would come back here to the log
     // that fails.
-    writeFailureTold = true;
-    const std::u16string text =
-        u"Warning: [kovLog] a line could not be written to the log \"" + logPath + u"\"; this run's log is incomplete";
-    kovMswShowMessageBox(u"[Warn] ", text.c_str());
+    if (!text.empty())
+        kovMswShowMessageBox(u"[Warn] ", text.c_str());
 }
 
 bool _kovMswLogLostLines()

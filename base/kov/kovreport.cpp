@@ -15,12 +15,20 @@ namespace {
 
 KOVRA_SPINLOCK reportLock;
 std::atomic<KOVRA_REPORT_SINK> reportSink{_kovReportDefaultSink};
+std::atomic<KOVRA_REPORT_SINK> reportShow{nullptr};
 std::atomic<KOVRA_REPORT_HOOK> reportHook{_kovReportDefaultHook};
 
-void sinkUnderLock(int32_t level, const char16_t* text)
+// The sink under the lock, then its show with the lock free.
+void sinkAndShow(int32_t level, const char16_t* text)
 {
-    KovSpinLockGuard hold(reportLock);
-    reportSink.load()(level, text);
+    KOVRA_REPORT_SINK show = nullptr;
+    {
+        KovSpinLockGuard hold(reportLock);
+        reportSink.load()(level, text);
+        show = reportShow.load();
+    }
+    if (show)
+        show(level, text);
 }
 
 void runHook(int32_t level)
@@ -41,7 +49,7 @@ void kovReportV(int32_t level, const char16_t* format, std::span<const KovFormat
 {
     std::array<char16_t, KOV_REPORT_CAPACITY> text;
     kovStrFormatV(text.data(), text.size(), format, args);
-    sinkUnderLock(level, text.data());
+    sinkAndShow(level, text.data());
     runHook(level);
 }
 
@@ -49,19 +57,20 @@ void kovReportCaughtErrorV(const char16_t* format, std::span<const KovFormatArg>
 {
     std::array<char16_t, KOV_REPORT_CAPACITY> text;
     kovStrFormatV(text.data(), text.size(), format, args);
-    sinkUnderLock(KOV_REPORT_ERROR, text.data());
+    sinkAndShow(KOV_REPORT_ERROR, text.data());
 }
 
 void kovReportText(int32_t level, const char16_t* text)
 {
-    sinkUnderLock(level, text);
+    sinkAndShow(level, text);
     runHook(level);
 }
 
-void kovReportSetSink(KOVRA_REPORT_SINK sink)
+void kovReportSetSink(KOVRA_REPORT_SINK sink, KOVRA_REPORT_SINK show)
 {
     KovSpinLockGuard hold(reportLock);
     reportSink = sink ? sink : _kovReportDefaultSink;
+    reportShow = show;
 }
 
 void kovReportSetHook(KOVRA_REPORT_HOOK hook)
@@ -81,6 +90,7 @@ void _kovReportReset()
     reportLock.owner.store(0);
     reportLock.state.store(0);
     reportSink = _kovReportDefaultSink;
+    reportShow = nullptr;
     reportHook = _kovReportDefaultHook;
 }
 

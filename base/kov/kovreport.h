@@ -8,10 +8,13 @@
 #include <span>
 
 // The reporting channel of every layer. A report goes to the sink under the
-// report lock, then to the hook outside every lock. Level 0 is fatal by
-// contract: the hook does not return for it (the default hook ends the
-// process with exit code 1; the game's hook throws). Should a hook return
-// from level 0 anyway, the default hook runs after it.
+// report lock, then to the sink's show outside every lock (the platform's
+// message box: a box may wait long for its answer, while a lost display's
+// end and other threads' log lines need the lock), then to the hook outside
+// every lock. Level 0 is fatal by contract: the hook does not return for it
+// (the default hook ends the process with exit code 1; the game's hook
+// throws). Should a hook return from level 0 anyway, the default hook runs
+// after it.
 //
 // Fatal reports on other threads: the default hook ends the process with
 // quick_exit(1) there (at_quick_exit handlers, such as the platform's log
@@ -59,8 +62,9 @@ void kovReportCaughtError(const char16_t* format, const Args&... args)
     kovReportCaughtErrorV(format, packed);
 }
 
-// Null restores the default.
-void kovReportSetSink(KOVRA_REPORT_SINK sink);
+// Null restores the default sink. `show` (null: none) goes with the sink
+// and is replaced with it.
+void kovReportSetSink(KOVRA_REPORT_SINK sink, KOVRA_REPORT_SINK show = nullptr);
 void kovReportSetHook(KOVRA_REPORT_HOOK hook);
 
 // The recursive lock the sink runs under; writers into the log from other

@@ -83,15 +83,22 @@ void _lLogOutput(const char* text, std::uint32_t level)
 void _lErrOutput(const char* text, const char* logTag)
 {
     ErrorState& state = State();
-    std::lock_guard hold(state.lock);
-    _lLogOutput((std::string(logTag) + text).c_str(), 0);
-    if (state.mode & L3D_ERRMODE_SHOW)
-        state.messageBox(text, kCaption);
-    if (state.mode & L3D_ERRMODE_DEFER) {
-        dbtl::rcptr<dbtl::DString> copy;
-        copy.Create(text);
-        state.deferred.AddTail(copy);
+    LErrMessageBoxHook show = nullptr;
+    {
+        std::lock_guard hold(state.lock);
+        _lLogOutput((std::string(logTag) + text).c_str(), 0);
+        if (state.mode & L3D_ERRMODE_SHOW)
+            show = state.messageBox;
+        if (state.mode & L3D_ERRMODE_DEFER) {
+            dbtl::rcptr<dbtl::DString> copy;
+            copy.Create(text);
+            state.deferred.AddTail(copy);
+        }
     }
+    // Outside the lock: a box waits for its answer, while other threads'
+    // log lines need the lock.
+    if (show)
+        show(text, kCaption);
 }
 
 void lErrThrow()
@@ -148,15 +155,20 @@ void lLogFile(std::uint32_t level, const char* format, int pack, const char* nam
 void lErrShowDeferred()
 {
     ErrorState& state = State();
-    std::lock_guard hold(state.lock);
-    // Take the texts out first: a message box hook may report again.
+    // Take the texts out first, and show them with the lock free: a message
+    // box hook may report again, and a box waits for its answer.
     std::vector<dbtl::DString> texts;
-    for (auto position = state.deferred.GetHeadPosition(); !(position == state.deferred.GetEndPosition());
-         position = state.deferred.GetNextPosition(position))
-        texts.push_back(*state.deferred.GetAt(position));
-    state.deferred.RemoveAll();
+    LErrMessageBoxHook show = nullptr;
+    {
+        std::lock_guard hold(state.lock);
+        for (auto position = state.deferred.GetHeadPosition(); !(position == state.deferred.GetEndPosition());
+             position = state.deferred.GetNextPosition(position))
+            texts.push_back(*state.deferred.GetAt(position));
+        state.deferred.RemoveAll();
+        show = state.messageBox;
+    }
     for (const dbtl::DString& text : texts)
-        state.messageBox(text.Text(), kCaption);
+        show(text.Text(), kCaption);
 }
 
 void lErrTerm()

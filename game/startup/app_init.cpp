@@ -48,7 +48,7 @@ bool appLoadResources(Config& config)
     return found;
 }
 
-bool appInit()
+bool appInit(AppStartWatch watch)
 {
     kovBaseInit();
     {
@@ -92,9 +92,13 @@ bool appInit()
     l3dRegisterModelMakers();
     l3dInstallRendererTextureGetter();
 
+    if (watch)
+        watch(AppStartPoint::PlatformUp);
     gConfig = new Config();
     if (gConfig->init() != 0)
         return false;
+    if (watch)
+        watch(AppStartPoint::LauncherClosed);
 
     if (!appLoadResources(*gConfig))
         missingArchiveNote("res.dat");

@@ -46,14 +46,14 @@ int AppMain()
     return appMainWith(makeStartEngine);
 }
 
-int appMainWith(AppFirstEngine makeFirstEngine)
+int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch)
 {
     // Scripts prepare their next screen through the engine base, which only
     // calls the registered maker.
     simple::registerScreenEngine();
     int result = 1;
     try {
-        if (appInit()) {
+        if (appInit(watch)) {
             gSystem->setNextEngine(makeFirstEngine(*gSystem));
             gSystem->run();
             result = 0;

@@ -5,6 +5,7 @@
 #include "base/kov/kovreport.h"
 #include "platform/launcher/config_input_devices.h"
 #include "platform/msw/backend.h"
+#include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
 #include "platform/win/msw_result.h"
 
@@ -64,6 +65,10 @@ KOVRA_RESULT kovMswConfigRun(const KOVRA_MSW_CONFIG_DESC* desc, int32_t show)
         (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2, width, height, nullptr, nullptr, config.instance, &binding);
     if (!window)
         return KOV_MSW_NOT_MADE;
+    // A session that already ended waits for nobody: the dialog is closed as
+    // it stands (one that is not shown has its start waiting already).
+    if (msw::sessionEnded())
+        PostQuitMessage(KOV_MSW_SESSION_END_CODE);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(window, &message))
@@ -74,5 +79,9 @@ KOVRA_RESULT kovMswConfigRun(const KOVRA_MSW_CONFIG_DESC* desc, int32_t show)
     DestroyWindow(window);
     // A loop that ended without the dialog's close leaves the devices held.
     _inputRelease(config);
+    // The dialog's own close posts its quit code over the session's end; the
+    // loops after this one (the network set-up's) must still end.
+    if (msw::sessionEnded())
+        PostQuitMessage(KOV_MSW_SESSION_END_CODE);
     return config.result;
 }

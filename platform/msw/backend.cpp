@@ -21,6 +21,7 @@ constexpr int32_t kCaptionButton = 18;
 struct Selected {
     std::mutex mutex;
     std::shared_ptr<Backend> backend;
+    bool sessionEnded = false;
 };
 
 Selected& selected()
@@ -36,6 +37,7 @@ void selectBackend(std::shared_ptr<Backend> backend)
     Selected& state = selected();
     std::lock_guard hold(state.mutex);
     state.backend = std::move(backend);
+    state.sessionEnded = false;
 }
 
 std::shared_ptr<Backend> currentBackend()
@@ -43,6 +45,20 @@ std::shared_ptr<Backend> currentBackend()
     Selected& state = selected();
     std::lock_guard hold(state.mutex);
     return state.backend;
+}
+
+void noteSessionEnd()
+{
+    Selected& state = selected();
+    std::lock_guard hold(state.mutex);
+    state.sessionEnded = true;
+}
+
+bool sessionEnded()
+{
+    Selected& state = selected();
+    std::lock_guard hold(state.mutex);
+    return state.sessionEnded;
 }
 
 int32_t fontUnit()

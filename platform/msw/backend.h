@@ -59,6 +59,13 @@ inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 void selectBackend(std::shared_ptr<Backend> backend);
 std::shared_ptr<Backend> currentBackend();
 
+// The session's end (the window system's quit, a session signal, a window
+// the window system destroyed) is noted until another back end is
+// selected: the quit message that brings it ends the loop that takes it,
+// while a loop or a main window that comes afterwards still learns of it.
+void noteSessionEnd();
+bool sessionEnded();
+
 // The font unit a of the current back end (0 without one).
 int32_t fontUnit();
 

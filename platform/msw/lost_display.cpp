@@ -29,12 +29,13 @@ void endForLostDisplay()
     static std::atomic<bool> ending{false};
     if (ending.exchange(true))
         _exit(1);
+    // A box (of a line the log could not take, of what the rescue reports)
+    // would ask the display that is gone.
+    kovMswSetMessageBox(nullptr);
     const std::u16string text = u"Error: [msw::endForLostDisplay] ディスプレイとの接続が切れたため終了します。";
     _kovMswLogWrite(u"[Err] " + text + u"\r\n");
     const std::string line = kovUtf16ToUtf8(text) + "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
-    // A box of what the rescue reports would ask the display that is gone.
-    kovMswSetMessageBox(nullptr);
     if (void (*rescue)() = lostDisplayRescue.load()) {
         try {
             rescue();

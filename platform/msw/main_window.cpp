@@ -1,5 +1,6 @@
 #include "platform/msw/main_window.h"
 
+#include "platform/msw/backend.h"
 #include "platform/msw/msw.h"
 #include "platform/video/video.h"
 
@@ -183,6 +184,14 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The session's end reaches the game through the main window: its quit
+// request, and the close it also brings.
+void closeForSessionEnd(KOVRA_MSW_WINDOW& window)
+{
+    window.quitRequest = 1;
+    PostMessageW(window.hwnd, WM_CLOSE, 0, 0);
+}
+
 void failCreation(KOVRA_MSW_WINDOW* window)
 {
     kovReportText(KOV_REPORT_INFORMATION, u"ウインドウの作成に失敗しました。");
@@ -262,6 +271,10 @@ KOVRA_MSW_WINDOW* kovMswWindowCreate(const KOVRA_MSW_WINDOW_DESC* desc)
         SetWindowPos(window->hwnd, HWND_TOPMOST, 0, 0, 0, 0, TOPMOST_FLAGS);
     }
     mainWindow = window;
+    // A session that ended before the window existed (its quit message
+    // taken by the launcher, say) ends with the window's first frame.
+    if (msw::sessionEnded())
+        closeForSessionEnd(*window);
     return window;
 }
 
@@ -294,6 +307,8 @@ void kovMswWindowUpdate(KOVRA_MSW_WINDOW* window)
     while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (GetMessageW(&message, nullptr, 0, 0) > 0)
             DispatchMessageW(&message);
+        else if (msw::sessionEnded() && !window->quitRequest)
+            closeForSessionEnd(*window);
     }
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -312,12 +327,13 @@ void kovMswWindowUpdate(KOVRA_MSW_WINDOW* window)
 
 void _kovMswWindowSessionEnd()
 {
-    // Before the main window exists (the network set-up) the session's end
-    // is the thread's quit message, which ends the loop that waits.
+    msw::noteSessionEnd();
+    // Before the main window exists (the launcher, the network set-up) the
+    // session's end is the thread's quit message, which ends the loop that
+    // waits.
     if (!mainWindow) {
         PostQuitMessage(KOV_MSW_SESSION_END_CODE);
         return;
     }
-    mainWindow->quitRequest = 1;
-    PostMessageW(mainWindow->hwnd, WM_CLOSE, 0, 0);
+    closeForSessionEnd(*mainWindow);
 }

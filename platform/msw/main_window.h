@@ -78,7 +78,9 @@ inline constexpr int32_t KOV_MSW_SESSION_END_CODE = 1;
 
 // The session asks the program to end: the main window gets WM_CLOSE and
 // its quit request is set; without a main window the thread gets the quit
-// message with KOV_MSW_SESSION_END_CODE.
+// message with KOV_MSW_SESSION_END_CODE. The end is noted besides
+// (msw::sessionEnded): a main window made afterwards gets its close and
+// quit request at once, and one whose update takes that quit message too.
 void _kovMswWindowSessionEnd();
 
 // Null when the window, or the video device it is asked for, cannot be made.

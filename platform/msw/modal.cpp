@@ -1,5 +1,6 @@
 #include "platform/msw/modal.h"
 
+#include "platform/msw/backend.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/msw.h"
 
@@ -22,8 +23,9 @@ void runModal(HWND window, HWND owner)
     DestroyWindow(window);
     SetActiveWindow(owner);
     // The window's own close ends only this loop; the session's end must
-    // also end every loop this one runs inside.
-    if (message.message == WM_QUIT && static_cast<int32_t>(message.wParam) == KOV_MSW_SESSION_END_CODE)
+    // also end every loop this one runs inside, even when the window's own
+    // quit code came after it and took its place.
+    if (message.message == WM_QUIT && (static_cast<int32_t>(message.wParam) == KOV_MSW_SESSION_END_CODE || sessionEnded()))
         PostQuitMessage(KOV_MSW_SESSION_END_CODE);
 }
 

@@ -9,7 +9,8 @@ namespace msw {
 // first offered to its dialog keyboard, IsDialogMessageW), then enables the
 // owner, hides and destroys the window and makes the owner active again.
 // The window's own quit message ends this loop only; the session's end
-// (KOV_MSW_SESSION_END_CODE) is posted again for the loop around it.
+// (KOV_MSW_SESSION_END_CODE, or a quit message after msw::sessionEnded)
+// is posted again for the loop around it.
 void runModal(HWND window, HWND owner);
 
 } // namespace msw

@@ -21,6 +21,11 @@ constexpr std::array<int, 3> SESSION_SIGNALS{SIGINT, SIGTERM, SIGHUP};
 // Written by the handler, so it must be lock-free to be safe there.
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The process that watches. A child that a library forks (SDL's message
+// box is shown by one) inherits the handlers, but nothing there takes what
+// they note, and the wake pipe is its parent's.
+std::atomic<pid_t> watcher{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 struct Watch {
     bool installed = false;
@@ -37,8 +42,22 @@ constexpr char kStopByte = 'q';
 int wakePipe[2] = {-1, -1};
 std::thread waker;
 
+// The signal's default action, taken as soon as its handler returns.
+void takeDefaultAction(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
 void noteSignal(int signal)
 {
+    if (getpid() != watcher.load()) {
+        takeDefaultAction(signal);
+        return;
+    }
     // The first one stands until it is taken; any later one ends the same
     // session.
     int none = 0;
@@ -88,6 +107,7 @@ void stopWaker()
 
 void watchSessionSignals(void (*wake)())
 {
+    watcher = getpid();
     startWaker(wake);
     struct sigaction action {};
     action.sa_handler = noteSignal;

@@ -12,7 +12,9 @@ namespace msw {
 // unwatchSessionSignals puts back; a signal that is ignored (as under
 // nohup) stays ignored. Interrupted system calls are restarted. With `wake`,
 // a thread of its own calls it after each signal (never inside the
-// handler), for the pump's wait to end and take the signal.
+// handler), for the pump's wait to end and take the signal. A child process
+// that a library forks (SDL's message box) notes nothing: a signal there
+// takes its default action.
 void watchSessionSignals(void (*wake)() = nullptr);
 void unwatchSessionSignals();
 

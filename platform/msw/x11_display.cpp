@@ -2,19 +2,30 @@
 
 #include <SDL_syswm.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace msw {
 
 namespace {
 
 void (*lostHandler)() = nullptr;
+// The process that took the handlers over. A child that a library forks
+// (SDL's message box is shown by one) inherits them, but none of the
+// program's state is sound there: a lock that a thread of its parent held
+// at the fork stays held for ever.
+std::atomic<pid_t> watcher{0};
 
 int onIoError(Display*)
 {
+    // The child ends at once; its parent goes on and learns of the lost
+    // display from its own connection.
+    if (getpid() != watcher.load())
+        _exit(1);
     lostHandler();
     return 0;
 }
@@ -59,6 +70,7 @@ void watchX11Display(void (*lost)())
     if (!setIoHandler || !setHandler)
         return;
     lostHandler = lost;
+    watcher = getpid();
     setIoHandler(onIoError);
     setHandler(onProtocolError);
 }

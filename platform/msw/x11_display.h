@@ -12,7 +12,9 @@ namespace msw {
 // handler. This takes both handlers over: a lost connection calls `lost`,
 // which must not return; protocol errors are ignored (a window destroyed
 // behind our back is dealt with when its destruction is reported, see
-// x11DestroyedWindow). Does nothing when SDL will not use X11.
+// x11DestroyedWindow). Does nothing when SDL will not use X11. A child
+// process that a library forks (SDL's message box) runs none of `lost`: a
+// lost connection there ends it at once with _exit(1).
 //
 // Called before SDL's video starts (so that SDL, which puts back at its
 // shut-down the handler it found, puts back ours) and again once it has

@@ -241,6 +241,111 @@ TEST_F(AppMain, ASessionSignalIsAPendingStopUntilThePumpTakesIt)
     EXPECT_FALSE(kovStopPending());
 }
 
+// A first screen that ends the run by itself on its third frame, as an
+// honest run ends with 0; on its first frame it raises SIGTERM when asked.
+bool signalAtTheTitle = false;
+
+class TitleEngine : public Engine {
+public:
+    void update() override
+    {
+        ++frames_;
+        if (frames_ == 1 && signalAtTheTitle)
+            std::raise(SIGTERM);
+        if (frames_ == 3)
+            requestExit();
+    }
+
+private:
+    int frames_ = 0;
+};
+
+Engine* makeTitleEngine(System& system)
+{
+    auto* engine = new TitleEngine();
+    engine->init(&system, u"start");
+    return engine;
+}
+
+// A window of the test's own whose posted WM_USER raises SIGTERM: posted
+// before the launcher, it is dispatched inside the launcher's loop.
+HWND raiser = nullptr;
+
+LRESULT raiseOnUser(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER)
+        std::raise(SIGTERM);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void raiseInsideTheLauncher(AppStartPoint point)
+{
+    if (point == AppStartPoint::PlatformUp) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = raiseOnUser;
+        windowClass.lpszClassName = u"FACEOFF_TEST_RAISER";
+        RegisterClassExW(&windowClass);
+        raiser = CreateWindowExW(0, u"FACEOFF_TEST_RAISER", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        PostMessageW(raiser, WM_USER, 0, 0);
+    } else {
+        DestroyWindow(raiser);
+        raiser = nullptr;
+        UnregisterClassW(u"FACEOFF_TEST_RAISER", nullptr);
+    }
+}
+
+// A stop asked at any point of the start ends the run as one asked later
+// does: the signal's line, the parameter file saved after it, exit code 1.
+// Each point has the signal taken by the loop that serves the window
+// system's queue there.
+TEST_F(AppMain, ASignalAtAnyPointOfTheStartEndsTheRunAsALaterOneDoes)
+{
+    struct Case {
+        const char* what;
+        AppStartWatch watch;
+        bool atTheTitle = false;
+    };
+    const Case cases[] = {
+        {"before the launcher",
+            [](AppStartPoint point) {
+                if (point == AppStartPoint::PlatformUp)
+                    std::raise(SIGTERM);
+            }},
+        {"inside the launcher's loop", raiseInsideTheLauncher},
+        // A loop that serves the queue before the main window exists (a
+        // message box, the network set-up) takes the signal there.
+        {"before the main window, taken by a loop there",
+            [](AppStartPoint point) {
+                if (point != AppStartPoint::LauncherClosed)
+                    return;
+                std::raise(SIGTERM);
+                MSG message{};
+                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+            }},
+        {"before the main window, taken by its first frame",
+            [](AppStartPoint point) {
+                if (point == AppStartPoint::LauncherClosed)
+                    std::raise(SIGTERM);
+            }},
+        {"at the title", nullptr, true},
+    };
+    const kovtest::Bytes parameters = integerParameters({7, 8});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kovtest::writeFile(temp / "data/test_app.prm", parameters);
+        signalAtTheTitle = c.atTheTitle;
+        EXPECT_EQ(appMainWith(makeTitleEngine, c.watch), 1);
+        signalAtTheTitle = false;
+        const std::string text = log();
+        const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
+            << text;
+        EXPECT_EQ(kovtest::readFile(temp / "data/test_app.prm"), parameters);
+    }
+}
+
 TEST_F(AppMain, TheFirstScreenHasTheControllerOfPlayerZeroOnly)
 {
     screenName = "controllers";

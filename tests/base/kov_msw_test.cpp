@@ -288,6 +288,36 @@ TEST_F(KovMsw, ThrowingHookLeavesReportAndFileLocksFree)
     EXPECT_TRUE(fileFree);
 }
 
+// A box waits for its answer, while other threads' lines and a lost
+// display's end need the report lock: every box, of a report, of a line
+// the log could not take and of a question, is shown with the lock free.
+std::vector<bool> lockFreeAtBox;
+
+int32_t lockCheckingBox(void*, const char16_t*, const char16_t*, uint32_t)
+{
+    bool taken = false;
+    std::thread other([&] {
+        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
+        if (taken)
+            kovSpinUnlock(&kovReportLock());
+    });
+    other.join();
+    lockFreeAtBox.push_back(taken);
+    return KOV_MSW_ANSWER_OK;
+}
+
+TEST_F(KovMsw, EveryBoxIsShownWithTheReportLockFree)
+{
+    std::filesystem::create_directories(temp / "data");
+    std::filesystem::create_symlink("/dev/full", logPath());
+    lockFreeAtBox.clear();
+    kovMswSetMessageBox(lockCheckingBox);
+    _kovMswLogOpen();
+    kovReport(KOV_REPORT_WARNING, u"Warning: [%s] a report's box", "test");
+    kovMswAskMessageBox(nullptr, u"Question", u"a box of its own", KOV_MSW_BOX_YESNO);
+    EXPECT_EQ(lockFreeAtBox, (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(KovMsw, PlatformStepsRunOnceInOrderAndTermsAreIdempotent)
 {
     static const KOVRA_MSW_PLATFORM platform{[] { platformCalls.push_back("init"); },
@@ -394,7 +424,7 @@ TEST_F(KovMsw, AppDataPathsAreNamedAfterTheProgram)
 
 TEST(KovMswDefaults, MessageBoxesGoToStandardErrorByDefault)
 {
-    kovReportSetSink(_kovMswReportSink);
+    kovReportSetSink(_kovMswReportSink, _kovMswReportShow);
     testing::internal::CaptureStderr();
     kovReport(KOV_REPORT_WARNING, u"look %d", 1);
     const std::string err = testing::internal::GetCapturedStderr();

@@ -99,6 +99,57 @@ TEST_F(KovReport, ACaughtErrorReachesTheSinkAtLevelZeroAndSkipsTheHook)
     }
 }
 
+// Whether another thread can take the report lock now.
+bool reportLockFreeElsewhere()
+{
+    bool taken = false;
+    std::thread other([&] {
+        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
+        if (taken)
+            kovSpinUnlock(&kovReportLock());
+    });
+    other.join();
+    return taken;
+}
+
+struct Stage {
+    const char* what;
+    bool lockFree;
+    bool operator==(const Stage&) const = default;
+};
+std::vector<Stage> stages;
+
+// The sink runs under the report lock; its show (a message box, which may
+// wait long for its answer) after it with the lock free, for every kind of
+// report, and before the hook. A sink set without a show drops the show.
+TEST_F(KovReport, TheSinksShowFollowsItWithTheLockFree)
+{
+    kovReportSetSink([](int32_t, const char16_t*) { stages.push_back({"sink", reportLockFreeElsewhere()}); },
+        [](int32_t, const char16_t*) { stages.push_back({"show", reportLockFreeElsewhere()}); });
+    kovReportSetHook([](int32_t) { stages.push_back({"hook", reportLockFreeElsewhere()}); });
+    const std::vector<Stage> withHook{{"sink", false}, {"show", true}, {"hook", true}};
+    struct Case {
+        const char* what;
+        void (*report)();
+        std::vector<Stage> expected;
+    };
+    const Case cases[] = {
+        {"formatted", [] { kovReport(KOV_REPORT_WARNING, u"Warning: %d", 1); }, withHook},
+        {"text", [] { kovReportText(KOV_REPORT_MESSAGE, u"Message"); }, withHook},
+        {"caught error", [] { kovReportCaughtError(u"Error: %s", "caught"); }, {{"sink", false}, {"show", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stages.clear();
+        c.report();
+        EXPECT_EQ(stages, c.expected);
+    }
+    kovReportSetSink([](int32_t, const char16_t*) { stages.push_back({"sink", false}); });
+    stages.clear();
+    kovReportText(KOV_REPORT_WARNING, u"Warning");
+    EXPECT_EQ(stages, (std::vector<Stage>{{"sink", false}, {"hook", true}}));
+}
+
 TEST(KovReportDeathTest, DefaultHookExitsWithCodeOneAfterTheSink)
 {
     EXPECT_EXIT(kovReport(KOV_REPORT_ERROR, u"Error: fatal %d", 7), ::testing::ExitedWithCode(1), "Error: fatal 7");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,35 @@ TEST(LErr, MessageBoxesGoThroughTheFrameworksMessageBox)
     kovMswMainWindow = nullptr;
     kovMswSetMessageBox(nullptr);
     EXPECT_EQ(frameworkBoxes, (std::vector<std::u16string>{u"owned Code:ZQ: [A::b] 表示", u"owned Code:ZQ: [A::b] 表示"}));
+}
+
+// A box waits for its answer: another thread's log line goes through while
+// one is open, whether it was shown at once or deferred.
+std::vector<bool> loggedDuringBox;
+// Waited for once the box is closed: a line that waits for the box could
+// never be waited for inside it.
+std::vector<std::future<void>> lines;
+
+void boxWhileAnotherThreadLogs(const char*, const char*)
+{
+    lines.push_back(std::async(std::launch::async, [] { lLog(0, "from another thread"); }));
+    loggedDuringBox.push_back(lines.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+}
+
+TEST(LErr, BoxesAreShownWithTheModulesLockFree)
+{
+    ErrorCapture capture;
+    lErrSetMessageBoxHook(boxWhileAnotherThreadLogs);
+    lLogSetThreshold(0);
+    loggedDuringBox.clear();
+    lErrSetMode(L3D_ERRMODE_SHOW | L3D_ERRMODE_DEFER);
+    lErrWarning("[A::b] shown");
+    lErrShowDeferred();
+    for (std::future<void>& line : lines)
+        line.wait();
+    lines.clear();
+    EXPECT_EQ(loggedDuringBox, (std::vector<bool>{true, true}));
+    EXPECT_EQ(capture.LogText(), "[Warn] [A::b] shown\r\nfrom another thread\r\nfrom another thread\r\n");
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -168,6 +169,35 @@ TEST_F(DemoBattle, TwoBrainsRecordedReplayTheSameUnderEveryView)
         EXPECT_EQ(play(replayed, demotest::kReplay, views), results);
         EXPECT_EQ(replayed.hashes, recorded.hashes);
     }
+}
+
+// A stop asked early in the start of a recording run (raised before the
+// launcher, taken inside its loop, whose own quit code took the place of
+// the session's end) ends it as one asked while it records: its line,
+// exit code 1, the parameter file saved with what the start changed (the
+// mode cleared and kept where the battle finds it), and not one frame of
+// the battle, so no replay.
+TEST_F(DemoBattle, ASignalEarlyInTheStartOfARecordingRunPlacesNoReplay)
+{
+    BattleSession session;
+    battleSession = &session;
+    kovtest::writeFile(userFile("prm"),
+        demotest::titleParameters({{16, demotest::kBrains}, {19, kRunFrames}}, {{4, replay()}}));
+    const AppStartWatch raiseBeforeTheLauncher = [](AppStartPoint point) {
+        if (point == AppStartPoint::PlatformUp)
+            std::raise(SIGTERM);
+    };
+    EXPECT_EQ(run(makeTitle, raiseBeforeTheLauncher), 1) << log();
+    EXPECT_TRUE(session.hashes.empty());
+    EXPECT_FALSE(fs::exists(replay()));
+    const std::string text = log();
+    const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.");
+    EXPECT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file", line), std::string::npos) << text;
+    const std::vector<int32_t> saved = demotest::parameterIntegers(kovtest::readFile(userFile("prm")));
+    ASSERT_GT(saved.size(), 25u);
+    EXPECT_EQ(saved[16], 0);
+    EXPECT_EQ(saved[25], demotest::kBrains);
 }
 
 // Walks toward the other player, attacks, shoots and jumps in changing

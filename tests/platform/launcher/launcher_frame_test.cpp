@@ -4,6 +4,7 @@
 #include "base/kov/kovtempfile.h"
 #include "platform/launcher/config_guid.h"
 #include "platform/msw/controls.h"
+#include "platform/msw/main_window.h"
 #include "platform/win/msw_result.h"
 
 namespace launcher_test {
@@ -151,6 +152,26 @@ TEST_F(Launcher, NobodyToAnswerStartsAtOnceWithAMessage)
     EXPECT_EQ(reportsAt(KOV_REPORT_MESSAGE),
         Texts{u"Message: [kovMswConfigRun] 設定画面を表示できないため、保存された設定で開始します。"});
     EXPECT_NE(iniText().find("default=1"), std::string::npos);
+}
+
+// The session ended before the launcher ran, and a loop before it took the
+// quit message: the launcher waits for nobody. Shown, it closes as a
+// cancel; not shown, it starts as it would. Either way the quit message
+// that ends the loops after it comes again.
+TEST_F(Launcher, AfterTheSessionsEndTheLauncherWaitsForNobody)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    user();
+    _kovMswWindowSessionEnd();
+    MSG message{};
+    ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+    for (const auto& [show, result] : {std::pair{1, KOV_MSW_CLOSED}, std::pair{0, KOV_OK}}) {
+        SCOPED_TRACE(show);
+        EXPECT_EQ(run(show), result);
+        EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+        EXPECT_EQ(message.wParam, static_cast<WPARAM>(KOV_MSW_SESSION_END_CODE));
+    }
+    EXPECT_EQ(failures, Strings{});
 }
 
 TEST_F(Launcher, WithoutWindowsNothingIsMade)

@@ -311,12 +311,18 @@ TEST_F(ControllerDialog, TheSessionsEndInsideEitherSubDialogEndsTheWholeLauncher
         if (assigning)
             user().click(WC_BUTTON, u"攻撃*");
         step([] { _kovMswWindowSessionEnd(); });
-        // The launcher's own loop must end too, without idling for a user.
+        // The launcher's own loop must end too, without idling for a user,
+        // and pass the end on to the loops after it.
         EXPECT_EQ(run(), KOV_MSW_CLOSED);
         EXPECT_EQ(failures, Strings{});
         EXPECT_TRUE(user().finished());
         EXPECT_EQ(msw::findWindow(KOV_MSW_CONFIG_CLASS, nullptr), nullptr);
+        MSG message{};
+        EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+        EXPECT_EQ(message.wParam, static_cast<WPARAM>(KOV_MSW_SESSION_END_CODE));
         failures.clear();
+        // The next round is a session of its own.
+        msw::selectBackend(watching);
     }
 }
 

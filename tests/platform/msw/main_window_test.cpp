@@ -237,4 +237,25 @@ TEST_F(MainWindow, BeforeTheMainWindowTheSessionsEndIsTheQuitMessage)
     EXPECT_EQ(message.wParam, 1u);
 }
 
+// The session ended before the main window was made: whether a loop took
+// its quit message already or the window's first update takes it, the
+// window closes with a quit request, as it would for an end that came later.
+TEST_F(MainWindow, AMainWindowMadeAfterTheSessionsEndClosesAtItsFirstUpdate)
+{
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "quit message taken before" : "quit message waiting");
+        _kovMswWindowSessionEnd();
+        MSG message{};
+        if (taken) {
+            ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 0);
+        }
+        createWindowed();
+        kovMswWindowUpdate(window);
+        EXPECT_EQ(window->quitRequest, 1);
+        EXPECT_EQ(window->closeRequest, 1);
+        kovMswWindowDestroy(window);
+        window = nullptr;
+    }
+}
+
 } // namespace
