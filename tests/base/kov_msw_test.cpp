@@ -7,6 +7,7 @@
 #include "base/kov/kovutf8.h"
 
 #include "kov_test_support.h"
+#include "report_lock_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -295,14 +296,7 @@ std::vector<bool> lockFreeAtBox;
 
 int32_t lockCheckingBox(void*, const char16_t*, const char16_t*, uint32_t)
 {
-    bool taken = false;
-    std::thread other([&] {
-        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
-        if (taken)
-            kovSpinUnlock(&kovReportLock());
-    });
-    other.join();
-    lockFreeAtBox.push_back(taken);
+    lockFreeAtBox.push_back(kovtest::reportLockFreeElsewhere());
     return KOV_MSW_ANSWER_OK;
 }
 

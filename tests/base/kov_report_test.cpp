@@ -1,5 +1,7 @@
 #include "base/kov/kovreport.h"
 
+#include "report_lock_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,14 +68,7 @@ TEST_F(KovReport, ThrowingHookLeavesTheLockFree)
     EXPECT_THROW(kovCheckAlloc(static_cast<int*>(nullptr)), std::runtime_error);
     EXPECT_EQ(captured.reports.back().second, u"Error: Out of memory.");
     // Another thread can take the report lock: nothing was left held.
-    bool taken = false;
-    std::thread other([&] {
-        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
-        if (taken)
-            kovSpinUnlock(&kovReportLock());
-    });
-    other.join();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(kovtest::reportLockFreeElsewhere());
 }
 
 TEST_F(KovReport, CheckAllocPassesPointersThrough)
@@ -99,19 +94,6 @@ TEST_F(KovReport, ACaughtErrorReachesTheSinkAtLevelZeroAndSkipsTheHook)
     }
 }
 
-// Whether another thread can take the report lock now.
-bool reportLockFreeElsewhere()
-{
-    bool taken = false;
-    std::thread other([&] {
-        taken = kovSpinTryLock(&kovReportLock()) == KOV_OK;
-        if (taken)
-            kovSpinUnlock(&kovReportLock());
-    });
-    other.join();
-    return taken;
-}
-
 struct Stage {
     const char* what;
     bool lockFree;
@@ -124,9 +106,9 @@ std::vector<Stage> stages;
 // report, and before the hook. A sink set without a show drops the show.
 TEST_F(KovReport, TheSinksShowFollowsItWithTheLockFree)
 {
-    kovReportSetSink([](int32_t, const char16_t*) { stages.push_back({"sink", reportLockFreeElsewhere()}); },
-        [](int32_t, const char16_t*) { stages.push_back({"show", reportLockFreeElsewhere()}); });
-    kovReportSetHook([](int32_t) { stages.push_back({"hook", reportLockFreeElsewhere()}); });
+    kovReportSetSink([](int32_t, const char16_t*) { stages.push_back({"sink", kovtest::reportLockFreeElsewhere()}); },
+        [](int32_t, const char16_t*) { stages.push_back({"show", kovtest::reportLockFreeElsewhere()}); });
+    kovReportSetHook([](int32_t) { stages.push_back({"hook", kovtest::reportLockFreeElsewhere()}); });
     const std::vector<Stage> withHook{{"sink", false}, {"show", true}, {"hook", true}};
     struct Case {
         const char* what;

@@ -11,7 +11,7 @@
 #include "tests/base/heap_peak.h"
 #include "tests/base/memory_pack.h"
 #include "tests/model/model_test_support.h"
-#include "tests/render/device/l3d_gl_fixture.h"
+#include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 #include "tools/dgt/png_encoder.h"
 #include "tools/modelgen/model_builder.h"
@@ -41,9 +41,9 @@ void FindBudgetTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_LOADCONTE
     context.renderer->GetTexture(out, (std::string("budget/") + name + ".png").c_str(), lfmCurrentPack, mipmap != 0);
 }
 
-class TextureBudgetGlTest : public L3DGlDeviceFixture {
+class TextureBudgetGlTest : public L3DGlRendererFixture {
 protected:
-    TextureBudgetGlTest() : L3DGlDeviceFixture(32, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP) {}
+    TextureBudgetGlTest() : L3DGlRendererFixture(32, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP) {}
 
     void SetUp() override
     {
@@ -52,19 +52,14 @@ protected:
         lfmRegistOverride(pack);
         lfmCurrentPack = lfmRegistPack("");
         l3dRegisterModelMakers();
-        L3DGlDeviceFixture::SetUp();
+        L3DGlRendererFixture::SetUp();
         if (skippedOrFailed()) return;
-        dbtl::DData csa;
-        openMemory(csa, "sys/renderer.csa", builtRendererCsa());
-        renderer = std::make_unique<L3DRenderer>();
-        renderer->Create(dbtl::rcptr<L3DDevice>::Unowned(&device), {}, csa);
         writeModel();
     }
 
     void TearDown() override
     {
-        renderer.reset();
-        L3DGlDeviceFixture::TearDown();
+        L3DGlRendererFixture::TearDown();
         l3dUnregisterModelMakers();
         lfmTerm();
     }
@@ -112,7 +107,6 @@ protected:
     }
 
     dbtl::rcptr<MemoryPack> pack;
-    std::unique_ptr<L3DRenderer> renderer;
 };
 
 TEST_F(TextureBudgetGlTest, EveryTextureMadeForAModelIsChargedToItsBudgetOfTheRealFigure)

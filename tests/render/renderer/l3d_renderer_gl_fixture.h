@@ -10,7 +10,8 @@
 // device; skipped where that cannot run.
 class L3DGlRendererFixture : public L3DGlDeviceFixture {
 protected:
-    explicit L3DGlRendererFixture(uint32_t size) : L3DGlDeviceFixture(size, L3D_CREATE_PREFER_WINDOW) {}
+    explicit L3DGlRendererFixture(uint32_t size, uint32_t createFlags = L3D_CREATE_PREFER_WINDOW)
+        : L3DGlDeviceFixture(size, createFlags) {}
 
     void SetUp() override
     {
