@@ -126,15 +126,9 @@ TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
 TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
 {
     kovtest::UserThings things;
-    bool deviceMade = true;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
-    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
-        SCOPED_TRACE(row.name);
+    const bool everyRowMade = things.forEachRowAt(temp.path(), names, [&] {
         kovtest::writeFile(temp / "kept.bin", Bytes{9});
-        if (!things.placeAll(row.thing, temp.path(), names)) {
-            deviceMade = false;
-            continue;
-        }
         KOVRA_FILE* file = kovFileCreateUnnamed(path("kept.bin").c_str());
         ASSERT_NE(file, nullptr);
         size_t count = 0;
@@ -142,12 +136,10 @@ TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
         EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
         EXPECT_EQ(kovFileClose(file), KOV_OK);
         EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
-        things.expectUntouched();
         EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"kept.bin"}));
-        things.clear();
-    }
-    if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+    });
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // Where the file system has no unnamed files, a file is written under a
@@ -157,15 +149,9 @@ TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
 TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
 {
     kovtest::UserThings things;
-    bool deviceMade = true;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
-    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
-        SCOPED_TRACE(row.name);
+    const bool everyRowMade = things.forEachRowAt(temp.path(), names, [&] {
         kovtest::writeFile(temp / "kept.bin", Bytes{9});
-        if (!things.placeAll(row.thing, temp.path(), names)) {
-            deviceMade = false;
-            continue;
-        }
         const std::vector<std::string> expected = kovtest::sortedNames(names, {"kept.bin"});
         size_t count = 0;
         KOVRA_FILE* abandoned = kovFileCreateTemporary(path("kept.bin").c_str());
@@ -180,12 +166,10 @@ TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
         EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
         EXPECT_EQ(kovFileClose(file), KOV_OK);
         EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
-        things.expectUntouched();
         EXPECT_EQ(kovtest::namesIn(temp.path()), expected);
-        things.clear();
-    }
-    if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+    });
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // A temporary is only ever placed or removed while its name still holds it:

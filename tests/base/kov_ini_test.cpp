@@ -293,18 +293,14 @@ TEST_F(KovIni, ThingsOfTheUsersAtTheTemporaryNamesAreLeftAlone)
     };
     const Beside besides[] = {{"game.ini", false}, {"game.ini.bak", true}};
     kovtest::UserThings things;
-    bool deviceMade = true;
+    bool everyRowMade = true;
     for (const Beside& beside : besides) {
+        SCOPED_TRACE(beside.file);
         const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), beside.file);
-        for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
-            SCOPED_TRACE(std::string(beside.file) + ", " + row.name);
+        everyRowMade &= things.forEachRowAt(temp.path(), names, [&] {
             std::filesystem::remove(temp / "game.ini.bak");
             if (beside.damagedIni)
                 kovtest::writeFile(temp / "game.ini", damagedBytes);
-            if (!things.placeAll(row.thing, temp.path(), names)) {
-                deviceMade = false;
-                continue;
-            }
             const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
             {
                 kovtest::HangGuard guard;
@@ -312,18 +308,16 @@ TEST_F(KovIni, ThingsOfTheUsersAtTheTemporaryNamesAreLeftAlone)
                 EXPECT_FALSE(guard.fired());
             }
             EXPECT_EQ(get(u"config", u"width"), u"320");
-            things.expectUntouched();
             std::vector<std::string> written{"game.ini"};
             if (beside.damagedIni) {
                 EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), damagedBytes);
                 written.push_back("game.ini.bak");
             }
             EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, written));
-            things.clear();
-        }
+        });
     }
-    if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // Copies of a program that share the ini and save at once each save whole,

@@ -59,6 +59,9 @@ inline std::vector<std::string> sortedNames(std::vector<std::string> names, cons
     return names;
 }
 
+// Why a table of user things skipped: see UserThings::forEachRowAt.
+inline constexpr const char* NO_DEVICE_ROW = "no right to make a device here: that row was left out";
+
 enum class UserThing { File, LinkToFile, DanglingLink, Fifo, Socket, Folder, CharDevice };
 
 struct UserThingRow {
@@ -134,6 +137,27 @@ public:
             }
         }
         return true;
+    }
+
+    // Runs `save` once for each row of USER_THINGS, with the row's thing
+    // placed at every one of `names` in `folder`; then checks that each
+    // thing is as it was and removes them. False when a row could not be
+    // made here (a device needs the right to make one): that row is left out.
+    template <typename Save>
+    bool forEachRowAt(const std::string& folder, const std::vector<std::string>& names, Save&& save)
+    {
+        bool everyRowMade = true;
+        for (const UserThingRow& row : USER_THINGS) {
+            SCOPED_TRACE(row.name);
+            if (!placeAll(row.thing, folder, names)) {
+                everyRowMade = false;
+                continue;
+            }
+            save();
+            expectUntouched();
+            clear();
+        }
+        return everyRowMade;
     }
 
     void expectUntouched() const

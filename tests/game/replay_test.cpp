@@ -194,25 +194,17 @@ TEST_F(Replays, AFailedFinishReportsAndLeavesNothing)
 TEST_F(Replays, ThingsOfTheUsersBesideTheReplayAreLeftAlone)
 {
     kovtest::UserThings things;
-    bool deviceMade = true;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "replay.bin");
-    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
-        SCOPED_TRACE(row.name);
+    const bool everyRowMade = things.forEachRowAt(temp.path(), names, [&] {
         kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
-        if (!things.placeAll(row.thing, temp.path(), names)) {
-            deviceMade = false;
-            continue;
-        }
         kovtest::HangGuard guard;
         record(30, 4);
         EXPECT_FALSE(guard.fired());
         EXPECT_EQ(playBack(4).size(), 30u);
-        things.expectUntouched();
         EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"replay.bin"}));
-        things.clear();
-    }
-    if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+    });
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // A replay name that holds something else than a file is refused before a
@@ -245,7 +237,7 @@ TEST_F(Replays, AReplayNameThatIsNotAFileIsRefusedAndLeftAlone)
         EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
     }
     if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // Copies of the program recording one replay name and ending at once each

@@ -138,25 +138,17 @@ TEST_F(SystemParameters, ThingsOfTheUsersBesideTheFileAreLeftAlone)
     for (uint32_t word : {1u, 5u, 0u})
         putU32(expected, word);
     kovtest::UserThings things;
-    bool deviceMade = true;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "faceoff.prm");
-    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
-        SCOPED_TRACE(row.name);
+    const bool everyRowMade = things.forEachRowAt(temp.path(), names, [&] {
         kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
-        if (!things.placeAll(row.thing, temp.path(), names)) {
-            deviceMade = false;
-            continue;
-        }
         kovtest::HangGuard guard;
         EXPECT_NO_THROW(system.saveParameters(file.c_str()));
         EXPECT_FALSE(guard.fired());
         EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
-        things.expectUntouched();
         EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"faceoff.prm"}));
-        things.clear();
-    }
-    if (!deviceMade)
-        GTEST_SKIP() << "no right to make a device here: that row was left out";
+    });
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 // Copies of the program that share the data folder and end at once each
