@@ -1,5 +1,5 @@
 // Virtual file layer: handles on disk files and archive entries (open, buffered read, write, seek), files made to
-// take another's place, rename, remove.
+// take another's place, remove.
 
 #include "base/kov/kovfileimpl.h"
 
@@ -222,18 +222,6 @@ bool kovFileIsNotRegular(const char16_t* path)
 {
     std::lock_guard hold(_kovFileMutex());
     return isOtherThanRegularFile(diskPathOf(path, false));
-}
-
-KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to)
-{
-    std::lock_guard hold(_kovFileMutex());
-    const std::string source = diskPathOf(from, false);
-    if (!isRegularFile(source))
-        return KOV_E_NOT_FOUND;
-    const std::string target = diskPathOf(to, true);
-    if (target.empty() || records.contains(source) || records.contains(target) || isOtherThanRegularFile(target))
-        return KOV_E_NOT_WRITABLE;
-    return std::rename(source.c_str(), target.c_str()) == 0 ? KOV_OK : KOV_E_NOT_WRITABLE;
 }
 
 KOVRA_RESULT kovFileRemove(const char16_t* path)

@@ -74,11 +74,8 @@ KOVRA_RESULT kovFileExists(const char16_t* path);
 // lose it. False when nothing is there or a regular file is.
 bool kovFileIsNotRegular(const char16_t* path);
 
-// Disk files only. A file that is open cannot be renamed or removed.
-// kovFileRename replaces an existing regular target (the way a file written
-// under a temporary name is put in place), never anything else (see
-// kovFileIsNotRegular); 1, KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
-KOVRA_RESULT kovFileRename(const char16_t* from, const char16_t* to);
+// Disk files only. A file that is open cannot be removed; 1,
+// KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
 KOVRA_RESULT kovFileRemove(const char16_t* path);
 
 // Null when the file cannot be opened. A file open for writing cannot be

@@ -24,26 +24,12 @@ protected:
     kovtest::TempDir temp;
 };
 
-TEST_F(KovFileRename, ReplacesTheTargetWhateverItsLetterCase)
-{
-    kovtest::writeFile(temp / "Replay.bin", Bytes{1, 2});
-    kovtest::writeFile(temp / "replay.bin.tmp", Bytes{3, 4, 5});
-    EXPECT_EQ(kovFileRename(path("replay.bin.tmp").c_str(), path("replay.bin").c_str()), KOV_OK);
-    EXPECT_FALSE(exists("replay.bin.tmp"));
-    EXPECT_EQ(kovtest::readFile(temp / "Replay.bin"), (Bytes{3, 4, 5}));
-
-    EXPECT_EQ(kovFileRename(path("gone.tmp").c_str(), path("new.bin").c_str()), KOV_E_NOT_FOUND);
-    EXPECT_EQ(kovFileRename(path("Replay.bin").c_str(), path("missing/dir/new.bin").c_str()), KOV_E_NOT_WRITABLE);
-}
-
 TEST_F(KovFileRename, OpenFilesStayWhereTheyAre)
 {
     kovtest::writeFile(temp / "a.bin", Bytes{1});
     kovtest::writeFile(temp / "b.bin", Bytes{2});
     KOVRA_FILE* open = kovFileOpen(KOV_FILE_READ_DISK, path("b.bin").c_str(), 0);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(kovFileRename(path("a.bin").c_str(), path("b.bin").c_str()), KOV_E_NOT_WRITABLE);
-    EXPECT_EQ(kovFileRename(path("b.bin").c_str(), path("c.bin").c_str()), KOV_E_NOT_WRITABLE);
     EXPECT_EQ(kovFileRemove(path("b.bin").c_str()), KOV_E_NOT_WRITABLE);
     EXPECT_EQ(kovFileClose(open), KOV_OK);
     EXPECT_TRUE(exists("a.bin"));
@@ -59,9 +45,8 @@ TEST_F(KovFileRename, RemoveTakesOnlyFiles)
     EXPECT_TRUE(exists("dir"));
 }
 
-// What is not a regular file is told apart from nothing and from a file,
-// and a rename never puts a file in its place.
-TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApartAndNeverReplaced)
+// What is not a regular file is told apart from nothing and from a file.
+TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApart)
 {
     std::filesystem::create_directory(temp / "folder");
     ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
@@ -77,15 +62,7 @@ TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApartAndNeverReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kovFileIsNotRegular(path(c.name).c_str()), c.other);
-        if (!c.other)
-            continue;
-        kovtest::writeFile(temp / "new.tmp", Bytes{2});
-        EXPECT_EQ(kovFileRename(path("new.tmp").c_str(), path(c.name).c_str()), KOV_E_NOT_WRITABLE);
-        EXPECT_TRUE(exists("new.tmp"));
     }
-    EXPECT_TRUE(std::filesystem::is_fifo(temp / "pipe"));
-    EXPECT_TRUE(std::filesystem::is_socket(temp / "socket"));
-    EXPECT_TRUE(std::filesystem::is_symlink(temp / "link"));
 }
 
 // An unnamed file shows in its directory only once placed; one closed
