@@ -375,6 +375,27 @@ TEST_F(EffectInterpreterTest, ADoublingSpawnerStopsAtTheLivePartCap)
     EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
 }
 
+// Children that end as soon as they are made never fill the live parts, yet
+// a Task makes no more of them than its spawn bound; what it left out is
+// logged once, at a level the game's log keeps.
+TEST_F(EffectInterpreterTest, SpawnsPastTheTaskBoundAreLeftOutAndLoggedOnce)
+{
+    lLogSetThreshold(kGameLogThreshold);
+    constexpr std::uint32_t kSpawns = L3DEffectInterpreter::kMaxSpawnsPerTask + 8;
+    std::vector<Event> spawner(kSpawns, Ev(0, 2, {1}));
+    spawner.push_back(Ev(10, 0));
+    PlayOne(File({R(P({Ev(0, 2, {0}), Ev(20, 0)}), {P(std::move(spawner)), P({})})}));
+    for (int i = 0; i < 3; ++i) {
+        manager.Task();
+        EXPECT_LT(manager.parts.liveCount, 8u) << "Task " << i;
+    }
+    const std::string log = capture.LogText();
+    const std::string warning = "[L3DEffectManager::_TaskPart] 1フレームのパーツ生成数が上限(65536)に達したため生成を省略";
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << "warned once";
+}
+
 // Events beyond what one Task may run are not lost: they run, in order, in
 // the Tasks after, and the first put off is logged once, at a level the
 // game's log keeps.
