@@ -64,10 +64,13 @@ public:
 
     bool isOpen() const { return handle_ != nullptr; }
 
+    // The fatal report of the operation `tag` failing on this file, naming
+    // it; for callers whose own checks of the file fail.
+    [[noreturn]] void fail(const char* tag) const;
+
 private:
     KOVRA_FILE* openHandle(const char* tag);
     void check(int32_t result, const char* tag) const;
-    [[noreturn]] void fail(const char* tag) const;
 
     KOVRA_FILE* handle_ = nullptr;
     std::u16string name_; // the name last opened, for the error reports

@@ -28,6 +28,6 @@ void ReplayWriter::finish(std::span<const Controller* const> controllers)
             controller->writeHistory(file_);
     }
     if (!file_.closeAs(name_.c_str()))
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", "ReplayWriter::finish", name_);
+        file_.fail("ReplayWriter::finish");
     placed_ = true;
 }

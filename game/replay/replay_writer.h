@@ -14,8 +14,8 @@ class Controller;
 // temporary name of its own: File::createReplacement) and put in place of
 // the named file only when complete, so an earlier replay of that name
 // survives a crash or a full disk (and, on a file system with unnamed
-// files, a kill while recording leaves no temporary file behind). A name that holds anything but a regular file is
-// refused.
+// files, a kill while recording leaves no temporary file behind). A name
+// that holds anything but a regular file is refused.
 class ReplayWriter {
 public:
     ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed);

@@ -3,7 +3,6 @@
 #include "game/system/system.h"
 
 #include "game/file/file.h"
-#include "game/report/game_report.h"
 
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmsw.h"
@@ -12,13 +11,12 @@
 
 namespace {
 
-// A count or length that needs more bytes than the file at `path` has left
-// is the read error of the value it announces, before anything is
-// allocated.
-void checkRemaining(File& file, uint64_t count, uint64_t bytesEach, const char* tag, const char16_t* path)
+// A count or length that needs more bytes than the file has left is the
+// read error of the value it announces, before anything is allocated.
+void checkRemaining(File& file, uint64_t count, uint64_t bytesEach, const char* tag)
 {
     if (count * bytesEach > file.remainingBytes())
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, path);
+        file.fail(tag);
 }
 
 } // namespace
@@ -28,17 +26,17 @@ void System::loadParameters(const char16_t* path)
     File file;
     file.create(KOV_FILE_READ_DISK, path, 0);
     const uint32_t integerCount = file.readU32();
-    checkRemaining(file, integerCount, 4, "File::readI32", path);
+    checkRemaining(file, integerCount, 4, "File::readI32");
     resizeIntegerParameters(integerCount);
     for (uint32_t i = 0; i < integerCount; ++i)
         integers_[i] = file.readI32();
 
     const uint32_t stringCount = file.readU32();
-    checkRemaining(file, stringCount, 4, "File::readU32", path);
+    checkRemaining(file, stringCount, 4, "File::readU32");
     resizeStringParameters(stringCount);
     for (uint32_t i = 0; i < stringCount; ++i) {
         const uint32_t length = file.readU32();
-        checkRemaining(file, length, 2, "File::readString", path);
+        checkRemaining(file, length, 2, "File::readString");
         // The whole length, NULs included: a name cut at one would lead its
         // reader to another file than the one it states.
         std::u16string& text = strings_[i];
@@ -63,7 +61,7 @@ void System::saveParameters(const char16_t* path)
         file.writeString(text.c_str(), text.size());
     }
     if (!file.closeAs(path))
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", "File::rename", path);
+        file.fail("File::rename");
 }
 
 void System::shutdown()
