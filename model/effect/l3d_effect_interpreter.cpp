@@ -60,11 +60,14 @@ std::int32_t L3DEffectInterpreter::_TakeJump(L3D_EFFECT_WORKPART* part)
     return to;
 }
 
-std::int32_t L3DEffectInterpreter::_TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to)
+std::int32_t L3DEffectInterpreter::_TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to) const
 {
+    const L3D_EFFECT_WORKROOT* root = part->root;
+    if (root->jumpNewest <= part->jumpSeen)
+        return to;
     // The later of the part's own jump and its definition's mark wins, as
     // the later write to jumpFrame would.
-    const L3D_EFFECT_JUMPMARK* mark = part->root->jumpMarks.After(part->def->jumpMark, part->jumpSeen);
+    const L3D_EFFECT_JUMPMARK* mark = parts_.jumpMarks.After(root, part->def->jumpMark, part->jumpSeen);
     if (mark && (to < 0 || mark->stamp > part->jumpStamp))
         return mark->frame;
     return to;
@@ -144,7 +147,8 @@ void L3DEffectInterpreter::_Jump(L3D_EFFECT_WORKPART* part, std::uint32_t frame,
     if (target < 0 || static_cast<std::uint32_t>(target) >= root->def->partCount)
         lErrFatal("[L3DEffectManager::_TaskPart] パーツ番号が範囲外(%d/%d)", static_cast<int>(target),
                   static_cast<int>(root->def->partCount));
-    root->jumpMarks.Set(root->def->parts[static_cast<std::uint32_t>(target)].jumpMark, ++root->jumpClock, to);
+    root->jumpNewest = ++root->jumpClock;
+    parts_.jumpMarks.Set(root, root->def->parts[static_cast<std::uint32_t>(target)].jumpMark, root->jumpNewest, to);
 }
 
 void L3DEffectInterpreter::_Spawn(L3D_EFFECT_WORKPART* part, std::uint32_t number)

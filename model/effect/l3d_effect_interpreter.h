@@ -71,7 +71,7 @@ private:
     // The same for a part of a kind that events jump, whose own jump is
     // `to`: the mark of its kind, if that is later. Kept out of the step's
     // code, so that the parts of the other kinds read no more than they use.
-    [[gnu::noinline]] static std::int32_t _TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to);
+    [[gnu::noinline]] std::int32_t _TakeMark(const L3D_EFFECT_WORKPART* part, std::int32_t to) const;
     void _StartTrail(L3D_EFFECT_WORKPART* part, std::int32_t life, std::int32_t interval);
     void _PlaySound(L3D_EFFECT_WORKPART* part, std::uint32_t group, std::uint32_t number);
     // The channel steps after the events.

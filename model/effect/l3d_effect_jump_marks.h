@@ -1,67 +1,59 @@
 #pragma once
 
-#include "model/effect/l3d_effect_data.h"
-
 #include <cstdint>
 #include <memory>
 
-// The last JUMP of a root that sent every part of one definition to a frame.
+// The last JUMP of a root that sent every live part of one definition to a
+// frame, and how many parts of that definition the root has alive.
 struct L3D_EFFECT_JUMPMARK {
-    std::uint64_t stamp; // on the root's jump clock
+    const void* root; // null: an empty slot
+    std::uint64_t stamp; // on the root's jump clock; 0 before the first jump
     std::int32_t frame;
     std::uint32_t kind; // the definition's jumpMark
+    std::uint32_t parts;
 };
 
-// The jump marks of one playing root, by the jumpMark of the definition each
-// sent: a mark for each kind the effect has jumped, however many kinds its
-// events could jump. The first few kinds' marks lie in the record itself at
-// their numbers, which is all that most effects jump; the others lie in a
-// table kept at most half full, whose slots a hash with a multiplier drawn
-// once per process spreads, so that no file can choose kinds that all land
-// in one run of slots.
+// The jump marks of every playing root, by root and the jumpMark of the
+// definition each sent. A jump reaches only the parts of its kind alive at
+// it: a part made later, or one that took the jump, is not sent again. So a
+// mark lives only while its root has parts of its kind, and a jump of a kind
+// with none is forgotten at once: the marks are never more than the parts
+// that may live, whatever kinds and how many of them the effects jump, and
+// an effect reads from them just what it would have read had every mark
+// been kept.
 //
-// A mark counts only if its stamp is later than the last Forget, so that
-// forgetting every mark writes none of them.
+// They lie in one table kept at most half full, whose slots a hash with a
+// multiplier drawn once per process spreads, so that no file can choose
+// kinds that all land in one run of slots. The table grows as parts of
+// jumped kinds live and is kept for the next ones until Clear.
 class L3DEffectJumpMarks {
 public:
-    static constexpr std::uint32_t kInlineKinds = 4;
-    // Forget keeps a table of at most this many slots for the next effect
-    // and frees a larger one.
-    static constexpr std::uint32_t kKeptSlots = 16;
+    // A part of `kind` of `root` begins or ends its life.
+    void AddPart(const void* root, std::uint32_t kind);
+    void RemovePart(const void* root, std::uint32_t kind);
 
-    // The mark of `kind`, if it was set after `stamp` (which is no earlier
-    // than the last Forget).
-    const L3D_EFFECT_JUMPMARK* After(std::uint32_t kind, std::uint64_t stamp) const
-    {
-        if (newest_ <= stamp)
-            return nullptr;
-        const L3D_EFFECT_JUMPMARK* mark = kind < kInlineKinds ? &inline_[kind] : _FindInTable(kind);
-        return mark && mark->stamp > stamp ? mark : nullptr;
-    }
+    // Sends the live parts of `kind` of `root` to `frame`; nothing when it
+    // has none.
+    void Set(const void* root, std::uint32_t kind, std::uint64_t stamp, std::int32_t frame);
+    // The mark of `kind` of `root`, if it was set after `stamp`.
+    const L3D_EFFECT_JUMPMARK* After(const void* root, std::uint32_t kind, std::uint64_t stamp) const;
 
-    void Set(std::uint32_t kind, std::uint64_t stamp, std::int32_t frame)
-    {
-        newest_ = stamp;
-        if (kind < kInlineKinds)
-            inline_[kind] = L3D_EFFECT_JUMPMARK{stamp, frame, kind};
-        else
-            _SetInTable(L3D_EFFECT_JUMPMARK{stamp, frame, kind});
-    }
+    // Frees the table; no part may be alive.
+    void Clear();
 
-    // Drops every mark; none was set after `clock`.
-    void Forget(std::uint64_t clock);
+    std::uint32_t GetSlotCount() const { return slotCount_; }
 
 private:
-    const L3D_EFFECT_JUMPMARK* _FindInTable(std::uint32_t kind) const;
-    void _SetInTable(const L3D_EFFECT_JUMPMARK& mark);
-    // The slot of `kind`, else the empty one where it would go.
-    std::uint32_t _Slot(std::uint32_t kind) const;
+    // The slot of the mark, else the empty one where it would go.
+    std::uint32_t _Slot(const void* root, std::uint32_t kind) const;
+    // Where a search for the mark starts.
+    std::uint32_t _Home(const void* root, std::uint32_t kind) const;
+    // Empties a slot, moving back the marks after it that searches would
+    // no longer reach.
+    void _Erase(std::uint32_t slot);
     void _Grow();
 
-    L3D_EFFECT_JUMPMARK inline_[kInlineKinds] = {};
     std::unique_ptr<L3D_EFFECT_JUMPMARK[]> slots_;
     std::uint32_t slotCount_ = 0; // a power of two
     std::uint32_t used_ = 0;
-    std::uint64_t forgotten_ = 0;
-    std::uint64_t newest_ = 0;
 };

@@ -70,9 +70,8 @@ void ConvertAngles(L3D_EFFECT_EVENT& event)
 }
 
 // Numbers the part kinds that a JUMP of the root sends to a frame, in the
-// order the root's events name them: a playing root keeps the marks of the
-// first few at their numbers, and passes over the parts of the other kinds
-// without looking for one.
+// order the root's events name them; the parts of the other kinds are not
+// counted for the marks, and step without looking for one.
 void NumberJumpMarks(L3D_EFFECT_ROOTDEF& root)
 {
     std::uint32_t count = 0;

@@ -238,7 +238,6 @@ void L3DEffectManager::_KillRoot(L3D_EFFECT_WORKROOT* root)
     _Unlink(root);
     roots.Free(root);
     --liveRootCount;
-    root->jumpMarks.Forget(root->jumpClock);
     while (root->partHead)
         parts.ReleasePart(root->partHead);
     parts.ReleasePart(&root->rootPart);

@@ -14,6 +14,7 @@ void L3DEffectParts::Clear()
 {
     pool.Clear();
     trackers.Clear();
+    jumpMarks.Clear();
     renderer_ = nullptr;
 }
 
@@ -74,6 +75,8 @@ L3D_EFFECT_WORKPART* L3DEffectParts::CreatePart(L3D_EFFECT_WORKROOT* root, const
     L3D_EFFECT_WORKPART* part = pool.Take();
     ++liveCount;
     InitPart(part, root, def, basePriority);
+    if (def->jumpMark != L3D_EFFECT_NO_JUMP_MARK)
+        jumpMarks.AddPart(root, def->jumpMark);
     return part;
 }
 
@@ -89,6 +92,8 @@ void L3DEffectParts::ReleasePart(L3D_EFFECT_WORKPART* part)
     if (part->tracker)
         trackers.Free(part->tracker);
     if (part != &root->rootPart) {
+        if (part->def->jumpMark != L3D_EFFECT_NO_JUMP_MARK)
+            jumpMarks.RemovePart(root, part->def->jumpMark);
         if (part->prev)
             part->prev->next = part->next;
         else

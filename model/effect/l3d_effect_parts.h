@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/effect/l3d_effect_data.h"
+#include "model/effect/l3d_effect_jump_marks.h"
 #include "model/effect/l3d_effect_pool.h"
 #include "model/effect/l3d_effect_work.h"
 
@@ -28,7 +29,8 @@ public:
     // Keeps the renderer, whose sound-effect manager plays the parts'
     // sounds, without counting it.
     void Create(L3DRenderer& owner);
-    // Frees the pools' blocks and forgets the renderer.
+    // Frees the pools' blocks and the jump marks' table and forgets the
+    // renderer.
     void Clear();
 
     // Sets every field the step reads; a part other than the root part goes
@@ -49,6 +51,9 @@ public:
 
     L3DEffectPool<L3D_EFFECT_WORKPART, kPartBlock> pool;
     L3DEffectPool<L3D_EFFECT_TRACKER, kTrackerBlock> trackers;
+    // The roots' marks of the kinds they jump, kept while parts of the kind
+    // live: taking and freeing a part of a jumped kind counts it.
+    L3DEffectJumpMarks jumpMarks;
     // Work parts taken from the pool and not yet freed.
     std::uint32_t liveCount = 0;
     // What keeping the draw order has cost so far, for tests to bound: one

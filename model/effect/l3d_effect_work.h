@@ -2,7 +2,6 @@
 
 #include "model/data/l3d_placement.h"
 #include "model/effect/l3d_effect_data.h"
-#include "model/effect/l3d_effect_jump_marks.h"
 #include "render/math/l3dmath.h"
 
 #include <cstdint>
@@ -133,15 +132,13 @@ struct L3D_EFFECT_WORKROOT {
     L3D_EFFECT_WORKROOT* keyNext;
     std::uint32_t holdFlags;
     std::uint32_t holdCounter;
-    // A mark per part definition that the effect has jumped, so that a jump
-    // of a whole definition costs the same however many parts it has, and
-    // the effect holds marks for the kinds it has jumped alone. The clock
-    // that orders the jumps stays with the record in its pool and only
-    // grows, so that what an earlier effect did is older than every part of
-    // the next; its marks are forgotten when it ends. The clock comes first,
-    // on the line the step of every part reads it from.
+    // The clock that orders the root's jumps. It stays with the record in
+    // its pool and only grows, so that what an earlier effect did is older
+    // than every part of the next. jumpNewest, the stamp of the root's latest
+    // jump of a kind, spares a part the search for its kind's mark (see
+    // L3DEffectJumpMarks) when no such jump came since it last looked.
     std::uint64_t jumpClock = 0;
-    L3DEffectJumpMarks jumpMarks;
+    std::uint64_t jumpNewest = 0;
 };
 
 constexpr std::uint32_t L3D_EFFECT_LIFE_UNLIMITED = 0xFFFFFFFF;

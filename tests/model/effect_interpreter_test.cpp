@@ -454,6 +454,7 @@ KindJumps JumpEachKindThenOneAgain(std::uint32_t kinds, std::int32_t first, std:
 TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJumpWins)
 {
     const Part idle = P({Ev(1000, 0)});
+    const Part brief = P({Ev(1, 0), Ev(100, 0)});
     const KindJumps manyKinds = JumpEachKindThenOneAgain(40, 200, 29);
     const KindJumps tenKinds = JumpEachKindThenOneAgain(10, 100, 6);
     const KindJumps tenKindsAgain = JumpEachKindThenOneAgain(10, 300, 2);
@@ -484,6 +485,13 @@ TEST_F(EffectInterpreterTest, AJumpOfAKindReachesThePartsLiveAtItAndTheLaterJump
         {"jumps of the ten kinds again", tenKindsAgain.rootEvents, std::vector<Part>(10, idle), 2,
          tenKindsAgain.frames},
         {"the jumps of an ended effect", {Ev(0, 2, {0})}, {idle}, 3, {2}},
+        // A part of the kind that ends at its frame 1 unless sent past it.
+        {"a jump after the kind's parts ended does not reach the next one",
+         {Ev(0, 2, {0}), Ev(2, 1, {50, 0}), Ev(2, 2, {0})}, {brief}, 3, {0}},
+        {"a jump reaches a part of a kind whose earlier parts ended",
+         {Ev(0, 2, {0}), Ev(2, 2, {0}), Ev(2, 1, {50, 0})}, {brief}, 3, {50}},
+        {"a jump reaches the part left of a kind when another has ended",
+         {Ev(0, 2, {0}), Ev(1, 2, {0}), Ev(2, 1, {50, 0})}, {brief}, 3, {50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,36 +43,70 @@ Part JumpsAmong(std::uint32_t kinds, std::uint32_t taken)
     return P(std::move(events));
 }
 
-// A play holds a root record and a mark for each part kind its events have
-// jumped: the many parts of its definition, and the many kinds its events
-// could jump, cost it nothing more.
+// A root part that sends kind f to frame 0 at its frame f, for each of the
+// first `kinds` frames.
+Part JumpsANewKindEachFrame(std::uint32_t kinds)
+{
+    std::vector<Event> events;
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        events.push_back(Ev(static_cast<std::int32_t>(k), 1, {0, static_cast<double>(k)}));
+    events.push_back(Ev(2000, 0));
+    return P(std::move(events));
+}
+
+// A root part that makes a part of each of `kinds` kinds at its frame 0 and
+// sends them all to frame 5 at its frame 1.
+Part MakesAndJumpsEachKind(std::uint32_t kinds)
+{
+    std::vector<Event> events;
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        events.push_back(Ev(0, 2, {static_cast<double>(k)}));
+    for (std::uint32_t k = 0; k < kinds; ++k)
+        events.push_back(Ev(1, 1, {5, static_cast<double>(k)}));
+    events.push_back(Ev(2000, 0));
+    return P(std::move(events));
+}
+
+// A play holds its root record and the parts it makes. A jump of a kind
+// reaches only the parts of that kind which live at it, so what the jumps
+// leave behind costs no more than those parts: the many parts of a root's
+// definition, and the many kinds its events jump, cost a play nothing more,
+// however many plays there are.
 TEST_F(EffectManagerTest, APlayOfAManyPartRootHoldsWhatItRunsNotItsDefinition)
 {
     constexpr std::uint32_t kParts = 20000;
     constexpr std::uint32_t kPlays = 2 * L3DEffectManager::kRootBlock;
     // The record and its place in the pool's stack.
     constexpr std::size_t kRecordBytes = sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*);
-    constexpr std::size_t kMark = sizeof(L3D_EFFECT_JUMPMARK);
+    // A live part, its place in the pool's stack and the marks of its kind,
+    // whose table is kept at least a quarter full.
+    constexpr std::size_t kLivePartBytes =
+        sizeof(L3D_EFFECT_WORKPART) + 2 * sizeof(void*) + 4 * sizeof(L3D_EFFECT_JUMPMARK);
     const struct {
         const char* what;
         Part rootPart;
-        std::size_t markBytes; // per play
+        int tasks;
+        std::uint32_t liveParts; // per play
     } cases[] = {
-        {"a root part that waits", kLong, kMark},
-        {"a root part that jumps one kind", P({Ev(0, 1, {0, 0}), Ev(1000, 0)}), kMark},
-        {"a root part that could jump every kind and jumps one", JumpsAmong(kParts, 1), kMark},
-        // Marks in a table kept at least a quarter full.
-        {"a root part that could jump every kind and jumps 64", JumpsAmong(kParts, 64), 4 * 64 * kMark},
+        {"a root part that waits", kLong, 1, 0},
+        {"a root part that jumps one kind", P({Ev(0, 1, {0, 0}), Ev(1000, 0)}), 1, 0},
+        {"a root part that could jump every kind and jumps one", JumpsAmong(kParts, 1), 1, 0},
+        {"a root part that could jump every kind and jumps 64", JumpsAmong(kParts, 64), 1, 0},
+        {"a root part that jumps 500 kinds", JumpsAmong(500, 500), 1, 0},
+        {"a root part that jumps a new kind each frame", JumpsANewKindEachFrame(64), 64, 0},
+        {"a root part that makes a part of 64 kinds and jumps them", MakesAndJumpsEachKind(64), 2, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadStandard({R(c.rootPart, std::vector<Part>(kParts, P({Ev(0, 0)})))});
+        LoadStandard({R(c.rootPart, std::vector<Part>(kParts, P({Ev(1000, 0)})))});
         const std::size_t before = heaptest::heapInUse();
         for (std::uint32_t i = 0; i < kPlays; ++i)
             Start(0);
-        manager.Task();
+        for (int i = 0; i < c.tasks; ++i)
+            manager.Task();
         EXPECT_EQ(ActiveCount(), kPlays);
-        EXPECT_LE(heaptest::heapInUse() - before, kPlays * (kRecordBytes + c.markBytes));
+        EXPECT_EQ(manager.parts.liveCount, kPlays * c.liveParts);
+        EXPECT_LE(heaptest::heapInUse() - before, kPlays * (kRecordBytes + c.liveParts * kLivePartBytes));
         manager.KillAllRoots();
     }
 }
@@ -84,8 +118,7 @@ TEST_F(EffectManagerTest, ARecordKeepsNoMarksOfTheEffectThatEndedInIt)
     constexpr std::uint32_t kKinds = 1000;
     // With the play that jumps, two blocks of records.
     constexpr std::uint32_t kWaiting = 2 * L3DEffectManager::kRootBlock - 1;
-    constexpr std::size_t kMaxBytesPerWaitingPlay = sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*) +
-                                                    L3DEffectJumpMarks::kKeptSlots * sizeof(L3D_EFFECT_JUMPMARK);
+    constexpr std::size_t kMaxBytesPerWaitingPlay = sizeof(L3D_EFFECT_WORKROOT) + 2 * sizeof(void*);
     // Root 0 jumps every kind at its frame 0 and ends at frame 1; root 1
     // waits.
     std::vector<Event> jumper;
