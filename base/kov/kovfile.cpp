@@ -224,6 +224,13 @@ bool kovFileIsNotRegular(const char16_t* path)
     return isOtherThanRegularFile(diskPathOf(path, false));
 }
 
+bool kovFileNameFits(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    const std::string osPath = diskPathOf(path, true);
+    return osPath.empty() || kovTempFileNameFits(osPath);
+}
+
 KOVRA_RESULT kovFileRemove(const char16_t* path)
 {
     std::lock_guard hold(_kovFileMutex());
@@ -261,26 +268,33 @@ bool isUnnamed(const KovFileRecord* record)
 // of its own, which the rename then takes away.
 bool nameUnnamed(int fd, const std::string& target)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkat(AT_FDCWD, kovTempFileSelf(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     std::string second;
     if (errno != EEXIST || !kovTempFileLink(fd, target, second))
         return false;
-    if (kovTempFilePlace(fd, second, target))
+    if (kovTempFileRename(fd, second, target))
         return true;
     kovTempFileDiscard(fd, second);
     return false;
+}
+
+// The disk path a replacement of `path` is made for; empty when there is
+// none or its last part is longer than the folder's file system holds, so
+// that the file is refused before anything is written rather than at its
+// placing.
+std::string replacementTarget(const char16_t* path)
+{
+    const std::string target = diskPathOf(path, true);
+    return !target.empty() && kovTempFileNameFits(target) ? target : std::string();
 }
 
 } // namespace
 
 KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
 {
-    if (!path || !path[0])
-        return nullptr;
     std::lock_guard hold(_kovFileMutex());
-    const std::string osPath = diskPathOf(path, true);
+    const std::string osPath = replacementTarget(path);
     const size_t slash = osPath.rfind('/');
     if (osPath.empty() || slash == std::string::npos)
         return nullptr;
@@ -288,6 +302,9 @@ KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
     const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
+    // The placing may go through a temporary name: those that killed saves
+    // left are cleared first, as a named temporary's making does.
+    kovTempFileSweep(osPath);
     // Keyed by a text no disk path has: the record blocks no named file.
     return newReplacement(fd, "\n" + std::to_string(fd) + " unnamed in " + directory, {}, path);
 }
@@ -295,7 +312,7 @@ KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
 KOVRA_FILE* kovFileCreateTemporary(const char16_t* path)
 {
     std::lock_guard hold(_kovFileMutex());
-    const std::string target = diskPathOf(path, true);
+    const std::string target = replacementTarget(path);
     if (target.empty())
         return nullptr;
     std::string temporary;
@@ -305,7 +322,7 @@ KOVRA_FILE* kovFileCreateTemporary(const char16_t* path)
     return newReplacement(fd, temporary, temporary, path);
 }
 
-KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path)
+KOVRA_RESULT kovFilePlaceReplacement(KOVRA_FILE* file, const char16_t* path)
 {
     std::lock_guard hold(_kovFileMutex());
     KovFileRecord* record = file->record;
@@ -314,10 +331,10 @@ KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path)
     if (flushBuffer(file) != KOV_OK || fsync(record->fd) != 0)
         return KOV_E_SHORT_WRITE;
     const std::string target = diskPathOf(path, true);
-    if (target.empty() || records.contains(target) || kovTempFileTargetRefused(target))
+    if (target.empty() || records.contains(target) || !kovTempFileReadyFor(record->fd, target))
         return KOV_E_NOT_WRITABLE;
     const bool placed = isUnnamed(record) ? nameUnnamed(record->fd, target)
-                                          : kovTempFilePlace(record->fd, record->temporary, target);
+                                          : kovTempFileRename(record->fd, record->temporary, target);
     if (!placed)
         return KOV_E_NOT_WRITABLE;
     auto node = records.extract(record->osPath);
@@ -326,6 +343,15 @@ KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path)
     node.key() = target;
     records.insert(std::move(node));
     return KOV_OK;
+}
+
+std::u16string kovFileDiskPath(const char16_t* path)
+{
+    std::lock_guard hold(_kovFileMutex());
+    if (!path || !path[0])
+        return {};
+    const std::string onDisk = diskPathOf(path, true);
+    return kovUtf8ToUtf16(onDisk.empty() ? _kovPathToOsUtf8(_kovPathResolve(nullptr, path)) : onDisk);
 }
 
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags)

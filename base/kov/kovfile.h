@@ -74,6 +74,10 @@ KOVRA_RESULT kovFileExists(const char16_t* path);
 // lose it. False when nothing is there or a regular file is.
 bool kovFileIsNotRegular(const char16_t* path);
 
+// Whether the last part of the path is a name its folder's file system can
+// hold (NAME_MAX): a file of a longer name can be neither opened nor made.
+bool kovFileNameFits(const char16_t* path);
+
 // Disk files only. A file that is open cannot be removed; 1,
 // KOV_E_NOT_FOUND or KOV_E_NOT_WRITABLE.
 KOVRA_RESULT kovFileRemove(const char16_t* path);
@@ -84,22 +88,28 @@ KOVRA_RESULT kovFileRemove(const char16_t* path);
 // dot segments; disk names are matched exactly, then without regard to case.
 KOVRA_FILE* kovFileOpen(int32_t mode, const char16_t* path, uint32_t flags);
 // A disk file for writing that has no name yet, in the directory `path`
-// would be created in: a kill or a crash before kovFilePlaceUnnamed leaves
-// nothing behind. Null when that cannot be made (the file system has no
-// unnamed files, or the directory is missing).
+// would be created in: a kill or a crash before kovFilePlaceReplacement
+// leaves nothing behind. Null when that cannot be made (the file system has
+// no unnamed files, the directory is missing, or the last part of `path` is
+// longer than its file system holds).
 KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path);
 // A new disk file for writing beside `path` under a temporary name of its
 // own (kovtempfile.h: made new, never through a link or over anything
 // else), for file systems without unnamed files. Closed without
-// kovFilePlaceUnnamed, it is removed. Null when none can be made.
+// kovFilePlaceReplacement, it is removed. Null when none can be made (as
+// kovFileCreateUnnamed, or every name is taken).
 KOVRA_FILE* kovFileCreateTemporary(const char16_t* path);
 // Writes what is pending of a file made by kovFileCreateUnnamed or
-// kovFileCreateTemporary and gives it the name `path` (the one it was made
-// for), replacing a regular file of that name (a link there is replaced,
-// not followed); the handle stays open on the now named file. Anything
-// else at the name is left as it is and the file stays unplaced. 1,
-// KOV_E_SHORT_WRITE or KOV_E_NOT_WRITABLE.
-KOVRA_RESULT kovFilePlaceUnnamed(KOVRA_FILE* file, const char16_t* path);
+// kovFileCreateTemporary and puts it in the place of `path` (the name it
+// was made for), replacing a regular file of that name and keeping its
+// permissions (a link there is replaced, not followed; a new file gets
+// 0666 less the umask); the handle stays open on the now named file.
+// Anything else at the name is left as it is and the file stays unplaced.
+// 1, KOV_E_SHORT_WRITE or KOV_E_NOT_WRITABLE.
+KOVRA_RESULT kovFilePlaceReplacement(KOVRA_FILE* file, const char16_t* path);
+// The path on disk that the virtual `path` names, as a user would open it
+// (its last part need not exist yet): for messages.
+std::u16string kovFileDiskPath(const char16_t* path);
 // Writes what is pending and closes; 1, or the error of the final write or close.
 KOVRA_RESULT kovFileClose(KOVRA_FILE* file);
 

@@ -241,8 +241,8 @@ std::optional<std::u16string> findValue(const char16_t* section, const char16_t*
 }
 
 // Replaces the file at `target` with `bytes`, written under a temporary
-// name of its own first; false, with the target as it was and no
-// temporary left, when that cannot be done whole.
+// name of its own first, keeping the file's permissions; false, with the
+// target as it was and no temporary left, when that cannot be done whole.
 bool writeFile(const std::string& target, const std::string& bytes)
 {
     std::string temporary;
@@ -259,7 +259,8 @@ bool writeFile(const std::string& target, const std::string& bytes)
         done += static_cast<size_t>(n);
     }
     lastParsed.forget();
-    const bool placed = done == bytes.size() && fsync(fd) == 0 && kovTempFilePlace(fd, temporary, target);
+    const bool placed = done == bytes.size() && fsync(fd) == 0 && kovTempFileReadyFor(fd, target)
+        && kovTempFileRename(fd, temporary, target);
     if (!placed)
         kovTempFileDiscard(fd, temporary);
     close(fd);
@@ -307,7 +308,7 @@ bool keepBeside(const char16_t* path, const std::string& bytes)
 // larger than a read takes is not written (what is written must read again,
 // and CRLF line ends or added keys can take a file within the cap past it):
 // a warning names it and it stays as it was, nothing kept beside it.
-bool writeLines(const char16_t* path, const Rewrite& from, const std::vector<std::u16string>& lines)
+KovIniSave writeLines(const char16_t* path, const Rewrite& from, const std::vector<std::u16string>& lines)
 {
     std::string bytes;
     for (const std::u16string& line : lines)
@@ -317,11 +318,11 @@ bool writeLines(const char16_t* path, const Rewrite& from, const std::vector<std
             u"Warning: [%s] \"%ls\" would be larger than %u bytes, more than any settings file holds; it is left as "
             u"it is",
             "kovIni", path, static_cast<uint32_t>(KOV_INI_MAX_BYTES));
-        return false;
+        return KovIniSave::Refused;
     }
     if (from.unreadable && !keepBeside(path, *from.unreadable))
-        return false;
-    return writeFile(kovUtf16ToUtf8(path), bytes);
+        return KovIniSave::Failed;
+    return writeFile(kovUtf16ToUtf8(path), bytes) ? KovIniSave::Saved : KovIniSave::Failed;
 }
 
 // The lines with one key set (added when missing), a null value removing
@@ -478,16 +479,20 @@ bool kovIniReadable(const char16_t* path)
     return readWhole(path, bytes) == ReadOutcome::Whole;
 }
 
-bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
+KovIniSave kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
     const std::optional<Rewrite> rewrite = linesToRewrite(path);
-    return rewrite && writeLines(path, *rewrite, withEntry(rewrite->lines, section, key, value));
+    if (!rewrite)
+        return KovIniSave::Refused; // reported as it was read
+    return writeLines(path, *rewrite, withEntry(rewrite->lines, section, key, value));
 }
 
-bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
+KovIniSave kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
 {
     std::lock_guard hold(iniMutex);
     const std::optional<Rewrite> rewrite = linesToRewrite(path);
-    return rewrite && writeLines(path, *rewrite, withEntries(rewrite->lines, section, entries));
+    if (!rewrite)
+        return KovIniSave::Refused; // reported as it was read
+    return writeLines(path, *rewrite, withEntries(rewrite->lines, section, entries));
 }

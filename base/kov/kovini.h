@@ -10,8 +10,8 @@
 // and key names match without regard to case, the first match wins, values
 // are trimmed and lose one pair of surrounding quotes, a missing key gives
 // the default. Paths are operating-system paths (kovPathToOs). Files are
-// UTF-8 and are replaced whole (written under a temporary name of their own,
-// then renamed: kovtempfile.h).
+// UTF-8 and are replaced whole, keeping their permissions (written under a
+// temporary name of their own, then renamed: kovtempfile.h).
 // A path that names something other than a regular file (a folder, a pipe,
 // a device, a socket) is an error report naming it, never waited on; so is
 // a file larger than KOV_INI_MAX_BYTES, which is not read. Reads then give
@@ -36,10 +36,15 @@ size_t kovIniGetString(const char16_t* section, const char16_t* key, const char1
 // none gives 0); the default when the key is missing or empty.
 int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defaultValue, const char16_t* path);
 
+// How a write of a settings file went: saved; refused, with a report
+// naming the file and why (it is not a regular file, or it or the new
+// text is too large), so the caller need not report it again; or failed
+// without a report (the disk would not take it).
+enum class KovIniSave { Saved, Refused, Failed };
+
 // Sets a key (adding the section and key when missing). A null value
-// removes the key, a null key removes the whole section. False when the
-// file cannot be written.
-bool kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path);
+// removes the key, a null key removes the whole section.
+KovIniSave kovIniSetString(const char16_t* section, const char16_t* key, const char16_t* value, const char16_t* path);
 
 // One key and its value for kovIniSetStrings.
 struct KOVRA_INI_ENTRY {
@@ -50,5 +55,5 @@ struct KOVRA_INI_ENTRY {
 // Sets every key of one section, in order (a later entry of the same key
 // wins), with a single replacement of the file: a crash leaves either the
 // old file or the new one, never a part of the keys. Other sections and keys
-// are kept. False when the file cannot be written.
-bool kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path);
+// are kept.
+KovIniSave kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path);

@@ -1,15 +1,27 @@
-// Framework: new files beside their target under temporary names of their own, and their placing.
+// Framework: new files beside their target under temporary names of their own, their placing, and the sweep of
+// those a kill left behind.
 
 #include "base/kov/kovtempfile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Used where the file system does not say how long its names may be.
+constexpr long DEFAULT_NAME_MAX = 255;
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Whether `name` is itself the file open as `fd`: not a link to it, and
 // not something put at the name since it was made.
@@ -17,8 +29,127 @@ bool holds(int fd, const std::string& name)
 {
     struct stat opened {};
     struct stat named {};
-    return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 && lstat(name.c_str(), &named) == 0 && sameFile(opened, named);
+}
+
+// A target split into its folder and its last part; `prefix` is what comes
+// before the last part in the target itself ("" or up to a '/').
+struct Parts {
+    std::string folder;
+    std::string prefix;
+    std::string leaf;
+};
+
+Parts partsOf(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos)
+        return {".", "", target};
+    return {slash == 0 ? "/" : target.substr(0, slash), target.substr(0, slash + 1), target.substr(slash + 1)};
+}
+
+size_t nameMax(const std::string& folder)
+{
+    const long most = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return static_cast<size_t>(most > 0 ? most : DEFAULT_NAME_MAX);
+}
+
+// The first bytes of `leaf` that fit in `room`, cut before a character's
+// continuation bytes so that a name in UTF-8 stays whole characters.
+std::string cutToFit(const std::string& leaf, size_t room)
+{
+    if (leaf.size() <= room)
+        return leaf;
+    size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(leaf[end]) & 0xC0) == 0x80)
+        --end;
+    return leaf.substr(0, end);
+}
+
+// The part of a temporary's name after the target's: ".<pid>-<n>.tmp".
+std::string suffixOf(long pid, int attempt)
+{
+    return "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The name of a temporary of the target's last part with `suffix`, in a
+// folder whose names hold `most` bytes.
+std::string leafWith(const std::string& leaf, const std::string& suffix, size_t most)
+{
+    return cutToFit(leaf, most > suffix.size() ? most - suffix.size() : 0) + suffix;
+}
+
+bool allDigits(const std::string& text, size_t begin, size_t end)
+{
+    if (begin >= end)
+        return false;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// Whether `entry` is a name some process gave a temporary of `leaf`: its
+// suffix is ".<digits>-<digits>.tmp" and what comes before it is exactly the
+// part of `leaf` that such a name keeps.
+bool isTemporaryOf(const std::string& entry, const std::string& leaf, size_t most)
+{
+    static constexpr char TAIL[] = ".tmp";
+    constexpr size_t tailSize = sizeof TAIL - 1;
+    if (entry.size() <= tailSize || entry.compare(entry.size() - tailSize, tailSize, TAIL) != 0)
+        return false;
+    const size_t end = entry.size() - tailSize;
+    const size_t dash = entry.rfind('-', end - 1);
+    if (dash == std::string::npos || !allDigits(entry, dash + 1, end))
+        return false;
+    const size_t dot = dash == 0 ? std::string::npos : entry.rfind('.', dash - 1);
+    if (dot == std::string::npos || !allDigits(entry, dot + 1, dash))
+        return false;
+    return entry.compare(0, dot, cutToFit(leaf, most > entry.size() - dot ? most - (entry.size() - dot) : 0)) == 0;
+}
+
+// Removes `entry` of the folder open as `folder` when it is a regular file
+// of ours that no save holds locked, taking the lock itself so that a
+// writer that made the file a moment ago sees it gone and takes another
+// name. Nothing else at the name is opened: a link, a pipe, a device, a
+// folder or another user's file stays as it is.
+void removeIfLeftover(int folder, const char* entry)
+{
+    struct stat seen {};
+    if (fstatat(folder, entry, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != geteuid())
+        return;
+    constexpr int how = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(folder, entry, O_RDONLY | how);
+    if (fd < 0 && errno == EACCES)
+        fd = openat(folder, entry, O_WRONLY | how);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    struct stat now {};
+    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && fstatat(folder, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
+        unlinkat(folder, entry, 0);
+    close(fd);
+}
+
+// The mode a new file gets: 0666 less the umask, as the kernel states it
+// (asking umask() would change it for a moment under every other thread).
+mode_t newFileMode()
+{
+    mode_t mask = 077;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned int value = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
 }
 
 // Tries the names of a temporary beside `target` in turn with `make`, which
@@ -46,37 +177,88 @@ bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
 
 std::string kovTempFileName(const std::string& target, int attempt)
 {
-    return target + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const Parts parts = partsOf(target);
+    return parts.prefix + leafWith(parts.leaf, suffixOf(getpid(), attempt), nameMax(parts.folder));
+}
+
+bool kovTempFileNameFits(const std::string& target)
+{
+    const Parts parts = partsOf(target);
+    return parts.leaf.size() <= nameMax(parts.folder);
+}
+
+void kovTempFileSweep(const std::string& target)
+{
+    const Parts parts = partsOf(target);
+    const int folder = open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* listing = fdopendir(dup(folder));
+    if (listing) {
+        const size_t most = nameMax(parts.folder);
+        while (const dirent* entry = readdir(listing)) {
+            if (isTemporaryOf(entry->d_name, parts.leaf, most))
+                removeIfLeftover(folder, entry->d_name);
+        }
+        closedir(listing);
+    }
+    close(folder);
 }
 
 int kovTempFileCreate(const std::string& target, std::string& name)
 {
+    kovTempFileSweep(target);
     int fd = -1;
     makeAtFreeName(target, name, [&](const std::string& candidate) {
         fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd >= 0;
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && holds(fd, candidate))
+            return true;
+        // A sweep took the file between its making and the lock: the name
+        // is gone, or about to go, and the next one is tried.
+        close(fd);
+        fd = -1;
+        errno = EEXIST;
+        return false;
     });
     return fd;
 }
 
 bool kovTempFileLink(int fd, const std::string& target, std::string& name)
 {
-    // A link never replaces what is at its new name, links included.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    // Locked before it has a name, so that no sweep ever takes it for a
+    // leftover; a link never replaces what is at its new name, links
+    // included.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        name.clear();
+        return false;
+    }
+    const std::string self = kovTempFileSelf(fd);
     return makeAtFreeName(target, name, [&](const std::string& candidate) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
 
-bool kovTempFileTargetRefused(const std::string& target)
+std::string kovTempFileSelf(int fd)
 {
-    struct stat st;
-    return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
-bool kovTempFilePlace(int fd, const std::string& name, const std::string& target)
+bool kovTempFileReadyFor(int fd, const std::string& target)
 {
-    return !kovTempFileTargetRefused(target) && holds(fd, name) && std::rename(name.c_str(), target.c_str()) == 0;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        return fchmod(fd, st.st_mode & 0777) == 0;
+    }
+    return fchmod(fd, newFileMode()) == 0;
+}
+
+bool kovTempFileRename(int fd, const std::string& name, const std::string& target)
+{
+    return holds(fd, name) && std::rename(name.c_str(), target.c_str()) == 0;
 }
 
 void kovTempFileDiscard(int fd, const std::string& name)

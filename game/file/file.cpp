@@ -16,7 +16,22 @@ void File::fail(const char* tag) const
 {
     if (name_.empty())
         gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
-    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, name_);
+    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, kovFileDiskPath(name_.c_str()));
+}
+
+void File::failToOpen(bool writing) const
+{
+    // Named as a user would open it, and with the reason where the disk
+    // tells it: a name too long for its folder, or something there that is
+    // not a file.
+    const std::u16string onDisk = kovFileDiskPath(name_.c_str());
+    if (!name_.empty() && !kovFileNameFits(name_.c_str()))
+        gameFatal(u"Error: [%s] \"%ls\" is a longer name than its folder's file system holds", "File::create",
+            onDisk);
+    if (kovFileIsNotRegular(name_.c_str()))
+        gameFatal(u"Error: [%s] \"%ls\" is not a regular file that can be %ls", "File::create", onDisk,
+            writing ? u"written" : u"read");
+    gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", onDisk);
 }
 
 void File::check(KOVRA_RESULT result, const char* tag) const
@@ -39,7 +54,7 @@ void File::create(int32_t mode, const char16_t* name, uint32_t flags)
     name_ = name ? name : u"";
     handle_ = kovFileOpen(mode, name, flags);
     if (!handle_)
-        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name_);
+        failToOpen(mode == KOV_FILE_WRITE || mode == KOV_FILE_WRITE_ALT);
 }
 
 void File::createReplacement(const char16_t* name)
@@ -51,7 +66,7 @@ void File::createReplacement(const char16_t* name)
     if (!handle_)
         handle_ = kovFileCreateTemporary(name);
     if (!handle_)
-        gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", name_);
+        failToOpen(true);
 }
 
 uint32_t File::readU32()
@@ -136,7 +151,7 @@ void File::seek(uint64_t position)
 
 bool File::closeAs(const char16_t* name)
 {
-    if (kovFilePlaceUnnamed(openHandle("File::close"), name) != KOV_OK)
+    if (kovFilePlaceReplacement(openHandle("File::close"), name) != KOV_OK)
         return false;
     close();
     return true;

@@ -10,8 +10,8 @@ struct KOVRA_FILE;
 // replays) through one handle of the framework's virtual file layer. Numbers
 // are big-endian, floats travel as the bits of their 32-bit form and strings
 // as UTF-16 code units. Every failure is a fatal report tagged with the
-// operation's name ("File::readU32" ...) and naming the file as it was
-// opened, so the operations never return an error.
+// operation's name ("File::readU32" ...) and naming the file by its path on
+// disk, so the operations never return an error.
 class File {
 public:
     File() = default;
@@ -69,9 +69,12 @@ public:
     [[noreturn]] void fail(const char* tag) const;
 
 private:
+    // The fatal report of a file that cannot be opened or made, for reading
+    // or for writing.
+    [[noreturn]] void failToOpen(bool writing) const;
     KOVRA_FILE* openHandle(const char* tag);
     void check(int32_t result, const char* tag) const;
 
     KOVRA_FILE* handle_ = nullptr;
-    std::u16string name_; // the name last opened, for the error reports
+    std::u16string name_; // the virtual name last opened, for the error reports
 };

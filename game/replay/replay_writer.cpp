@@ -12,7 +12,7 @@ ReplayWriter::ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t 
     // frame is recorded.
     if (kovFileIsNotRegular(name))
         gameFatal(u"Error: [%s] replay file \"%ls\" is not a regular file that can be written",
-            "ReplayWriter::ReplayWriter", name_);
+            "ReplayWriter::ReplayWriter", kovFileDiskPath(name));
     file_.createReplacement(name);
     file_.writeU32(gameVersion);
     file_.writeU32(seed);

@@ -15,7 +15,9 @@ class Controller;
 // the named file only when complete, so an earlier replay of that name
 // survives a crash or a full disk (and, on a file system with unnamed
 // files, a kill while recording leaves no temporary file behind). A name
-// that holds anything but a regular file is refused.
+// that holds anything but a regular file, or that is longer than its
+// folder's file system holds, is refused as the writer is made, before a
+// frame is recorded.
 class ReplayWriter {
 public:
     ReplayWriter(const char16_t* name, uint32_t gameVersion, uint32_t seed);

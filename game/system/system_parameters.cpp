@@ -61,7 +61,7 @@ void System::saveParameters(const char16_t* path)
         file.writeString(text.c_str(), text.size());
     }
     if (!file.closeAs(path))
-        file.fail("File::rename");
+        file.fail("System::saveParameters");
 }
 
 void System::shutdown()

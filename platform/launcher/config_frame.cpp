@@ -107,7 +107,9 @@ void start(KOVRA_MSW_CONFIG& config)
     _videoSaveSetting(config, batch);
     _inputSaveSetting(config, batch);
     const std::u16string ini = _kovMswConfigIniPath();
-    if (!batch.write(ini))
+    // A save the ini layer refused was reported there, naming the file and
+    // why: one event, one message.
+    if (batch.write(ini) == KovIniSave::Failed)
         kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。 \"%ls\"", "kovMswConfigRun", ini);
     kovReportText(KOV_REPORT_INFORMATION, _kovMswConfigMakeInfo(config, u"Configuration Lists.\r\n").c_str());
     config.result = KOV_OK;

@@ -56,7 +56,7 @@ void KovMswConfigBatch::setInt(const char16_t* key, int32_t value)
     set(key, text.data());
 }
 
-bool KovMswConfigBatch::write(const std::u16string& path) const
+KovIniSave KovMswConfigBatch::write(const std::u16string& path) const
 {
     return kovIniSetStrings(kWriteSection, entries_, path.c_str());
 }

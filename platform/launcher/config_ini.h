@@ -23,8 +23,8 @@ class KovMswConfigBatch {
 public:
     void set(const char16_t* key, std::u16string value);
     void setInt(const char16_t* key, int32_t value);
-    // False when the file cannot be written.
-    bool write(const std::u16string& path) const;
+    // How the write went (kovIniSetStrings).
+    KovIniSave write(const std::u16string& path) const;
 
     const std::vector<KOVRA_INI_ENTRY>& entries() const { return entries_; }
 

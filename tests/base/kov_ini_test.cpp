@@ -4,6 +4,7 @@
 #include "base/kov/kovtempfile.h"
 
 #include "kov_test_support.h"
+#include "leftovers.h"
 #include "user_things.h"
 
 #include <gtest/gtest.h>
@@ -82,29 +83,29 @@ TEST_F(KovIni, IntegersFromLeadingDigits)
 
 TEST_F(KovIni, SetAddsReplacesAndRemoves)
 {
-    ASSERT_TRUE(kovIniSetString(u"config", u"WIDTH", u"800", path.c_str()));
+    ASSERT_EQ(kovIniSetString(u"config", u"WIDTH", u"800", path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"Config", u"width"), u"800");
-    ASSERT_TRUE(kovIniSetString(u"config", u"fresh", u"1", path.c_str()));
+    ASSERT_EQ(kovIniSetString(u"config", u"fresh", u"1", path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"config", u"fresh"), u"1");
-    ASSERT_TRUE(kovIniSetString(u"New", u"k", u"v", path.c_str()));
+    ASSERT_EQ(kovIniSetString(u"New", u"k", u"v", path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"new", u"K"), u"v");
-    ASSERT_TRUE(kovIniSetString(u"config", u"word", nullptr, path.c_str()));
+    ASSERT_EQ(kovIniSetString(u"config", u"word", nullptr, path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"config", u"word"), u"def");
-    ASSERT_TRUE(kovIniSetString(u"debug", nullptr, nullptr, path.c_str()));
+    ASSERT_EQ(kovIniSetString(u"debug", nullptr, nullptr, path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"debug", u"level"), u"def");
     EXPECT_EQ(get(u"config", u"name"), u"  quoted  ");
     EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.tmp"));
 
     const std::u16string fresh = kovtest::widen(temp / "fresh.ini");
-    ASSERT_TRUE(kovIniSetString(u"Config", u"default", u"1", fresh.c_str()));
+    ASSERT_EQ(kovIniSetString(u"Config", u"default", u"1", fresh.c_str()), KovIniSave::Saved);
     EXPECT_EQ(kovIniGetInt(u"config", u"DEFAULT", 0, fresh.c_str()), 1);
-    EXPECT_FALSE(kovIniSetString(u"a", u"b", u"c", kovtest::widen(temp / "no/such/dir.ini").c_str()));
+    EXPECT_EQ(kovIniSetString(u"a", u"b", u"c", kovtest::widen(temp / "no/such/dir.ini").c_str()), KovIniSave::Failed);
 }
 
 TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
 {
     const KOVRA_INI_ENTRY entries[] = {{u"default", u"1"}, {u"WIDTH", u"640"}, {u"videoGuid", u""}, {u"videoGuid", u"a_b"}};
-    ASSERT_TRUE(kovIniSetStrings(u"Config", entries, path.c_str()));
+    ASSERT_EQ(kovIniSetStrings(u"Config", entries, path.c_str()), KovIniSave::Saved);
     EXPECT_EQ(get(u"config", u"default"), u"1");
     EXPECT_EQ(get(u"config", u"width"), u"640");
     EXPECT_EQ(get(u"config", u"videoguid"), u"a_b");
@@ -116,7 +117,7 @@ TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
         std::filesystem::create_directory(kovTempFileName(temp / "game.ini", attempt));
     const KOVRA_INI_ENTRY more[] = {{u"default", u"0"}, {u"width", u"800"}};
-    EXPECT_FALSE(kovIniSetStrings(u"Config", more, path.c_str()));
+    EXPECT_EQ(kovIniSetStrings(u"Config", more, path.c_str()), KovIniSave::Failed);
     EXPECT_EQ(get(u"config", u"default"), u"1");
     EXPECT_EQ(get(u"config", u"width"), u"640");
 }
@@ -139,9 +140,9 @@ TEST_F(KovIni, BatchWritesWhatSettingEachKeyInTurnWrites)
         SCOPED_TRACE(start);
         kovtest::writeFile(temp / "batch.ini", kovtest::Bytes(start.begin(), start.end()));
         kovtest::writeFile(temp / "single.ini", kovtest::Bytes(start.begin(), start.end()));
-        ASSERT_TRUE(kovIniSetStrings(u"Config", entries, batch.c_str()));
+        ASSERT_EQ(kovIniSetStrings(u"Config", entries, batch.c_str()), KovIniSave::Saved);
         for (const KOVRA_INI_ENTRY& entry : entries)
-            ASSERT_TRUE(kovIniSetString(u"Config", entry.key.c_str(), entry.value.c_str(), single.c_str()));
+            ASSERT_EQ(kovIniSetString(u"Config", entry.key.c_str(), entry.value.c_str(), single.c_str()), KovIniSave::Saved);
         EXPECT_EQ(kovtest::readFile(temp / "batch.ini"), kovtest::readFile(temp / "single.ini"));
     }
 }
@@ -174,7 +175,7 @@ TEST_F(KovIni, AnIniThatCannotBeReadAsItStandsIsKeptBesideTheRewrittenOne)
     kovReportSetSink([](int32_t, const char16_t* text) { reported().push_back(text); });
     const std::string damaged("\xFF\xFE[\0v\0]\0\r\0\n\0k\0=\0\xE9\0", 18);
     kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
-    EXPECT_TRUE(kovIniSetString(u"video", u"mode", u"2", path.c_str()));
+    EXPECT_EQ(kovIniSetString(u"video", u"mode", u"2", path.c_str()), KovIniSave::Saved);
     kovReportSetSink(nullptr);
     EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), kovtest::Bytes(damaged.begin(), damaged.end()));
     EXPECT_EQ(get(u"video", u"mode"), u"2");
@@ -182,7 +183,7 @@ TEST_F(KovIni, AnIniThatCannotBeReadAsItStandsIsKeptBesideTheRewrittenOne)
     EXPECT_NE(reported()[0].find(kovtest::widen(temp / "game.ini.bak")), std::u16string::npos);
 
     std::filesystem::remove(temp / "game.ini.bak");
-    EXPECT_TRUE(kovIniSetString(u"video", u"mode", u"3", path.c_str()));
+    EXPECT_EQ(kovIniSetString(u"video", u"mode", u"3", path.c_str()), KovIniSave::Saved);
     EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.bak"));
     EXPECT_EQ(reported().size(), 1u);
 }
@@ -304,7 +305,7 @@ TEST_F(KovIni, ThingsOfTheUsersAtTheTemporaryNamesAreLeftAlone)
             const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
             {
                 kovtest::HangGuard guard;
-                EXPECT_TRUE(kovIniSetStrings(u"Config", entries, path.c_str()));
+                EXPECT_EQ(kovIniSetStrings(u"Config", entries, path.c_str()), KovIniSave::Saved);
                 EXPECT_FALSE(guard.fired());
             }
             EXPECT_EQ(get(u"config", u"width"), u"320");
@@ -313,7 +314,7 @@ TEST_F(KovIni, ThingsOfTheUsersAtTheTemporaryNamesAreLeftAlone)
                 EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), damagedBytes);
                 written.push_back("game.ini.bak");
             }
-            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, written));
+            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(things.staying(names), written));
         });
     }
     if (!everyRowMade)
@@ -329,7 +330,7 @@ TEST_F(KovIni, CopiesSavingAtOnceEachSaveWhole)
         const std::u16string value(200, static_cast<char16_t>(u'a' + copy));
         const KOVRA_INI_ENTRY entries[] = {{u"copy", value}};
         for (int i = 0; i < 20; ++i) {
-            if (!kovIniSetStrings(u"Config", entries, path.c_str()))
+            if (kovIniSetStrings(u"Config", entries, path.c_str()) != KovIniSave::Saved)
                 return std::u16string(u"a save failed");
         }
         return std::u16string();
@@ -357,7 +358,8 @@ TEST_F(KovIni, ASaveBeyondTheFileSizeLimitFailsAndLeavesTheIni)
         [&](int) {
             kovBaseInit();
             const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
-            return std::u16string(kovIniSetStrings(u"Config", entries, path.c_str()) ? u"saved" : u"failed");
+            return std::u16string(
+                kovIniSetStrings(u"Config", entries, path.c_str()) == KovIniSave::Saved ? u"saved" : u"failed");
         },
         rlim_t{16});
     ASSERT_EQ(ends.size(), 1u);
@@ -428,13 +430,13 @@ TEST_F(KovIni, AWriteBeyondTheReadCapIsRefusedAndTheFileStaysReadable)
         writeReports().clear();
         const std::vector<KOVRA_INI_ENTRY> entries{{u"default", u"1"}, {u"width", u"640"}};
         if (c.written) {
-            EXPECT_TRUE(kovIniSetString(u"Config", u"width", u"640", path.c_str()));
+            EXPECT_EQ(kovIniSetString(u"Config", u"width", u"640", path.c_str()), KovIniSave::Saved);
             EXPECT_EQ(std::filesystem::file_size(temp / "game.ini"), KOV_INI_MAX_BYTES);
             EXPECT_EQ(get(u"config", u"width"), u"640");
             EXPECT_TRUE(writeReports().empty());
         } else {
-            EXPECT_FALSE(kovIniSetStrings(u"Config", entries, path.c_str()));
-            EXPECT_FALSE(kovIniSetString(u"Config", u"width", u"640", path.c_str()));
+            EXPECT_EQ(kovIniSetStrings(u"Config", entries, path.c_str()), KovIniSave::Refused);
+            EXPECT_EQ(kovIniSetString(u"Config", u"width", u"640", path.c_str()), KovIniSave::Refused);
             using Report = std::pair<int32_t, std::u16string>;
             EXPECT_EQ(writeReports(), std::vector<Report>(2, Report{KOV_REPORT_WARNING, warning}));
             EXPECT_EQ(kovtest::readFile(temp / "game.ini"), kovtest::Bytes(c.text.begin(), c.text.end()));
@@ -445,6 +447,63 @@ TEST_F(KovIni, AWriteBeyondTheReadCapIsRefusedAndTheFileStaysReadable)
         EXPECT_FALSE(std::filesystem::exists(temp / "game.ini.bak"));
     }
     kovReportSetSink(nullptr);
+}
+
+// What killed saves left beside the ini and its ".bak": a save clears its
+// target's dead temporaries, so that they neither pile up nor use up the
+// names (in a container every run has the same process number); a live
+// save's and another user's stay.
+TEST_F(KovIni, ASaveSweepsWhatKilledSavesLeft)
+{
+    const std::string damaged("[v]\r\nk=\xE9\r\n");
+    kovtest::Leftovers leftovers;
+    bool everyRowMade = true;
+    for (const char* target : {"game.ini", "game.ini.bak"}) {
+        SCOPED_TRACE(target);
+        everyRowMade &= leftovers.forEachRow(temp / target, [&] {
+            std::filesystem::remove(temp / "game.ini.bak");
+            kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
+            const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
+            EXPECT_EQ(kovIniSetStrings(u"Config", entries, path.c_str()), KovIniSave::Saved);
+            EXPECT_EQ(get(u"config", u"width"), u"320");
+            EXPECT_EQ(kovtest::namesIn(temp.path()),
+                kovtest::sortedNames(leftovers.staying(), {"game.ini", "game.ini.bak"}));
+        });
+    }
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// An ini whose name is as long as its folder holds saves over an earlier
+// one, its temporary's name shortened to fit; a dead temporary of that
+// shortened name is cleared.
+TEST_F(KovIni, AnIniOfTheLongestNameSaves)
+{
+    const std::string longest = std::string(251, 'i') + ".ini";
+    const std::u16string longPath = kovtest::widen(temp / longest);
+    kovtest::writeFile(temp / longest, kovtest::Bytes{'[', 'a', ']'});
+    kovtest::writeFile(kovTempFileName(temp / longest, 0), kovtest::Bytes{'l'});
+    EXPECT_EQ(kovIniSetString(u"Config", u"width", u"320", longPath.c_str()), KovIniSave::Saved);
+    char16_t out[8];
+    kovIniGetString(u"config", u"width", u"", out, 8, longPath.c_str());
+    EXPECT_EQ(std::u16string(out), u"320");
+    EXPECT_EQ(kovtest::namesIn(temp.path()), (std::vector<std::string>{"game.ini", longest}));
+}
+
+// A save keeps the permissions of the ini it replaces (and of a ".bak" it
+// replaces), and a new file gets those of any new file (0666 less the
+// umask).
+TEST_F(KovIni, ASaveKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t before = umask(077);
+    chmod((temp / "game.ini").c_str(), 0644);
+    EXPECT_EQ(kovIniSetString(u"Config", u"width", u"320", path.c_str()), KovIniSave::Saved);
+    EXPECT_EQ(std::filesystem::status(temp / "game.ini").permissions(), std::filesystem::perms(0644));
+    umask(027);
+    const std::u16string fresh = kovtest::widen(temp / "new.ini");
+    EXPECT_EQ(kovIniSetString(u"Config", u"width", u"320", fresh.c_str()), KovIniSave::Saved);
+    umask(before);
+    EXPECT_EQ(std::filesystem::status(temp / "new.ini").permissions(), std::filesystem::perms(0640));
 }
 
 } // namespace

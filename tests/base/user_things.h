@@ -51,6 +51,21 @@ inline std::vector<std::string> temporaryNames(const std::string& folder, const 
     return names;
 }
 
+// Whether `name` is one that a save of this process gives a temporary
+// ("<target>.<pid>-<n>.tmp"): a regular file of ours there is a leftover
+// of a killed save, which the next save of that target removes.
+inline bool isOwnTemporaryName(const std::string& name)
+{
+    const std::string pid = "." + std::to_string(getpid()) + "-";
+    const size_t at = name.rfind(pid);
+    if (at == std::string::npos || name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const size_t digits = at + pid.size();
+    return digits < name.size() - 4
+        && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(digits), name.end() - 4,
+            [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // `names` and `more`, sorted, as namesIn gives them.
 inline std::vector<std::string> sortedNames(std::vector<std::string> names, const std::vector<std::string>& more)
 {
@@ -122,7 +137,9 @@ public:
                 return false;
             break;
         }
-        placed_.push_back({thing, path});
+        const bool leftover = thing == UserThing::File
+            && isOwnTemporaryName(std::filesystem::path(path).filename().string());
+        placed_.push_back({thing, path, leftover});
         return true;
     }
 
@@ -141,7 +158,8 @@ public:
 
     // Runs `save` once for each row of USER_THINGS, with the row's thing
     // placed at every one of `names` in `folder`; then checks that each
-    // thing is as it was and removes them. False when a row could not be
+    // thing is as it was (but for the leftovers, which are gone: see
+    // staying) and removes them. False when a row could not be
     // made here (a device needs the right to make one): that row is left out.
     template <typename Save>
     bool forEachRowAt(const std::string& folder, const std::vector<std::string>& names, Save&& save)
@@ -160,11 +178,31 @@ public:
         return everyRowMade;
     }
 
+    // Of `names`, those where what was placed stays through a save: all
+    // but a file of ours at a name of our temporaries' pattern, which is a
+    // leftover of a killed save to the save that comes after it.
+    std::vector<std::string> staying(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> kept;
+        for (const std::string& name : names) {
+            const bool gone = std::any_of(placed_.begin(), placed_.end(), [&](const Placed& p) {
+                return p.leftover && std::filesystem::path(p.path).filename() == name;
+            });
+            if (!gone)
+                kept.push_back(name);
+        }
+        return kept;
+    }
+
     void expectUntouched() const
     {
         for (const Placed& p : placed_) {
             SCOPED_TRACE(p.path);
             const auto status = std::filesystem::symlink_status(p.path);
+            if (p.leftover) {
+                EXPECT_FALSE(std::filesystem::exists(status)) << "a leftover stayed";
+                continue;
+            }
             switch (p.thing) {
             case UserThing::File:
                 EXPECT_TRUE(std::filesystem::is_regular_file(status));
@@ -216,6 +254,7 @@ private:
     struct Placed {
         UserThing thing;
         std::string path;
+        bool leftover; // a file of ours at a temporary's name: a save removes it
     };
 
     std::string userFile() const { return outside_ / "user-file"; }

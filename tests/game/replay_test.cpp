@@ -1,3 +1,4 @@
+#include "base/kov/kovutf8.h"
 #include "game/controller/controller.h"
 #include "game/controller/controller_input.h"
 #include "game/controller/controller_replay.h"
@@ -5,12 +6,15 @@
 #include "game/replay/replay_reader.h"
 #include "game/replay/replay_writer.h"
 #include "game_test_support.h"
+#include "tests/base/leftovers.h"
 #include "tests/base/user_things.h"
 #include "platform/input/kovinput.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -201,7 +205,7 @@ TEST_F(Replays, ThingsOfTheUsersBesideTheReplayAreLeftAlone)
         record(30, 4);
         EXPECT_FALSE(guard.fired());
         EXPECT_EQ(playBack(4).size(), 30u);
-        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"replay.bin"}));
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(things.staying(names), {"replay.bin"}));
     });
     if (!everyRowMade)
         GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
@@ -288,6 +292,125 @@ TEST_F(Replays, AReplayBeyondTheFileSizeLimitFailsNamingIt)
         u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。 \"" + replayName() + u"\"");
     EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
+}
+
+// Records a replay, as a run does, in a child whose file system has no
+// unnamed files, so that it goes through a named temporary; the child's
+// error text, empty when the replay was placed.
+class NamedReplays : public Replays {
+protected:
+    std::u16string recordWithoutUnnamedFiles(const std::u16string& name)
+    {
+        const auto ends = kovtest::inChildren(1, [&](int) {
+            if (!kovtest::forgoUnnamedFiles())
+                return std::u16string(u"(no filter)");
+            try {
+                ReplayWriter writer(name.c_str(), kVersion, 4);
+                writer.finish({});
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+            return std::u16string();
+        });
+        return ends.size() == 1 && ends[0].ok() ? ends[0].text : u"(the child failed)";
+    }
+};
+
+// What killed recordings left beside the replay: a recording clears its
+// own dead temporaries, whichever way it is written, so they neither pile
+// up nor use up the names; a live one's and another user's stay.
+TEST_F(NamedReplays, ARecordingSweepsWhatKilledRecordingsLeft)
+{
+    kovtest::Leftovers leftovers;
+    bool everyRowMade = true;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "through a named temporary" : "through an unnamed file");
+        everyRowMade &= leftovers.forEachRow(temp / "replay.bin", [&] {
+            kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+            if (named) {
+                EXPECT_EQ(recordWithoutUnnamedFiles(replayName()), u"");
+                EXPECT_EQ(std::filesystem::file_size(temp / "replay.bin"), 8u);
+            } else {
+                record(30, 4);
+                EXPECT_EQ(playBack(4).size(), 30u);
+            }
+            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(leftovers.staying(), {"replay.bin"}));
+        });
+    }
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// Every name a replay can have records, also over an earlier file, where
+// its temporary's name would be longer than the folder holds (and a dead
+// temporary of that shortened name is cleared); a name longer than any
+// file can have is refused before a frame is recorded, naming it.
+TEST_F(NamedReplays, EveryNameAFileCanHaveRecordsAndNoOtherDoes)
+{
+    std::string longest;
+    for (int i = 0; i < 85; ++i)
+        longest += "\xE3\x81\x82"; // 85 kana: 255 bytes
+    const std::u16string name = kovUtf8ToUtf16(temp / longest);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "through a named temporary" : "through an unnamed file");
+        kovtest::writeFile(temp / longest, Bytes{'o', 'l', 'd'});
+        const std::string leftover = kovTempFileName(temp / longest, 3);
+        kovtest::writeFile(leftover, Bytes{'l'});
+        EXPECT_LE(std::filesystem::path(leftover).filename().string().size(), 255u);
+        if (named) {
+            EXPECT_EQ(recordWithoutUnnamedFiles(name), u"");
+        } else {
+            ReplayWriter writer(name.c_str(), kVersion, 6);
+            writer.finish({});
+        }
+        EXPECT_EQ(std::filesystem::file_size(temp / longest), 8u);
+        EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{longest});
+    }
+    const std::u16string tooLong = kovUtf8ToUtf16(temp / (longest + "x"));
+    EXPECT_EQ(fatalText([&] { ReplayWriter writer(tooLong.c_str(), kVersion, 1); }),
+        u"Error: [File::create] \"" + tooLong + u"\" is a longer name than its folder's file system holds");
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{longest});
+}
+
+// A recording keeps the permissions of the replay it replaces, and a new
+// one gets those of any new file (0666 less the umask).
+TEST_F(Replays, ARecordingKeepsTheModeOfTheReplayItReplaces)
+{
+    const mode_t before = umask(027);
+    record(30, 4);
+    EXPECT_EQ(std::filesystem::status(temp / "replay.bin").permissions(), std::filesystem::perms(0640));
+    umask(077);
+    chmod((temp / "replay.bin").c_str(), 0644);
+    record(30, 4);
+    umask(before);
+    EXPECT_EQ(std::filesystem::status(temp / "replay.bin").permissions(), std::filesystem::perms(0644));
+    EXPECT_EQ(playBack(4).size(), 30u);
+}
+
+// A replay to play that is not a file says so, naming it.
+TEST_F(Replays, AReplayToPlayThatIsNotAFileSaysSo)
+{
+    kovtest::UserThings things;
+    bool deviceMade = true;
+    for (const kovtest::UserThingRow& row : kovtest::USER_THINGS) {
+        if (row.thing == kovtest::UserThing::File || row.thing == kovtest::UserThing::LinkToFile
+            || row.thing == kovtest::UserThing::DanglingLink)
+            continue;
+        SCOPED_TRACE(row.name);
+        if (!things.place(row.thing, temp / "replay.bin")) {
+            deviceMade = false;
+            continue;
+        }
+        kovtest::HangGuard guard;
+        File file;
+        EXPECT_EQ(fatalText([&] { openReplay(file, replayName().c_str(), kVersion); }),
+            u"Error: [File::create] \"" + replayName() + u"\" is not a regular file that can be read");
+        EXPECT_FALSE(guard.fired());
+        things.expectUntouched();
+        things.clear();
+    }
+    if (!deviceMade)
+        GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "game/system/system.h"
 
 #include "game_test_support.h"
+#include "tests/base/leftovers.h"
 #include "tests/base/user_things.h"
 
 #include <algorithm>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +31,27 @@ void putString(Bytes& bytes, const std::u16string& text)
 
 class SystemParameters : public GameTest {
 protected:
+    // Saves the parameters to `name`, in a child whose file system has no
+    // unnamed files when `named` (so the save goes through a named temporary);
+    // the error text, empty when the file was saved.
+    std::u16string saveText(System& saving, const std::u16string& name, bool named)
+    {
+        const auto save = [&] {
+            try {
+                saving.saveParameters(name.c_str());
+            } catch (const LExceptGame&) {
+                return reports().back().text;
+            }
+            return std::u16string();
+        };
+        if (!named)
+            return save();
+        const auto ends = kovtest::inChildren(1, [&](int) {
+            return kovtest::forgoUnnamedFiles() ? save() : std::u16string(u"(no filter)");
+        });
+        return ends.size() == 1 && ends[0].ok() ? ends[0].text : u"(the child failed)";
+    }
+
     std::u16string file = path("faceoff.prm");
     System system;
 };
@@ -145,7 +169,7 @@ TEST_F(SystemParameters, ThingsOfTheUsersBesideTheFileAreLeftAlone)
         EXPECT_NO_THROW(system.saveParameters(file.c_str()));
         EXPECT_FALSE(guard.fired());
         EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
-        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"faceoff.prm"}));
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(things.staying(names), {"faceoff.prm"}));
     });
     if (!everyRowMade)
         GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
@@ -180,6 +204,80 @@ TEST_F(SystemParameters, CopiesEndingAtOnceEachSaveWhole)
     ASSERT_EQ(values.size(), 64u);
     EXPECT_EQ(std::count(values.begin(), values.end(), values[0]), 64);
     EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"faceoff.prm"});
+}
+
+// What killed saves left beside the parameter file: a save clears its own
+// dead temporaries, whichever way it is written, so they neither pile up
+// nor use up the names; a live one's and another user's stay.
+TEST_F(SystemParameters, ASaveSweepsWhatKilledSavesLeft)
+{
+    system.resizeIntegerParameters(1);
+    system.integerParameters()[0] = 5;
+    Bytes expected;
+    for (uint32_t word : {1u, 5u, 0u})
+        putU32(expected, word);
+    kovtest::Leftovers leftovers;
+    bool everyRowMade = true;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "through a named temporary" : "through an unnamed file");
+        everyRowMade &= leftovers.forEachRow(temp / "faceoff.prm", [&] {
+            kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
+            EXPECT_EQ(saveText(system, file, named), u"");
+            EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
+            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(leftovers.staying(), {"faceoff.prm"}));
+        });
+    }
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// A file whose name is as long as its folder holds saves over an earlier
+// one, though its temporary's name must be shorter than "<name>.<pid>-<n>.tmp".
+TEST_F(SystemParameters, AFileOfTheLongestNameSaves)
+{
+    const std::string longest(255, 'p');
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "through a named temporary" : "through an unnamed file");
+        kovtest::writeFile(temp / longest, Bytes{1});
+        EXPECT_EQ(saveText(system, path(longest), named), u"");
+        EXPECT_EQ(kovtest::readFile(temp / longest), Bytes(8, 0));
+        EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{longest});
+    }
+}
+
+// A save keeps the permissions of the file it replaces, and a new file gets
+// those of any new file (0666 less the umask).
+TEST_F(SystemParameters, ASaveKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t before = umask(027);
+    system.saveParameters(file.c_str());
+    EXPECT_EQ(std::filesystem::status(temp / "faceoff.prm").permissions(), std::filesystem::perms(0640));
+    umask(077);
+    chmod((temp / "faceoff.prm").c_str(), 0644);
+    system.saveParameters(file.c_str());
+    umask(before);
+    EXPECT_EQ(std::filesystem::status(temp / "faceoff.prm").permissions(), std::filesystem::perms(0644));
+}
+
+// A save that the disk cannot take (here the file-size limit, as a full disk
+// would) names the step that failed and the file by its path on disk, not
+// by the file layer's virtual one.
+TEST_F(SystemParameters, AFailedSaveNamesTheStepAndThePathOnDisk)
+{
+    kovtest::ScopedEnv env;
+    env.set("XDG_DATA_HOME", temp.path());
+    const std::u16string appData = u"//<localappdata>/faceoff.prm";
+    const auto ends = kovtest::inChildren(
+        1,
+        [&](int) {
+            startFramework();
+            return saveText(system, appData, false);
+        },
+        rlim_t{4});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
+    EXPECT_EQ(ends[0].text, u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\"");
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
 }
 
 } // namespace

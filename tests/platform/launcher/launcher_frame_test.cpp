@@ -221,6 +221,22 @@ TEST_F(Launcher, FailedSaveIsReportedAndTheGameStillStarts)
     EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID);
 }
 
+// A save the ini layer refuses (the ini would grow past what any settings
+// file holds) is one warning, the one that names the file and says why;
+// the game still starts and the ini stays as it was.
+TEST_F(Launcher, ARefusedSaveIsOneWarningThatSaysWhy)
+{
+    useAdapters({d3d9::FakeAdapter::typical()});
+    const std::string comment = "; " + std::string(KOV_INI_MAX_BYTES - 4, 'c') + "\r\n";
+    writeIni(comment);
+    EXPECT_EQ(run(0), KOV_OK);
+    EXPECT_EQ(reportsAt(KOV_REPORT_WARNING),
+        Texts{u"Warning: [kovIni] \"" + iniPath
+            + u"\" would be larger than 1048576 bytes, more than any settings file holds; it is left as it is"});
+    EXPECT_EQ(iniText(), comment);
+    EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID);
+}
+
 // A FIFO at the names the save goes through (the ini's temporary, and the
 // temporary of the copy kept of an ini that is not UTF-8) neither stops the
 // save nor makes it wait.

@@ -35,7 +35,7 @@ bool Save(const std::string& path, const KOVRA_MSW_INPUT_SETTING& settings, cons
     KovMswConfigBatch batch;
     batch.set(u"default", u"1");
     _inputSaveSetting(config, batch);
-    return batch.write(kovUtf8ToUtf16(path));
+    return batch.write(kovUtf8ToUtf16(path)) == KovIniSave::Saved;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovtempfile.h"
 
+#include "base/kov/kovutf8.h"
+
 #include "kov_test_support.h"
+#include "leftovers.h"
 #include "user_things.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +19,15 @@ namespace {
 
 using kovtest::Bytes;
 
-class KovFileRename : public ::testing::Test {
+class KovFilePlace : public ::testing::Test {
 protected:
-    std::u16string path(const std::string& name) const { return kovtest::widen(temp / name); }
+    std::u16string path(const std::string& name) const { return kovUtf8ToUtf16(temp / name); }
     bool exists(const std::string& name) const { return std::filesystem::exists(temp / name); }
 
     kovtest::TempDir temp;
 };
 
-TEST_F(KovFileRename, OpenFilesStayWhereTheyAre)
+TEST_F(KovFilePlace, OpenFilesStayWhereTheyAre)
 {
     kovtest::writeFile(temp / "a.bin", Bytes{1});
     kovtest::writeFile(temp / "b.bin", Bytes{2});
@@ -37,7 +40,7 @@ TEST_F(KovFileRename, OpenFilesStayWhereTheyAre)
     EXPECT_FALSE(exists("b.bin"));
 }
 
-TEST_F(KovFileRename, RemoveTakesOnlyFiles)
+TEST_F(KovFilePlace, RemoveTakesOnlyFiles)
 {
     std::filesystem::create_directory(temp / "dir");
     EXPECT_EQ(kovFileRemove(path("dir").c_str()), KOV_E_NOT_FOUND);
@@ -46,7 +49,7 @@ TEST_F(KovFileRename, RemoveTakesOnlyFiles)
 }
 
 // What is not a regular file is told apart from nothing and from a file.
-TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApart)
+TEST_F(KovFilePlace, WhatIsNotARegularFileIsToldApart)
 {
     std::filesystem::create_directory(temp / "folder");
     ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
@@ -67,7 +70,7 @@ TEST_F(KovFileRename, WhatIsNotARegularFileIsToldApart)
 
 // An unnamed file shows in its directory only once placed; one closed
 // before leaves nothing. Placing replaces a file of the name.
-TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
+TEST_F(KovFilePlace, AnUnnamedFileAppearsOnlyWhenPlaced)
 {
     auto entries = [&] {
         size_t count = 0;
@@ -88,7 +91,7 @@ TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
         KOVRA_FILE* file = kovFileCreateUnnamed(path(name).c_str());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(kovFileWrite("xyz", file, 3, &count), KOV_OK);
-        EXPECT_EQ(kovFilePlaceUnnamed(file, path(name).c_str()), KOV_OK);
+        EXPECT_EQ(kovFilePlaceReplacement(file, path(name).c_str()), KOV_OK);
         EXPECT_EQ(kovtest::readFile(temp / name), (Bytes{'x', 'y', 'z'}));
         // Named now: it stays open like any file written under a name.
         EXPECT_EQ(kovFileRemove(path(name).c_str()), KOV_E_NOT_WRITABLE);
@@ -100,7 +103,7 @@ TEST_F(KovFileRename, AnUnnamedFileAppearsOnlyWhenPlaced)
 
 // Placing a file over an earlier one of its name goes through a second name
 // of its own: whatever the user keeps beside the target stays as it is.
-TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
+TEST_F(KovFilePlace, PlacingOverAFileLeavesTheThingsBesideIt)
 {
     kovtest::UserThings things;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
@@ -110,10 +113,10 @@ TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
         ASSERT_NE(file, nullptr);
         size_t count = 0;
         EXPECT_EQ(kovFileWrite("new", file, 3, &count), KOV_OK);
-        EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
+        EXPECT_EQ(kovFilePlaceReplacement(file, path("kept.bin").c_str()), KOV_OK);
         EXPECT_EQ(kovFileClose(file), KOV_OK);
         EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
-        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(names, {"kept.bin"}));
+        EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(things.staying(names), {"kept.bin"}));
     });
     if (!everyRowMade)
         GTEST_SKIP() << kovtest::NO_DEVICE_ROW;
@@ -123,13 +126,13 @@ TEST_F(KovFileRename, PlacingOverAFileLeavesTheThingsBesideIt)
 // temporary name of its own: made new whatever the user keeps at the names
 // it might take, removed when closed unplaced, and put in place leaving
 // everything beside it as it was.
-TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
+TEST_F(KovFilePlace, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
 {
     kovtest::UserThings things;
     const std::vector<std::string> names = kovtest::temporaryNames(temp.path(), "kept.bin");
     const bool everyRowMade = things.forEachRowAt(temp.path(), names, [&] {
         kovtest::writeFile(temp / "kept.bin", Bytes{9});
-        const std::vector<std::string> expected = kovtest::sortedNames(names, {"kept.bin"});
+        const std::vector<std::string> expected = kovtest::sortedNames(things.staying(names), {"kept.bin"});
         size_t count = 0;
         KOVRA_FILE* abandoned = kovFileCreateTemporary(path("kept.bin").c_str());
         ASSERT_NE(abandoned, nullptr);
@@ -140,7 +143,7 @@ TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
         KOVRA_FILE* file = kovFileCreateTemporary(path("kept.bin").c_str());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(kovFileWrite("new", file, 3, &count), KOV_OK);
-        EXPECT_EQ(kovFilePlaceUnnamed(file, path("kept.bin").c_str()), KOV_OK);
+        EXPECT_EQ(kovFilePlaceReplacement(file, path("kept.bin").c_str()), KOV_OK);
         EXPECT_EQ(kovFileClose(file), KOV_OK);
         EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
         EXPECT_EQ(kovtest::namesIn(temp.path()), expected);
@@ -151,14 +154,14 @@ TEST_F(KovFileRename, ATemporaryIsMadeNewAndLeavesNothingUnlessPlaced)
 
 // A temporary is only ever placed or removed while its name still holds it:
 // a file put at the name since stays, and so does the target.
-TEST_F(KovFileRename, WhatTookATemporarysNameIsNeitherPlacedNorRemoved)
+TEST_F(KovFilePlace, WhatTookATemporarysNameIsNeitherPlacedNorRemoved)
 {
     KOVRA_FILE* file = kovFileCreateTemporary(path("moved.bin").c_str());
     ASSERT_NE(file, nullptr);
     const std::string name = kovTempFileName(temp / "moved.bin", 0);
     std::filesystem::rename(name, temp / "elsewhere");
     kovtest::writeFile(name, Bytes{'u'});
-    EXPECT_EQ(kovFilePlaceUnnamed(file, path("moved.bin").c_str()), KOV_E_NOT_WRITABLE);
+    EXPECT_EQ(kovFilePlaceReplacement(file, path("moved.bin").c_str()), KOV_E_NOT_WRITABLE);
     EXPECT_EQ(kovFileClose(file), KOV_OK);
     EXPECT_EQ(kovtest::readFile(name), Bytes{'u'});
     EXPECT_FALSE(exists("moved.bin"));
@@ -166,12 +169,95 @@ TEST_F(KovFileRename, WhatTookATemporarysNameIsNeitherPlacedNorRemoved)
 
 // When every name of this process's for a temporary is taken, none is made
 // and nothing is touched.
-TEST_F(KovFileRename, ATemporaryWithEveryNameTakenIsNotMade)
+TEST_F(KovFilePlace, ATemporaryWithEveryNameTakenIsNotMade)
 {
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
         std::filesystem::create_directory(kovTempFileName(temp / "full.bin", attempt));
     EXPECT_EQ(kovFileCreateTemporary(path("full.bin").c_str()), nullptr);
     EXPECT_EQ(kovtest::namesIn(temp.path()).size(), static_cast<size_t>(KOV_TEMP_FILE_ATTEMPTS));
+}
+
+// Writes "new" to a replacement of `name` made as `unnamed` says and puts
+// it in place; the result of the placing.
+KOVRA_RESULT replace(const std::u16string& name, bool unnamed)
+{
+    KOVRA_FILE* file = unnamed ? kovFileCreateUnnamed(name.c_str()) : kovFileCreateTemporary(name.c_str());
+    if (!file)
+        return KOV_E_NOT_FOUND;
+    size_t count = 0;
+    kovFileWrite("new", file, 3, &count);
+    const KOVRA_RESULT placed = kovFilePlaceReplacement(file, name.c_str());
+    EXPECT_EQ(kovFileClose(file), KOV_OK);
+    return placed;
+}
+
+// What killed saves left beside a target: each new replacement clears the
+// dead temporaries of its target, so that they neither pile up nor use up
+// the names; a live one's and another user's stay.
+TEST_F(KovFilePlace, AReplacementSweepsWhatKilledSavesLeft)
+{
+    kovtest::Leftovers leftovers;
+    bool everyRowMade = true;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "an unnamed file" : "a named temporary");
+        everyRowMade &= leftovers.forEachRow(temp / "kept.bin", [&] {
+            kovtest::writeFile(temp / "kept.bin", Bytes{9});
+            EXPECT_EQ(replace(path("kept.bin"), unnamed), KOV_OK);
+            EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
+            EXPECT_EQ(kovtest::namesIn(temp.path()), kovtest::sortedNames(leftovers.staying(), {"kept.bin"}));
+        });
+    }
+    if (!everyRowMade)
+        GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// Every name a file can have takes a replacement, also over an earlier
+// file: the temporary's name is cut to fit the folder, at a character, and
+// a dead one of the cut name is cleared. A longer name is refused at once.
+TEST_F(KovFilePlace, TheLongestNamesTakeAReplacementAndLongerOnesAreRefused)
+{
+    std::string kana;
+    for (int i = 0; i < 85; ++i)
+        kana += "\xE3\x81\x82";
+    for (const std::string& longest : {std::string(255, 'n'), kana}) {
+        SCOPED_TRACE(longest.substr(0, 3));
+        const std::string cut = std::filesystem::path(kovTempFileName(temp / longest, 63)).filename();
+        EXPECT_LE(cut.size(), 255u);
+        EXPECT_EQ(kovUtf8ToUtf16(cut).find(u'\uFFFD'), std::u16string::npos);
+        for (const bool unnamed : {true, false}) {
+            kovtest::writeFile(temp / longest, Bytes{9});
+            kovtest::writeFile(kovTempFileName(temp / longest, 0), Bytes{'l'});
+            EXPECT_EQ(replace(path(longest), unnamed), KOV_OK);
+            EXPECT_EQ(kovtest::readFile(temp / longest), (Bytes{'n', 'e', 'w'}));
+            EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{longest});
+        }
+        std::filesystem::remove(temp / longest);
+        EXPECT_EQ(kovFileCreateUnnamed(path(longest + "n").c_str()), nullptr);
+        EXPECT_EQ(kovFileCreateTemporary(path(longest + "n").c_str()), nullptr);
+        EXPECT_FALSE(kovFileNameFits(path(longest + "n").c_str()));
+        EXPECT_TRUE(kovFileNameFits(path(longest).c_str()));
+    }
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
+}
+
+// A replacement keeps the permissions of the file it replaces, and a new
+// one gets those of any new file (0666 less the umask), either way it is
+// made.
+TEST_F(KovFilePlace, AReplacementKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t before = umask(027);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "an unnamed file" : "a named temporary");
+        std::filesystem::remove(temp / "kept.bin");
+        umask(027);
+        EXPECT_EQ(replace(path("kept.bin"), unnamed), KOV_OK);
+        EXPECT_EQ(std::filesystem::status(temp / "kept.bin").permissions(), std::filesystem::perms(0640));
+        umask(077);
+        chmod((temp / "kept.bin").c_str(), 0644);
+        EXPECT_EQ(replace(path("kept.bin"), unnamed), KOV_OK);
+        EXPECT_EQ(std::filesystem::status(temp / "kept.bin").permissions(), std::filesystem::perms(0644));
+    }
+    umask(before);
 }
 
 } // namespace
