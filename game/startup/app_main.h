@@ -9,7 +9,9 @@ struct Config;
 // The game's main routine: brings the framework and the game up, runs the
 // engines from a first one on the script directory "start", and shuts
 // everything down whatever happened. 0 when the last engine ended without a
-// next one and the parameter file was saved, 1 otherwise.
+// next one and the parameter file was saved, 1 otherwise. A stop (a session
+// signal) ends the run wherever it lands, in a frame or inside a load that
+// it cuts short, with the signal's line and no error's.
 int AppMain();
 
 // The points of the start-up at which a watcher is called, in order: the
@@ -30,7 +32,8 @@ int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch = nullptr);
 // LExceptGame.
 bool appInit(AppStartWatch watch = nullptr);
 // Shut-down in order; every step runs even when one before it failed, and
-// nothing leaves. False when the parameter file could not be saved.
+// nothing leaves. The parameter file is saved first, before any kept error
+// is shown in a box. False when it could not be saved.
 bool appTerm();
 
 // Mounts "res" and the resource set of the screen size: "resL" for a valid
