@@ -63,14 +63,14 @@ int AppMain()
     return appMainWith(makeStartEngine);
 }
 
-int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch)
+int appMainWith(AppFirstEngine makeFirstEngine)
 {
     // Scripts prepare their next screen through the engine base, which only
     // calls the registered maker.
     simple::registerScreenEngine();
     int result = 1;
     try {
-        if (appInit(watch)) {
+        if (appInit()) {
             gSystem->setNextEngine(makeFirstEngine(*gSystem));
             gSystem->run();
             result = 0;

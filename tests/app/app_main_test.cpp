@@ -20,6 +20,7 @@
 #include "render/device/l3dtexture.h"
 
 #include "tests/app/in_process_run.h"
+#include "tests/app/start_watch.h"
 #include "tests/base/error_capture.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
@@ -373,34 +374,6 @@ Engine* makeTitleEngine(System& system)
     return engine;
 }
 
-// A window of the test's own whose posted WM_USER raises SIGTERM: posted
-// before the launcher, it is dispatched inside the launcher's loop.
-HWND raiser = nullptr;
-
-LRESULT raiseOnUser(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_USER)
-        std::raise(SIGTERM);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void raiseInsideTheLauncher(AppStartPoint point)
-{
-    if (point == AppStartPoint::PlatformUp) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = raiseOnUser;
-        windowClass.lpszClassName = u"FACEOFF_TEST_RAISER";
-        RegisterClassExW(&windowClass);
-        raiser = CreateWindowExW(0, u"FACEOFF_TEST_RAISER", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        PostMessageW(raiser, WM_USER, 0, 0);
-    } else {
-        DestroyWindow(raiser);
-        raiser = nullptr;
-        UnregisterClassW(u"FACEOFF_TEST_RAISER", nullptr);
-    }
-}
-
 // A stop asked at any point of the start ends the run as one asked later
 // does: the signal's line, the parameter file saved after it, exit code 1.
 // Each point has the signal taken by the loop that serves the window
@@ -409,39 +382,36 @@ TEST_F(AppMain, ASignalAtAnyPointOfTheStartEndsTheRunAsALaterOneDoes)
 {
     struct Case {
         const char* what;
-        AppStartWatch watch;
+        apptest::StartActs acts;
         bool atTheTitle = false;
     };
     const Case cases[] = {
-        {"before the launcher",
-            [](AppStartPoint point) {
-                if (point == AppStartPoint::PlatformUp)
-                    std::raise(SIGTERM);
-            }},
-        {"inside the launcher's loop", raiseInsideTheLauncher},
+        {"before the launcher", {[] { std::raise(SIGTERM); }}},
+        {"inside the launcher's loop", {[] { PostMessageW(apptest::StartWatch::window(), WM_USER, 0, 0); }}},
         // A loop that serves the queue before the main window exists (a
         // message box, the network set-up) takes the signal there.
         {"before the main window, taken by a loop there",
-            [](AppStartPoint point) {
-                if (point != AppStartPoint::LauncherClosed)
-                    return;
-                std::raise(SIGTERM);
-                MSG message{};
-                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-            }},
-        {"before the main window, taken by its first frame",
-            [](AppStartPoint point) {
-                if (point == AppStartPoint::LauncherClosed)
+            {nullptr,
+                [] {
                     std::raise(SIGTERM);
-            }},
-        {"at the title", nullptr, true},
+                    MSG message{};
+                    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+                }}},
+        {"before the main window, taken by its first frame", {nullptr, [] { std::raise(SIGTERM); }}},
+        {"at the title", {}, true},
     };
     const kovtest::Bytes parameters = integerParameters({7, 8});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kovtest::writeFile(temp / "data/test_app.prm", parameters);
         signalAtTheTitle = c.atTheTitle;
-        EXPECT_EQ(appMainWith(makeTitleEngine, c.watch), 1);
+        {
+            const apptest::StartWatch watch(c.acts);
+            EXPECT_EQ(appMainWith(makeTitleEngine), 1);
+            if (c.acts.mainWindowComes) {
+                EXPECT_TRUE(apptest::StartWatch::mainWindowCame());
+            }
+        }
         signalAtTheTitle = false;
         const std::string text = log();
         const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n");
