@@ -86,6 +86,11 @@ void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform)
     platformLayer = platform;
 }
 
+const KOVRA_MSW_PLATFORM* kovMswGetPlatform()
+{
+    return platformLayer.load();
+}
+
 void _kovMswReportSink(int32_t level, const char16_t* text)
 {
     std::u16string line = prefixOf(level);

@@ -59,6 +59,7 @@ struct KOVRA_MSW_PLATFORM {
     void (*term)();
 };
 void kovMswSetPlatform(const KOVRA_MSW_PLATFORM* platform);
+const KOVRA_MSW_PLATFORM* kovMswGetPlatform();
 
 // Platform start-up: creates the app-data directories, installs the
 // platform sink, reads the ini section "debug" ("level", "file") and opens

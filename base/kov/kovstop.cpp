@@ -1,3 +1,5 @@
+// Framework: the question whether the run is ending, answered by the query the window system installs.
+
 #include "base/kov/kovstop.h"
 
 #include <atomic>

@@ -1,11 +1,14 @@
 #pragma once
 
-// Whether the program has been asked to stop and not yet taken the request:
-// long work in the layers below the window system (a decode of a large
-// picture) looks between its steps and ends early, as for refused input, so
-// that a stop is not kept waiting for it. The window system answers the
-// question once it has started; before that, and after a null query,
-// nothing is pending. Any thread may ask.
+// Whether the run is ending: a stop (a session signal) has arrived, whether
+// or not the window system has taken it yet, or the session has ended. One
+// answer serves every place that asks. Long work in the layers below the
+// window system (a decode of a large picture, a model's textures) looks
+// between its steps and ends early with an outcome of its own, not an
+// error, so that a stop is not kept waiting for it. The window system
+// answers the question once it has started; before that, and after a null
+// query, nothing is pending. Any thread may ask, at every row of a picture:
+// the query must be as cheap as an atomic load.
 using KOVRA_STOP_QUERY = bool (*)();
 
 void kovStopSetQuery(KOVRA_STOP_QUERY query);

@@ -48,7 +48,7 @@ bool appLoadResources(Config& config)
     return found;
 }
 
-bool appInit(AppStartWatch watch)
+bool appInit()
 {
     kovBaseInit();
     {
@@ -64,7 +64,10 @@ bool appInit(AppStartWatch watch)
     runBaseScript();
     gameSetFloatControl();
     kovImageInit();
-    kovMswSetPlatform(kovMswSdlPlatform());
+    // The program's own platform, unless its caller registered one (which
+    // may wrap this one).
+    if (!kovMswGetPlatform())
+        kovMswSetPlatform(kovMswSdlPlatform());
     _kovMswInit();
     kovLogLevel = KOV_REPORT_INFORMATION;
     kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] This is logger of netsync", "appInit");
@@ -92,13 +95,9 @@ bool appInit(AppStartWatch watch)
     l3dRegisterModelMakers();
     l3dInstallRendererTextureGetter();
 
-    if (watch)
-        watch(AppStartPoint::PlatformUp);
     gConfig = new Config();
     if (gConfig->init() != 0)
         return false;
-    if (watch)
-        watch(AppStartPoint::LauncherClosed);
 
     if (!appLoadResources(*gConfig))
         missingArchiveNote("res.dat");

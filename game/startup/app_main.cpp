@@ -7,7 +7,9 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmsw.h"
 #include "base/kov/kovreport.h"
+#include "base/kov/kovstop.h"
 #include "base/lerr/lexcept_game.h"
+#include "platform/msw/msw.h"
 
 #include <exception>
 #include <new>
@@ -39,6 +41,21 @@ void noteEndByError()
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The game ends after an error.", "AppMain");
 }
 
+// A run that leaves by LExceptGame while the run is ending has been stopped:
+// by a frame that took the signal, or by a load that the stop cut short (a
+// decode, a model's textures) before any loop had taken it. The window
+// system takes it now, if it is still there, with its line, as a frame's
+// pump does.
+void noteEndOfGame()
+{
+    if (!kovStopPending()) {
+        noteEndByError();
+        return;
+    }
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 } // namespace
 
 int AppMain()
@@ -46,14 +63,14 @@ int AppMain()
     return appMainWith(makeStartEngine);
 }
 
-int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch)
+int appMainWith(AppFirstEngine makeFirstEngine)
 {
     // Scripts prepare their next screen through the engine base, which only
     // calls the registered maker.
     simple::registerScreenEngine();
     int result = 1;
     try {
-        if (appInit(watch)) {
+        if (appInit()) {
             gSystem->setNextEngine(makeFirstEngine(*gSystem));
             gSystem->run();
             result = 0;
@@ -66,7 +83,7 @@ int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch)
                 "AppMain");
         }
     } catch (const LExceptGame&) {
-        noteEndByError();
+        noteEndOfGame();
     } catch (const std::bad_alloc&) {
         // Each of these ended the run: errors, though no report threw them.
         kovReportCaughtError(u"Error: [%s] メモリが不足しています。", "AppMain");

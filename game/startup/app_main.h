@@ -9,28 +9,24 @@ struct Config;
 // The game's main routine: brings the framework and the game up, runs the
 // engines from a first one on the script directory "start", and shuts
 // everything down whatever happened. 0 when the last engine ended without a
-// next one and the parameter file was saved, 1 otherwise.
+// next one and the parameter file was saved, 1 otherwise. A stop (a session
+// signal) ends the run wherever it lands, in a frame or inside a load that
+// it cuts short, with the signal's line and no error's.
 int AppMain();
 
-// The points of the start-up at which a watcher is called, in order: the
-// platform is up (its session signals are watched) and the launcher is yet
-// to run; the launcher has closed and the System, with its main window, is
-// yet to be made. Tests act there, as a user's signal might.
-enum class AppStartPoint { PlatformUp, LauncherClosed };
-using AppStartWatch = void (*)(AppStartPoint point);
-
-// AppMain with the maker of the first engine, and a watcher of the start-up
-// (null: none); the start-up and shut-down are the same. Registers the
-// screen engine's maker first.
+// AppMain with the maker of the first engine; the start-up and shut-down
+// are the same. Registers the screen engine's maker first.
 using AppFirstEngine = Engine* (*)(System& system);
-int appMainWith(AppFirstEngine makeFirstEngine, AppStartWatch watch = nullptr);
+int appMainWith(AppFirstEngine makeFirstEngine);
 
-// Start-up in its fixed order; false when the configuration ended the start
-// (bad lounge arguments, launcher cancelled). Other failures leave by
-// LExceptGame.
-bool appInit(AppStartWatch watch = nullptr);
+// Start-up in its fixed order, on the platform registered with
+// kovMswSetPlatform (the program's SDL platform when none is); false when
+// the configuration ended the start (bad lounge arguments, launcher
+// cancelled). Other failures leave by LExceptGame.
+bool appInit();
 // Shut-down in order; every step runs even when one before it failed, and
-// nothing leaves. False when the parameter file could not be saved.
+// nothing leaves. The parameter file is saved first, before any kept error
+// is shown in a box. False when it could not be saved.
 bool appTerm();
 
 // Mounts "res" and the resource set of the screen size: "resL" for a valid

@@ -36,7 +36,9 @@ bool runStep(Step&& step)
 
 bool appTerm()
 {
-    runStep(lErrShowDeferred);
+    // The parameter file is saved before any kept error is shown: a box
+    // waits for somebody to answer it, and a session that ends at logout
+    // has nobody.
     const bool saved = runStep([] {
         if (gSystem)
             gSystem->shutdown();

@@ -2,6 +2,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "image/dbtl/dimage.h"
+#include "image/load/dimg_reader_support.h"
 
 #include <cstdint>
 
@@ -59,9 +60,10 @@ dbtl::DData& DimgWriteBitmapFileHeader(const DimgBitmapFileHeader& header, dbtl:
 dbtl::DData& DimgWriteBitmapInfoHeader(const DimgBitmapInfoHeader& header, dbtl::DData& stream);
 
 // Reads a BMP file from the start of the stream into an empty image as
-// DIMG_RGBA8888 (alpha 255 unless the file has 32 bits). False, with the
-// image left empty, for anything else.
-bool DimgLoadBitmap(dbtl::DImage& image, dbtl::DData& stream);
+// DIMG_RGBA8888 (alpha 255 unless the file has 32 bits). Refused, with the
+// image left empty, for anything else; stopped, the image left empty too,
+// when the run is ending at a row.
+DimgRead DimgLoadBitmap(dbtl::DImage& image, dbtl::DData& stream);
 
 // Writes the image as a 24-bit bottom-up BMP from the start of the stream.
 // A failure is logged and gives false; when the caller had set the stream's

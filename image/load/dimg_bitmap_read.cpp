@@ -1,5 +1,6 @@
 // The BMP reader: rows of every bit depth it takes into an image.
 #include "base/dbtl/dexcept.h"
+#include "base/kov/kovstop.h"
 #include "image/load/dimg_bitmap.h"
 #include "image/load/dimg_image_guard.h"
 #include "image/load/dimg_reader_support.h"
@@ -93,10 +94,10 @@ void ConvertRow(std::uint8_t* target, const std::uint8_t* row, const BitmapLayou
     }
 }
 
-bool ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
+DimgRead ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
 {
     if (!stream.Seek(0, dbtl::DData::kBegin)) {
-        return false;
+        return DimgRead::Refused;
     }
     DimgBitmapFileHeader file;
     DimgBitmapInfoHeader info;
@@ -105,13 +106,13 @@ bool ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
     if (file.bfType != kDimgBitmapType ||
         (info.biCompression != kDimgBitmapRgb && info.biCompression != kDimgBitmapBitFields) ||
         info.biSize < kDimgBitmapInfoHeaderSize || !Describe(info, layout)) {
-        return false;
+        return DimgRead::Refused;
     }
     const std::int64_t size = stream.GetSize();
     const std::uint64_t headersEnd = std::uint64_t{kDimgBitmapFileHeaderSize} + info.biSize;
     if (size < 0 || headersEnd > static_cast<std::uint64_t>(size) ||
         !stream.Seek(static_cast<std::int64_t>(headersEnd), dbtl::DData::kBegin)) {
-        return false;
+        return DimgRead::Refused;
     }
 
     std::array<std::uint8_t, 4 * kPaletteEntries> palette{};
@@ -119,50 +120,53 @@ bool ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
         info.biSize < kDimgBitmapInfoHeaderWithMasks) {
         std::uint8_t masks[kMaskBytes];
         if (!ReadAll(stream, sizeof masks, masks)) {
-            return false;
+            return DimgRead::Refused;
         }
     }
     if (layout.bitCount == 8) {
         const std::uint32_t entries =
             info.biClrUsed == 0 || info.biClrUsed > kPaletteEntries ? kPaletteEntries : info.biClrUsed;
         if (!ReadAll(stream, 4 * entries, palette.data())) {
-            return false;
+            return DimgRead::Refused;
         }
     }
     if (!SeekToRows(stream, file.bfOffBits, std::uint64_t{layout.rowBytes} * layout.height) ||
         !DimgPictureWithinCap(layout.width, layout.height)) {
-        return false;
+        return DimgRead::Refused;
     }
 
     if (!image.Create(layout.width, layout.height, DIMG_RGBA8888)) {
-        return false;
+        return DimgRead::Refused;
     }
     DimgCreatedImage created(image);
     const std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[layout.rowBytes]);
     {
         DimgLockedImage locked(image);
         for (std::uint32_t i = 0; i < layout.height; ++i) {
+            if (kovStopPending()) {
+                return DimgRead::Stopped;
+            }
             if (!ReadAll(stream, layout.rowBytes, row.get())) {
-                return false;
+                return DimgRead::Refused;
             }
             const std::uint32_t y = layout.topDown ? i : layout.height - 1 - i;
             ConvertRow(image.GetPixelPtr(0, static_cast<std::int32_t>(y)), row.get(), layout, palette);
         }
     }
     created.Keep();
-    return true;
+    return DimgRead::Done;
 }
 
 } // namespace
 
-bool DimgLoadBitmap(dbtl::DImage& image, dbtl::DData& stream)
+DimgRead DimgLoadBitmap(dbtl::DImage& image, dbtl::DData& stream)
 {
     DimgQuietStream quiet(stream);
     try {
         return ReadBitmap(image, stream);
     } catch (const dbtl::DExceptFile&) {
-        return false;
+        return DimgRead::Refused;
     } catch (const std::bad_alloc&) {
-        return false;
+        return DimgRead::Refused;
     }
 }

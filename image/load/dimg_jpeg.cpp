@@ -54,19 +54,25 @@ bool ReadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work)
 
 } // namespace
 
-bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream)
+DimgRead DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream)
 {
     DimgJpegWork work;
     return DimgLoadJpeg(image, stream, work);
 }
 
-bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work)
+DimgRead DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work)
 {
     work = DimgJpegWork{};
     DimgQuietStream quiet(stream);
+    bool read = false;
     try {
-        return ReadJpeg(image, stream, work);
+        read = ReadJpeg(image, stream, work);
     } catch (...) {
-        return false;
+        read = false;
     }
+    if (read) {
+        return DimgRead::Done;
+    }
+    // The session hands its work over on every way out, the stop among it.
+    return work.stopped ? DimgRead::Stopped : DimgRead::Refused;
 }

@@ -34,7 +34,7 @@ inline constexpr std::uint64_t kDimgJpegMaxBlocks = 64 * (3 * kDimgMaxPixels / 6
 
 // What one decode cost: the scans libjpeg started and the coefficient blocks
 // they cover (a block counted once for every scan that takes it), and
-// whether a pending stop ended it before the last scan counted.
+// whether the run's end stopped it.
 struct DimgJpegWork {
     std::uint32_t scans = 0;
     std::uint64_t blocks = 0;
@@ -44,9 +44,10 @@ struct DimgJpegWork {
 // Decodes a baseline or progressive JPEG file into an empty image as
 // DIMG_RGB888 with the floating-point inverse DCT. A file that ends early
 // decodes what it has; an empty stream, any libjpeg error or a file beyond
-// kDimgJpegMaxScans or kDimgJpegMaxBlocks fails the read, with the image left
-// empty; so does a stop pending when a scan starts (kovStopPending), which
-// ends the decode before that scan. Nothing is logged.
-bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream);
-// The same, reporting the work the decode did, whatever its result.
-bool DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work);
+// kDimgJpegMaxScans or kDimgJpegMaxBlocks is refused, with the image left
+// empty. The run ending (kovStopPending, asked as each scan starts and at
+// each row of blocks and each output row) stops the decode there, the image
+// left empty too. Nothing is logged.
+DimgRead DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream);
+// The same, reporting the work the decode did, whatever its outcome.
+DimgRead DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream, DimgJpegWork& work);

@@ -87,14 +87,13 @@ void DimgJpegCountWork(j_common_ptr decompressor)
     const auto& decompress = *reinterpret_cast<j_decompress_ptr>(decompressor);
     DimgJpegWork& work = reinterpret_cast<DimgJpegProgress*>(decompressor->progress)->work;
     const auto scan = static_cast<std::uint32_t>(decompress.input_scan_number);
-    if (scan == work.scans) {
-        return;
-    }
-    work.scans = scan;
-    work.blocks += std::uint64_t{decompress.MCUs_per_row} * decompress.MCU_rows_in_scan *
-                   static_cast<std::uint32_t>(decompress.blocks_in_MCU);
-    if (work.scans > kDimgJpegMaxScans || work.blocks > kDimgJpegMaxBlocks) {
-        ERREXIT1(decompressor, JERR_BAD_SCAN_SCRIPT, decompress.input_scan_number);
+    if (scan != work.scans) {
+        work.scans = scan;
+        work.blocks += std::uint64_t{decompress.MCUs_per_row} * decompress.MCU_rows_in_scan *
+                       static_cast<std::uint32_t>(decompress.blocks_in_MCU);
+        if (work.scans > kDimgJpegMaxScans || work.blocks > kDimgJpegMaxBlocks) {
+            ERREXIT1(decompressor, JERR_BAD_SCAN_SCRIPT, decompress.input_scan_number);
+        }
     }
     if (kovStopPending()) {
         work.stopped = true;

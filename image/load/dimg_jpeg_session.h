@@ -55,9 +55,11 @@ boolean DimgJpegFillInputBuffer(j_decompress_ptr decompressor);
 void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count);
 // Counts a scan and its blocks when libjpeg has started one since the last
 // call, and fails the decode through the error manager when the count passes
-// kDimgJpegMaxScans or kDimgJpegMaxBlocks, or when a stop is pending
-// (kovStopPending): a picture at the block bound decodes for seconds under
-// load, and a stop must not wait for it.
+// kDimgJpegMaxScans or kDimgJpegMaxBlocks. At every call, a row of blocks or
+// an output row apart, it also ends the decode, marked stopped, when the run
+// is ending (kovStopPending): a picture at the block bound decodes for
+// seconds under load, a single-scan one at the pixel cap for a good part of
+// one, and a stop must not wait for either.
 void DimgJpegCountWork(j_common_ptr decompressor);
 
 // Creates the decompressor with the error manager, the source over the

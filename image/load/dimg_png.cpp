@@ -52,45 +52,46 @@ private:
     DimgPngSession session_;
 };
 
-bool ReadPng(dbtl::DData& stream, dbtl::DImage& image)
+DimgRead ReadPng(dbtl::DData& stream, dbtl::DImage& image)
 {
     const SignatureRead signature = ReadSignature(stream);
     if (signature.kind == Signature::None) {
-        return false;
+        return DimgRead::Refused;
     }
     PngSessionHolder holder;
     DimgPngSession& session = holder.Get();
     if (!DimgPngStart(session, stream, signature.kind == Signature::DciScrambled, signature.bytes) ||
         !DimgPngReadHeader(session)) {
-        return false;
+        return DimgRead::Refused;
     }
     const std::uint32_t kind = session.hasAlpha ? DIMG_RGBA8888 : DIMG_RGB888;
     if (session.rowBytes != std::uint64_t{session.width} * DimgBytesPerPixel(kind) ||
         !DimgPictureWithinCap(session.width, session.height)) {
-        return false;
+        return DimgRead::Refused;
     }
     if (!image.Create(session.width, session.height, kind)) {
-        return false;
+        return DimgRead::Refused;
     }
     DimgCreatedImage created(image);
     {
         DimgLockedImage locked(image);
-        if (!DimgPngReadRows(session, image, locked.Top())) {
-            return false;
+        const DimgRead rows = DimgPngReadRows(session, image, locked.Top());
+        if (rows != DimgRead::Done) {
+            return rows;
         }
     }
     created.Keep();
-    return true;
+    return DimgRead::Done;
 }
 
 } // namespace
 
-bool DimgLoadPng(dbtl::DData& stream, dbtl::DImage& image)
+DimgRead DimgLoadPng(dbtl::DData& stream, dbtl::DImage& image)
 {
     DimgQuietStream quiet(stream);
     try {
         return ReadPng(stream, image);
     } catch (...) {
-        return false;
+        return DimgRead::Refused;
     }
 }

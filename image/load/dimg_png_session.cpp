@@ -1,5 +1,6 @@
 #include "image/load/dimg_png_session.h"
 
+#include "base/kov/kovstop.h"
 #include "image/load/dimg_reader_support.h"
 
 #include <csetjmp>
@@ -146,21 +147,24 @@ bool DimgPngReadHeader(DimgPngSession& session)
     return true;
 }
 
-bool DimgPngReadRows(DimgPngSession& session, dbtl::DImage& image, std::uint8_t* top)
+DimgRead DimgPngReadRows(DimgPngSession& session, dbtl::DImage& image, std::uint8_t* top)
 {
     png_structp png = session.png;
     if (setjmp(png_jmpbuf(png))) {
-        return false;
+        return DimgRead::Refused;
     }
     for (int pass = 0; pass < session.passes; ++pass) {
         std::uint8_t* row = top;
         for (std::uint32_t y = 0; y < session.height; ++y) {
+            if (kovStopPending()) {
+                return DimgRead::Stopped;
+            }
             png_read_row(png, row, nullptr);
             row = image.NextRow(row);
         }
     }
     png_read_end(png, nullptr);
-    return true;
+    return DimgRead::Done;
 }
 
 void DimgPngEnd(DimgPngSession& session)

@@ -2,6 +2,7 @@
 
 #include "base/dbtl/ddata.h"
 #include "image/dbtl/dimage.h"
+#include "image/load/dimg_reader_support.h"
 
 #include <png.h>
 
@@ -41,6 +42,8 @@ bool DimgPngStart(DimgPngSession& session, dbtl::DData& stream, bool scrambled, 
 bool DimgPngReadHeader(DimgPngSession& session);
 // Decodes every pass straight into the image rows (so interlaced passes add
 // to what the earlier ones left) and reads the chunks after the image data.
-bool DimgPngReadRows(DimgPngSession& session, dbtl::DImage& image, std::uint8_t* top);
+// Before each row of each pass it asks whether the run is ending, and stops
+// there when it is.
+DimgRead DimgPngReadRows(DimgPngSession& session, dbtl::DImage& image, std::uint8_t* top);
 // Frees the libpng records.
 void DimgPngEnd(DimgPngSession& session);

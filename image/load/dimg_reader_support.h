@@ -5,8 +5,16 @@
 #include <cstdint>
 
 // What every image reader shares: it runs with the stream's throw flag
-// cleared, so a failed transfer is a result and not an exception, and it never
-// decodes a picture beyond the pixel cap.
+// cleared, so a failed transfer is a result and not an exception, it never
+// decodes a picture beyond the pixel cap, and it ends its decode early when
+// the run is ending.
+
+// What a reader made of a stream. A refusal is the file's: not the reader's
+// format, damaged, or beyond a bound. A stop is the run's: the run is ending
+// (kovStopPending, asked between rows, row groups and scans), so the decode
+// ended before the picture was whole; the file may well be good. Either way
+// the image is left empty.
+enum class DimgRead { Done, Refused, Stopped };
 
 // Clears the stream's throw flag for a scope and puts the old one back.
 class DimgQuietStream {

@@ -13,12 +13,14 @@ namespace {
 
 constexpr const char* kExtensions = "dgi:png:jpg:jpeg:bmp";
 
-// Opens the pack's file and decodes it; false when no reader takes it.
+// Opens the pack's file and decodes it; false when no reader takes it. A
+// decode that the run's end stopped leaves as the run's end does, with no
+// error: the file is not at fault.
 bool LoadPicture(int pack, const char* file, dbtl::DImage& image)
 {
     dbtl::DData stream;
     lfmOpenPackData(pack, stream, file);
-    return DimgLoad(stream, image);
+    return DimgLoadUnlessStopped(stream, image);
 }
 
 } // namespace

@@ -8,5 +8,7 @@
 // destination becomes DIMG_BGRA8888 with the colour picture's size: colour
 // from the colour picture, alpha from the alpha picture's green, or 255 when
 // there is none; `hasAlpha` tells which. A picture that does not decode, or an
-// alpha picture of another size, is a fatal engine error.
+// alpha picture of another size, is a fatal engine error. A decode that the
+// run's end stops is no error: it leaves by LExceptGame with nothing reported
+// (DimgLoadUnlessStopped).
 void l3dLoadTextureImage(int pack, dbtl::DImage& destination, bool& hasAlpha, const char* name);

@@ -1,6 +1,7 @@
 #include "model/instance/l3d_part_instance.h"
 
 #include "base/dbtl/dstring.h"
+#include "base/kov/kovstop.h"
 #include "base/lerr/lerr.h"
 #include "model/anim/l3d_part_bones.h"
 #include "model/anim/l3d_part_mmaps.h"
@@ -85,6 +86,10 @@ void L3DPartInstance::_CreateMats()
 {
     const char* partName = data->name.Text();
     for (std::uint32_t i = 0; i < matGroupCount; ++i) {
+        // Each group may load its textures, a stage's a dozen large ones:
+        // the run's end leaves before the next, as a stopped decode leaves.
+        if (kovStopPending())
+            lErrThrow();
         L3D_PARTINST_MAT& mat = matGroups[i];
         const L3D_PARTDATA_MATGROUP* source = mat.group->matGroup;
         const char* textureName = source ? source->textureName : "";

@@ -3,6 +3,7 @@
 #include "platform/msw/msw.h"
 #include "platform/msw/window_table.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace msw {
@@ -21,8 +22,10 @@ constexpr int32_t kCaptionButton = 18;
 struct Selected {
     std::mutex mutex;
     std::shared_ptr<Backend> backend;
-    bool sessionEnded = false;
 };
+
+// Asked at every row of a decode (runEnding), so a load and no lock.
+std::atomic<bool> sessionEnd{false};
 
 Selected& selected()
 {
@@ -37,7 +40,7 @@ void selectBackend(std::shared_ptr<Backend> backend)
     Selected& state = selected();
     std::lock_guard hold(state.mutex);
     state.backend = std::move(backend);
-    state.sessionEnded = false;
+    sessionEnd = false;
 }
 
 std::shared_ptr<Backend> currentBackend()
@@ -49,16 +52,12 @@ std::shared_ptr<Backend> currentBackend()
 
 void noteSessionEnd()
 {
-    Selected& state = selected();
-    std::lock_guard hold(state.mutex);
-    state.sessionEnded = true;
+    sessionEnd = true;
 }
 
 bool sessionEnded()
 {
-    Selected& state = selected();
-    std::lock_guard hold(state.mutex);
-    return state.sessionEnded;
+    return sessionEnd.load();
 }
 
 int32_t fontUnit()

@@ -137,8 +137,9 @@ void platformInit()
             if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
                 current->wake();
         });
-        // A decode of a large picture looks for a signal between its steps.
-        kovStopSetQuery(msw::sessionSignalPending);
+        // A decode of a large picture looks between its steps whether the
+        // run is ending.
+        kovStopSetQuery(msw::runEnding);
         if (!headless)
             kovMswSetMessageBox(msw::showSdlMessageBox);
     }

@@ -2,6 +2,8 @@
 
 #include "platform/msw/session_signals.h"
 
+#include "platform/msw/backend.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -143,6 +145,11 @@ int takeSessionSignal()
 bool sessionSignalPending()
 {
     return pendingSignal.load() != 0;
+}
+
+bool runEnding()
+{
+    return sessionSignalPending() || sessionEnded();
 }
 
 const char* sessionSignalName(int signal)

@@ -22,6 +22,10 @@ void unwatchSessionSignals();
 int takeSessionSignal();
 // Whether a signal is noted and not taken yet; it stays for the pump.
 bool sessionSignalPending();
+// Whether the run is ending: a signal is noted, taken or not, or the session
+// has ended however it came (noteSessionEnd). Only atomic loads: any
+// thread may ask, as often as at every row of a picture.
+bool runEnding();
 
 // "SIGINT", "SIGTERM", "SIGHUP"; "signal" for any other.
 const char* sessionSignalName(int signal);

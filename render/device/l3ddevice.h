@@ -104,6 +104,8 @@ public:
                                                      const char* file = nullptr);
     // The texture of a pack's file: a texture data file (compressed or raw as
     // the device supports), else an image with its optional "_a" alpha image.
+    // A decode that the run's end stops leaves by LExceptGame with nothing
+    // reported, and no texture is made.
     dbtl::rcptr<L3DTexture>& CreateTexturePack(dbtl::rcptr<L3DTexture>& out, const char* name, int pack,
                                                const char* file, bool mip);
 

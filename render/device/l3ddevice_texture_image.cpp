@@ -89,7 +89,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTexturePack(dbtl::rcptr<L3DTexture>& o
         return CreateTextureDXTn(out, name, member, size, alpha, mip);
 
     dbtl::DImage image;
-    if (!DimgLoad(member, image))
+    if (!DimgLoadUnlessStopped(member, image))
         lErrFatal("[L3DDevice::CreateTexturePack] テクスチャファイル\"%s\"の形式が異常。", stream.GetName());
     invertAlpha(image);
     return _CreateTextureFromImage(out, name, image, alpha, mip, resolved);

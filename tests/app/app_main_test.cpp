@@ -1,6 +1,7 @@
 // The start-up, the engine loop and the shut-down in this process, on the
 // headless platform, with first engines the tests make.
 #include "game/engine/engine.h"
+#include "game/resource/load_texture.h"
 #include "game/run/run_globals.h"
 #include "game/simple/simple_engine.h"
 #include "game/startup/app_main.h"
@@ -15,11 +16,17 @@
 #include "base/kov/kovreport.h"
 #include "base/kov/kovstop.h"
 #include "base/kov/kovutf8.h"
+#include "base/lerr/lerr.h"
+#include "render/device/l3dtexture.h"
 
 #include "tests/app/in_process_run.h"
+#include "tests/app/start_watch.h"
 #include "tests/base/error_capture.h"
 #include "tests/base/kov_test_support.h"
 #include "tests/demo/demo_test_support.h"
+#include "tests/image/bmp_bytes.h"
+#include "tests/image/jpeg_fixture.h"
+#include "tests/image/png_fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -221,24 +228,124 @@ TEST_F(AppMain, EveryWayARunEndsHasItsOwnLineAndSavesTheParameters)
     GTEST_FLAG_SET(death_test_style, style);
 }
 
-// Whether a stop was pending before and after the engine raised a signal.
-bool stopPendingBeforeSignal = true;
-bool stopPendingAfterSignal = false;
+// A picture of each kind a texture comes from, written into the test's
+// folder by the test's own writers.
+std::string stopTexturePath;
+// Whether the load returned, with its texture made.
+bool stopTextureMade = false;
+// The error boxes shown, and whether the parameter file was on disk when
+// the first one was.
+std::vector<std::string> boxesShown;
+std::string parameterFilePath;
+bool savedBeforeTheFirstBox = false;
 
-// A session signal is a stop pending for the work below the window system
-// (a long decode looks for one between its steps) until the pump takes it
-// and ends the run; the query goes with the platform.
-TEST_F(AppMain, ASessionSignalIsAPendingStopUntilThePumpTakesIt)
+void recordBox(const char* text, const char*)
+{
+    if (boxesShown.empty())
+        savedBeforeTheFirstBox = std::filesystem::exists(parameterFilePath);
+    boxesShown.push_back(text);
+}
+
+// A stop that lands in a texture's load (a model's, a stage's, pending
+// before the next frame takes it) is a stop like any other: the load is
+// cut short without blaming the file, which is good, and the run ends with
+// the signal's line, no error line and no box, the parameters saved.
+TEST_F(AppMain, AStopDuringATexturesLoadEndsTheRunAsAStop)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        kovtest::Bytes bytes;
+    };
+    const std::vector<std::uint8_t> grey(64 * 64, 100);
+    const std::string jpeg = WriteJpeg(64, 64, 1, grey, 90, false);
+    PngPicture picture;
+    picture.width = 64;
+    picture.height = 64;
+    picture.rows.assign(64 * 64 * 3, 0x40);
+    const std::string png = WritePng(picture);
+    const std::string bmp = Bmp().Width(64).Height(64).Rows(std::string(64 * 64 * 3, '\x20')).Bytes();
+    const Case cases[] = {
+        {"JPEG", "main_floor.jpg", kovtest::Bytes(jpeg.begin(), jpeg.end())},
+        {"PNG", "main_floor.png", kovtest::Bytes(png.begin(), png.end())},
+        {"BMP", "main_floor.bmp", kovtest::Bytes(bmp.begin(), bmp.end())},
+    };
+    endOfRun = [](Engine& engine) {
+        std::raise(SIGTERM);
+        dbtl::rcptr<L3DTexture> texture;
+        loadTextureByPath(*engine.system(), kovUtf8ToUtf16(stopTexturePath).c_str(), texture, true);
+        stopTextureMade = static_cast<bool>(texture);
+    };
+    parameterFilePath = temp / "data/test_app.prm";
+    lErrSetMessageBoxHook(recordBox);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stopTexturePath = temp / c.name;
+        kovtest::writeFile(stopTexturePath, c.bytes);
+        std::filesystem::remove(parameterFilePath);
+        stopTextureMade = false;
+        boxesShown.clear();
+        EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
+        const std::string text = log();
+        const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file\r\n", line), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("[Err]"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Load Error"), std::string::npos) << text;
+        EXPECT_EQ(text.find("The game ends after an error"), std::string::npos) << text;
+        EXPECT_FALSE(stopTextureMade);
+        EXPECT_TRUE(boxesShown.empty());
+        EXPECT_EQ(kovtest::readFile(parameterFilePath), integerParameters({42}));
+    }
+    lErrSetMessageBoxHook(nullptr);
+}
+
+// An error kept for its box is shown at the shut-down, after the parameter
+// file is saved: a box nobody answers (a session ending at logout) must
+// not hold the save.
+TEST_F(AppMain, AnErrorsBoxIsShownAfterTheParametersAreSaved)
+{
+    endOfRun = [](Engine&) { lErrFatal("[EndOfRunEngine] broken"); };
+    parameterFilePath = temp / "data/test_app.prm";
+    std::filesystem::remove(parameterFilePath);
+    boxesShown.clear();
+    savedBeforeTheFirstBox = false;
+    lErrSetMessageBoxHook(recordBox);
+    EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
+    lErrSetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxesShown, std::vector<std::string>{"[EndOfRunEngine] broken"});
+    EXPECT_TRUE(savedBeforeTheFirstBox);
+    EXPECT_EQ(kovtest::readFile(parameterFilePath), integerParameters({42}));
+}
+
+// Whether the run was ending before the engine raised a signal, after it,
+// and after the window system took it.
+bool endingBeforeSignal = true;
+bool endingAfterSignal = false;
+bool endingAfterTaken = false;
+
+// A session signal is the run's end for the work below the window system (a
+// long decode looks for it between its steps) from its arrival, before and
+// after the pump takes it, until the run is over; the query goes with the
+// platform.
+TEST_F(AppMain, ASessionSignalIsTheRunsEndFromItsArrivalOn)
 {
     endOfRun = [](Engine&) {
-        stopPendingBeforeSignal = kovStopPending();
+        endingBeforeSignal = kovStopPending();
         std::raise(SIGTERM);
-        stopPendingAfterSignal = kovStopPending();
+        endingAfterSignal = kovStopPending();
+        MSG message{};
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        endingAfterTaken = kovStopPending();
     };
     EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
-    EXPECT_FALSE(stopPendingBeforeSignal);
-    EXPECT_TRUE(stopPendingAfterSignal);
+    EXPECT_FALSE(endingBeforeSignal);
+    EXPECT_TRUE(endingAfterSignal);
+    EXPECT_TRUE(endingAfterTaken);
     EXPECT_FALSE(kovStopPending());
+    EXPECT_NE(log().find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n"),
+        std::string::npos);
 }
 
 // A first screen that ends the run by itself on its third frame, as an
@@ -267,34 +374,6 @@ Engine* makeTitleEngine(System& system)
     return engine;
 }
 
-// A window of the test's own whose posted WM_USER raises SIGTERM: posted
-// before the launcher, it is dispatched inside the launcher's loop.
-HWND raiser = nullptr;
-
-LRESULT raiseOnUser(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_USER)
-        std::raise(SIGTERM);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void raiseInsideTheLauncher(AppStartPoint point)
-{
-    if (point == AppStartPoint::PlatformUp) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = raiseOnUser;
-        windowClass.lpszClassName = u"FACEOFF_TEST_RAISER";
-        RegisterClassExW(&windowClass);
-        raiser = CreateWindowExW(0, u"FACEOFF_TEST_RAISER", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        PostMessageW(raiser, WM_USER, 0, 0);
-    } else {
-        DestroyWindow(raiser);
-        raiser = nullptr;
-        UnregisterClassW(u"FACEOFF_TEST_RAISER", nullptr);
-    }
-}
-
 // A stop asked at any point of the start ends the run as one asked later
 // does: the signal's line, the parameter file saved after it, exit code 1.
 // Each point has the signal taken by the loop that serves the window
@@ -303,39 +382,36 @@ TEST_F(AppMain, ASignalAtAnyPointOfTheStartEndsTheRunAsALaterOneDoes)
 {
     struct Case {
         const char* what;
-        AppStartWatch watch;
+        apptest::StartActs acts;
         bool atTheTitle = false;
     };
     const Case cases[] = {
-        {"before the launcher",
-            [](AppStartPoint point) {
-                if (point == AppStartPoint::PlatformUp)
-                    std::raise(SIGTERM);
-            }},
-        {"inside the launcher's loop", raiseInsideTheLauncher},
+        {"before the launcher", {[] { std::raise(SIGTERM); }}},
+        {"inside the launcher's loop", {[] { PostMessageW(apptest::StartWatch::window(), WM_USER, 0, 0); }}},
         // A loop that serves the queue before the main window exists (a
         // message box, the network set-up) takes the signal there.
         {"before the main window, taken by a loop there",
-            [](AppStartPoint point) {
-                if (point != AppStartPoint::LauncherClosed)
-                    return;
-                std::raise(SIGTERM);
-                MSG message{};
-                PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-            }},
-        {"before the main window, taken by its first frame",
-            [](AppStartPoint point) {
-                if (point == AppStartPoint::LauncherClosed)
+            {nullptr,
+                [] {
                     std::raise(SIGTERM);
-            }},
-        {"at the title", nullptr, true},
+                    MSG message{};
+                    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+                }}},
+        {"before the main window, taken by its first frame", {nullptr, [] { std::raise(SIGTERM); }}},
+        {"at the title", {}, true},
     };
     const kovtest::Bytes parameters = integerParameters({7, 8});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kovtest::writeFile(temp / "data/test_app.prm", parameters);
         signalAtTheTitle = c.atTheTitle;
-        EXPECT_EQ(appMainWith(makeTitleEngine, c.watch), 1);
+        {
+            const apptest::StartWatch watch(c.acts);
+            EXPECT_EQ(appMainWith(makeTitleEngine), 1);
+            if (c.acts.mainWindowComes) {
+                EXPECT_TRUE(apptest::StartWatch::mainWindowCame());
+            }
+        }
         signalAtTheTitle = false;
         const std::string text = log();
         const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n");

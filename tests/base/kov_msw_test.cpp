@@ -317,6 +317,7 @@ TEST_F(KovMsw, PlatformStepsRunOnceInOrderAndTermsAreIdempotent)
     static const KOVRA_MSW_PLATFORM platform{[] { platformCalls.push_back("init"); },
         [] { platformCalls.push_back("term"); }};
     kovMswSetPlatform(&platform);
+    EXPECT_EQ(kovMswGetPlatform(), &platform);
     _kovMswTerm(); // before init: nothing
     _kovMswInit();
     _kovMswInit();

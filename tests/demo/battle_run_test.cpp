@@ -5,6 +5,7 @@
 // battle it recorded frame by frame.
 #include "tests/demo/demo_test_support.h"
 #include "tests/battle/battle_state_hash.h"
+#include "tests/app/start_watch.h"
 #include "tests/demo/demo_run_fixture.h"
 #include "tests/demo/scripted_keyboard.h"
 
@@ -183,11 +184,10 @@ TEST_F(DemoBattle, ASignalEarlyInTheStartOfARecordingRunPlacesNoReplay)
     battleSession = &session;
     kovtest::writeFile(userFile("prm"),
         demotest::titleParameters({{16, demotest::kBrains}, {19, kRunFrames}}, {{4, replay()}}));
-    const AppStartWatch raiseBeforeTheLauncher = [](AppStartPoint point) {
-        if (point == AppStartPoint::PlatformUp)
-            std::raise(SIGTERM);
-    };
-    EXPECT_EQ(run(makeTitle, raiseBeforeTheLauncher), 1) << log();
+    {
+        const apptest::StartWatch raiseBeforeTheLauncher({[] { std::raise(SIGTERM); }});
+        EXPECT_EQ(run(makeTitle), 1) << log();
+    }
     EXPECT_TRUE(session.hashes.empty());
     EXPECT_FALSE(fs::exists(replay()));
     const std::string text = log();

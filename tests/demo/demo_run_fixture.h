@@ -30,11 +30,11 @@ protected:
     void TearDown() override { ab::registerEngineMaker(nullptr); }
 
     // The program's start-up and shut-down with `makeFirst` as the first
-    // engine, and `watch` at the points of the start; what it returns.
-    static int run(AppFirstEngine makeFirst, AppStartWatch watch = nullptr)
+    // engine; what it returns.
+    static int run(AppFirstEngine makeFirst)
     {
         FrameClock clock;
-        return appMainWith(makeFirst, watch);
+        return appMainWith(makeFirst);
     }
 
     // The per-user files go to the folder that "sys/base" names.

@@ -20,7 +20,7 @@ bool LoadBitmap(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
-    return DimgLoadBitmap(image, stream);
+    return DimgLoadBitmap(image, stream) == DimgRead::Done;
 }
 
 std::string Bgr(std::uint8_t b, std::uint8_t g, std::uint8_t r)
@@ -250,7 +250,7 @@ TEST(DimgLoadBitmap, RestoresTheThrowFlag)
         OpenBytes(stream, "BM too short");
         stream.SetThrow(flag);
         DImage image;
-        EXPECT_FALSE(DimgLoadBitmap(image, stream));
+        EXPECT_EQ(DimgLoadBitmap(image, stream), DimgRead::Refused);
         EXPECT_EQ(stream.GetThrow(), flag);
     }
 }

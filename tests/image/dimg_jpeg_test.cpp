@@ -23,7 +23,7 @@ bool LoadJpeg(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
-    return DimgLoadJpeg(image, stream);
+    return DimgLoadJpeg(image, stream) == DimgRead::Done;
 }
 
 // A smooth colour picture that JPEG keeps well.
@@ -158,7 +158,7 @@ TEST(DimgLoadJpeg, RestoresTheThrowFlag)
         OpenBytes(stream, bytes);
         stream.SetThrow(true);
         DImage image;
-        EXPECT_EQ(DimgLoadJpeg(image, stream), bytes == jpeg);
+        EXPECT_EQ(DimgLoadJpeg(image, stream) == DimgRead::Done, bytes == jpeg);
         EXPECT_TRUE(stream.GetThrow());
     }
 }
@@ -201,7 +201,7 @@ TEST(DimgLoadJpeg, RefusesFilesThatRepeatScansBeyondTheBounds)
         DData stream;
         OpenBytes(stream, c.bytes, "scans.jpg");
         CreateCountingImage image;
-        EXPECT_FALSE(DimgLoad(stream, image));
+        EXPECT_EQ(DimgLoad(stream, image), DimgRead::Refused);
         EXPECT_EQ(image.creates, 0);
         EXPECT_EQ(capture.LogText(), "[DimgLoad] \"scans.jpg\": Load Error\r\n");
     }
@@ -248,54 +248,64 @@ TEST(DimgLoadJpeg, DecodeWorkStaysWithinTheBoundsForEveryShape)
         OpenBytes(stream, c.bytes);
         DImage image;
         DimgJpegWork work;
-        EXPECT_EQ(DimgLoadJpeg(image, stream, work), c.loads);
+        EXPECT_EQ(DimgLoadJpeg(image, stream, work) == DimgRead::Done, c.loads);
         EXPECT_EQ(work.scans, c.scans);
         EXPECT_EQ(work.blocks, c.blocks);
     }
 }
 
-// Scans started since the stop query was set; a stop is pending from scan
-// `stopFromScan` on.
-std::uint32_t scansAsked = 0;
-std::uint32_t stopFromScan = 0;
+// The questions the decode asked whether the run is ending; the run is
+// ending from question `stopFrom` on.
+std::uint32_t stopQuestions = 0;
+std::uint32_t stopFrom = 0;
 
-bool StopFromScan()
+bool EndingFromQuestion()
 {
-    return ++scansAsked >= stopFromScan;
+    return ++stopQuestions >= stopFrom;
 }
 
-// A progressive picture at the block bound decodes for seconds under load; a
-// stop pending when a scan starts ends the decode there, before that scan is
-// decoded, as a refused file ends, with nothing created. (Without a stop the
-// same picture loads: see the bounds above.)
-TEST(DimgLoadJpeg, APendingStopEndsTheDecodeBeforeTheNextScan)
+// A progressive picture at the block bound decodes for seconds under load,
+// a baseline one at the pixel cap for a good part of one. The decode asks
+// whether the run is ending as each scan starts and at every row between,
+// and ends at the first yes, before the next scan or row, with the stop as
+// its outcome and nothing created or left. (Without a stop the same
+// pictures load: see the bounds above.)
+TEST(DimgLoadJpeg, TheRunsEndStopsTheDecodeAtTheNextScanOrRow)
 {
     const std::uint64_t greyBlocks = 65536;
     const auto scansToTheBlockBound = static_cast<std::uint32_t>(kDimgJpegMaxBlocks / greyBlocks);
     const std::string atTheBound = WithEmptyScans(GreyAtTheCap(true), scansToTheBlockBound - 6);
     struct Case {
         const char* name;
+        std::string bytes;
         std::uint32_t stopFrom;
+        std::uint32_t scans;
+        int creates;
     };
     const Case cases[] = {
-        {"a stop pending before the decode", 1},
-        {"a stop from the fourth scan on", 4},
-        {"a stop from the last scan on", scansToTheBlockBound},
+        {"the run ending before the decode", atTheBound, 1, 1, 0},
+        {"the run ending within the first scan", atTheBound, 20, 1, 0},
+        {"the run ending some scans in", atTheBound, 2000, 2, 0},
+        // One scan holds the whole picture: only the rows apart answer.
+        {"the run ending at a row of a baseline picture", GreyAtTheCap(false), 20, 1, 1},
     };
-    kovStopSetQuery(StopFromScan);
+    kovStopSetQuery(EndingFromQuestion);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scansAsked = 0;
-        stopFromScan = c.stopFrom;
+        stopQuestions = 0;
+        stopFrom = c.stopFrom;
         DData stream;
-        OpenBytes(stream, atTheBound);
+        OpenBytes(stream, c.bytes);
         CreateCountingImage image;
         DimgJpegWork work;
-        EXPECT_FALSE(DimgLoadJpeg(image, stream, work));
+        EXPECT_EQ(DimgLoadJpeg(image, stream, work), DimgRead::Stopped);
         EXPECT_TRUE(work.stopped);
-        EXPECT_EQ(work.scans, c.stopFrom);
-        EXPECT_EQ(work.blocks, std::uint64_t{c.stopFrom} * greyBlocks);
-        EXPECT_EQ(image.creates, 0);
+        EXPECT_EQ(stopQuestions, c.stopFrom);
+        EXPECT_LE(work.scans, c.stopFrom);
+        EXPECT_GE(work.scans, c.scans);
+        EXPECT_LT(work.scans, scansToTheBlockBound);
+        EXPECT_EQ(image.creates, c.creates);
+        EXPECT_EQ(image.LockBuffer(), nullptr);
     }
     kovStopSetQuery(nullptr);
 }

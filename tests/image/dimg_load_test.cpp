@@ -1,3 +1,4 @@
+#include "base/kov/kovstop.h"
 #include "bmp_bytes.h"
 #include "image/load/dimg_load.h"
 #include "image_probe.h"
@@ -61,7 +62,7 @@ TEST(DimgLoad, EachFormatGoesToItsReaderWithOneLockAndUnlock)
         OpenBytes(stream, c.bytes);
         std::string locks;
         LockLogImage image(locks, 'i');
-        ASSERT_TRUE(DimgLoad(stream, image));
+        ASSERT_EQ(DimgLoad(stream, image), DimgRead::Done);
         EXPECT_EQ(image.GetFormat(), c.kind);
         EXPECT_EQ(locks, "LiUi");
     }
@@ -74,7 +75,7 @@ TEST(DimgLoad, NoReaderTakesItLogsOnceAndKeepsTheThrowFlag)
     OpenBytes(stream, std::string(5000, 'x'), "junk.bin");
     stream.SetThrow(true);
     CreateCountingImage image;
-    EXPECT_FALSE(DimgLoad(stream, image));
+    EXPECT_EQ(DimgLoad(stream, image), DimgRead::Refused);
     EXPECT_EQ(image.creates, 0);
     EXPECT_TRUE(stream.GetThrow());
     EXPECT_EQ(capture.LogText(), "[DimgLoad] \"junk.bin\": Load Error\r\n");
@@ -110,7 +111,7 @@ TEST(DimgLoad, NoReaderDecodesAPictureBeyondThePixelCap)
         DData stream;
         OpenBytes(stream, c.bytes, "big");
         CreateCountingImage image;
-        EXPECT_EQ(DimgLoad(stream, image), c.taken);
+        EXPECT_EQ(DimgLoad(stream, image) == DimgRead::Done, c.taken);
         if (c.taken) {
             EXPECT_EQ(image.creates, 1);
             EXPECT_EQ(image.GetWidth(), c.width);
@@ -136,9 +137,83 @@ TEST(DimgLoad, AReaderThatFailsAfterCreatingLeavesTheImageEmpty)
     OpenBytes(stream, png);
     std::string locks;
     LockLogImage image(locks, 'i');
-    EXPECT_FALSE(DimgLoad(stream, image));
+    EXPECT_EQ(DimgLoad(stream, image), DimgRead::Refused);
     EXPECT_EQ(locks, "LiUi");
     EXPECT_EQ(image.LockBuffer(), nullptr);
+}
+
+// The questions the readers asked whether the run is ending; the run is
+// ending from question `readersEndFrom` on.
+std::uint32_t readerQuestions = 0;
+std::uint32_t readersEndFrom = 0;
+
+bool EndingFromReaderQuestion()
+{
+    return ++readerQuestions >= readersEndFrom;
+}
+
+// 64 x 64 pictures of every kind of row a reader walks.
+std::string PngOfDepth(int bitDepth, bool interlaced)
+{
+    PngPicture picture;
+    picture.width = 64;
+    picture.height = 64;
+    picture.bitDepth = bitDepth;
+    picture.interlaced = interlaced;
+    picture.rows.assign(64 * 64 * 3 * static_cast<std::size_t>(bitDepth / 8), 0x5A);
+    return WritePng(picture);
+}
+
+std::string BmpOfDepth(std::uint16_t bitCount)
+{
+    return Bmp().Width(64).Height(64).BitCount(bitCount).Rows(std::string(64 * 64 * bitCount / 8, '\x33')).Bytes();
+}
+
+// Every reader asks whether the run is ending at least once a row (of a
+// pass, of blocks), so a stop waits for one row of a picture, never for a
+// whole one. When the run is ending the reader ends there: the picture is
+// not made, the file is not blamed (no "Load Error" line) and no later
+// reader starts on it.
+TEST(DimgLoad, EachReaderAsksAtEveryRowAndAStopThereIsNoRefusal)
+{
+    const std::vector<std::uint8_t> grey(64 * 64, 140);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint32_t rows;
+    };
+    const Case cases[] = {
+        {"BMP, 24-bit", BmpOfDepth(24), 64},
+        {"BMP, 32-bit", BmpOfDepth(32), 64},
+        {"PNG", PngOfDepth(8, false), 64},
+        {"PNG, 16-bit interlaced", PngOfDepth(16, true), 7 * 64},
+        {"JPEG, baseline", WriteJpeg(64, 64, 1, grey, 90, false), 64},
+        {"JPEG, progressive", WriteJpeg(64, 64, 1, grey, 90, true), 64},
+    };
+    kovStopSetQuery(EndingFromReaderQuestion);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorCapture capture;
+        readerQuestions = 0;
+        readersEndFrom = 0xFFFFFFFF;
+        {
+            DData stream;
+            OpenBytes(stream, c.bytes, "good");
+            dbtl::DImage image;
+            EXPECT_EQ(DimgLoad(stream, image), DimgRead::Done);
+            EXPECT_GE(readerQuestions, c.rows);
+        }
+        readerQuestions = 0;
+        readersEndFrom = 5;
+        DData stream;
+        OpenBytes(stream, c.bytes, "good");
+        dbtl::DImage image;
+        EXPECT_EQ(DimgLoad(stream, image), DimgRead::Stopped);
+        EXPECT_EQ(readerQuestions, 5u);
+        EXPECT_EQ(image.LockBuffer(), nullptr);
+        EXPECT_EQ(capture.LogText(), "");
+    }
+    kovStopSetQuery(nullptr);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ bool LoadPng(const std::string& bytes, DImage& image)
 {
     DData stream;
     OpenBytes(stream, bytes);
-    return DimgLoadPng(stream, image);
+    return DimgLoadPng(stream, image) == DimgRead::Done;
 }
 
 // Width x height samples (or indices) in 0 .. 2^depth - 1, one channel.
@@ -290,7 +290,7 @@ TEST(DimgLoadPng, ABombIsRefusedBeforeItsImageDataIsRead)
         DData stream;
         OpenBytes(stream, png);
         CreateCountingImage image;
-        EXPECT_FALSE(DimgLoadPng(stream, image));
+        EXPECT_EQ(DimgLoadPng(stream, image), DimgRead::Refused);
         EXPECT_EQ(image.creates, 0);
         const std::size_t imageData = png.find("IDAT") + 4;
         EXPECT_LE(stream.Tell(), static_cast<std::int64_t>(imageData));
@@ -305,7 +305,7 @@ TEST(DimgLoadPng, RestoresTheThrowFlag)
         OpenBytes(stream, bytes);
         stream.SetThrow(true);
         DImage image;
-        EXPECT_EQ(DimgLoadPng(stream, image), bytes.size() == png.size());
+        EXPECT_EQ(DimgLoadPng(stream, image) == DimgRead::Done, bytes.size() == png.size());
         EXPECT_TRUE(stream.GetThrow());
     }
 }

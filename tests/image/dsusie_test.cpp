@@ -285,7 +285,7 @@ TEST_F(DSusieTest, DimgLoadFallsBackToThePlugins)
     DData stream;
     OpenBytes(stream, TestPicture(DibInfo(1, 1, 24), std::string("\x01\x02\x03\x00", 4)));
     DImage image;
-    ASSERT_TRUE(DimgLoad(stream, image));
+    ASSERT_EQ(DimgLoad(stream, image), DimgRead::Done);
     EXPECT_EQ(image.GetFormat(), DIMG_BGR888);
     EXPECT_EQ(PixelAt(image, 0, 0), (Bytes{1, 2, 3}));
 }

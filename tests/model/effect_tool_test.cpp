@@ -196,7 +196,7 @@ TEST_F(EffectToolTest, RunDrawsTheLastFrameAsAPicture)
     dbtl::DData stream;
     ASSERT_TRUE(stream.Open(Path("frame.bmp").c_str(), dbtl::DData::kRead));
     dbtl::DImage picture;
-    ASSERT_TRUE(DimgLoad(stream, picture));
+    ASSERT_EQ(DimgLoad(stream, picture), DimgRead::Done);
     ASSERT_EQ(picture.GetWidth(), 256u);
     ASSERT_EQ(picture.GetHeight(), 256u);
     const auto rgb = [&](std::int32_t x, std::int32_t y) {

@@ -31,7 +31,7 @@ bool decode(const std::string& bytes, dbtl::DImage& image)
     std::memcpy(block.Get(), bytes.data(), bytes.size());
     dbtl::DData stream;
     return stream.OpenMemory("picture", block, static_cast<int64_t>(bytes.size()), dbtl::DData::kRead)
-        && DimgLoadBitmap(image, stream);
+        && DimgLoadBitmap(image, stream) == DimgRead::Done;
 }
 
 TEST(DemoPictures, ReadBackTexelForTexel)

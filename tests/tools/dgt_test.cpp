@@ -215,7 +215,7 @@ TEST_F(DgtWriterTest, FilesRoundTripThroughTheEngineReader)
         dbtl::DData rawStream;
         ASSERT_TRUE(rawStream.OpenMemory("raw", block, static_cast<int64_t>(raw.size()), dbtl::DData::kRead));
         dbtl::DImage decoded;
-        ASSERT_TRUE(DimgLoad(rawStream, decoded));
+        ASSERT_EQ(DimgLoad(rawStream, decoded), DimgRead::Done);
         DimgMergeAlphaFor(decoded.GetFormat())(decoded, decoded, decoded.LockTop(), decoded.LockTop(), 32, 32);
         for (uint32_t y = 0; y < 32; ++y) {
             for (uint32_t x = 0; x < 32; ++x) {

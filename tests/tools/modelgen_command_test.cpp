@@ -138,7 +138,7 @@ TEST_F(ModelgenTest, EveryPresetLoadsThroughTheEngineReadersWithItsTextures)
         dbtl::DData stream;
         ASSERT_TRUE(stream.Open(entry.path().string().c_str(), dbtl::DData::kRead));
         dbtl::DImage image;
-        EXPECT_TRUE(DimgLoadBitmap(image, stream)) << entry.path();
+        EXPECT_EQ(DimgLoadBitmap(image, stream), DimgRead::Done) << entry.path();
         EXPECT_EQ(image.GetWidth(), image.GetHeight()) << entry.path();
         ++pictures;
     }
@@ -438,7 +438,7 @@ TEST_F(ModelgenTest, ShadowWritesBlackColourAndARoundAlphaImage)
     const auto load = [](const fs::path& path, dbtl::DImage& image) {
         dbtl::DData stream;
         ASSERT_TRUE(stream.Open(path.string().c_str(), dbtl::DData::kRead));
-        ASSERT_TRUE(DimgLoadBitmap(image, stream));
+        ASSERT_EQ(DimgLoadBitmap(image, stream), DimgRead::Done);
     };
     dbtl::DImage colour;
     dbtl::DImage alpha;

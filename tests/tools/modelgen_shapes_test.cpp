@@ -127,7 +127,7 @@ TEST(ModelgenTextures, BmpFilesReadBackAsTheirPictures)
         dbtl::DData stream;
         ASSERT_TRUE(stream.OpenMemory("t.bmp", block, static_cast<std::int64_t>(bytes.size()), dbtl::DData::kRead));
         dbtl::DImage image;
-        ASSERT_TRUE(DimgLoadBitmap(image, stream));
+        ASSERT_EQ(DimgLoadBitmap(image, stream), DimgRead::Done);
         ASSERT_EQ(image.GetWidth(), picture.width);
         ASSERT_EQ(image.GetHeight(), picture.height);
         for (std::uint32_t y = 0; y < picture.height; ++y) {

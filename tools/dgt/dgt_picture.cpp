@@ -86,10 +86,10 @@ bool LoadDgtPicture(const std::string& path, dbtl::DImageHolder& picture, bool& 
         error = "cannot open the image " + path;
         return false;
     }
-    if (DimgLoadPng(stream, own)) {
+    if (DimgLoadPng(stream, own) == DimgRead::Done) {
         std::uint8_t* top = own.LockTop();
         DimgMergeAlphaFor(own.GetFormat())(own, own, top, top, own.GetWidth(), own.GetHeight());
-    } else if (!DimgLoad(stream, own)) {
+    } else if (DimgLoad(stream, own) != DimgRead::Done) {
         error = "cannot read the image " + path;
         return false;
     }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     dbtl::DImage image;
-    if (!DimgLoadBitmap(image, stream)) {
+    if (DimgLoadBitmap(image, stream) != DimgRead::Done) {
         return 0;
     }
     TouchEveryPixel(image);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dbtl::DData written;
     dbtl::DImage reread;
     if (!written.OpenMemory("written", block, room, dbtl::DData::kRead | dbtl::DData::kWrite) || !DimgWriteBitmap(written, image) ||
-        !DimgLoadBitmap(reread, written) || reread.GetWidth() != image.GetWidth() ||
+        DimgLoadBitmap(reread, written) != DimgRead::Done || reread.GetWidth() != image.GetWidth() ||
         reread.GetHeight() != image.GetHeight()) {
         std::abort();
     }

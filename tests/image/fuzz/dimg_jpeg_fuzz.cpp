@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     dbtl::DImage image;
-    if (DimgLoadJpeg(image, stream)) {
+    if (DimgLoadJpeg(image, stream) == DimgRead::Done) {
         TouchEveryPixel(image);
     }
     return 0;

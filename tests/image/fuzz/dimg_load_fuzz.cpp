@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     dbtl::DImage image;
-    if (DimgLoad(stream, image)) {
+    if (DimgLoad(stream, image) == DimgRead::Done) {
         TouchEveryPixel(image);
     }
     return 0;

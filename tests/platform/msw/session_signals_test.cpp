@@ -1,5 +1,7 @@
 #include "platform/msw/session_signals.h"
 
+#include "platform/msw/backend.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -71,6 +73,26 @@ TEST(SessionSignals, EachSignalWakesTheWaitOnce)
     EXPECT_EQ(msw::takeSessionSignal(), SIGTERM);
     msw::unwatchSessionSignals();
     EXPECT_EQ(wakes, 1);
+}
+
+// A signal is the run's end from its arrival: taken by the pump, it stays
+// the end through the session's end that the pump notes, until the session
+// starts anew with another back end.
+TEST(SessionSignals, TheRunIsEndingFromTheSignalsArrivalOn)
+{
+    std::signal(SIGTERM, SIG_DFL);
+    msw::selectBackend(nullptr);
+    msw::watchSessionSignals();
+    EXPECT_FALSE(msw::runEnding());
+    std::raise(SIGTERM);
+    EXPECT_TRUE(msw::runEnding());
+    EXPECT_EQ(msw::takeSessionSignal(), SIGTERM);
+    msw::noteSessionEnd();
+    EXPECT_TRUE(msw::runEnding());
+    msw::unwatchSessionSignals();
+    EXPECT_TRUE(msw::runEnding());
+    msw::selectBackend(nullptr);
+    EXPECT_FALSE(msw::runEnding());
 }
 
 } // namespace

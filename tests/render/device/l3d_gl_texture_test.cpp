@@ -248,7 +248,7 @@ TEST_F(L3DGlTextureTest, AScreenShotAfterAClearIsABitmapOfThatColour)
     EXPECT_EQ(file->bytes.substr(0, 2), "BM");
     stream.Seek(0, dbtl::DData::kBegin);
     dbtl::DImage shot;
-    ASSERT_TRUE(DimgLoad(stream, shot));
+    ASSERT_EQ(DimgLoad(stream, shot), DimgRead::Done);
     ASSERT_EQ(shot.GetWidth(), kTextureTargetSize);
     ASSERT_EQ(shot.GetHeight(), kTextureTargetSize);
     for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {17, 9}}) {

@@ -244,7 +244,7 @@ TEST_F(L3DResetTest, AFailedScreenShotLeavesTheNextResetWorking)
     EXPECT_TRUE(device->SaveScreenShot(stream));
     stream.Seek(0, dbtl::DData::kBegin);
     dbtl::DImage shot;
-    ASSERT_TRUE(DimgLoad(stream, shot));
+    ASSERT_EQ(DimgLoad(stream, shot), DimgRead::Done);
     EXPECT_EQ(shot.GetWidth(), 103u);
     const uint8_t* pixel = shot.GetPixelPtr(102, 99);
     // 0x33, 0x66, 0xCC cut to R5G6B5, read by the image library with five
