@@ -73,7 +73,9 @@ protected:
     // Starts the program on the parameter file and waits until it has the
     // replay file open (seen among its descriptors), to record it or to play
     // it back; -1 when it could not be started, and a failure when it never
-    // opened the file.
+    // opened the file. The folders beside the replay do not count: the
+    // start-up opens the data folder while it sets up, long before the
+    // battle and before the program takes the signals.
     pid_t startWithReplayOpen(const kovtest::Bytes& parameterFile)
     {
         kovtest::writeFile(parameters(), parameterFile);
@@ -86,7 +88,7 @@ protected:
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(descriptors, error)) {
                 const fs::path target = fs::read_symlink(entry.path(), error);
-                if (!error && target.parent_path() == fs::path(temp.path()))
+                if (!error && target.parent_path() == fs::path(temp.path()) && !fs::is_directory(target, error))
                     return true;
             }
             return false;
