@@ -28,6 +28,7 @@
 #include "render/renderer/l3d_renderer.h"
 
 #include <memory>
+#include <utility>
 
 namespace ab {
 
@@ -150,6 +151,8 @@ std::array<const Controller*, Engine::PLAYER_COUNT> Engine::controllers() const
 
 void Engine::setupResources()
 {
+    System& owner = *system();
+    foundParameters_ = FoundParameters{owner.integerParameters(), owner.stringParameters()};
     ::Engine::setupResources();
     systemScript_ = nullptr;
     if (captureDirectory_)
@@ -420,6 +423,16 @@ void Engine::finishRun()
 {
     if (replayOut_)
         replayOut_->finish(controllers());
+}
+
+void Engine::abandonRun() noexcept
+{
+    if (!foundParameters_)
+        return;
+    System& owner = *system();
+    owner.integerParameters() = std::move(foundParameters_->integers);
+    owner.stringParameters() = std::move(foundParameters_->strings);
+    foundParameters_.reset();
 }
 
 Battle& battleOf(HSQUIRRELVM vm)

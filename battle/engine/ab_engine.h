@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     void draw() override;
     // The battle ran to its end: its replay is written and put in place.
     void finishRun() override;
+    // The battle left with an error or a quit request: the System's
+    // parameters go back to what the battle found as it set up, so that, as
+    // with its replay, only a battle that ran to its end leaves results.
+    void abandonRun() noexcept override;
 
     // (Re)starts the system actor: its sprites, sound-effect group, script
     // and the parameter tables it defines.
@@ -164,6 +169,12 @@ private:
     std::u16string replayLoad_;
     const SQChar* captureDirectory_ = nullptr;
 
+    // The System's parameters as the battle found them.
+    struct FoundParameters {
+        std::vector<int32_t> integers;
+        std::vector<std::u16string> strings;
+    };
+    std::optional<FoundParameters> foundParameters_;
     std::unique_ptr<ReplayWriter> replayOut_;
     // The replay played back, from its header to the players' set-up; the
     // replaying controllers keep it open while they read their records.

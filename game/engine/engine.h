@@ -38,9 +38,15 @@ public:
     // never after a frame that left with an error or a quit request, so
     // what it keeps is kept only for a screen that ran to its end.
     virtual void finishRun() {}
+    // Once the set-up, a frame or finishRun has left with an error or a
+    // quit request, before that error leaves run(): the screen takes back
+    // what only a run that ends may leave. It must not throw; the error is
+    // already on its way.
+    virtual void abandonRun() noexcept {}
 
     // The frame loop: returns once quit is set; leaves with LExceptGame when
-    // the system's quit request is set.
+    // the system's quit request is set, and with any error of a frame, after
+    // abandonRun.
     void run();
 
     void setFps(int32_t fps);
@@ -63,6 +69,8 @@ public:
     const SQChar* directory() const { return directory_; }
 
 private:
+    // Set-up, the frames until quit is set, then finishRun.
+    void runFrames();
     // Draws when the timer (or the peer) says so, always while capturing.
     bool shouldDraw() const;
     // Before a drawn frame: a device that needs it is reset, the viewport is

@@ -87,6 +87,16 @@ void Engine::stepManagers()
 
 void Engine::run()
 {
+    try {
+        runFrames();
+    } catch (...) {
+        abandonRun();
+        throw;
+    }
+}
+
+void Engine::runFrames()
+{
     setupResources();
     if (L3DRenderer* renderer = system_->renderer().Get())
         renderer->StopAll();

@@ -11,7 +11,10 @@
 #include "base/kov/kovrand.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -447,6 +450,107 @@ TEST_F(Replays, ABrainDrivenBattleReplaysEveryFrameWithoutItsBrains)
     EXPECT_EQ(replayed, recorded);
     // The replay drives the players: the brains did not run.
     EXPECT_TRUE(linesStarting(printed(), "brain work").empty());
+}
+
+// What a battle leaves in the System's parameters. The referee writes its
+// results on the battle's last frame; when that frame (or the end after
+// it) fails, the run ends with an error and the parameters must not look
+// like those of a battle that ended.
+class BattleResults : public Replays {
+protected:
+    struct Left {
+        bool ended = false;
+        std::vector<int32_t> integers;
+        std::vector<std::u16string> strings;
+    };
+
+    // Runs `setup` for `frames` frames from the parameters {3, 0, 7} and
+    // {"a"}; on the last frame, before the battle steps, the results go in
+    // (the integers grown to 26, 20 to 24 set, string 0 "won") and
+    // `onLastFrame` runs. A script error comes on frame `failAt` when it is
+    // above 0. What the run left, read as the program would save it: once
+    // run() has returned or thrown, before the battle is gone.
+    Left leftBy(const ab::EngineSetup& setup, int frames, int failAt, const std::function<void()>& onLastFrame)
+    {
+        system->integerParameters() = {3, 0, 7};
+        system->stringParameters() = {u"a"};
+        make(setup).beforeFrame = [&](TestBattle& b, int frame) {
+            pressKeys(keyboard, frame);
+            if (frame == 0)
+                b.systemParameters()[0].value = failAt;
+            if (frame == frames - 1) {
+                system->resizeIntegerParameters(26);
+                std::vector<int32_t>& integers = system->integerParameters();
+                std::copy(kResults.begin(), kResults.end(), integers.begin() + 20);
+                system->stringParameters()[0] = u"won";
+                if (onLastFrame)
+                    onLastFrame();
+            }
+        };
+        Left left;
+        try {
+            runFrames(frames);
+            left.ended = true;
+        } catch (const LExceptGame&) {
+        }
+        left.integers = system->integerParameters();
+        left.strings = system->stringParameters();
+        battle.reset();
+        return left;
+    }
+
+    static constexpr std::array<int32_t, 5> kResults{301, 1, 855, 930, 1711364};
+};
+
+TEST_F(BattleResults, OnlyABattleThatRunsToItsEndLeavesItsResults)
+{
+    plugKeyboard();
+    constexpr int kFrames = 40;
+    ASSERT_EQ(play(recording(), kFrames, 0).size(), static_cast<size_t>(kFrames));
+    ab::EngineSetup capturing = twoPlayers();
+    // The first capture is the last frame's, and the test's pack takes no
+    // file.
+    capturing.drawSave = path("shot");
+    capturing.drawSaveSpan = kFrames - 1;
+    ab::EngineSetup recordingElsewhere = twoPlayers();
+    recordingElsewhere.inputHistorySave = path("other.rep");
+    const auto blockTheReplaysName = [&] { std::filesystem::create_directory(temp.path() + "/other.rep"); };
+    struct Case {
+        const char* what;
+        ab::EngineSetup setup;
+        int frames;
+        int failAt;
+        std::function<void()> onLastFrame;
+        std::u16string error;
+    };
+    const Case failing[] = {
+        {"a replay that runs out on the last frame", replaying(), kFrames + 1, 0, nullptr, u"リプレイ異常"},
+        {"a script error on the last frame", twoPlayers(), kFrames, kFrames - 1, nullptr, u"Script Error"},
+        {"a capture that fails on the last frame", capturing, kFrames, 0, nullptr,
+            u"レンダリング結果をファイルに保存できませんでした"},
+        {"a replay that cannot take its name at the end", recordingElsewhere, kFrames, 0, blockTheReplaysName,
+            u"ReplayWriter::finish"},
+    };
+    for (const Case& c : failing) {
+        SCOPED_TRACE(c.what);
+        reports().clear();
+        const Left left = leftBy(c.setup, c.frames, c.failAt, c.onLastFrame);
+        EXPECT_FALSE(left.ended);
+        ASSERT_FALSE(reports().empty());
+        EXPECT_NE(reports().back().text.find(c.error), std::u16string::npos) << kovUtf16ToUtf8(reports().back().text);
+        EXPECT_EQ(left.integers, (std::vector<int32_t>{3, 0, 7}));
+        EXPECT_EQ(left.strings, (std::vector<std::u16string>{u"a"}));
+    }
+
+    for (const ab::EngineSetup& setup : {recording(), replaying()}) {
+        const Left left = leftBy(setup, kFrames, 0, nullptr);
+        EXPECT_TRUE(left.ended);
+        ASSERT_EQ(left.integers.size(), 26u);
+        EXPECT_EQ(std::vector<int32_t>(left.integers.begin(), left.integers.begin() + 3),
+            (std::vector<int32_t>{3, 0, 7}));
+        EXPECT_TRUE(std::equal(kResults.begin(), kResults.end(), left.integers.begin() + 20));
+        EXPECT_EQ(left.strings, (std::vector<std::u16string>{u"won"}));
+    }
 }
 
 } // namespace

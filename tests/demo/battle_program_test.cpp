@@ -1,7 +1,7 @@
 // The built program running the demo's battle as an automated run,
 // headless in a child process: it records a replay and leaves the results
 // in the parameter file, plays the replay back to the same results, and
-// ends a broken replay with its error and exit code 1.
+// ends a broken replay with its error, exit code 1 and no results.
 #include "tests/demo/demo_test_support.h"
 
 #include "tests/app/program_support.h"
@@ -73,7 +73,9 @@ protected:
     // Starts the program on the parameter file and waits until it has the
     // replay file open (seen among its descriptors), to record it or to play
     // it back; -1 when it could not be started, and a failure when it never
-    // opened the file.
+    // opened the file. The folders beside the replay do not count: the
+    // start-up opens the data folder while it sets up, long before the
+    // battle and before the program takes the signals.
     pid_t startWithReplayOpen(const kovtest::Bytes& parameterFile)
     {
         kovtest::writeFile(parameters(), parameterFile);
@@ -86,7 +88,7 @@ protected:
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(descriptors, error)) {
                 const fs::path target = fs::read_symlink(entry.path(), error);
-                if (!error && target.parent_path() == fs::path(temp.path()))
+                if (!error && target.parent_path() == fs::path(temp.path()) && !fs::is_directory(target, error))
                     return true;
             }
             return false;
@@ -153,12 +155,17 @@ TEST_F(DemoBattleProgram, RecordsTwoBrainsThenReplaysThemToTheSameResults)
 }
 
 // A replay of another version, one of fewer frames than the battle that
-// plays it, and one whose file was cut short.
+// plays it (it runs out on the battle's last frame, after the referee has
+// written its results), and one whose file was cut short. Each run starts
+// from the parameter file the recording left, results and all, and leaves
+// no results: neither the recording's nor its own.
 TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
 {
     ASSERT_EQ(play(demotest::kBrains), 0) << log();
     const kovtest::Bytes whole = kovtest::readFile(replay());
     ASSERT_GT(whole.size(), 16u);
+    const std::vector<int32_t> recorded = demotest::battleResults(kovtest::readFile(parameters()));
+    ASSERT_EQ(recorded.size(), 5u);
     struct Case {
         const char* what;
         kovtest::Bytes bytes;
@@ -177,8 +184,12 @@ TEST_F(DemoBattleProgram, ABrokenReplayEndsWithItsErrorAndOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kovtest::writeFile(replay(), c.bytes);
-        EXPECT_EQ(play(demotest::kReplay, c.frames), 1) << log();
+        std::vector<std::pair<size_t, int32_t>> integers{{16, demotest::kReplay}, {19, c.frames}};
+        for (size_t i = 0; i < recorded.size(); ++i)
+            integers.emplace_back(20 + i, recorded[i]);
+        EXPECT_EQ(start(demotest::titleParameters(integers, {{4, replay()}})), 1) << log();
         EXPECT_NE(log().find(c.error), std::string::npos) << log();
+        EXPECT_EQ(demotest::battleResults(kovtest::readFile(parameters())), std::vector<int32_t>(5, 0));
     }
 }
 

@@ -15,7 +15,9 @@
 // A run the parameter file cannot describe (its integers end before 20, a
 // replay without a name, an unknown mode) is refused with an error. The
 // mode is cleared before anything of the run can fail, so that the next
-// start shows the title; the battle finds it in integer parameter 25.
+// start shows the title; the battle finds it in integer parameter 25. The
+// results of an earlier run are cleared with it, so that a run that fails
+// or is stopped leaves none.
 
 const INTEGER_PARAMETERS = 26;
 const STRING_PARAMETERS = 6;
@@ -24,6 +26,8 @@ const PARAMETER_MODE = 16;
 const PARAMETER_VIEWS = 17;
 const PARAMETER_CAPTURE_SPAN = 18;
 const PARAMETER_RUN_MODE = 25;
+const PARAMETER_RESULTS = 20;
+const RESULT_COUNT = 5;
 const PARAMETER_REPLAY = 4;
 const PARAMETER_CAPTURE_DIRECTORY = 5;
 // The integers an automated run reads end before this one.
@@ -147,6 +151,10 @@ function init() {
     globalSetIntegerParameterValue(PARAMETER_MODE, 0);
     globalSetIntegerParameterValue(PARAMETER_RUN_MODE, mode);
     if (mode != 0) {
+        // An earlier run's results go too: what a run that fails or is
+        // stopped leaves must not read as a battle that ended.
+        for (local i = 0; i < RESULT_COUNT; i++)
+            globalSetIntegerParameterValue(PARAMETER_RESULTS + i, 0);
         local problem = automationProblem(mode, integers);
         if (problem != null)
             sysError("automated run: " + problem);
