@@ -1,9 +1,9 @@
 // What one model's textures may cost: a model whose every material group
 // names a texture of its own is charged for each texture made while it is
 // built, its mip chain included, and refused past its budget naming the file;
-// the textures it keeps hold their texels once (the driver's copy), and its
-// loading holds little more at its worst. Every model's textures and the
-// effect definition's share the device's one total besides.
+// the textures it keeps hold their texels once (the driver's copy, itself
+// made once), and its loading holds little more at its worst. Every model's
+// textures and the effect definition's share the device's one total besides.
 #include "model/effect/l3d_effect_manager.h"
 #include "model/effect/l3d_effect_texture.h"
 #include "model/instance/l3d_object_instance.h"
@@ -221,6 +221,9 @@ TEST_F(TextureBudgetGlTest, AModelsTexturesHoldTheirTexelsOnceAndTheLoadLittleMo
             device.CreateTexture(bare[i], ("bare" + std::to_string(i)).c_str(), kBudgetSide, kBudgetSide, false, true);
         const std::size_t driverBytes = heaptest::heapInUse() - before;
         bare.clear();
+        // The driver itself holds each texture's chain once, not a first
+        // level of its own besides.
+        EXPECT_LT(driverBytes, kBudgetGroups * kTextureBytes * 5 / 4);
 
         before = heaptest::heapInUse();
         dbtl::rcptr<L3DObjectInstance> instance;
