@@ -5,6 +5,7 @@
 #include "base/dbtl/rcptr.h"
 #include "platform/d3d/d3d9.h"
 #include "render/device/l3dstatecache.h"
+#include "render/device/l3dtexture_budget.h"
 
 #include <cstdint>
 
@@ -13,7 +14,6 @@ class DImage;
 }
 
 class L3DTexture;
-struct L3DTextureBudget;
 class L3DVBuffer;
 class L3DIBuffer;
 class L3DVShader;
@@ -151,11 +151,18 @@ public:
     void _ReleaseVShaders();
     void _ReleasePShaders();
 
-    // Charges a texture about to be made to the open budget, if any; one
-    // that does not fit is fatal, the message naming `file` and the `tag`
-    // of the caller.
-    void _ChargeTexture(const char* tag, const char* file, D3DFORMAT format, std::uint32_t width,
-                        std::uint32_t height, std::uint32_t levels);
+    // Checks a texture about to be made against the device's total and
+    // charges it to the open model budget, if any; one that does not fit
+    // either is fatal, the message naming `file` and the `tag` of the caller
+    // (the model budget's refusal first). Gives the bytes the texture will
+    // hold.
+    std::uint64_t _ChargeTexture(const char* tag, const char* file, D3DFORMAT format, std::uint32_t width,
+                                 std::uint32_t height, std::uint32_t levels);
+    // Lists a texture just made, its `bytes` held against the total until it
+    // is detached.
+    void _HoldTexture(L3DTexture& texture, std::uint64_t bytes);
+    // A detached texture gives its bytes back to the total.
+    void _GiveBackTexture(L3DTexture& texture);
 
     void _CreateTextureManager();
     // D3DUSAGE of the buffers this device makes (D3DUSAGE_DYNAMIC is added
@@ -185,6 +192,16 @@ public:
 
     // The budget of the model being built (L3DTextureBudgetScope), or null.
     L3DTextureBudget* textureBudget = nullptr;
+    // The texel bytes of every texture the device holds, whoever asked for
+    // it: models, effect definitions, sprites and their canvases. Only these
+    // are charged, being what a file can make without end; the back buffer,
+    // its depth buffer and the video layer's render target are one each for
+    // the device or the playing video and are not. Default-pool textures
+    // made again after a reset keep the charge of their record, which is
+    // taken once when it is listed and given back once when it is detached.
+    // Like the device, touched by the main thread alone (no loader thread
+    // makes textures).
+    L3DTextureBudget textureTotal{L3D_DEVICE_TEXTURE_BUDGET, 0};
     dbtl::DList<L3DTexture> textures;
     dbtl::DList<L3DVBuffer> vertexBuffers;
     dbtl::DList<L3DIBuffer> indexBuffers;

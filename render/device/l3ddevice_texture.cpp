@@ -6,7 +6,6 @@
 #include "base/lerr/lerr.h"
 #include "platform/d3d/format_info.h"
 #include "render/device/l3dlocked_level.h"
-#include "render/device/l3dresource_list.h"
 #include "render/device/l3dtexture.h"
 #include "render/device/l3dtexture_data.h"
 
@@ -98,8 +97,8 @@ dbtl::rcptr<L3DTexture>& L3DDevice::_MakeTexture(dbtl::rcptr<L3DTexture>& out, c
         mip = false;
     const D3DFORMAT format = alpha ? alphaTextureFormat : colorTextureFormat;
     const std::uint32_t kind = alpha ? alphaTextureKind : colorTextureKind;
-    _ChargeTexture("L3DDevice::CreateTexture", file, format, width, height,
-                   mip ? d3d9::fullMipLevelCount(width, height) : 1);
+    const std::uint64_t bytes = _ChargeTexture("L3DDevice::CreateTexture", file, format, width, height,
+                                               mip ? d3d9::fullMipLevelCount(width, height) : 1);
 
     IDirect3DTexture9* texture = nullptr;
     if (SUCCEEDED(device->CreateTexture(width, height, mip ? 0 : 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr))) {
@@ -115,7 +114,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::_MakeTexture(dbtl::rcptr<L3DTexture>& out, c
         out->levels = texture->GetLevelCount();
         out->type = L3D_TEXTURE_MANAGED;
         out->self = dbtl::rcptr_watch<L3DTexture>(out);
-        l3dListAdd(textures, out.Get());
+        _HoldTexture(*out, bytes);
     } else if (texture) {
         texture->Release();
     }
@@ -159,8 +158,8 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
             lErrFatal("ファイル \"%s\" を読み込めませんでした。", stream.GetName());
     }
 
-    _ChargeTexture("L3DDevice::CreateTextureDXTn", stream.GetName(), alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, size, size,
-                   levels);
+    const std::uint64_t bytes = _ChargeTexture("L3DDevice::CreateTextureDXTn", stream.GetName(),
+                                               alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, size, size, levels);
 
     IDirect3DTexture9* made = nullptr;
     if (FAILED(device->CreateTexture(size, size, levels, 0, alpha ? D3DFMT_DXT3 : D3DFMT_DXT1, D3DPOOL_MANAGED, &made,
@@ -196,7 +195,7 @@ dbtl::rcptr<L3DTexture>& L3DDevice::CreateTextureDXTn(dbtl::rcptr<L3DTexture>& o
     record->levels = count;
     record->type = L3D_TEXTURE_DXT;
     record->self = dbtl::rcptr_watch<L3DTexture>(record);
-    l3dListAdd(textures, record.Get());
+    _HoldTexture(*record, bytes);
     out = std::move(record);
     return out;
 }

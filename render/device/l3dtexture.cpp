@@ -36,6 +36,8 @@ void L3DTexture::_ReleaseTexture()
 void L3DTexture::_Detach()
 {
     _ReleaseTexture();
+    if (device)
+        device->_GiveBackTexture(*this);
     device = nullptr;
 }
 

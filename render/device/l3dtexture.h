@@ -51,6 +51,8 @@ public:
     std::uint8_t alpha = 0;
     std::uint32_t levels = 0;
     std::uint32_t type = L3D_TEXTURE_MANAGED;
+    // The texel bytes it holds against the device's total while listed.
+    std::uint64_t charged = 0;
     // The record as its creator counted it, for the device to hand out again
     // by name without keeping it alive itself.
     dbtl::rcptr_watch<L3DTexture> self;

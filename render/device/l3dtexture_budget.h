@@ -14,6 +14,14 @@ class L3DDevice;
 // textures instead of taking gigabytes first.
 constexpr std::uint64_t L3D_MODEL_TEXTURE_BUDGET = std::uint64_t{256} << 20;
 
+// What every texture the device holds at once may cost in all: 512 MiB of
+// texels. A graphics card of the content's day held 128 to 256 MiB, which the
+// demo and honest content stay far below; this is twice the most one model
+// may take, so a model at its own budget still loads beside the fighters and
+// stage of a run, while a file that names texture after texture (an effect
+// definition may name thousands) stops well short of gigabytes.
+constexpr std::uint64_t L3D_DEVICE_TEXTURE_BUDGET = std::uint64_t{512} << 20;
+
 // The bytes of the first `levels` levels of a texture of `format`.
 std::uint64_t l3dTextureTexelBytes(D3DFORMAT format, std::uint32_t width, std::uint32_t height,
                                    std::uint32_t levels);

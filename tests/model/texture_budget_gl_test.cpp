@@ -1,8 +1,11 @@
 // What one model's textures may cost: a model whose every material group
 // names a texture of its own is charged for each texture made while it is
 // built, its mip chain included, and refused past its budget naming the file;
-// the textures it keeps hold their texels once (the driver's copy), and its
-// loading holds little more at its worst.
+// the textures it keeps hold their texels once (the driver's copy, itself
+// made once), and its loading holds little more at its worst. Every model's
+// textures and the effect definition's share the device's one total besides.
+#include "model/effect/l3d_effect_manager.h"
+#include "model/effect/l3d_effect_texture.h"
 #include "model/instance/l3d_object_instance.h"
 #include "model/l3d_model_makers.h"
 #include "platform/d3d/format_info.h"
@@ -14,6 +17,7 @@
 #include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 #include "tools/dgt/png_encoder.h"
+#include "tools/effect/effect_writer.h"
 #include "tools/modelgen/model_builder.h"
 
 #include <gmock/gmock.h>
@@ -54,7 +58,7 @@ protected:
         l3dRegisterModelMakers();
         L3DGlRendererFixture::SetUp();
         if (skippedOrFailed()) return;
-        writeModel();
+        writeModel("");
     }
 
     void TearDown() override
@@ -64,34 +68,41 @@ protected:
         lfmTerm();
     }
 
-    // One part whose every material group names a texture of its own, each
-    // a plain colour that its PNG holds in a few hundred bytes.
-    void writeModel()
+    // A picture of the budget's side in a plain colour, which its PNG holds
+    // in a few hundred bytes.
+    static std::string plainPng(std::uint32_t colour)
+    {
+        const std::vector<std::uint8_t> rows(std::size_t{kBudgetSide} * kBudgetSide * 3,
+                                             static_cast<std::uint8_t>(colour));
+        std::string png;
+        std::string error;
+        EXPECT_TRUE(tools::EncodePng(kBudgetSide, kBudgetSide, false, rows, png, error)) << error;
+        return png;
+    }
+
+    // One part whose every material group names a texture of its own; the
+    // model and its textures are named from `prefix` on.
+    void writeModel(const std::string& prefix)
     {
         tools::l3do::Model model;
         model.name = "budget";
         tools::l3do::Part part = NamedPart("body");
         for (std::uint32_t i = 0; i < kBudgetGroups; ++i) {
-            const std::string texture = "t" + std::to_string(i);
+            const std::string texture = prefix + "t" + std::to_string(i);
             const float x = static_cast<float>(i);
             AddMaterialGroup(part, texture, texture, Box({x, 0, 0}, {x + 0.5f, 0.5f, 0.5f}));
-            const std::vector<std::uint8_t> rows(std::size_t{kBudgetSide} * kBudgetSide * 3,
-                                                 static_cast<std::uint8_t>(20 * i));
-            std::string png;
-            std::string error;
-            ASSERT_TRUE(tools::EncodePng(kBudgetSide, kBudgetSide, false, rows, png, error)) << error;
-            pack->files["budget/" + texture + ".png"] = png;
+            pack->files["budget/" + texture + ".png"] = plainPng(20 * i);
         }
         model.parts.push_back(std::move(part));
-        pack->files["budget/model.dgo"] = WriteCompiledModel(model);
+        pack->files["budget/" + prefix + "model.dgo"] = WriteCompiledModel(model);
     }
 
-    dbtl::rcptr<L3DObjectInstance> load(const L3D_OBJINST_LOADCONTEXT& context)
+    dbtl::rcptr<L3DObjectInstance> load(const L3D_OBJINST_LOADCONTEXT& context, const std::string& prefix = "")
     {
         dbtl::rcptr<L3DObjectData> data;
         data.Create();
         dbtl::DData stream;
-        lfmOpenPackData(lfmCurrentPack, stream, "budget/model.dgo");
+        lfmOpenPackData(lfmCurrentPack, stream, ("budget/" + prefix + "model.dgo").c_str());
         data->Load(stream);
         dbtl::rcptr<L3DObjectInstance> instance;
         renderer->CreateObjectInstance(instance, data, context);
@@ -154,6 +165,49 @@ TEST_F(TextureBudgetGlTest, ATexturePastTheBudgetIsRefusedNamingItsFileBeforeItI
     }
 }
 
+// Two models and the effect definition draw on one total: a texture past it
+// is refused naming its file, none made for it, and what a released model
+// held is given back for the next to take.
+TEST_F(TextureBudgetGlTest, EveryModelsAndTheEffectDefinitionsTexturesShareTheDevicesTotal)
+{
+    if (skippedOrFailed()) return;
+    writeModel("a/");
+    writeModel("b/");
+    constexpr std::uint32_t kEffectTextures = 4;
+    tools::effect::Definition definition;
+    definition.textures.assign(kEffectTextures, 1);
+    for (std::uint32_t i = 0; i < kEffectTextures; ++i)
+        pack->files["effect/fx" + std::to_string(i) + ".png"] = plainPng(40 * i);
+    pack->files["effect/fx.dat"] = tools::effect::WriteDefinition(definition);
+    device.textureTotal.limit = (2 * kBudgetGroups + 2) * kTextureBytes;
+
+    dbtl::rcptr<L3DObjectInstance> a = load(context(), "a/");
+    const dbtl::rcptr<L3DObjectInstance> b = load(context(), "b/");
+    EXPECT_EQ(a->textureBudget.spent, kBudgetGroups * kTextureBytes);
+    EXPECT_EQ(b->textureBudget.spent, kBudgetGroups * kTextureBytes);
+    EXPECT_EQ(device.textureTotal.spent, 2 * kBudgetGroups * kTextureBytes);
+
+    L3DEffectManager effects;
+    effects.Create(*renderer);
+    l3dInstallRendererTextureGetter();
+    const std::string fatal = FatalOf([&] { effects.SetProp(lfmCurrentPack, "effect/fx"); }, "loaded");
+    EXPECT_THAT(fatal, ::testing::StartsWith("[L3DDevice::CreateTexture] テクスチャ\"effect/fx2.png\""));
+    EXPECT_THAT(fatal, ::testing::HasSubstr(std::to_string(device.textureTotal.limit)));
+    EXPECT_EQ(device.textures.GetCount(), 2 * kBudgetGroups + 2);
+    EXPECT_EQ(device.textureTotal.spent, (2 * kBudgetGroups + 2) * kTextureBytes);
+
+    // The first model gone, and with it the renderer's hold on what it
+    // loaded, the definition's textures fit.
+    a.Release();
+    renderer->textures.RemoveAll();
+    EXPECT_EQ(device.textureTotal.spent, kBudgetGroups * kTextureBytes);
+    EXPECT_EQ(FatalOf([&] { effects.SetProp(lfmCurrentPack, "effect/fx"); }, "loaded"), "loaded");
+    EXPECT_EQ(effects.files.textureCount, kEffectTextures);
+    EXPECT_EQ(device.textureTotal.spent, (kBudgetGroups + kEffectTextures) * kTextureBytes);
+    effects._Release();
+    l3dSetEffectTextureGetter(nullptr);
+}
+
 TEST_F(TextureBudgetGlTest, AModelsTexturesHoldTheirTexelsOnceAndTheLoadLittleMoreAtItsWorst)
 {
     if (skippedOrFailed()) return;
@@ -167,6 +221,9 @@ TEST_F(TextureBudgetGlTest, AModelsTexturesHoldTheirTexelsOnceAndTheLoadLittleMo
             device.CreateTexture(bare[i], ("bare" + std::to_string(i)).c_str(), kBudgetSide, kBudgetSide, false, true);
         const std::size_t driverBytes = heaptest::heapInUse() - before;
         bare.clear();
+        // The driver itself holds each texture's chain once, not a first
+        // level of its own besides.
+        EXPECT_LT(driverBytes, kBudgetGroups * kTextureBytes * 5 / 4);
 
         before = heaptest::heapInUse();
         dbtl::rcptr<L3DObjectInstance> instance;

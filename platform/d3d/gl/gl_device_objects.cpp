@@ -118,6 +118,12 @@ HRESULT GlDeviceDriver::createTexture(DeviceChild& object)
     data->format = format;
     glGenTextures(1, &data->name);
     pipeline_.bindTexture(0, data->name);
+    // The chain's extent is set before its levels are made: a driver that
+    // learns it only afterwards may keep the first level's storage apart and
+    // then make the whole chain beside it (the software driver does), nearly
+    // twice the texels for as long as the texture lives.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.levelCount() - 1));
     uint64_t bytes = 0;
     // Compressed levels start as zero blocks, as the layer's memory does; the
     // zeros are the driver's alone, so that the layer makes its own copy only
@@ -139,8 +145,6 @@ HRESULT GlDeviceDriver::createTexture(DeviceChild& object)
             bytes += uint64_t{surface.width()} * surface.height() * 4;
         }
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.levelCount() - 1));
     if (format->opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     if (glFailed()) {
         pipeline_.forgetTexture(data->name);

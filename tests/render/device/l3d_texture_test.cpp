@@ -3,6 +3,8 @@
 #include <tuple>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "image/dimg_mipmap_blit.h"
 #include "image/dimg_stretch_blit.h"
 #include "image/dbtl/dimage_holder.h"
@@ -271,6 +273,74 @@ TEST_F(L3DTextureTest, TexturesMadeUnderABudgetAreChargedAndOnePastItIsRefusedBe
     device->CreateTexture(e, "e", 256, 256, false, true);
     EXPECT_EQ(outer.spent, mipmapped + single);
     EXPECT_EQ(device->textureBudget, nullptr);
+}
+
+// Every texture the device holds is charged to its one total, whoever asks
+// for it and whatever model budget is open: one that would take the total past
+// its limit is refused before the device is asked for it, naming its file; a
+// released texture gives its bytes back, a reset charges nothing again, and
+// the model budget's own refusal comes first when both would be passed.
+TEST_F(L3DTextureTest, EveryTextureHeldIsChargedToTheDevicesTotalUntilItIsReleased)
+{
+    createWindowed(kDxtFlags | L3D_CREATE_ALLOW_MIPMAP);
+    EXPECT_EQ(device->textureTotal.limit, uint64_t{512} << 20);
+    const uint64_t colour = d3d9::findFormat(device->colorTextureFormat)->blockBytes;
+    const uint64_t alpha = d3d9::findFormat(device->alphaTextureFormat)->blockBytes;
+    // 16 x 16 and its levels to 1 x 1; a 16 x 8 canvas; DXT1 16, 8 and 4.
+    const uint64_t mipmapped = colour * (256 + 64 + 16 + 4 + 1);
+    const uint64_t canvas = alpha * 128;
+    const uint64_t blocks = 128 + 32 + 8;
+    device->textureTotal.limit = mipmapped + canvas + blocks;
+    const auto dxt = [&](dbtl::rcptr<L3DTexture>& out, const char* name) {
+        dbtl::DData member;
+        openMemory(member, (std::string("res/") + name + ".dgt | compress").c_str(), std::string(blocks, '\0'));
+        device->CreateTextureDXTn(out, name, member, 16, false, true);
+    };
+
+    dbtl::rcptr<L3DTexture> model, loose, sprite, refused;
+    L3DTextureBudget modelBudget{mipmapped, 0};
+    {
+        const L3DTextureBudgetScope charged(device.get(), modelBudget);
+        device->CreateTexture(model, "model/a", 16, 16, false, true);
+        // Past the model's budget and the total alike: the model's message.
+        EXPECT_THAT(fatalText([&] { device->CreateTexture(refused, "model/b", 256, 256, false, true); }),
+                    ::testing::HasSubstr("(一つのモデルのテクスチャは" + std::to_string(mipmapped) + "バイトまで)"));
+    }
+    dxt(loose, "loose");
+    device->CreateAlphaTexture(sprite, 16, 8);
+    EXPECT_EQ(device->textureTotal.spent, mipmapped + canvas + blocks);
+
+    const size_t made = system->log.count("CreateTexture");
+    EXPECT_EQ(fatalText([&] { dxt(refused, "extra"); }),
+              "[L3DDevice::CreateTextureDXTn] テクスチャ\"res/extra.dgt | compress\"が作成できません。(16x16)(levels: 3)"
+              "(テクスチャは合わせて" + std::to_string(device->textureTotal.limit) + "バイトまで)");
+    EXPECT_EQ(fatalText([&] { device->CreateTexture(refused, "stage/extra", 1, 1, false, false); }),
+              "[L3DDevice::CreateTexture] テクスチャ\"stage/extra\"が作成できません。(1x1)(levels: 1)"
+              "(テクスチャは合わせて" + std::to_string(device->textureTotal.limit) + "バイトまで)");
+    EXPECT_EQ(system->log.count("CreateTexture"), made);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(device->textureTotal.spent, mipmapped + canvas + blocks);
+
+    // Released, its bytes come back and a texture of its size fits again.
+    loose.Release();
+    EXPECT_EQ(device->textureTotal.spent, mipmapped + canvas);
+    dxt(refused, "extra");
+    EXPECT_EQ(device->textureTotal.spent, mipmapped + canvas + blocks);
+
+    // A reset keeps every managed texture: nothing is charged twice.
+    system->windowWidth = 800;
+    system->windowHeight = 600;
+    ASSERT_TRUE(device->Reset(true));
+    EXPECT_EQ(device->textureTotal.spent, mipmapped + canvas + blocks);
+
+    // The released device holds nothing; the records it let go give nothing
+    // back twice when they go.
+    device->Release();
+    EXPECT_EQ(device->textureTotal.spent, 0u);
+    model.Release();
+    sprite.Release();
+    refused.Release();
+    EXPECT_EQ(device->textureTotal.spent, 0u);
 }
 
 TEST_F(L3DTextureTest, ADxtSideNeedsTheBytesOfEveryLevelBeforeATextureIsMade)
