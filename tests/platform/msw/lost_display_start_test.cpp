@@ -1,16 +1,7 @@
-#include "platform/msw/lost_display.h"
-#include "platform/msw/platform_startup.h"
-#include "platform/msw/x11_calls.h"
-#include "platform/msw/x11_display.h"
-
-#include "base/kov/kovbase.h"
-#include "base/kov/kovmodule.h"
-#include "base/kov/kovmsw.h"
 #include "base/kov/kovutf8.h"
 
 #include "tests/base/kov_test_support.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,7 +13,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,29 +75,66 @@ private:
     std::string display_;
 };
 
-// The test's environment for a child that runs on `server`'s display, its
-// data and settings in `temp`.
-void useServer(kovtest::ScopedEnv& env, const kovtest::TempDir& temp, const TestXServer& server)
+// A run of the display_start program on the server's display, with its
+// data and settings in a directory of its own. `whileRunning` is called
+// every millisecond until it returns true or the program ends.
+struct DisplayStart {
+    // The exit status; -1 when it did not end within a minute (it is then
+    // killed).
+    int status = -1;
+    std::string standardError;
+    std::string log;
+};
+
+template <class WhileRunning>
+DisplayStart runDisplayStart(const TestXServer& server, const char* what, WhileRunning whileRunning)
 {
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
     env.set("XDG_DATA_HOME", temp / "data");
     env.set("XDG_CONFIG_HOME", temp / "config");
     env.set("DISPLAY", server.display());
     env.unset("WAYLAND_DISPLAY");
     env.unset("SDL_VIDEODRIVER");
     env.set("SDL_AUDIODRIVER", "dummy");
+    const std::string errors = temp / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {const_cast<char*>(FACEOFF_DISPLAY_START), const_cast<char*>(what), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, FACEOFF_DISPLAY_START, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    DisplayStart run;
+    if (spawned != 0)
+        return run;
+    bool watching = true;
+    for (int waited = 0; waited < 60000; ++waited) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            run.status = status;
+            break;
+        }
+        if (watching)
+            watching = !whileRunning(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (run.status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    const kovtest::Bytes text = kovtest::readFile(errors);
+    run.standardError.assign(text.begin(), text.end());
+    const kovtest::Bytes log = kovtest::readFile(temp / "data/display_start.log");
+    run.log.assign(log.begin(), log.end());
+    return run;
 }
 
-std::string logText(const kovtest::TempDir& temp)
+// Whether `pid` has mapped a DRI driver of the system's OpenGL library: it
+// is being loaded.
+bool driDriverMapped(pid_t pid)
 {
-    const kovtest::Bytes log = kovtest::readFile(temp / ("data/" + kovModuleFileName() + ".log"));
-    return std::string(log.begin(), log.end());
-}
-
-// Whether the process has mapped a DRI driver of the system's OpenGL
-// library: it is being loaded.
-bool driDriverMapped()
-{
-    std::ifstream maps("/proc/self/maps");
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
     while (std::getline(maps, line)) {
         if (line.find("/dri/") != std::string::npos && line.find("_dri.so") != std::string::npos)
@@ -115,6 +142,9 @@ bool driDriverMapped()
     }
     return false;
 }
+
+const std::string kLostDisplayLine =
+    "Error: [msw::endForLostDisplay] " + kovUtf16ToUtf8(u"ディスプレイとの接続が切れたため終了します。");
 
 // The system's OpenGL library, loaded by the first window made for OpenGL,
 // loads its driver, then asks the X server about it over requests of its
@@ -127,29 +157,15 @@ TEST(LostDisplayAtStart, AServerThatEndsWhileTheOpenGlDriverLoadsEndsTheRunAsALo
     if (!server.installed())
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    kovtest::TempDir temp;
-    kovtest::ScopedEnv env;
-    useServer(env, temp, server);
-    const pid_t serverPid = server.pid();
-    const std::string reason = kovUtf16ToUtf8(u"ディスプレイとの接続が切れたため終了します。");
-    EXPECT_EXIT(
-        {
-            // A start that hangs ends by a signal, which fails the test.
-            alarm(60);
-            std::thread([serverPid] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (!driDriverMapped() && std::chrono::steady_clock::now() < end)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                kill(serverPid, SIGKILL);
-            }).detach();
-            kovBaseInit();
-            _kovMswLogOpen();
-            kovMswSetPlatform(kovMswSdlPlatform());
-            _kovMswInit();
-            _exit(0);
-        },
-        testing::ExitedWithCode(1), reason);
-    EXPECT_NE(logText(temp).find("[Err] Error: [msw::endForLostDisplay] " + reason), std::string::npos);
+    const DisplayStart run = runDisplayStart(server, "start", [&server](pid_t pid) {
+        if (!driDriverMapped(pid))
+            return false;
+        kill(server.pid(), SIGKILL);
+        return true;
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status << "\n" << run.standardError;
+    EXPECT_NE(run.standardError.find(kLostDisplayLine), std::string::npos) << run.standardError;
+    EXPECT_NE(run.log.find("[Err] " + kLostDisplayLine), std::string::npos) << run.log;
 }
 
 // A fault in a watched call while the connection is sound is no lost
@@ -162,26 +178,12 @@ TEST(LostDisplayAtStart, AFaultInAWatchedCallWithTheConnectionSoundIsLeftToCrash
     if (!server.installed())
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    kovtest::TempDir temp;
-    kovtest::ScopedEnv env;
-    useServer(env, temp, server);
-    EXPECT_EXIT(
-        {
-            kovBaseInit();
-            _kovMswLogOpen();
-            msw::watchX11Display(msw::endForLostDisplay);
-            if (SDL_Init(SDL_INIT_VIDEO) != 0)
-                _exit(2);
-            msw::watchX11Display(msw::endForLostDisplay);
-            msw::watchX11Calls();
-            // A page that cannot be read: a true fault, which no sanitizer
-            // takes for a fault of the test's own.
-            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            msw::callWatchingX11Display([page] { [[maybe_unused]] volatile char byte = *static_cast<volatile char*>(page); });
-            _exit(0);
-        },
-        [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }, "");
-    EXPECT_EQ(logText(temp).find("endForLostDisplay"), std::string::npos);
+    const DisplayStart run = runDisplayStart(server, "fault", [](pid_t) { return true; });
+    EXPECT_NE(run.status, -1);
+    EXPECT_TRUE(!WIFEXITED(run.status) || (WEXITSTATUS(run.status) != 0 && WEXITSTATUS(run.status) != 2))
+        << run.status << "\n" << run.standardError;
+    EXPECT_EQ(run.standardError.find(kLostDisplayLine), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.log.find("endForLostDisplay"), std::string::npos) << run.log;
 }
 
 } // namespace
