@@ -9,10 +9,12 @@
 #include "platform/launcher/kovmsw_config.h"
 #include "platform/msw/lost_display.h"
 #include "platform/msw/main_window.h"
+#include "platform/msw/own_process.h"
 #include "platform/msw/sdl_backend.h"
 #include "platform/msw/sdl_message_box.h"
 #include "platform/msw/session_signals.h"
 #include "platform/msw/view/imgui_view.h"
+#include "platform/msw/x11_calls.h"
 #include "platform/msw/x11_display.h"
 #include "platform/net/msw_net.h"
 #include "platform/video/video_registry.h"
@@ -86,7 +88,8 @@ std::unique_ptr<d3d9::Driver> makeDriver()
         settings.windowSize = sdlWindowSize;
         screen = std::make_shared<d3d9::HeadlessScreen>(std::move(settings));
     } else {
-        screen = std::make_shared<d3d9::SdlScreen>([](HWND window) { return sdlWindowFromHwnd(window); });
+        screen = std::make_shared<d3d9::SdlScreen>([](HWND window) { return sdlWindowFromHwnd(window); },
+            static_cast<d3d9::SdlDisplayCall>(msw::callWatchingX11Display));
     }
     return d3d9::makeGlDriver(std::move(screen));
 }
@@ -125,8 +128,10 @@ void platformInit()
     }
     // SDL's video start puts an X error handler of its own in place of ours,
     // one that waits forever for a display that is gone.
-    if (!headless)
+    if (!headless) {
         msw::watchX11Display(msw::endForLostDisplay);
+        msw::watchX11Calls();
+    }
     if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
     } else {
@@ -165,6 +170,7 @@ void platformTerm()
     kovStopSetQuery(nullptr);
     msw::unwatchSessionSignals();
     msw::selectBackend(nullptr);
+    msw::unwatchX11Calls();
     if (sdlStarted)
         SDL_Quit();
     sdlStarted = false;
@@ -181,5 +187,7 @@ const KOVRA_MSW_PLATFORM* kovMswSdlPlatform()
 
 void kovMswUseDisplayMessageBoxes()
 {
+    // SDL's box on X11 is shown by a child process it forks.
+    msw::noteOwnProcess();
     kovMswSetMessageBox(displayName().empty() ? nullptr : msw::showSdlMessageBox);
 }

@@ -14,5 +14,7 @@ const KOVRA_MSW_PLATFORM* kovMswSdlPlatform();
 // connection of its own before SDL's video starts, so that an early error
 // (an ini that cannot be read, a damaged archive) is shown in a box; without
 // one they stay lines on standard error. The platform's start-up later goes
-// back to lines when the display named does not answer.
+// back to lines when the display named does not answer. The calling process
+// is noted as the program's own (msw::noteOwnProcess): SDL's box on X11 is
+// shown by a child it forks, which dies with it.
 void kovMswUseDisplayMessageBoxes();

@@ -4,6 +4,7 @@
 #include "platform/msw/msw.h"
 #include "platform/msw/session_signals.h"
 #include "platform/msw/window_table.h"
+#include "platform/msw/x11_calls.h"
 #include "platform/msw/x11_display.h"
 
 #include "base/kov/kovreport.h"
@@ -143,8 +144,12 @@ void SdlBackend::windowCreated(HWND window)
     const int width = std::max<int>(client.right - client.left, 1);
     const int height = std::max<int>(client.bottom - client.top, 1);
     SDL_Window* sdlWindow = nullptr;
-    if (!painted)
-        sdlWindow = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+    if (!painted) {
+        // A window made for OpenGL may load the system's OpenGL library.
+        callWatchingX11Display([&] {
+            sdlWindow = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+        });
+    }
     if (!sdlWindow)
         sdlWindow = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags);
     if (!sdlWindow)

@@ -3,6 +3,7 @@
 #include "platform/msw/session_signals.h"
 
 #include "platform/msw/backend.h"
+#include "platform/msw/own_process.h"
 
 #include <array>
 #include <atomic>
@@ -23,11 +24,6 @@ constexpr std::array<int, 3> SESSION_SIGNALS{SIGINT, SIGTERM, SIGHUP};
 // Written by the handler, so it must be lock-free to be safe there.
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-// The process that watches. A child that a library forks (SDL's message
-// box is shown by one) inherits the handlers, but nothing there takes what
-// they note, and the wake pipe is its parent's.
-std::atomic<pid_t> watcher{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 struct Watch {
     bool installed = false;
@@ -56,7 +52,7 @@ void takeDefaultAction(int signal)
 
 void noteSignal(int signal)
 {
-    if (getpid() != watcher.load()) {
+    if (!inOwnProcess()) {
         takeDefaultAction(signal);
         return;
     }
@@ -109,7 +105,7 @@ void stopWaker()
 
 void watchSessionSignals(void (*wake)())
 {
-    watcher = getpid();
+    noteOwnProcess();
     startWaker(wake);
     struct sigaction action {};
     action.sa_handler = noteSignal;

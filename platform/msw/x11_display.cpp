@@ -1,8 +1,11 @@
+// Window system: taking Xlib's error handlers over, and the X11 windows behind SDL's.
+
 #include "platform/msw/x11_display.h"
+
+#include "platform/msw/own_process.h"
 
 #include <SDL_syswm.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,17 +17,12 @@ namespace msw {
 namespace {
 
 void (*lostHandler)() = nullptr;
-// The process that took the handlers over. A child that a library forks
-// (SDL's message box is shown by one) inherits them, but none of the
-// program's state is sound there: a lock that a thread of its parent held
-// at the fork stays held for ever.
-std::atomic<pid_t> watcher{0};
 
 int onIoError(Display*)
 {
     // The child ends at once; its parent goes on and learns of the lost
     // display from its own connection.
-    if (getpid() != watcher.load())
+    if (!inOwnProcess())
         _exit(1);
     lostHandler();
     return 0;
@@ -70,7 +68,7 @@ void watchX11Display(void (*lost)())
     if (!setIoHandler || !setHandler)
         return;
     lostHandler = lost;
-    watcher = getpid();
+    noteOwnProcess();
     setIoHandler(onIoError);
     setHandler(onProtocolError);
 }

@@ -3,9 +3,23 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <type_traits>
+
 namespace d3d9 {
 
 namespace {
+
+// Runs `call` through the display call. The call may be left for the end of
+// the run without returning, so it must own nothing that needs destroying.
+template <class Call>
+void onDisplay(SdlDisplayCall displayCall, Call&& call)
+{
+    if (!displayCall) {
+        call();
+        return;
+    }
+    displayCall([](void* data) { (*static_cast<std::remove_reference_t<Call>*>(data))(); }, &call);
+}
 
 D3DFORMAT formatOf(uint32_t sdlFormat)
 {
@@ -35,8 +49,8 @@ uint32_t sdlFormatOf(D3DFORMAT format)
 class SdlContext : public GlContext {
 public:
     // `ownedWindow` is a hidden window made only to hold the context.
-    SdlContext(SDL_Window* window, SDL_GLContext context, bool ownedWindow)
-        : window_(window), context_(context), ownedWindow_(ownedWindow)
+    SdlContext(SDL_Window* window, SDL_GLContext context, bool ownedWindow, SdlDisplayCall displayCall)
+        : window_(window), context_(context), ownedWindow_(ownedWindow), displayCall_(displayCall)
     {
     }
 
@@ -51,7 +65,7 @@ public:
     void makeCurrent() override
     {
         if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_) {
-            SDL_GL_MakeCurrent(window_, context_);
+            onDisplay(displayCall_, [this] { SDL_GL_MakeCurrent(window_, context_); });
         }
         currentOnThread() = this;
     }
@@ -71,12 +85,16 @@ public:
         if (!ownedWindow_) SDL_GL_SwapWindow(window_);
     }
 
-    void setSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+    void setSwapInterval(int interval) override
+    {
+        onDisplay(displayCall_, [interval] { SDL_GL_SetSwapInterval(interval); });
+    }
 
 private:
     SDL_Window* window_;
     SDL_GLContext context_;
     bool ownedWindow_;
+    SdlDisplayCall displayCall_;
 };
 
 }  // namespace
@@ -120,15 +138,18 @@ std::unique_ptr<GlContext> SdlScreen::createContext(HWND window)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (ownedWindow) {
-        sdlWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        // The first window made for OpenGL loads the system's library.
+        onDisplay(displayCall_,
+                  [&sdlWindow] { sdlWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN); });
         if (!sdlWindow) return nullptr;
     }
-    const SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    SDL_GLContext context = nullptr;
+    onDisplay(displayCall_, [&context, sdlWindow] { context = SDL_GL_CreateContext(sdlWindow); });
     if (!context) {
         if (ownedWindow) SDL_DestroyWindow(sdlWindow);
         return nullptr;
     }
-    auto made = std::make_unique<SdlContext>(sdlWindow, context, ownedWindow);
+    auto made = std::make_unique<SdlContext>(sdlWindow, context, ownedWindow, displayCall_);
     made->makeCurrent();
     if (epoxy_gl_version() < 33) return nullptr;
     return made;
