@@ -133,6 +133,12 @@ function(faceoff_tests subsystem)
     endforeach()
     target_compile_definitions(${program} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    if(FACEOFF_SANITIZE)
+      # The code under test keeps the tree's -O1; the tests' own sources,
+      # mostly the framework's templates instantiated once each, compile in
+      # about half the time unoptimised and run a few seconds each anyway.
+      target_compile_options(${program} PRIVATE -O0)
+    endif()
     if(NOT register)
       set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     else()
