@@ -3,11 +3,9 @@
 #include "base/kov/kovstop.h"
 #include "base/lerr/lexcept_game.h"
 #include "model/instance/l3d_object_instance.h"
-#include "model/l3d_model_makers.h"
 #include "render/device/l3dtexture.h"
 #include "tests/base/error_capture.h"
-#include "tests/base/memory_pack.h"
-#include "tests/render/renderer/l3d_renderer_gl_fixture.h"
+#include "tests/model/model_pack_gl_fixture.h"
 #include "tools/dgt/png_encoder.h"
 #include "tools/modelgen/model_builder.h"
 
@@ -42,18 +40,11 @@ bool EndingAfterSomeTextures()
     return watchedDevice->textures.GetCount() >= stopAfter;
 }
 
-class ModelStopGlTest : public L3DGlRendererFixture {
+class ModelStopGlTest : public L3DGlModelPackFixture {
 protected:
-    ModelStopGlTest() : L3DGlRendererFixture(32, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP) {}
-
     void SetUp() override
     {
-        lfmTerm();
-        pack.Create();
-        lfmRegistOverride(pack);
-        lfmCurrentPack = lfmRegistPack("");
-        l3dRegisterModelMakers();
-        L3DGlRendererFixture::SetUp();
+        L3DGlModelPackFixture::SetUp();
         if (skippedOrFailed()) return;
         writeStage();
     }
@@ -61,9 +52,7 @@ protected:
     void TearDown() override
     {
         kovStopSetQuery(nullptr);
-        L3DGlRendererFixture::TearDown();
-        l3dUnregisterModelMakers();
-        lfmTerm();
+        L3DGlModelPackFixture::TearDown();
     }
 
     // A stage of one part whose every material group has a texture of its
@@ -100,8 +89,6 @@ protected:
         dbtl::rcptr<L3DObjectInstance> instance;
         renderer->CreateObjectInstance(instance, data, context);
     }
-
-    dbtl::rcptr<MemoryPack> pack;
 };
 
 // The run's end, however far the load has come, leaves it before the next

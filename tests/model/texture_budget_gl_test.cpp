@@ -7,14 +7,12 @@
 #include "model/effect/l3d_effect_manager.h"
 #include "model/effect/l3d_effect_texture.h"
 #include "model/instance/l3d_object_instance.h"
-#include "model/l3d_model_makers.h"
 #include "platform/d3d/format_info.h"
 #include "render/device/l3dtexture.h"
 #include "tests/base/heap_in_use.h"
 #include "tests/base/heap_peak.h"
-#include "tests/base/memory_pack.h"
+#include "tests/model/model_pack_gl_fixture.h"
 #include "tests/model/model_test_support.h"
-#include "tests/render/renderer/l3d_renderer_gl_fixture.h"
 #include "tests/render/renderer/l3d_renderer_test_support.h"
 #include "tools/dgt/png_encoder.h"
 #include "tools/effect/effect_writer.h"
@@ -45,27 +43,13 @@ void FindBudgetTexture(dbtl::rcptr<L3DTexture>& out, const L3D_OBJINST_LOADCONTE
     context.renderer->GetTexture(out, (std::string("budget/") + name + ".png").c_str(), lfmCurrentPack, mipmap != 0);
 }
 
-class TextureBudgetGlTest : public L3DGlRendererFixture {
+class TextureBudgetGlTest : public L3DGlModelPackFixture {
 protected:
-    TextureBudgetGlTest() : L3DGlRendererFixture(32, L3D_CREATE_PREFER_WINDOW | L3D_CREATE_ALLOW_MIPMAP) {}
-
     void SetUp() override
     {
-        lfmTerm();
-        pack.Create();
-        lfmRegistOverride(pack);
-        lfmCurrentPack = lfmRegistPack("");
-        l3dRegisterModelMakers();
-        L3DGlRendererFixture::SetUp();
+        L3DGlModelPackFixture::SetUp();
         if (skippedOrFailed()) return;
         writeModel("");
-    }
-
-    void TearDown() override
-    {
-        L3DGlRendererFixture::TearDown();
-        l3dUnregisterModelMakers();
-        lfmTerm();
     }
 
     // A picture of the budget's side in a plain colour, which its PNG holds
@@ -116,8 +100,6 @@ protected:
         made.renderer = renderer.get();
         return made;
     }
-
-    dbtl::rcptr<MemoryPack> pack;
 };
 
 TEST_F(TextureBudgetGlTest, EveryTextureMadeForAModelIsChargedToItsBudgetOfTheRealFigure)
