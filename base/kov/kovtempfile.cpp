@@ -79,6 +79,13 @@ std::string leafWith(const std::string& leaf, const std::string& suffix, size_t 
     return cutToFit(leaf, most > suffix.size() ? most - suffix.size() : 0) + suffix;
 }
 
+// The name the attempt-th try of process `pid` gives a temporary of a
+// target split into `parts`, in a folder whose names hold `most` bytes.
+std::string temporaryName(const Parts& parts, size_t most, long pid, int attempt)
+{
+    return parts.prefix + leafWith(parts.leaf, suffixOf(pid, attempt), most);
+}
+
 bool allDigits(const std::string& text, size_t begin, size_t end)
 {
     if (begin >= end)
@@ -159,8 +166,11 @@ mode_t newFileMode()
 template <typename Make>
 bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
 {
+    const Parts parts = partsOf(target);
+    const size_t most = nameMax(parts.folder);
+    const long pid = getpid();
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt) {
-        name = kovTempFileName(target, attempt);
+        name = temporaryName(parts, most, pid, attempt);
         bool made = make(name);
         while (!made && errno == EINTR)
             made = make(name);
@@ -178,7 +188,7 @@ bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
 std::string kovTempFileName(const std::string& target, int attempt)
 {
     const Parts parts = partsOf(target);
-    return parts.prefix + leafWith(parts.leaf, suffixOf(getpid(), attempt), nameMax(parts.folder));
+    return temporaryName(parts, nameMax(parts.folder), getpid(), attempt);
 }
 
 bool kovTempFileNameFits(const std::string& target)
@@ -190,19 +200,18 @@ bool kovTempFileNameFits(const std::string& target)
 void kovTempFileSweep(const std::string& target)
 {
     const Parts parts = partsOf(target);
-    const int folder = open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    DIR* listing = opendir(parts.folder.c_str());
+    if (!listing)
         return;
-    DIR* listing = fdopendir(dup(folder));
-    if (listing) {
-        const size_t most = nameMax(parts.folder);
-        while (const dirent* entry = readdir(listing)) {
-            if (isTemporaryOf(entry->d_name, parts.leaf, most))
-                removeIfLeftover(folder, entry->d_name);
-        }
-        closedir(listing);
+    // Removing entries by the listing's own descriptor leaves its place in
+    // the listing as it is.
+    const int folder = dirfd(listing);
+    const size_t most = nameMax(parts.folder);
+    while (const dirent* entry = readdir(listing)) {
+        if (isTemporaryOf(entry->d_name, parts.leaf, most))
+            removeIfLeftover(folder, entry->d_name);
     }
-    close(folder);
+    closedir(listing);
 }
 
 int kovTempFileCreate(const std::string& target, std::string& name)
