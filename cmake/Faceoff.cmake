@@ -134,9 +134,12 @@ function(faceoff_tests subsystem)
     target_compile_definitions(${program} PRIVATE
       FACEOFF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     if(FACEOFF_SANITIZE)
-      # The code under test keeps the tree's -O1; the tests' own sources,
-      # mostly the framework's templates instantiated once each, compile in
-      # about half the time unoptimised and run a few seconds each anyway.
+      # The tests' own sources, mostly the framework's templates instantiated
+      # once each, compile in about half the time unoptimised and run a few
+      # seconds each anyway. The code under test keeps the tree's -O1 where
+      # it is compiled out of line, in its library; what a test source
+      # compiles itself (inline functions and templates of the product
+      # headers it includes) runs unoptimised too.
       target_compile_options(${program} PRIVATE -O0)
     endif()
     if(NOT register)
