@@ -90,6 +90,10 @@ endfunction()
 # corpus, which faceoff_fuzz_seeds below declares. In a FACEOFF_FUZZ tree the
 # test programs are not registered.
 set(FACEOFF_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs its target")
+# The memory a fuzz run may hold in all, the sanitizer's own included (see
+# RunFuzzer.cmake); also the limit of one allocation where a target states
+# none of its own.
+set(FACEOFF_FUZZ_RSS_LIMIT_MB 512)
 
 function(faceoff_tests subsystem)
   cmake_parse_arguments(ARG "" "" "DEPS;LOCKED;THREADED" ${ARGN})
@@ -163,7 +167,7 @@ function(faceoff_tests subsystem)
           -DSEEDS=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_SEEDS>
           -DDICTIONARY=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_DICTIONARY>
           -DMALLOC_LIMIT_MB=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_MALLOC_LIMIT_MB>
-          -DSECONDS=${FACEOFF_FUZZ_SECONDS}
+          -DRSS_LIMIT_MB=${FACEOFF_FUZZ_RSS_LIMIT_MB} -DSECONDS=${FACEOFF_FUZZ_SECONDS}
           -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(fuzz.${stem} PROPERTIES LABELS fuzz)
@@ -185,8 +189,8 @@ endfunction()
 # program of a test directory lives in its fuzz/seeds/ folder, defined only
 # if(FACEOFF_FUZZ). DICTIONARY names a libFuzzer dictionary of the format's
 # magic words (fuzz/<stem>.dict by convention). MALLOC_LIMIT_MB is the most
-# one allocation of the target may take (512 unless stated; see
-# RunFuzzer.cmake). The fuzz test fails when the
+# one allocation of the target may take (FACEOFF_FUZZ_RSS_LIMIT_MB unless
+# stated; see RunFuzzer.cmake). The fuzz test fails when the
 # corpus is missing or empty, so every fuzz target needs a call. Call it
 # after faceoff_tests; outside a FACEOFF_FUZZ tree it does nothing.
 function(faceoff_fuzz_seeds stem)
