@@ -31,6 +31,18 @@ bool isWritable(const KOVRA_FILE* file)
     return file->record->access == 2;
 }
 
+// The result of a write to disk that failed with `error`: a full disk and
+// the file-size limit have results of their own, so that the reports say
+// why.
+KOVRA_RESULT writeFailure(int error, KOVRA_RESULT otherwise)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return KOV_E_DISK_FULL;
+    if (error == EFBIG)
+        return KOV_E_FILE_TOO_LARGE;
+    return otherwise;
+}
+
 KOVRA_RESULT flushBuffer(KOVRA_FILE* file)
 {
     if (!isWritable(file))
@@ -48,7 +60,7 @@ KOVRA_RESULT flushBuffer(KOVRA_FILE* file)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            result = (n == 0 || errno == ENOSPC || errno == EDQUOT) ? KOV_E_SHORT_WRITE : KOV_E_IO;
+            result = n == 0 ? KOV_E_SHORT_WRITE : writeFailure(errno, KOV_E_IO);
             break;
         }
         done += static_cast<size_t>(n);
@@ -265,18 +277,21 @@ bool isUnnamed(const KovFileRecord* record)
 
 // Gives a file without a name the name `target`. A name can only be linked
 // where none is: over an earlier file the file first takes a temporary name
-// of its own, which the rename then takes away.
-bool nameUnnamed(int fd, const std::string& target)
+// of its own, which the rename then takes away. 1, KOV_E_NAMES_TAKEN or
+// KOV_E_NOT_WRITABLE.
+KOVRA_RESULT nameUnnamed(int fd, const std::string& target)
 {
     if (linkat(AT_FDCWD, kovTempFileSelf(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
+        return KOV_OK;
     std::string second;
-    if (errno != EEXIST || !kovTempFileLink(fd, target, second))
-        return false;
+    if (errno != EEXIST)
+        return KOV_E_NOT_WRITABLE;
+    if (!kovTempFileLink(fd, target, second))
+        return errno == EEXIST ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
     if (kovTempFileRename(fd, second, target))
-        return true;
+        return KOV_OK;
     kovTempFileDiscard(fd, second);
-    return false;
+    return KOV_E_NOT_WRITABLE;
 }
 
 // The disk path a replacement of `path` is made for; empty when there is
@@ -309,16 +324,23 @@ KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path)
     return newReplacement(fd, "\n" + std::to_string(fd) + " unnamed in " + directory, {}, path);
 }
 
-KOVRA_FILE* kovFileCreateTemporary(const char16_t* path)
+KOVRA_FILE* kovFileCreateTemporary(const char16_t* path, KOVRA_RESULT* failure)
 {
     std::lock_guard hold(_kovFileMutex());
+    if (failure)
+        *failure = KOV_E_NOT_WRITABLE;
     const std::string target = replacementTarget(path);
     if (target.empty())
         return nullptr;
     std::string temporary;
     const int fd = kovTempFileCreate(target, temporary);
-    if (fd < 0)
+    if (fd < 0) {
+        if (failure && errno == EEXIST)
+            *failure = KOV_E_NAMES_TAKEN;
         return nullptr;
+    }
+    if (failure)
+        *failure = KOV_OK;
     return newReplacement(fd, temporary, temporary, path);
 }
 
@@ -328,15 +350,18 @@ KOVRA_RESULT kovFilePlaceReplacement(KOVRA_FILE* file, const char16_t* path)
     KovFileRecord* record = file->record;
     if (!isUnnamed(record) && record->temporary.empty())
         return KOV_E_NOT_WRITABLE;
-    if (flushBuffer(file) != KOV_OK || fsync(record->fd) != 0)
-        return KOV_E_SHORT_WRITE;
+    if (const KOVRA_RESULT flushed = flushBuffer(file); flushed != KOV_OK)
+        return flushed;
+    if (fsync(record->fd) != 0)
+        return writeFailure(errno, KOV_E_SHORT_WRITE);
     const std::string target = diskPathOf(path, true);
     if (target.empty() || records.contains(target) || !kovTempFileReadyFor(record->fd, target))
         return KOV_E_NOT_WRITABLE;
-    const bool placed = isUnnamed(record) ? nameUnnamed(record->fd, target)
-                                          : kovTempFileRename(record->fd, record->temporary, target);
-    if (!placed)
-        return KOV_E_NOT_WRITABLE;
+    const KOVRA_RESULT placed = isUnnamed(record)
+        ? nameUnnamed(record->fd, target)
+        : (kovTempFileRename(record->fd, record->temporary, target) ? KOV_OK : KOV_E_NOT_WRITABLE);
+    if (placed != KOV_OK)
+        return placed;
     auto node = records.extract(record->osPath);
     record->osPath = target;
     record->temporary.clear();
@@ -384,7 +409,7 @@ KOVRA_RESULT kovFileClose(KOVRA_FILE* file)
     if (record->handles.empty()) {
         kovTempFileDiscard(record->fd, record->temporary);
         if (close(record->fd) != 0 && result == KOV_OK && record->access == 2)
-            result = KOV_E_IO;
+            result = writeFailure(errno, KOV_E_IO);
         records.erase(record->osPath);
     }
     return result;
@@ -396,7 +421,7 @@ KOVRA_RESULT kovFileFlush(KOVRA_FILE* file)
     const KOVRA_RESULT result = flushBuffer(file);
     if (result != KOV_OK)
         return result;
-    return fsync(file->record->fd) == 0 ? KOV_OK : KOV_E_SHORT_WRITE;
+    return fsync(file->record->fd) == 0 ? KOV_OK : writeFailure(errno, KOV_E_SHORT_WRITE);
 }
 
 KOVRA_RESULT kovFileWriteThrough(KOVRA_FILE* file)

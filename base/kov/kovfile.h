@@ -97,20 +97,27 @@ KOVRA_FILE* kovFileCreateUnnamed(const char16_t* path);
 // own (kovtempfile.h: made new, never through a link or over anything
 // else), for file systems without unnamed files. Closed without
 // kovFilePlaceReplacement, it is removed. Null when none can be made (as
-// kovFileCreateUnnamed, or every name is taken).
-KOVRA_FILE* kovFileCreateTemporary(const char16_t* path);
+// kovFileCreateUnnamed, or every name is taken); `failure`, when given,
+// then gets KOV_E_NAMES_TAKEN or KOV_E_NOT_WRITABLE (1 when made).
+KOVRA_FILE* kovFileCreateTemporary(const char16_t* path, KOVRA_RESULT* failure = nullptr);
 // Writes what is pending of a file made by kovFileCreateUnnamed or
 // kovFileCreateTemporary and puts it in the place of `path` (the name it
 // was made for), replacing a regular file of that name and keeping its
 // permissions (a link there is replaced, not followed; a new file gets
-// 0666 less the umask); the handle stays open on the now named file.
-// Anything else at the name is left as it is and the file stays unplaced.
-// 1, KOV_E_SHORT_WRITE or KOV_E_NOT_WRITABLE.
+// 0666 less the umask, or 0600 where /proc or its "Umask:" line is missing
+// and nothing tells the umask); the handle stays open on the now named
+// file. Anything else at the name is left as it is and the file stays
+// unplaced. 1; the error of the final write (KOV_E_DISK_FULL,
+// KOV_E_FILE_TOO_LARGE, KOV_E_SHORT_WRITE or KOV_E_IO); KOV_E_NAMES_TAKEN
+// when it had to go through a temporary name and every one was taken; or
+// KOV_E_NOT_WRITABLE.
 KOVRA_RESULT kovFilePlaceReplacement(KOVRA_FILE* file, const char16_t* path);
 // The path on disk that the virtual `path` names, as a user would open it
 // (its last part need not exist yet): for messages.
 std::u16string kovFileDiskPath(const char16_t* path);
-// Writes what is pending and closes; 1, or the error of the final write or close.
+// Writes what is pending and closes; 1, or the error of the final write or
+// close. The errors of writes to disk tell a full disk (KOV_E_DISK_FULL)
+// and the file-size limit (KOV_E_FILE_TOO_LARGE) from the rest.
 KOVRA_RESULT kovFileClose(KOVRA_FILE* file);
 
 // Owns one open handle and closes it on every path out, also when a fatal
@@ -156,7 +163,8 @@ KOVRA_RESULT kovFileSeek(int32_t whence, KOVRA_FILE* file, int64_t offset);
 KOVRA_RESULT kovFileRead(size_t n, void* destination, KOVRA_FILE* file, size_t* count);
 KOVRA_RESULT kovFileWrite(const void* source, KOVRA_FILE* file, size_t n, size_t* count);
 
-// Big-endian typed values; 1 only when every byte moved, else KOV_E_IO.
+// Big-endian typed values; 1 only when every byte moved, else the write's
+// own error or KOV_E_IO.
 KOVRA_RESULT kovFileReadU32(KOVRA_FILE* file, uint32_t* value);
 KOVRA_RESULT kovFileReadU64(KOVRA_FILE* file, uint64_t* value);
 KOVRA_RESULT kovFileReadUtf16(KOVRA_FILE* file, char16_t* text, size_t n);

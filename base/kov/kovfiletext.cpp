@@ -16,10 +16,14 @@ KOVRA_RESULT readExactly(KOVRA_FILE* file, void* to, size_t n)
     return kovFileRead(n, to, file, &count) == KOV_OK && count == n ? KOV_OK : KOV_E_IO;
 }
 
+// A failed write's own result goes on: it tells a full disk from the rest.
 KOVRA_RESULT writeExactly(KOVRA_FILE* file, const void* from, size_t n)
 {
     size_t count = 0;
-    return kovFileWrite(from, file, n, &count) == KOV_OK && count == n ? KOV_OK : KOV_E_IO;
+    const KOVRA_RESULT written = kovFileWrite(from, file, n, &count);
+    if (written != KOV_OK)
+        return written;
+    return count == n ? KOV_OK : KOV_E_IO;
 }
 
 void putBigEndian(uint8_t* to, uint64_t value, size_t bytes)
@@ -99,8 +103,8 @@ KOVRA_RESULT kovFileWriteUtf16(KOVRA_FILE* file, const char16_t* text, size_t n)
     for (size_t i = 0; i < n; ++i) {
         uint8_t b[2];
         putBigEndian(b, text[i], 2);
-        if (writeExactly(file, b, 2) != KOV_OK)
-            return KOV_E_IO;
+        if (const KOVRA_RESULT written = writeExactly(file, b, 2); written != KOV_OK)
+            return written;
     }
     return KOV_OK;
 }

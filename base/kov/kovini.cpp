@@ -240,15 +240,18 @@ std::optional<std::u16string> findValue(const char16_t* section, const char16_t*
     return lastParsed.find(section, key);
 }
 
+// How a replacement of a file went.
+enum class Written { Placed, NamesTaken, Failed };
+
 // Replaces the file at `target` with `bytes`, written under a temporary
-// name of its own first, keeping the file's permissions; false, with the
-// target as it was and no temporary left, when that cannot be done whole.
-bool writeFile(const std::string& target, const std::string& bytes)
+// name of its own first, keeping the file's permissions. When that cannot
+// be done whole the target stays as it was and no temporary is left.
+Written writeFile(const std::string& target, const std::string& bytes)
 {
     std::string temporary;
     const int fd = kovTempFileCreate(target, temporary);
     if (fd < 0)
-        return false;
+        return errno == EEXIST ? Written::NamesTaken : Written::Failed;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -264,7 +267,21 @@ bool writeFile(const std::string& target, const std::string& bytes)
     if (!placed)
         kovTempFileDiscard(fd, temporary);
     close(fd);
-    return placed;
+    return placed ? Written::Placed : Written::Failed;
+}
+
+// The outcome of a save of the ini at `path` that could not write
+// `written` (the ini or its ".bak"): when every temporary name beside it
+// was taken (by things the save leaves alone), a warning says so and the
+// save is refused; otherwise it failed.
+KovIniSave notWritten(const char16_t* path, const std::string& written, Written how)
+{
+    if (how != Written::NamesTaken)
+        return KovIniSave::Failed;
+    kovReport(KOV_REPORT_WARNING,
+        u"Warning: [%s] \"%ls\" is left as it is: every temporary name beside \"%ls\" is taken", "kovIni", path,
+        kovUtf8ToUtf16(written));
+    return KovIniSave::Refused;
 }
 
 // The lines a rewrite of a file starts from and, when the file cannot be
@@ -294,14 +311,15 @@ std::optional<Rewrite> linesToRewrite(const char16_t* path)
 
 // Keeps the bytes of a file that cannot be read as it stands beside it as
 // "<path>.bak"; when that fails the file is left alone.
-bool keepBeside(const char16_t* path, const std::string& bytes)
+KovIniSave keepBeside(const char16_t* path, const std::string& bytes)
 {
     const std::string kept = kovUtf16ToUtf8(path) + ".bak";
-    if (!writeFile(kept, bytes))
-        return false;
+    const Written written = writeFile(kept, bytes);
+    if (written != Written::Placed)
+        return notWritten(path, kept, written);
     kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] \"%ls\" could not be read as it stands; kept as \"%ls\"",
         "kovIniSetString", path, kovUtf8ToUtf16(kept));
-    return true;
+    return KovIniSave::Saved;
 }
 
 // Replaces the file with the lines of its rewrite. A file that would be
@@ -320,9 +338,13 @@ KovIniSave writeLines(const char16_t* path, const Rewrite& from, const std::vect
             "kovIni", path, static_cast<uint32_t>(KOV_INI_MAX_BYTES));
         return KovIniSave::Refused;
     }
-    if (from.unreadable && !keepBeside(path, *from.unreadable))
-        return KovIniSave::Failed;
-    return writeFile(kovUtf16ToUtf8(path), bytes) ? KovIniSave::Saved : KovIniSave::Failed;
+    if (from.unreadable) {
+        if (const KovIniSave kept = keepBeside(path, *from.unreadable); kept != KovIniSave::Saved)
+            return kept;
+    }
+    const std::string target = kovUtf16ToUtf8(path);
+    const Written written = writeFile(target, bytes);
+    return written == Written::Placed ? KovIniSave::Saved : notWritten(path, target, written);
 }
 
 // The lines with one key set (added when missing), a null value removing

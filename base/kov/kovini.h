@@ -37,9 +37,10 @@ size_t kovIniGetString(const char16_t* section, const char16_t* key, const char1
 int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defaultValue, const char16_t* path);
 
 // How a write of a settings file went: saved; refused, with a report
-// naming the file and why (it is not a regular file, or it or the new
-// text is too large), so the caller need not report it again; or failed
-// without a report (the disk would not take it).
+// naming the file and why (it is not a regular file, it or the new text
+// is too large, or every temporary name beside it or its ".bak" is taken),
+// so the caller need not report it again; or failed without a report (the
+// disk would not take it).
 enum class KovIniSave { Saved, Refused, Failed };
 
 // Sets a key (adding the section and key when missing). A null value

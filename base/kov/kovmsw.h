@@ -110,7 +110,7 @@ std::u16string _kovMswConfigGetIniPath();
 // The operating-system path of a virtual one, however long.
 std::u16string _kovMswOsPath(const char16_t* path);
 
-// 1 (also without a log file), or KOV_E_SHORT_WRITE when the flush failed.
+// 1 (also without a log file), or the error of the flush (kovFileFlush).
 // Lines are written through; this is for writers of the log file itself.
 KOVRA_RESULT _kovMswLogFlush();
 // The open log file or null; write to it under the report lock.

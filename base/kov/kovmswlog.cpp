@@ -12,7 +12,11 @@
 // Copies of the program running at once share the log's place. Each holds
 // an advisory lock on the log it writes; a copy that finds the log taken
 // writes the next free one ("faceoff.2.log", "faceoff.3.log", ...) instead
-// of truncating the other copy's.
+// of truncating the other copy's. Where the folder takes no locks (a
+// network file system whose lock manager does not answer, or one without
+// locks) the log is written unlocked, as it would be alone, and a line
+// says so once a run: copies there share one log, and the saves there
+// leave what killed saves left.
 
 #include "base/kov/kovmsw.h"
 
@@ -22,6 +26,7 @@
 #include "base/kov/kovreport.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include <fcntl.h>
@@ -34,9 +39,11 @@ namespace {
 // How many copies at once get a log of their own.
 constexpr int kLogCopies = 9;
 // lockLog: the log is another copy's; it cannot be locked (it is opened
-// unlocked, as it would be alone).
+// unlocked, as it would be alone); its folder takes no locks (the same,
+// and the run says so).
 constexpr int kTaken = -1;
 constexpr int kUnlockable = -2;
+constexpr int kNoLocks = -3;
 
 KOVRA_FILE* logFile = nullptr;
 // The operating-system path of the open log: the virtual one stays the same
@@ -55,6 +62,8 @@ bool inUse = false;
 // was told; both hold past the close, until the next run opens a log.
 bool lostLines = false;
 bool writeFailureTold = false;
+// Whether this run has said that the log's folder takes no locks.
+bool noLocksTold = false;
 // The failed write's warning until it is shown, outside the report lock.
 std::u16string failureToTell;
 
@@ -100,8 +109,9 @@ std::u16string copyPath(const std::u16string& place, int copy)
     return place.substr(0, stem) + std::u16string(number.begin(), number.end()) + place.substr(stem);
 }
 
-// The descriptor holding the lock of the log at `path`, kTaken or
-// kUnlockable. Opened without truncating, so a taken log stays whole.
+// The descriptor holding the lock of the log at `path`, kTaken,
+// kUnlockable or kNoLocks. Opened without truncating, so a taken log stays
+// whole.
 int lockLog(const std::u16string& path)
 {
     const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path.c_str())), true);
@@ -115,9 +125,15 @@ int lockLog(const std::u16string& path)
         close(fd);
         return kUnlockable;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR)
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    if (locked != 0) {
+        // Another copy's lock, or none to be had: every other failure
+        // means that the folder takes no locks.
+        const int why = errno == EWOULDBLOCK ? kTaken : kNoLocks;
         close(fd);
-        return kTaken;
+        return why;
     }
     return fd;
 }
@@ -160,9 +176,28 @@ void closeLog(bool remove)
     logPath.clear();
 }
 
-// Opens the log, or moves it to its current place; the text of a failure
-// to tell once the report lock is free.
-std::u16string openLogUnderLock(bool settle)
+// What opening the log has to tell once the report lock is free: a
+// failure (a warning) and a note (a message line).
+struct OpenNews {
+    std::u16string failure;
+    std::u16string note;
+};
+
+// The note of a log opened at `path` in a folder that takes no locks, once
+// a run.
+std::u16string noLocksNote(const std::u16string& path)
+{
+    if (noLocksTold)
+        return {};
+    noLocksTold = true;
+    return u"Message: [kovLog] the folder of the log \"" + path
+        + u"\" takes no locks: copies of the program running at once write one log there, and saves there leave "
+          u"what killed saves left";
+}
+
+// Opens the log, or moves it to its current place; what to tell once the
+// report lock is free.
+OpenNews openLogUnderLock(bool settle)
 {
     const bool wanted = logWanted();
     const std::u16string path = currentLogPath();
@@ -170,11 +205,13 @@ std::u16string openLogUnderLock(bool settle)
     if (!inUse) {
         lostLines = false;
         writeFailureTold = false;
+        noLocksTold = false;
         failureToTell.clear();
     }
     inUse = true;
     if (settled)
         return {};
+    OpenNews news;
     if (logFile && !wanted)
         closeLog(true);
     if (wanted && (!logFile || path != logPlace)) {
@@ -188,28 +225,31 @@ std::u16string openLogUnderLock(bool settle)
             logPlace = path;
             logPath = next.path;
             logLock = next.lock;
+            if (next.lock == kNoLocks)
+                news.note = noLocksNote(next.path);
             // Every line so far is now at the new place, or some are lost.
             lostLines = !written.empty() && !writeThrough(logFile, written);
         }
     }
-    std::u16string failure;
     if (settle) {
         if (wanted && path != logPlace) {
-            failure = openFailureText(path, logPath);
+            news.failure = openFailureText(path, logPath);
             lostLines = lostLines || !logFile;
         }
         settled = true;
         written.clear();
         written.shrink_to_fit();
     }
-    return failure;
+    return news;
 }
 
 void openLog(bool settle)
 {
-    const std::u16string failure = openLogUnderLock(settle);
-    if (!failure.empty())
-        kovReportText(KOV_REPORT_WARNING, failure.c_str());
+    const OpenNews news = openLogUnderLock(settle);
+    if (!news.note.empty())
+        kovReportText(KOV_REPORT_MESSAGE, news.note.c_str());
+    if (!news.failure.empty())
+        kovReportText(KOV_REPORT_WARNING, news.failure.c_str());
 }
 
 } // namespace

@@ -14,3 +14,10 @@ inline constexpr KOVRA_RESULT KOV_E_NOT_FOUND = static_cast<KOVRA_RESULT>(0x8000
 inline constexpr KOVRA_RESULT KOV_E_NOT_WRITABLE = static_cast<KOVRA_RESULT>(0x80000008u);
 inline constexpr KOVRA_RESULT KOV_E_IO = static_cast<KOVRA_RESULT>(0x8000000bu);
 inline constexpr KOVRA_RESULT KOV_E_SHORT_WRITE = static_cast<KOVRA_RESULT>(0x8000000cu);
+// A write the disk refused for want of room (ENOSPC, or the user's quota).
+inline constexpr KOVRA_RESULT KOV_E_DISK_FULL = static_cast<KOVRA_RESULT>(0x8000000du);
+// A write past the process's file-size limit (EFBIG).
+inline constexpr KOVRA_RESULT KOV_E_FILE_TOO_LARGE = static_cast<KOVRA_RESULT>(0x8000000eu);
+// A file to be written under a temporary name found every name it may take
+// taken by things it must leave alone.
+inline constexpr KOVRA_RESULT KOV_E_NAMES_TAKEN = static_cast<KOVRA_RESULT>(0x8000000fu);

@@ -116,11 +116,35 @@ bool isTemporaryOf(const std::string& entry, const std::string& leaf, size_t mos
     return entry.compare(0, dot, cutToFit(leaf, most > entry.size() - dot ? most - (entry.size() - dot) : 0)) == 0;
 }
 
+// How the exclusive lock on a file went.
+enum class Lock {
+    Held,
+    Taken,       // another holds it
+    Unsupported, // the file system takes no locks
+};
+
+// Takes the exclusive lock on the file open as `fd` without waiting. Every
+// failure but another's lock means that the file system takes no locks:
+// ENOLCK where a network file system's lock manager does not answer,
+// ENOSYS, EOPNOTSUPP or EINVAL where there is none, and whatever else it
+// may say.
+Lock lockFile(int fd)
+{
+    int locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR)
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    if (locked == 0)
+        return Lock::Held;
+    return errno == EWOULDBLOCK ? Lock::Taken : Lock::Unsupported;
+}
+
 // Removes `entry` of the folder open as `folder` when it is a regular file
 // of ours that no save holds locked, taking the lock itself so that a
 // writer that made the file a moment ago sees it gone and takes another
 // name. Nothing else at the name is opened: a link, a pipe, a device, a
-// folder or another user's file stays as it is.
+// folder or another user's file stays as it is. Where the file system
+// takes no locks, nothing tells a live save's temporary from one a kill
+// left, and every one stays.
 void removeIfLeftover(int folder, const char* entry)
 {
     struct stat seen {};
@@ -134,7 +158,7 @@ void removeIfLeftover(int folder, const char* entry)
         return;
     struct stat opened {};
     struct stat now {};
-    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && flock(fd, LOCK_EX | LOCK_NB) == 0
+    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && lockFile(fd) == Lock::Held
         && fstatat(folder, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
         unlinkat(folder, entry, 0);
     close(fd);
@@ -142,6 +166,8 @@ void removeIfLeftover(int folder, const char* entry)
 
 // The mode a new file gets: 0666 less the umask, as the kernel states it
 // (asking umask() would change it for a moment under every other thread).
+// Where /proc or its "Umask:" line is missing, 0600: nothing then tells
+// the umask, and no one but the user gets to read the file.
 mode_t newFileMode()
 {
     mode_t mask = 077;
@@ -162,7 +188,8 @@ mode_t newFileMode()
 // Tries the names of a temporary beside `target` in turn with `make`, which
 // makes the thing at a name only where nothing is (false with errno set
 // otherwise); a name that is taken is passed over, any other failure ends
-// the search. `name` gets the name made, empty when none was.
+// the search. `name` gets the name made, empty when none was; errno is
+// EEXIST when every name was taken.
 template <typename Make>
 bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
 {
@@ -222,10 +249,19 @@ int kovTempFileCreate(const std::string& target, std::string& name)
         fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && holds(fd, candidate))
+        // Where the file system takes no locks the file goes on without
+        // one, as saves went before there were locks: no sweep there
+        // removes anything.
+        if (lockFile(fd) != Lock::Taken && holds(fd, candidate))
             return true;
-        // A sweep took the file between its making and the lock: the name
-        // is gone, or about to go, and the next one is tried.
+        // Held by another: a sweep took the new file for a leftover between
+        // its making and the lock, and is removing it. Or the name no
+        // longer holds it, as a sweep already has. It is removed here too
+        // while its name still holds it, so that nothing stays should the
+        // sweep stop short (whichever of the two comes second finds it
+        // gone); what came to the name since is not ours and stays. The
+        // next name is tried.
+        kovTempFileDiscard(fd, candidate);
         close(fd);
         fd = -1;
         errno = EEXIST;
@@ -237,9 +273,10 @@ int kovTempFileCreate(const std::string& target, std::string& name)
 bool kovTempFileLink(int fd, const std::string& target, std::string& name)
 {
     // Locked before it has a name, so that no sweep ever takes it for a
-    // leftover; a link never replaces what is at its new name, links
-    // included.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // leftover; where the file system takes no locks it goes on without
+    // one (no sweep there removes anything). A link never replaces what is
+    // at its new name, links included.
+    if (lockFile(fd) == Lock::Taken) {
         name.clear();
         return false;
     }

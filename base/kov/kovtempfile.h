@@ -17,6 +17,17 @@
 // leftovers of its target: regular files of ours at a name of that
 // target's pattern that no one holds locked. Paths are operating-system
 // paths; nothing here removes or renames anything else.
+//
+// Where the file system takes no locks (a network file system whose lock
+// manager does not answer, or one without locks), a save goes on without
+// its lock, as saves did before there were locks, and the sweep removes
+// nothing there: it cannot tell a live save's temporary from a dead one's,
+// so what a kill leaves there stays.
+//
+// The one temporary name that saves once shared, "<target>.tmp", is never
+// swept, on purpose: it may be a file of the user's own or one an older
+// version of the program left, and with no process part in its pattern
+// nothing tells whose it is.
 
 // How many names one temporary tries before giving up: only names of live
 // saves of the same process number, or things put there on purpose, are
@@ -34,13 +45,15 @@ bool kovTempFileNameFits(const std::string& target);
 void kovTempFileSweep(const std::string& target);
 
 // After a sweep, a new empty file beside `target`, open for writing and
-// locked; its descriptor (-1 when none could be made) and, in `name`, its
-// name.
+// locked (unless the file system takes no locks); its descriptor and, in
+// `name`, its name. -1 when none could be made, with errno EEXIST when
+// every name was taken; a file made on the way is removed, never left.
 int kovTempFileCreate(const std::string& target, std::string& name);
 
-// Locks the file open as `fd` that has no name yet (O_TMPFILE) and gives it
-// a temporary name beside `target`, chosen the same way; false when it
-// cannot.
+// Locks the file open as `fd` that has no name yet (O_TMPFILE), unless the
+// file system takes no locks, and gives it a temporary name beside
+// `target`, chosen the same way; false when it cannot, with errno EEXIST
+// when every name was taken.
 bool kovTempFileLink(int fd, const std::string& target, std::string& name);
 
 // The path through which the file open as `fd` can be linked to a name.
@@ -49,7 +62,8 @@ std::string kovTempFileSelf(int fd);
 // Whether the file open as `fd` may take the place of `target`: nothing is
 // there or a regular file is (links followed), not a folder, a pipe, a
 // socket or a device. When it may, the file gets the permissions of the one
-// it replaces, or those of a new file (0666 less the umask).
+// it replaces, or those of a new file (0666 less the umask; 0600 where
+// /proc or its "Umask:" line is missing, as nothing then tells the umask).
 bool kovTempFileReadyFor(int fd, const std::string& target);
 
 // Renames the temporary `name`, open as `fd`, to `target` (a link there is

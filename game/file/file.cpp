@@ -12,19 +12,41 @@ File::~File()
         kovFileClose(handle_);
 }
 
+namespace {
+
+// Why a file operation that failed with `result` failed, where the file
+// layer tells it; empty otherwise.
+const char16_t* reasonOf(KOVRA_RESULT result)
+{
+    switch (result) {
+    case KOV_E_DISK_FULL:
+        return u"the disk is full";
+    case KOV_E_FILE_TOO_LARGE:
+        return u"the file is past the file-size limit";
+    case KOV_E_NAMES_TAKEN:
+        return u"every temporary name beside it is taken";
+    default:
+        return u"";
+    }
+}
+
+} // namespace
+
 void File::fail(const char* tag) const
 {
-    if (name_.empty())
-        gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。", tag);
-    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。 \"%ls\"", tag, kovFileDiskPath(name_.c_str()));
+    const std::u16string named = name_.empty() ? u"" : u" \"" + kovFileDiskPath(name_.c_str()) + u"\"";
+    const std::u16string why = reasonOf(failure_);
+    gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。%ls%ls", tag, named, why.empty() ? why : u": " + why);
 }
 
 void File::failToOpen(bool writing) const
 {
     // Named as a user would open it, and with the reason where the disk
-    // tells it: a name too long for its folder, or something there that is
-    // not a file.
+    // tells it: a name too long for its folder, something there that is
+    // not a file, or every name a temporary of it may take taken.
     const std::u16string onDisk = kovFileDiskPath(name_.c_str());
+    if (failure_ == KOV_E_NAMES_TAKEN)
+        gameFatal(u"Error: [%s] \"%ls\" cannot be written: %ls", "File::create", onDisk, reasonOf(failure_));
     if (!name_.empty() && !kovFileNameFits(name_.c_str()))
         gameFatal(u"Error: [%s] \"%ls\" is a longer name than its folder's file system holds", "File::create",
             onDisk);
@@ -34,10 +56,12 @@ void File::failToOpen(bool writing) const
     gameFatal(u"Error: [%s] \"%ls\"を開けません。", "File::create", onDisk);
 }
 
-void File::check(KOVRA_RESULT result, const char* tag) const
+void File::check(KOVRA_RESULT result, const char* tag)
 {
-    if (result != KOV_OK)
-        fail(tag);
+    if (result == KOV_OK)
+        return;
+    failure_ = result;
+    fail(tag);
 }
 
 KOVRA_FILE* File::openHandle(const char* tag)
@@ -52,6 +76,7 @@ void File::create(int32_t mode, const char16_t* name, uint32_t flags)
     if (handle_)
         kovFileClose(std::exchange(handle_, nullptr));
     name_ = name ? name : u"";
+    failure_ = KOV_OK;
     handle_ = kovFileOpen(mode, name, flags);
     if (!handle_)
         failToOpen(mode == KOV_FILE_WRITE || mode == KOV_FILE_WRITE_ALT);
@@ -62,9 +87,10 @@ void File::createReplacement(const char16_t* name)
     if (handle_)
         kovFileClose(std::exchange(handle_, nullptr));
     name_ = name ? name : u"";
+    failure_ = KOV_OK;
     handle_ = kovFileCreateUnnamed(name);
     if (!handle_)
-        handle_ = kovFileCreateTemporary(name);
+        handle_ = kovFileCreateTemporary(name, &failure_);
     if (!handle_)
         failToOpen(true);
 }
@@ -151,8 +177,11 @@ void File::seek(uint64_t position)
 
 bool File::closeAs(const char16_t* name)
 {
-    if (kovFilePlaceReplacement(openHandle("File::close"), name) != KOV_OK)
+    const KOVRA_RESULT placed = kovFilePlaceReplacement(openHandle("File::close"), name);
+    if (placed != KOV_OK) {
+        failure_ = placed;
         return false;
+    }
     close();
     return true;
 }

@@ -10,8 +10,10 @@ struct KOVRA_FILE;
 // replays) through one handle of the framework's virtual file layer. Numbers
 // are big-endian, floats travel as the bits of their 32-bit form and strings
 // as UTF-16 code units. Every failure is a fatal report tagged with the
-// operation's name ("File::readU32" ...) and naming the file by its path on
-// disk, so the operations never return an error.
+// operation's name ("File::readU32" ...), naming the file by its path on
+// disk and, where the file layer tells it, why (a full disk, the file-size
+// limit, every temporary name taken), so the operations never return an
+// error.
 class File {
 public:
     File() = default;
@@ -65,7 +67,8 @@ public:
     bool isOpen() const { return handle_ != nullptr; }
 
     // The fatal report of the operation `tag` failing on this file, naming
-    // it; for callers whose own checks of the file fail.
+    // it, and why where the failure of the last operation says; for callers
+    // whose own checks of the file fail (after closeAs, with its reason).
     [[noreturn]] void fail(const char* tag) const;
 
 private:
@@ -73,8 +76,11 @@ private:
     // or for writing.
     [[noreturn]] void failToOpen(bool writing) const;
     KOVRA_FILE* openHandle(const char* tag);
-    void check(int32_t result, const char* tag) const;
+    void check(int32_t result, const char* tag);
 
     KOVRA_FILE* handle_ = nullptr;
     std::u16string name_; // the virtual name last opened, for the error reports
+    // The file layer's result of the last operation that failed on it (1
+    // while none has), for the reason the reports give.
+    int32_t failure_ = 1;
 };

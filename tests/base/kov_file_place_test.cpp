@@ -240,6 +240,54 @@ TEST_F(KovFilePlace, TheLongestNamesTakeAReplacementAndLongerOnesAreRefused)
     EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
 }
 
+// Where the file system takes no locks, a replacement is placed without
+// one, either way it is made, and leaves nothing beside its target; a
+// killed save's temporary stays, as nothing there tells it from a live
+// one's.
+TEST_F(KovFilePlace, AReplacementIsPlacedWhereTheFileSystemTakesNoLocks)
+{
+    const std::string dead = kovtest::deadTemporaryOf(temp / "kept.bin");
+    for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "kept.bin", Bytes{9});
+        if (row.deadBeside)
+            kovtest::writeFile(temp / dead, Bytes{'l'});
+        const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            return replace(path("kept.bin"), row.unnamed) == KOV_OK ? std::u16string() : u"(not placed)";
+        });
+        EXPECT_EQ(text, u"");
+        EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
+        EXPECT_EQ(kovtest::namesIn(temp.path()),
+            row.deadBeside ? (std::vector<std::string>{"kept.bin", dead}) : std::vector<std::string>{"kept.bin"});
+        std::filesystem::remove(temp / dead);
+    }
+}
+
+// When every name a replacement's temporary may take is taken by things
+// it must leave alone, or each new file is held by another as it is made,
+// the failure says so, the target stays and nothing else is left.
+TEST_F(KovFilePlace, AReplacementWithEveryTemporaryNameTakenSaysSo)
+{
+    for (const kovtest::TakenNamesRow& row : kovtest::TAKEN_NAMES_ROWS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "kept.bin", Bytes{9});
+        const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            kovtest::takeEveryName(row, temp / "kept.bin");
+            KOVRA_RESULT result = KOV_OK;
+            if (row.unnamed) {
+                result = replace(path("kept.bin"), true);
+            } else if (KOVRA_FILE* file = kovFileCreateTemporary(path("kept.bin").c_str(), &result)) {
+                kovFileClose(file);
+                return std::u16string(u"(made)");
+            }
+            return result == KOV_E_NAMES_TAKEN ? std::u16string(u"taken") : u"(another failure)";
+        });
+        EXPECT_EQ(text, u"taken");
+        EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), Bytes{9});
+        kovtest::expectOnlyTheTakers(row, temp.path(), {"kept.bin"});
+    }
+}
+
 // A replacement keeps the permissions of the file it replaces, and a new
 // one gets those of any new file (0666 less the umask), either way it is
 // made.

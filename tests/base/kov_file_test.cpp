@@ -232,11 +232,11 @@ TEST_F(KovFile, FailedFinalWriteIsPassedBack)
     if (!full)
         GTEST_SKIP() << "no /dev/full";
     write(full, Bytes(10, 1));
-    EXPECT_EQ(kovFileClose(full), KOV_E_SHORT_WRITE);
+    EXPECT_EQ(kovFileClose(full), KOV_E_DISK_FULL);
     KOVRA_FILE* again = kovFileOpen(KOV_FILE_WRITE, u"/dev/full", 0);
     ASSERT_NE(again, nullptr);
     write(again, Bytes(10, 1));
-    EXPECT_EQ(kovFileFlush(again), KOV_E_SHORT_WRITE);
+    EXPECT_EQ(kovFileFlush(again), KOV_E_DISK_FULL);
     kovFileClose(again);
 }
 

@@ -113,11 +113,14 @@ TEST_F(KovIni, BatchSetsEveryKeyOfASectionInOneReplacement)
     EXPECT_EQ(get(u"debug", u"level"), u"WARNING");
 
     // When the new file cannot be made (every name of this process's for it
-    // is taken), the old one stays whole: none of the batch is applied.
+    // is taken), the save is refused and the old file stays whole: none of
+    // the batch is applied.
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
         std::filesystem::create_directory(kovTempFileName(temp / "game.ini", attempt));
     const KOVRA_INI_ENTRY more[] = {{u"default", u"0"}, {u"width", u"800"}};
-    EXPECT_EQ(kovIniSetStrings(u"Config", more, path.c_str()), KovIniSave::Failed);
+    kovReportSetSink([](int32_t, const char16_t*) {});
+    EXPECT_EQ(kovIniSetStrings(u"Config", more, path.c_str()), KovIniSave::Refused);
+    kovReportSetSink(nullptr);
     EXPECT_EQ(get(u"config", u"default"), u"1");
     EXPECT_EQ(get(u"config", u"width"), u"640");
 }
@@ -472,6 +475,80 @@ TEST_F(KovIni, ASaveSweepsWhatKilledSavesLeft)
     }
     if (!everyRowMade)
         GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// Where the file system takes no locks, the ini and its ".bak" are saved
+// without them and nothing is left beside them; a killed save's
+// temporaries stay, as nothing there tells them from a live save's. (The
+// ini is always written under a temporary name.)
+TEST_F(KovIni, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
+{
+    const std::string damaged("[v]\r\nk=\xE9\r\n");
+    const std::vector<std::string> dead{
+        kovtest::deadTemporaryOf(temp / "game.ini"), kovtest::deadTemporaryOf(temp / "game.ini.bak")};
+    for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
+        if (row.unnamed)
+            continue;
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(temp / "game.ini.bak");
+        kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
+        for (const std::string& name : dead) {
+            if (row.deadBeside)
+                kovtest::writeFile(temp / name, kovtest::Bytes{'l'});
+        }
+        const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
+            return kovIniSetStrings(u"Config", entries, path.c_str()) == KovIniSave::Saved ? std::u16string()
+                                                                                            : u"(not saved)";
+        });
+        EXPECT_EQ(text, u"");
+        EXPECT_EQ(get(u"config", u"width"), u"320");
+        EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), kovtest::Bytes(damaged.begin(), damaged.end()));
+        EXPECT_EQ(kovtest::namesIn(temp.path()),
+            kovtest::sortedNames(row.deadBeside ? dead : std::vector<std::string>{}, {"game.ini", "game.ini.bak"}));
+        for (const std::string& name : dead)
+            std::filesystem::remove(temp / name);
+    }
+}
+
+// When every name a temporary of the ini or of its ".bak" may take is
+// taken (or each new one is held by another as it is made), the save is
+// refused with a warning that says so, once; the ini stays as it was and
+// nothing else is left.
+TEST_F(KovIni, ASaveWithEveryTemporaryNameTakenIsRefusedSayingSo)
+{
+    const std::string damaged("[v]\r\nk=\xE9\r\n");
+    for (const char* target : {"game.ini", "game.ini.bak"}) {
+        for (const kovtest::TakenNamesRow& row : kovtest::TAKEN_NAMES_ROWS) {
+            // Held as they are made, the ".bak"'s temporaries, made first,
+            // are where the save stops.
+            if (row.unnamed || (row.by == kovtest::TakenBy::Holder && std::string(target) == "game.ini"))
+                continue;
+            SCOPED_TRACE(std::string(target) + ", " + row.name);
+            std::filesystem::remove(temp / "game.ini.bak");
+            kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
+            const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+                kovtest::takeEveryName(row, temp / target);
+                kovReportSetSink([](int32_t level, const char16_t* text) {
+                    if (level <= KOV_REPORT_WARNING)
+                        reported().push_back(text);
+                });
+                reported().clear();
+                const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
+                const KovIniSave saved = kovIniSetStrings(u"Config", entries, path.c_str());
+                std::u16string told;
+                for (const std::u16string& line : reported())
+                    told += line + u"\n";
+                return saved == KovIniSave::Refused ? told : u"(not refused)";
+            });
+            EXPECT_EQ(text, u"Warning: [kovIni] \"" + path + u"\" is left as it is: every temporary name beside \""
+                    + kovtest::widen(temp / target) + u"\" is taken\n");
+            EXPECT_EQ(kovtest::readFile(temp / "game.ini"), kovtest::Bytes(damaged.begin(), damaged.end()));
+            const bool bakWritten = std::string(target) == "game.ini";
+            kovtest::expectOnlyTheTakers(row, temp.path(),
+                bakWritten ? std::vector<std::string>{"game.ini", "game.ini.bak"} : std::vector<std::string>{"game.ini"});
+        }
+    }
 }
 
 // An ini whose name is as long as its folder holds saves over an earlier

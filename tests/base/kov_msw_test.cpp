@@ -6,12 +6,15 @@
 #include "base/kov/kovreport.h"
 #include "base/kov/kovutf8.h"
 
+#include "file_system_faults.h"
 #include "kov_test_support.h"
 #include "report_lock_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -407,6 +410,31 @@ TEST_F(KovMsw, ASecondCopyWritesItsOwnLogAndLeavesTheFirstOnesWhole)
     kovReport(KOV_REPORT_MESSAGE, u"next start");
     _kovMswLogClose();
     EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] next start\r\n");
+}
+
+// Where the log's folder takes no locks, the log is written at its place
+// all the same (not as another copy's next one), and says so once, though
+// it is opened twice.
+TEST_F(KovMsw, ALogInAFolderThatTakesNoLocksIsWrittenAndSaysSoOnce)
+{
+    const std::u16string text = kovtest::inChildWith(kovtest::Faults{false, ENOLCK, 0, std::nullopt}, [&] {
+        _kovMswLogOpen();
+        kovReport(KOV_REPORT_MESSAGE, u"before");
+        kovFileSetAppDir(u"game");
+        _kovMswInit();
+        kovReport(KOV_REPORT_MESSAGE, u"after");
+        kovFileSetAppDir(nullptr);
+        _kovMswTerm();
+        return std::u16string();
+    });
+    EXPECT_EQ(text, u"");
+    const std::string early = logPath();
+    const Bytes moved = kovtest::readFile(temp / ("data/game/" + program() + ".log"));
+    EXPECT_EQ(std::string(moved.begin(), moved.end()),
+        "\xEF\xBB\xBF[Mes] Message: [kovLog] the folder of the log \"" + early
+            + "\" takes no locks: copies of the program running at once write one log there, and saves there "
+              "leave what killed saves left\r\n[Mes] before\r\n[Mes] after\r\n");
+    EXPECT_EQ(kovtest::namesIn(temp / "data/game"), std::vector<std::string>{program() + ".log"});
 }
 
 TEST_F(KovMsw, AppDataPathsAreNamedAfterTheProgram)

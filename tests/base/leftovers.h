@@ -2,31 +2,23 @@
 
 // What killed saves leave beside their target, and what a save must make of
 // it: the temporaries of dead writers go, a live writer's and another
-// user's stay. Also the means to run a save as on a file system without
-// unnamed files (O_TMPFILE), where every save goes through a named
-// temporary.
+// user's stay. Also (file_system_faults.h) the means to run a save as on a
+// file system without unnamed files or locks.
 
 #include "base/kov/kovtempfile.h"
 
+#include "file_system_faults.h"
 #include "kov_test_support.h"
 #include "user_things.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kovtest {
@@ -163,38 +155,5 @@ private:
     std::vector<std::string> others_;
     std::vector<int> held_;
 };
-
-// Makes this process's file systems answer as one without unnamed files
-// does: an open that asks for one (O_TMPFILE) fails with EOPNOTSUPP. For
-// forked children only, as the filter cannot be taken off; false where it
-// cannot be set.
-inline bool forgoUnnamedFiles()
-{
-#if defined(__x86_64__)
-    // O_TMPFILE without the O_DIRECTORY it includes.
-    constexpr uint32_t unnamed = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 3, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // openat: the flags are its third argument (their low half).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 3, 2),
-        // open: its second.
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamed, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-    };
-    const sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-    return false;
-#endif
-}
 
 } // namespace kovtest

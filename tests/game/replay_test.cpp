@@ -289,21 +289,20 @@ TEST_F(Replays, AReplayBeyondTheFileSizeLimitFailsNamingIt)
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
     EXPECT_EQ(ends[0].text,
-        u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。 \"" + replayName() + u"\"");
+        u"Error: [ReplayWriter::finish] ファイル操作でエラーが発生しました。 \"" + replayName()
+            + u"\": the file is past the file-size limit");
     EXPECT_EQ(kovtest::readFile(temp / "replay.bin"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"replay.bin"});
 }
 
-// Records a replay, as a run does, in a child whose file system has no
-// unnamed files, so that it goes through a named temporary; the child's
-// error text, empty when the replay was placed.
+// Records a replay, as a run does, in a child whose file systems refuse
+// what `faults` says (with no unnamed files it goes through a named
+// temporary); the child's error text, empty when the replay was placed.
 class NamedReplays : public Replays {
 protected:
-    std::u16string recordWithoutUnnamedFiles(const std::u16string& name)
+    std::u16string recordIn(const kovtest::Faults& faults, const std::u16string& name)
     {
-        const auto ends = kovtest::inChildren(1, [&](int) {
-            if (!kovtest::forgoUnnamedFiles())
-                return std::u16string(u"(no filter)");
+        return kovtest::inChildWith(faults, [&] {
             try {
                 ReplayWriter writer(name.c_str(), kVersion, 4);
                 writer.finish({});
@@ -312,7 +311,11 @@ protected:
             }
             return std::u16string();
         });
-        return ends.size() == 1 && ends[0].ok() ? ends[0].text : u"(the child failed)";
+    }
+
+    std::u16string recordWithoutUnnamedFiles(const std::u16string& name)
+    {
+        return recordIn(kovtest::Faults{true, 0, 0, std::nullopt}, name);
     }
 };
 
@@ -339,6 +342,26 @@ TEST_F(NamedReplays, ARecordingSweepsWhatKilledRecordingsLeft)
     }
     if (!everyRowMade)
         GTEST_SKIP() << kovtest::NO_OTHER_USER_ROW;
+}
+
+// Where the file system takes no locks, a replay is placed without them,
+// either way it is written, and nothing is left beside it; a killed
+// recording's temporary stays, as nothing there tells it from a live one's.
+TEST_F(NamedReplays, ARecordingIsPlacedWhereTheFileSystemTakesNoLocks)
+{
+    const std::string dead = kovtest::deadTemporaryOf(temp / "replay.bin");
+    for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
+        if (row.deadBeside)
+            kovtest::writeFile(temp / dead, Bytes{'l'});
+        EXPECT_EQ(recordIn(kovtest::faultsOf(row), replayName()), u"");
+        EXPECT_EQ(std::filesystem::file_size(temp / "replay.bin"), 8u);
+        EXPECT_EQ(kovtest::namesIn(temp.path()),
+            kovtest::sortedNames(row.deadBeside ? std::vector<std::string>{dead} : std::vector<std::string>{},
+                {"replay.bin"}));
+        std::filesystem::remove(temp / dead);
+    }
 }
 
 // Every name a replay can have records, also over an earlier file, where

@@ -31,25 +31,29 @@ void putString(Bytes& bytes, const std::u16string& text)
 
 class SystemParameters : public GameTest {
 protected:
-    // Saves the parameters to `name`, in a child whose file system has no
-    // unnamed files when `named` (so the save goes through a named temporary);
-    // the error text, empty when the file was saved.
+    // Saves the parameters to `name`; the error text, empty when the file
+    // was saved.
+    std::u16string saveText(System& saving, const std::u16string& name)
+    {
+        try {
+            saving.saveParameters(name.c_str());
+        } catch (const LExceptGame&) {
+            return reports().back().text;
+        }
+        return std::u16string();
+    }
+
+    // The same in a child whose file systems refuse what `faults` says;
+    // with no unnamed files the save goes through a named temporary.
+    std::u16string saveText(System& saving, const std::u16string& name, const kovtest::Faults& faults)
+    {
+        return kovtest::inChildWith(faults, [&] { return saveText(saving, name); });
+    }
+
+    // Through a named temporary when `named`, else as this machine saves.
     std::u16string saveText(System& saving, const std::u16string& name, bool named)
     {
-        const auto save = [&] {
-            try {
-                saving.saveParameters(name.c_str());
-            } catch (const LExceptGame&) {
-                return reports().back().text;
-            }
-            return std::u16string();
-        };
-        if (!named)
-            return save();
-        const auto ends = kovtest::inChildren(1, [&](int) {
-            return kovtest::forgoUnnamedFiles() ? save() : std::u16string(u"(no filter)");
-        });
-        return ends.size() == 1 && ends[0].ok() ? ends[0].text : u"(the child failed)";
+        return named ? saveText(saving, name, kovtest::Faults{true, 0, 0, std::nullopt}) : saveText(saving, name);
     }
 
     std::u16string file = path("faceoff.prm");
@@ -147,7 +151,8 @@ TEST_F(SystemParameters, AFailedSaveKeepsThePreviousFile)
         rlim_t{100});
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
-    EXPECT_EQ(ends[0].text, u"Error: [File::writeI32] ファイル操作でエラーが発生しました。 \"" + file + u"\"");
+    EXPECT_EQ(ends[0].text,
+        u"Error: [File::writeI32] ファイル操作でエラーが発生しました。 \"" + file + u"\": the file is past the file-size limit");
     EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), Bytes(8, 0));
     EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{"faceoff.prm"});
 }
@@ -259,25 +264,81 @@ TEST_F(SystemParameters, ASaveKeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(std::filesystem::status(temp / "faceoff.prm").permissions(), std::filesystem::perms(0644));
 }
 
-// A save that the disk cannot take (here the file-size limit, as a full disk
-// would) names the step that failed and the file by its path on disk, not
-// by the file layer's virtual one.
-TEST_F(SystemParameters, AFailedSaveNamesTheStepAndThePathOnDisk)
+// A save that the disk cannot take names the step that failed, the file by
+// its path on disk (not by the file layer's virtual one) and why: a full
+// disk or quota, or the file-size limit.
+TEST_F(SystemParameters, AFailedSaveNamesTheStepThePathOnDiskAndWhy)
 {
     kovtest::ScopedEnv env;
     env.set("XDG_DATA_HOME", temp.path());
     const std::u16string appData = u"//<localappdata>/faceoff.prm";
-    const auto ends = kovtest::inChildren(
-        1,
-        [&](int) {
+    struct Case {
+        const char* name;
+        kovtest::Faults faults;
+        std::u16string why;
+    };
+    const Case cases[] = {
+        {"a full disk", {false, 0, ENOSPC, std::nullopt}, u"the disk is full"},
+        {"a full quota", {false, 0, EDQUOT, std::nullopt}, u"the disk is full"},
+        {"the file-size limit", {false, 0, 0, rlim_t{4}}, u"the file is past the file-size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text = kovtest::inChildWith(c.faults, [&] {
             startFramework();
-            return saveText(system, appData, false);
-        },
-        rlim_t{4});
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
-    EXPECT_EQ(ends[0].text, u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\"");
-    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
+            return saveText(system, appData);
+        });
+        EXPECT_EQ(text, u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\": " + c.why);
+        EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
+    }
+}
+
+// Where the file system takes no locks, the parameter file is saved without
+// them, either way it is written, and nothing is left beside it; a killed
+// save's temporary stays, as nothing there tells it from a live one's.
+TEST_F(SystemParameters, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
+{
+    system.resizeIntegerParameters(1);
+    system.integerParameters()[0] = 5;
+    Bytes expected;
+    for (uint32_t word : {1u, 5u, 0u})
+        putU32(expected, word);
+    const std::string dead = kovtest::deadTemporaryOf(temp / "faceoff.prm");
+    for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
+        if (row.deadBeside)
+            kovtest::writeFile(temp / dead, Bytes{'l'});
+        EXPECT_EQ(saveText(system, file, kovtest::faultsOf(row)), u"");
+        EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
+        EXPECT_EQ(kovtest::namesIn(temp.path()),
+            kovtest::sortedNames(row.deadBeside ? std::vector<std::string>{dead} : std::vector<std::string>{},
+                {"faceoff.prm"}));
+        std::filesystem::remove(temp / dead);
+    }
+}
+
+// When every name a temporary of the parameter file may take is taken by
+// things the save must leave alone (or each new one is held by another as
+// it is made), the error says so; the file stays as it was and nothing is
+// left but those things.
+TEST_F(SystemParameters, ASaveWithEveryTemporaryNameTakenSaysSo)
+{
+    system.resizeIntegerParameters(1);
+    const std::u16string why = u"every temporary name beside it is taken";
+    for (const kovtest::TakenNamesRow& row : kovtest::TAKEN_NAMES_ROWS) {
+        SCOPED_TRACE(row.name);
+        kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
+        const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            kovtest::takeEveryName(row, temp / "faceoff.prm");
+            return saveText(system, file);
+        });
+        EXPECT_EQ(text,
+            row.unnamed ? u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\": " + why
+                        : u"Error: [File::create] \"" + file + u"\" cannot be written: " + why);
+        EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), Bytes(8, 0));
+        kovtest::expectOnlyTheTakers(row, temp.path(), {"faceoff.prm"});
+    }
 }
 
 } // namespace

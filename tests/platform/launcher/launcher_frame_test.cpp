@@ -209,15 +209,18 @@ TEST_F(Launcher, DescBeyondItsRoomIsRefusedBeforeAnyWindow)
     EXPECT_FALSE(std::filesystem::exists(std::string(iniPath.begin(), iniPath.end())));
 }
 
-TEST_F(Launcher, FailedSaveIsReportedAndTheGameStillStarts)
+// A save whose every temporary name is taken (this process's every name
+// for the ini's temporary holds a folder) is one warning, the ini layer's
+// that says so; the game still starts.
+TEST_F(Launcher, ASaveWithEveryTemporaryNameTakenIsOneWarningThatSaysSo)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
-    // Every name this process's temporary of the ini could take is taken.
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
         std::filesystem::create_directory(kovTempFileName(std::string(iniPath.begin(), iniPath.end()), attempt));
     EXPECT_EQ(run(0), KOV_OK);
     EXPECT_EQ(reportsAt(KOV_REPORT_WARNING),
-        Texts{u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\""});
+        Texts{u"Warning: [kovIni] \"" + iniPath + u"\" is left as it is: every temporary name beside \"" + iniPath
+            + u"\" is taken"});
     EXPECT_EQ(video.flags, KOV_MSW_VIDEO_VALID);
 }
 
