@@ -48,7 +48,7 @@ void noteEndByError()
 // pump does.
 void noteEndOfGame()
 {
-    if (!kovStopPending()) {
+    if (!kovRunEnding()) {
         noteEndByError();
         return;
     }

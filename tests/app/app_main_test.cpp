@@ -332,18 +332,18 @@ bool endingAfterTaken = false;
 TEST_F(AppMain, ASessionSignalIsTheRunsEndFromItsArrivalOn)
 {
     endOfRun = [](Engine&) {
-        endingBeforeSignal = kovStopPending();
+        endingBeforeSignal = kovRunEnding();
         std::raise(SIGTERM);
-        endingAfterSignal = kovStopPending();
+        endingAfterSignal = kovRunEnding();
         MSG message{};
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-        endingAfterTaken = kovStopPending();
+        endingAfterTaken = kovRunEnding();
     };
     EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
     EXPECT_FALSE(endingBeforeSignal);
     EXPECT_TRUE(endingAfterSignal);
     EXPECT_TRUE(endingAfterTaken);
-    EXPECT_FALSE(kovStopPending());
+    EXPECT_FALSE(kovRunEnding());
     EXPECT_NE(log().find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n"),
         std::string::npos);
 }
