@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct KOVRA_FILE;
@@ -49,6 +50,29 @@ void kovMswShowMessageBox(const char16_t* caption, const char16_t* body);
 // Its line goes to the log first (as "[Mes] caption: body"), whichever box
 // is installed.
 int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t* body, uint32_t style);
+
+// Boxes kept for the end of the run. A box shown from inside the run holds
+// the run, and the parameter file's save after it, until somebody answers
+// it. A program whose errors end the run in order (the game: its report
+// hook throws, and the run saves before it ends) keeps their boxes and
+// shows them once it has saved. Every module keeps into this one list, from
+// any thread, so the boxes are shown in the order they were raised.
+//
+// While kept, the box of an error report (level 0) waits in the list; its
+// log line is written at once, and the boxes of warnings and of a line the
+// log could not take are shown at once as ever. _kovMswTerm (also run at
+// exit) shows what is still kept and stops keeping.
+void kovMswKeepErrorBoxes(bool keep);
+bool kovMswKeepsErrorBoxes();
+// Keeps a box of another module's: `show` shows it when the kept boxes are
+// shown. `owner` names the module for kovMswForgetKeptBoxes.
+void kovMswKeepBox(const void* owner, std::function<void()> show);
+// Shows the kept boxes in order, also those kept while they are shown. Each
+// leaves the list before it is shown, so a way out taken inside a box (a
+// lost display's end, which shows the rest as lines) shows none twice.
+void kovMswShowKeptBoxes();
+// Forgets the boxes `owner` kept that are not shown yet.
+void kovMswForgetKeptBoxes(const void* owner);
 
 // The start-up and shut-down of the platform layer proper (libraries,
 // launcher, window, video pools), which lives above this library and
@@ -96,8 +120,9 @@ void _kovMswLogWriteLine(const std::u16string& line);
 void _kovMswLogTellFailure();
 
 // The platform's report sink (the log line, under the report lock) and its
-// show (the message box of an error or warning, outside it), installed
-// together: kovReportSetSink(_kovMswReportSink, _kovMswReportShow).
+// show (the message box of an error or warning, outside it; an error's is
+// kept while kovMswKeepErrorBoxes says so), installed together:
+// kovReportSetSink(_kovMswReportSink, _kovMswReportShow).
 void _kovMswReportSink(int32_t level, const char16_t* text);
 void _kovMswReportShow(int32_t level, const char16_t* text);
 

@@ -6,17 +6,17 @@
 
 namespace {
 
-std::atomic<KOVRA_STOP_QUERY> stopQuery{nullptr};
+std::atomic<KOVRA_RUN_ENDING_QUERY> endingQuery{nullptr};
 
 } // namespace
 
-void kovStopSetQuery(KOVRA_STOP_QUERY query)
+void kovRunEndingSetQuery(KOVRA_RUN_ENDING_QUERY query)
 {
-    stopQuery.store(query);
+    endingQuery.store(query);
 }
 
-bool kovStopPending()
+bool kovRunEnding()
 {
-    const KOVRA_STOP_QUERY query = stopQuery.load();
+    const KOVRA_RUN_ENDING_QUERY query = endingQuery.load();
     return query && query();
 }

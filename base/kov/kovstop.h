@@ -7,9 +7,9 @@
 // between its steps and ends early with an outcome of its own, not an
 // error, so that a stop is not kept waiting for it. The window system
 // answers the question once it has started; before that, and after a null
-// query, nothing is pending. Any thread may ask, at every row of a picture:
-// the query must be as cheap as an atomic load.
-using KOVRA_STOP_QUERY = bool (*)();
+// query, the run is not ending. Any thread may ask, at every row of a
+// picture: the query must be as cheap as an atomic load.
+using KOVRA_RUN_ENDING_QUERY = bool (*)();
 
-void kovStopSetQuery(KOVRA_STOP_QUERY query);
-bool kovStopPending();
+void kovRunEndingSetQuery(KOVRA_RUN_ENDING_QUERY query);
+bool kovRunEnding();

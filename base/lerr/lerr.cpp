@@ -1,9 +1,7 @@
 #include "base/lerr/lerr.h"
 
 #include "base/dbtl/ddebug.h"
-#include "base/dbtl/dlist.h"
 #include "base/dbtl/dpath.h"
-#include "base/dbtl/dstring.h"
 #include "base/kov/kovmsw.h"
 #include "base/pack/lfm.h"
 #include "base/text/convert.h"
@@ -13,7 +11,6 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -36,7 +33,6 @@ struct ErrorState {
     std::recursive_mutex lock;
     std::uint32_t mode = L3D_ERRMODE_SHOW;
     std::uint32_t threshold = 2;
-    dbtl::DList<dbtl::DString> deferred;
     LErrMessageBoxHook messageBox = &ShowThroughFramework;
 };
 
@@ -66,6 +62,19 @@ std::string Format(const char* format, va_list arguments)
     return text;
 }
 
+// A kept box, shown through the hook installed when the kept boxes are
+// shown.
+void ShowKept(const std::string& text)
+{
+    ErrorState& state = State();
+    LErrMessageBoxHook show = nullptr;
+    {
+        std::lock_guard hold(state.lock);
+        show = state.messageBox;
+    }
+    show(text.c_str(), kCaption);
+}
+
 } // namespace
 
 void _lLogOutput(const char* text, std::uint32_t level)
@@ -89,11 +98,8 @@ void _lErrOutput(const char* text, const char* logTag)
         _lLogOutput((std::string(logTag) + text).c_str(), 0);
         if (state.mode & L3D_ERRMODE_SHOW)
             show = state.messageBox;
-        if (state.mode & L3D_ERRMODE_DEFER) {
-            dbtl::rcptr<dbtl::DString> copy;
-            copy.Create(text);
-            state.deferred.AddTail(copy);
-        }
+        if (state.mode & L3D_ERRMODE_DEFER)
+            kovMswKeepBox(&state, [copy = std::string(text)] { ShowKept(copy); });
     }
     // Outside the lock: a box waits for its answer, while other threads'
     // log lines need the lock.
@@ -152,30 +158,9 @@ void lLogFile(std::uint32_t level, const char* format, int pack, const char* nam
 }
 #pragma GCC diagnostic pop
 
-void lErrShowDeferred()
-{
-    ErrorState& state = State();
-    // Take the texts out first, and show them with the lock free: a message
-    // box hook may report again, and a box waits for its answer.
-    std::vector<dbtl::DString> texts;
-    LErrMessageBoxHook show = nullptr;
-    {
-        std::lock_guard hold(state.lock);
-        for (auto position = state.deferred.GetHeadPosition(); !(position == state.deferred.GetEndPosition());
-             position = state.deferred.GetNextPosition(position))
-            texts.push_back(*state.deferred.GetAt(position));
-        state.deferred.RemoveAll();
-        show = state.messageBox;
-    }
-    for (const dbtl::DString& text : texts)
-        show(text.Text(), kCaption);
-}
-
 void lErrTerm()
 {
-    ErrorState& state = State();
-    std::lock_guard hold(state.lock);
-    state.deferred._Destroy();
+    kovMswForgetKeptBoxes(&State());
 }
 
 void lErrSetMode(std::uint32_t mode)

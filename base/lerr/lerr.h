@@ -8,8 +8,9 @@
 // are Shift-JIS and begin with a tag in square brackets naming the reporting
 // class and method.
 
-// Mode bits: show each error in a message box at once, or keep it for
-// lErrShowDeferred.
+// Mode bits: show each error in a message box at once, or keep it among the
+// framework's kept boxes (kovMswKeepBox), which the program shows once it
+// has saved (kovMswShowKeptBoxes).
 constexpr std::uint32_t L3D_ERRMODE_SHOW = 1;
 constexpr std::uint32_t L3D_ERRMODE_DEFER = 2;
 
@@ -29,9 +30,7 @@ void _lLogOutput(const char* text, std::uint32_t level);
 // Logs the text behind `logTag` and shows or keeps it bare.
 void _lErrOutput(const char* text, const char* logTag);
 
-// Shows the kept errors in order, then forgets them.
-void lErrShowDeferred();
-// Forgets the kept errors and frees the module's lock.
+// Forgets the module's kept boxes that are not shown yet.
 void lErrTerm();
 
 void lErrSetMode(std::uint32_t mode);

@@ -55,6 +55,9 @@ bool appInit()
         KovSpinLockGuard hold(kovReportLock());
         kovReportSetHook(gameReportHook);
     }
+    // The hook ends the run in order, so an error's box waits until the
+    // shut-down has saved the parameter file (appTerm shows it).
+    kovMswKeepErrorBoxes(true);
     kovMswUseDisplayMessageBoxes();
     // Before the first archive: a start that fails there leaves its log.
     _kovMswLogOpen();

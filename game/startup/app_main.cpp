@@ -41,14 +41,15 @@ void noteEndByError()
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] The game ends after an error.", "AppMain");
 }
 
-// A run that leaves by LExceptGame while the run is ending has been stopped:
-// by a frame that took the signal, or by a load that the stop cut short (a
-// decode, a model's textures) before any loop had taken it. The window
-// system takes it now, if it is still there, with its line, as a frame's
-// pump does.
-void noteEndOfGame()
+// The line of a run that leaves by LExceptGame, which an error's report, a
+// quit request and a stop all throw. While the run is ending it has been
+// stopped: by a frame that took the signal, or by a load that the stop cut
+// short (a decode, a model's textures) before any loop had taken it. The
+// window system takes the stop now, if it is still there, with its line,
+// as a frame's pump does.
+void noteEndByLExceptGame()
 {
-    if (!kovStopPending()) {
+    if (!kovRunEnding()) {
         noteEndByError();
         return;
     }
@@ -83,7 +84,7 @@ int appMainWith(AppFirstEngine makeFirstEngine)
                 "AppMain");
         }
     } catch (const LExceptGame&) {
-        noteEndOfGame();
+        noteEndByLExceptGame();
     } catch (const std::bad_alloc&) {
         // Each of these ended the run: errors, though no report threw them.
         kovReportCaughtError(u"Error: [%s] メモリが不足しています。", "AppMain");

@@ -25,8 +25,9 @@ int appMainWith(AppFirstEngine makeFirstEngine);
 // cancelled). Other failures leave by LExceptGame.
 bool appInit();
 // Shut-down in order; every step runs even when one before it failed, and
-// nothing leaves. The parameter file is saved first, before any kept error
-// is shown in a box. False when it could not be saved.
+// nothing leaves. The parameter file is saved first, before any kept box
+// (of an error that ended the run, of the engine's warnings) is shown.
+// False when it could not be saved.
 bool appTerm();
 
 // Mounts "res" and the resource set of the screen size: "resL" for a valid

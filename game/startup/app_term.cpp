@@ -36,9 +36,9 @@ bool runStep(Step&& step)
 
 bool appTerm()
 {
-    // The parameter file is saved before any kept error is shown: a box
-    // waits for somebody to answer it, and a session that ends at logout
-    // has nobody.
+    // The parameter file is saved before any kept box is shown: a box waits
+    // for somebody to answer it, and a session that ends at logout has
+    // nobody.
     const bool saved = runStep([] {
         if (gSystem)
             gSystem->shutdown();
@@ -51,13 +51,13 @@ bool appTerm()
         delete gConfig;
         gConfig = nullptr;
     });
-    runStep(lErrShowDeferred);
+    runStep(kovMswShowKeptBoxes);
     runStep(lfmTerm);
     runStep(missingArchivesClear);
     runStep(l3dUnregisterModelMakers);
     runStep([] { l3dSetEffectTextureGetter(nullptr); });
     runStep(l3dTerm);
-    runStep(lErrShowDeferred);
+    runStep(kovMswShowKeptBoxes);
     runStep(lErrTerm);
     runStep([] { dbtl::DDebug::Global().Close(); });
     runStep(kovTimerTerm);

@@ -143,7 +143,7 @@ DimgRead ReadBitmap(dbtl::DImage& image, dbtl::DData& stream)
     {
         DimgLockedImage locked(image);
         for (std::uint32_t i = 0; i < layout.height; ++i) {
-            if (kovStopPending()) {
+            if (kovRunEnding()) {
                 return DimgRead::Stopped;
             }
             if (!ReadAll(stream, layout.rowBytes, row.get())) {

@@ -45,7 +45,7 @@ struct DimgJpegWork {
 // DIMG_RGB888 with the floating-point inverse DCT. A file that ends early
 // decodes what it has; an empty stream, any libjpeg error or a file beyond
 // kDimgJpegMaxScans or kDimgJpegMaxBlocks is refused, with the image left
-// empty. The run ending (kovStopPending, asked as each scan starts and at
+// empty. The run ending (kovRunEnding, asked as each scan starts and at
 // each row of blocks and each output row) stops the decode there, the image
 // left empty too. Nothing is logged.
 DimgRead DimgLoadJpeg(dbtl::DImage& image, dbtl::DData& stream);

@@ -95,7 +95,7 @@ void DimgJpegCountWork(j_common_ptr decompressor)
             ERREXIT1(decompressor, JERR_BAD_SCAN_SCRIPT, decompress.input_scan_number);
         }
     }
-    if (kovStopPending()) {
+    if (kovRunEnding()) {
         work.stopped = true;
         ERREXIT(decompressor, JERR_FILE_READ);
     }

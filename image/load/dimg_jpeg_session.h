@@ -57,7 +57,7 @@ void DimgJpegSkipInputData(j_decompress_ptr decompressor, long count);
 // call, and fails the decode through the error manager when the count passes
 // kDimgJpegMaxScans or kDimgJpegMaxBlocks. At every call, a row of blocks or
 // an output row apart, it also ends the decode, marked stopped, when the run
-// is ending (kovStopPending): a picture at the block bound decodes for
+// is ending (kovRunEnding): a picture at the block bound decodes for
 // seconds under load, a single-scan one at the pixel cap for a good part of
 // one, and a stop must not wait for either.
 void DimgJpegCountWork(j_common_ptr decompressor);

@@ -156,7 +156,7 @@ DimgRead DimgPngReadRows(DimgPngSession& session, dbtl::DImage& image, std::uint
     for (int pass = 0; pass < session.passes; ++pass) {
         std::uint8_t* row = top;
         for (std::uint32_t y = 0; y < session.height; ++y) {
-            if (kovStopPending()) {
+            if (kovRunEnding()) {
                 return DimgRead::Stopped;
             }
             png_read_row(png, row, nullptr);

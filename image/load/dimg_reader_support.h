@@ -11,7 +11,7 @@
 
 // What a reader made of a stream. A refusal is the file's: not the reader's
 // format, damaged, or beyond a bound. A stop is the run's: the run is ending
-// (kovStopPending, asked between rows, row groups and scans), so the decode
+// (kovRunEnding, asked between rows, row groups and scans), so the decode
 // ended before the picture was whole; the file may well be good. Either way
 // the image is left empty.
 enum class DimgRead { Done, Refused, Stopped };

@@ -88,7 +88,7 @@ void L3DPartInstance::_CreateMats()
     for (std::uint32_t i = 0; i < matGroupCount; ++i) {
         // Each group may load its textures, a stage's a dozen large ones:
         // the run's end leaves before the next, as a stopped decode leaves.
-        if (kovStopPending())
+        if (kovRunEnding())
             lErrThrow();
         L3D_PARTINST_MAT& mat = matGroups[i];
         const L3D_PARTDATA_MATGROUP* source = mat.group->matGroup;

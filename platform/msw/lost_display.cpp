@@ -42,6 +42,7 @@ void endForLostDisplay()
         } catch (...) {
         }
     }
+    kovMswShowKeptBoxes(); // the boxes that waited for the save, as lines now
     _kovMswLogFlush();
     _exit(1);
 }

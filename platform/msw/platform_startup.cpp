@@ -144,7 +144,7 @@ void platformInit()
         });
         // A decode of a large picture looks between its steps whether the
         // run is ending.
-        kovStopSetQuery(msw::runEnding);
+        kovRunEndingSetQuery(msw::runEnding);
         if (!headless)
             kovMswSetMessageBox(msw::showSdlMessageBox);
     }
@@ -167,7 +167,7 @@ void platformTerm()
     _kovMswDllFree();
     d3d9::setDriverFactory({});
     kovMswSetMessageBox(nullptr);
-    kovStopSetQuery(nullptr);
+    kovRunEndingSetQuery(nullptr);
     msw::unwatchSessionSignals();
     msw::selectBackend(nullptr);
     msw::unwatchX11Calls();

@@ -1,6 +1,7 @@
 // The start-up, the engine loop and the shut-down in this process, on the
 // headless platform, with first engines the tests make.
 #include "game/engine/engine.h"
+#include "game/report/game_report.h"
 #include "game/resource/load_texture.h"
 #include "game/run/run_globals.h"
 #include "game/simple/simple_engine.h"
@@ -14,7 +15,9 @@
 #include "platform/msw/sdl_backend.h"
 
 #include "base/kov/kovreport.h"
+#include "base/kov/kovmsw.h"
 #include "base/kov/kovstop.h"
+#include "base/kov/kovthread.h"
 #include "base/kov/kovutf8.h"
 #include "base/lerr/lerr.h"
 #include "render/device/l3dtexture.h"
@@ -35,6 +38,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,17 +238,37 @@ TEST_F(AppMain, EveryWayARunEndsHasItsOwnLineAndSavesTheParameters)
 std::string stopTexturePath;
 // Whether the load returned, with its texture made.
 bool stopTextureMade = false;
-// The error boxes shown, and whether the parameter file was on disk when
-// the first one was.
-std::vector<std::string> boxesShown;
 std::string parameterFilePath;
-bool savedBeforeTheFirstBox = false;
 
-void recordBox(const char* text, const char*)
+// The boxes shown through the framework's message box, each with whether
+// the parameter file was on disk when it was shown.
+struct ShownBox {
+    std::string line;
+    bool afterTheSave;
+    bool operator==(const ShownBox&) const = default;
+};
+std::vector<ShownBox> shownBoxes;
+
+void PrintTo(const ShownBox& box, std::ostream* out)
 {
-    if (boxesShown.empty())
-        savedBeforeTheFirstBox = std::filesystem::exists(parameterFilePath);
-    boxesShown.push_back(text);
+    *out << box.line << (box.afterTheSave ? " (after the save)" : " (before the save)");
+}
+
+int32_t recordShownBox(void*, const char16_t* caption, const char16_t* body, uint32_t)
+{
+    shownBoxes.push_back(
+        {kovUtf16ToUtf8(kovMswMessageBoxLine(caption, body)), std::filesystem::exists(parameterFilePath)});
+    return KOV_MSW_ANSWER_OK;
+}
+
+// The first engine, made once the start has installed the display's box:
+// the test's box takes its place.
+AppFirstEngine firstEngine = nullptr;
+
+Engine* withRecordedBoxes(System& system)
+{
+    kovMswSetMessageBox(recordShownBox);
+    return firstEngine(system);
 }
 
 // A stop that lands in a texture's load (a model's, a stage's, pending
@@ -277,15 +302,16 @@ TEST_F(AppMain, AStopDuringATexturesLoadEndsTheRunAsAStop)
         stopTextureMade = static_cast<bool>(texture);
     };
     parameterFilePath = temp / "data/test_app.prm";
-    lErrSetMessageBoxHook(recordBox);
+    firstEngine = makeEndOfRunEngine;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         stopTexturePath = temp / c.name;
         kovtest::writeFile(stopTexturePath, c.bytes);
         std::filesystem::remove(parameterFilePath);
         stopTextureMade = false;
-        boxesShown.clear();
-        EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
+        shownBoxes.clear();
+        EXPECT_EQ(appMainWith(withRecordedBoxes), 1);
+        kovMswSetMessageBox(nullptr);
         const std::string text = log();
         const size_t line = text.find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n");
         EXPECT_NE(line, std::string::npos) << text;
@@ -295,28 +321,72 @@ TEST_F(AppMain, AStopDuringATexturesLoadEndsTheRunAsAStop)
         EXPECT_EQ(text.find("Load Error"), std::string::npos) << text;
         EXPECT_EQ(text.find("The game ends after an error"), std::string::npos) << text;
         EXPECT_FALSE(stopTextureMade);
-        EXPECT_TRUE(boxesShown.empty());
+        EXPECT_TRUE(shownBoxes.empty());
         EXPECT_EQ(kovtest::readFile(parameterFilePath), integerParameters({42}));
     }
-    lErrSetMessageBoxHook(nullptr);
 }
 
-// An error kept for its box is shown at the shut-down, after the parameter
-// file is saved: a box nobody answers (a session ending at logout) must
-// not hold the save.
+uint32_t reportFromAWorker(void*)
+{
+    kovReport(KOV_REPORT_ERROR, u"Error: [%s] broken", "Worker");
+    return 0;
+}
+
+// Every error that ends the run is shown in its box after the parameter
+// file is saved, whichever module raised it, and the kept boxes come in
+// the order they were raised: a box nobody answers (a session ending at
+// logout) must not hold the save. A box of what does not end the run is
+// shown at once.
 TEST_F(AppMain, AnErrorsBoxIsShownAfterTheParametersAreSaved)
 {
-    endOfRun = [](Engine&) { lErrFatal("[EndOfRunEngine] broken"); };
+    struct Case {
+        const char* what;
+        EndOfRun end;
+        std::vector<ShownBox> boxes;
+        const char* screen = nullptr;
+    };
+    const Case cases[] = {
+        {"the engine's error", [](Engine&) { lErrFatal("[EndOfRunEngine] broken"); },
+            {{"Code:ZQ: [EndOfRunEngine] broken", true}}},
+        {"the game's error", [](Engine&) { gameFatal(u"Error: [%s] broken", "EndOfRunEngine"); },
+            {{"[Err]: Error: [EndOfRunEngine] broken", true}}},
+        {"a script's sysError", nullptr, {{"[Err]: Error: [sysError] [] broken", true}}, "sys_error"},
+        {"an exception caught at the end", [](Engine&) { throw std::runtime_error("broken"); },
+            {{"[Err]: Error: [AppMain] broken", true}}},
+        {"a warning, then an error",
+            [](Engine&) {
+                kovReport(KOV_REPORT_WARNING, u"Warning: [%s] look", "EndOfRunEngine");
+                gameFatal(u"Error: [%s] broken", "EndOfRunEngine");
+            },
+            {{"[Warn]: Warning: [EndOfRunEngine] look", false}, {"[Err]: Error: [EndOfRunEngine] broken", true}}},
+        // The worker's error ends the run at the next frame; the engine's
+        // warning, kept by its module, was raised after it.
+        {"an error on a worker thread",
+            [](Engine&) {
+                KOVRA_THREAD* worker = nullptr;
+                ASSERT_EQ(kovThreadCreate(&worker, reportFromAWorker, nullptr, 2, 0), KOV_OK);
+                kovThreadJoin(worker);
+                lErrWarning("[EndOfRunEngine] after the worker");
+            },
+            {{"[Err]: Error: [Worker] broken", true}, {"Code:ZQ: [EndOfRunEngine] after the worker", true}}},
+    };
     parameterFilePath = temp / "data/test_app.prm";
-    std::filesystem::remove(parameterFilePath);
-    boxesShown.clear();
-    savedBeforeTheFirstBox = false;
-    lErrSetMessageBoxHook(recordBox);
-    EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
-    lErrSetMessageBoxHook(nullptr);
-    EXPECT_EQ(boxesShown, std::vector<std::string>{"[EndOfRunEngine] broken"});
-    EXPECT_TRUE(savedBeforeTheFirstBox);
-    EXPECT_EQ(kovtest::readFile(parameterFilePath), integerParameters({42}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(parameterFilePath);
+        shownBoxes.clear();
+        endOfRun = c.end;
+        if (c.screen) {
+            screenName = c.screen;
+            firstEngine = makeScreen;
+        } else {
+            firstEngine = makeEndOfRunEngine;
+        }
+        EXPECT_EQ(appMainWith(withRecordedBoxes), 1);
+        kovMswSetMessageBox(nullptr);
+        EXPECT_EQ(shownBoxes, c.boxes);
+        EXPECT_EQ(kovtest::readFile(parameterFilePath), integerParameters({42}));
+    }
 }
 
 // Whether the run was ending before the engine raised a signal, after it,
@@ -332,18 +402,18 @@ bool endingAfterTaken = false;
 TEST_F(AppMain, ASessionSignalIsTheRunsEndFromItsArrivalOn)
 {
     endOfRun = [](Engine&) {
-        endingBeforeSignal = kovStopPending();
+        endingBeforeSignal = kovRunEnding();
         std::raise(SIGTERM);
-        endingAfterSignal = kovStopPending();
+        endingAfterSignal = kovRunEnding();
         MSG message{};
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-        endingAfterTaken = kovStopPending();
+        endingAfterTaken = kovRunEnding();
     };
     EXPECT_EQ(appMainWith(makeEndOfRunEngine), 1);
     EXPECT_FALSE(endingBeforeSignal);
     EXPECT_TRUE(endingAfterSignal);
     EXPECT_TRUE(endingAfterTaken);
-    EXPECT_FALSE(kovStopPending());
+    EXPECT_FALSE(kovRunEnding());
     EXPECT_NE(log().find("[Info] Information: [msw::SdlBackend] The signal SIGTERM asked the program to end.\r\n"),
         std::string::npos);
 }

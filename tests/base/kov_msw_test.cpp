@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -32,6 +33,7 @@ using kovtest::Bytes;
 struct Shown {
     std::u16string caption;
     std::u16string body;
+    bool operator==(const Shown&) const = default;
 };
 std::vector<Shown> shown;
 std::vector<std::string> platformCalls;
@@ -315,6 +317,105 @@ TEST_F(KovMsw, EveryBoxIsShownWithTheReportLockFree)
     EXPECT_EQ(lockFreeAtBox, (std::vector<bool>{true, true, true}));
 }
 
+// While the program keeps error boxes, an error report's box (a caught
+// error's too) waits for the kept boxes to be shown, in order with the boxes
+// other modules kept; its log line is written at once, and a warning's box
+// is shown at once. Each kept box is shown once.
+TEST_F(KovMsw, AnErrorsBoxWaitsWhileErrorBoxesAreKept)
+{
+    static const char engine = 0;
+    _kovMswInit();
+    kovMswKeepErrorBoxes(true);
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: [%s] first", "Tag"), std::runtime_error);
+    kovMswKeepBox(&engine, [] { kovMswShowMessageBox(u"Code", u"second"); });
+    kovReport(KOV_REPORT_WARNING, u"Warning: now");
+    kovReportCaughtError(u"Error: [%s] third", "Tag");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] Error: [Tag] first\r\n[Warn] Warning: now\r\n[Err] Error: [Tag] third\r\n");
+    const Shown warning{u"[Warn] ", u"Warning: now"};
+    EXPECT_EQ(shown, std::vector<Shown>{warning});
+    kovMswShowKeptBoxes();
+    const std::vector<Shown> all{
+        warning, {u"[Err] ", u"Error: [Tag] first"}, {u"Code", u"second"}, {u"[Err] ", u"Error: [Tag] third"}};
+    EXPECT_EQ(shown, all);
+    kovMswShowKeptBoxes();
+    _kovMswTerm();
+    EXPECT_EQ(shown, all);
+}
+
+// The box of a line the log could not take is not an error's: it is shown
+// at once, while the box of the error whose line was lost waits.
+TEST_F(KovMsw, ALostLinesBoxIsShownAtOnceWhileErrorBoxesAreKept)
+{
+    std::filesystem::create_directories(temp / "data");
+    std::filesystem::create_symlink("/dev/full", logPath());
+    _kovMswLogOpen();
+    kovMswKeepErrorBoxes(true);
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: lost"), std::runtime_error);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, u"[Warn] ");
+    kovMswShowKeptBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], (Shown{u"[Err] ", u"Error: lost"}));
+}
+
+// The end of the platform, which runs at exit too, shows what a run left
+// kept and stops keeping: a box shown after it is shown at once.
+TEST_F(KovMsw, ThePlatformsEndShowsTheKeptBoxesAndStopsKeeping)
+{
+    _kovMswInit();
+    kovMswKeepErrorBoxes(true);
+    EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: kept"), std::runtime_error);
+    EXPECT_TRUE(shown.empty());
+    _kovMswTerm();
+    EXPECT_EQ(shown, (std::vector<Shown>{{u"[Err] ", u"Error: kept"}}));
+    EXPECT_FALSE(kovMswKeepsErrorBoxes());
+}
+
+// A way out taken inside a kept box (a lost display's end shows the rest
+// as lines, then ends the process without coming back) shows the boxes
+// after it, and none twice.
+std::vector<std::string> keptShown;
+
+TEST(KovMswKeptBoxes, AWayOutInsideABoxShowsTheRestOnce)
+{
+    keptShown.clear();
+    kovMswKeepBox(nullptr, [] {
+        keptShown.push_back("first");
+        kovMswShowKeptBoxes();
+        throw std::runtime_error("the process ends here");
+    });
+    kovMswKeepBox(nullptr, [] { keptShown.push_back("second"); });
+    kovMswKeepBox(nullptr, [] { keptShown.push_back("third"); });
+    EXPECT_THROW(kovMswShowKeptBoxes(), std::runtime_error);
+    kovMswShowKeptBoxes();
+    EXPECT_EQ(keptShown, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// A worker's error keeps its box as the main thread's do, and nothing kept
+// by threads at once is lost or shown twice.
+TEST_F(KovMsw, BoxesKeptByManyThreadsAreEachShownOnce)
+{
+    static std::atomic<int> shownCount{0};
+    shownCount = 0;
+    _kovMswInit();
+    kovMswKeepErrorBoxes(true);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int n = 0; n < 50; ++n)
+                kovMswKeepBox(nullptr, [] { ++shownCount; });
+        });
+    }
+    std::thread worker([] { EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: worker"), std::runtime_error); });
+    kovMswShowKeptBoxes();
+    for (std::thread& thread : threads)
+        thread.join();
+    worker.join();
+    kovMswShowKeptBoxes();
+    EXPECT_EQ(shownCount.load(), 200);
+    EXPECT_EQ(shown, (std::vector<Shown>{{u"[Err] ", u"Error: worker"}}));
+}
+
 TEST_F(KovMsw, PlatformStepsRunOnceInOrderAndTermsAreIdempotent)
 {
     static const KOVRA_MSW_PLATFORM platform{[] { platformCalls.push_back("init"); },
@@ -443,6 +544,25 @@ TEST_F(KovMsw, AppDataPathsAreNamedAfterTheProgram)
     _kovMswGetAppDataPath(path, u"log");
     EXPECT_EQ(std::u16string(path), u"//<localappdata>/" + kovtest::widen(program()) + u".log");
     EXPECT_EQ(_kovMswConfigGetIniPath(), kovtest::widen(temp / ("data/" + program() + ".ini")));
+}
+
+// The default hook ends the process with exit(1): the exit handlers show
+// the boxes kept so far.
+TEST(KovMswDeathTest, TheDefaultHooksExitShowsTheKeptBoxes)
+{
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
+    env.set("XDG_DATA_HOME", temp / "data");
+    env.set("XDG_CONFIG_HOME", temp / "config");
+    EXPECT_EXIT(
+        {
+            kovBaseInit();
+            _kovMswInit();
+            kovMswSetMessageBox(nullptr);
+            kovMswKeepErrorBoxes(true);
+            kovReport(KOV_REPORT_ERROR, u"Error: kept %d", 1);
+        },
+        testing::ExitedWithCode(1), "\\[Err\\]: Error: kept 1");
 }
 
 TEST(KovMswDefaults, MessageBoxesGoToStandardErrorByDefault)

@@ -30,11 +30,25 @@ TEST(LErr, DeferredModeKeepsWarningsAndLogsOnlyLevelZero)
     EXPECT_THROW(lErrFatal("[Test::Fatal] %s", "致命的"), LExceptGame);
     EXPECT_EQ(capture.LogText(), "[Warn] [Test::Warn] 警告 1\r\nline kept\r\n[Err] [Test::Fatal] 致命的\r\n");
     EXPECT_TRUE(ErrorCapture::boxes().empty());
-    lErrShowDeferred();
+    kovMswShowKeptBoxes();
     EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: [Test::Warn] 警告 1",
                                                                "Code:ZQ: [Test::Fatal] 致命的"}));
-    lErrShowDeferred(); // the list was emptied
+    kovMswShowKeptBoxes(); // the list was emptied
     EXPECT_EQ(ErrorCapture::boxes().size(), 2u);
+}
+
+// The module keeps its boxes in the framework's one list; its end forgets
+// those not shown yet and leaves other modules' there.
+TEST(LErr, TheModulesEndForgetsOnlyItsOwnKeptBoxes)
+{
+    ErrorCapture capture;
+    lErrSetMode(L3D_ERRMODE_DEFER);
+    static const char other = 0;
+    kovMswKeepBox(&other, [] { ErrorCapture::boxes().push_back("other"); });
+    lErrWarning("[A::b] kept");
+    lErrTerm();
+    kovMswShowKeptBoxes();
+    EXPECT_EQ(ErrorCapture::boxes(), std::vector<std::string>{"other"});
 }
 
 TEST(LErr, ShowModeShowsAtOnce)
@@ -43,7 +57,7 @@ TEST(LErr, ShowModeShowsAtOnce)
     lErrSetMode(L3D_ERRMODE_SHOW);
     lErrWarning("[A::b] now");
     EXPECT_EQ(ErrorCapture::boxes(), (std::vector<std::string>{"Code:ZQ: [A::b] now"}));
-    lErrShowDeferred();
+    kovMswShowKeptBoxes();
     EXPECT_EQ(ErrorCapture::boxes().size(), 1u);
 }
 
@@ -107,7 +121,7 @@ TEST(LErr, MessageBoxesGoThroughTheFrameworksMessageBox)
     lErrSetMode(L3D_ERRMODE_SHOW | L3D_ERRMODE_DEFER);
 
     lErrWarning("[A::b] %s", "表示");
-    lErrShowDeferred();
+    kovMswShowKeptBoxes();
 
     kovMswMainWindow = nullptr;
     kovMswSetMessageBox(nullptr);
@@ -135,7 +149,7 @@ TEST(LErr, BoxesAreShownWithTheModulesLockFree)
     loggedDuringBox.clear();
     lErrSetMode(L3D_ERRMODE_SHOW | L3D_ERRMODE_DEFER);
     lErrWarning("[A::b] shown");
-    lErrShowDeferred();
+    kovMswShowKeptBoxes();
     for (std::future<void>& line : lines)
         line.wait();
     lines.clear();

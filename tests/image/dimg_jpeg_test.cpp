@@ -289,7 +289,7 @@ TEST(DimgLoadJpeg, TheRunsEndStopsTheDecodeAtTheNextScanOrRow)
         // One scan holds the whole picture: only the rows apart answer.
         {"the run ending at a row of a baseline picture", GreyAtTheCap(false), 20, 1, 1},
     };
-    kovStopSetQuery(EndingFromQuestion);
+    kovRunEndingSetQuery(EndingFromQuestion);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stopQuestions = 0;
@@ -307,7 +307,7 @@ TEST(DimgLoadJpeg, TheRunsEndStopsTheDecodeAtTheNextScanOrRow)
         EXPECT_EQ(image.creates, c.creates);
         EXPECT_EQ(image.LockBuffer(), nullptr);
     }
-    kovStopSetQuery(nullptr);
+    kovRunEndingSetQuery(nullptr);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST(DimgLoad, EachReaderAsksAtEveryRowAndAStopThereIsNoRefusal)
         {"JPEG, baseline", WriteJpeg(64, 64, 1, grey, 90, false), 64},
         {"JPEG, progressive", WriteJpeg(64, 64, 1, grey, 90, true), 64},
     };
-    kovStopSetQuery(EndingFromReaderQuestion);
+    kovRunEndingSetQuery(EndingFromReaderQuestion);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ErrorCapture capture;
@@ -213,7 +213,7 @@ TEST(DimgLoad, EachReaderAsksAtEveryRowAndAStopThereIsNoRefusal)
         EXPECT_EQ(image.LockBuffer(), nullptr);
         EXPECT_EQ(capture.LogText(), "");
     }
-    kovStopSetQuery(nullptr);
+    kovRunEndingSetQuery(nullptr);
 }
 
 } // namespace

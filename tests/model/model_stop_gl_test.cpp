@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override
     {
-        kovStopSetQuery(nullptr);
+        kovRunEndingSetQuery(nullptr);
         L3DGlModelPackFixture::TearDown();
     }
 
@@ -98,7 +98,7 @@ TEST_F(ModelStopGlTest, TheRunsEndLeavesAModelsLoadBeforeItsNextTexture)
 {
     if (skippedOrFailed()) return;
     watchedDevice = &device;
-    kovStopSetQuery(EndingAfterSomeTextures);
+    kovRunEndingSetQuery(EndingAfterSomeTextures);
     for (const std::uint32_t made : {0u, 1u, 4u}) {
         SCOPED_TRACE(made);
         renderer->textures.RemoveAll();

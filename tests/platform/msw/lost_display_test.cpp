@@ -54,6 +54,23 @@ TEST(LostDisplay, TheProgramEndsAtOnceWithExitOneAndTheReasonWithoutRunningExitH
         "\xEF\xBB\xBF[Err] Error: [msw::endForLostDisplay] " + reason + "\r\n");
 }
 
+// The boxes that waited for the parameter file's save are shown on the way
+// out, as lines on standard error: the display they would ask is gone.
+TEST(LostDisplay, TheKeptBoxesAreShownAsLines)
+{
+    kovtest::TempDir temp;
+    kovtest::ScopedEnv env;
+    env.set("XDG_DATA_HOME", temp / "data");
+    env.set("XDG_CONFIG_HOME", temp / "config");
+    EXPECT_EXIT(
+        {
+            kovBaseInit();
+            kovMswKeepBox(nullptr, [] { kovMswShowMessageBox(u"[Err] ", u"Error: kept"); });
+            msw::endForLostDisplay();
+        },
+        testing::ExitedWithCode(1), "\\[Err\\]: Error: kept");
+}
+
 // SDL's message box on X11 is shown by a child process it forks while the
 // thread that shows the box waits. The child inherits Xlib's error handlers
 // and the session signals' handlers, and the memory of the report lock as
