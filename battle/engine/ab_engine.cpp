@@ -113,10 +113,6 @@ Engine::~Engine()
     stage_.release();
     bullets_.reset();
     replayIn_.reset();
-    // A replay not finished (the battle left with an error or a quit
-    // request) goes without ever having had its name: only a battle that
-    // ran to its end leaves one.
-    replayOut_.reset();
 }
 
 void Engine::init(System& owner, const EngineSetup& setup)
@@ -427,6 +423,10 @@ void Engine::finishRun()
 
 void Engine::abandonRun() noexcept
 {
+    // Now rather than with the battle: a process that ends at once (the
+    // display lost) never destroys it, and a temporary name of the replay
+    // would stay on disk until the next save of that name swept it.
+    replayOut_.reset();
     if (!foundParameters_)
         return;
     System& owner = *system();

@@ -55,9 +55,11 @@ public:
     void draw() override;
     // The battle ran to its end: its replay is written and put in place.
     void finishRun() override;
-    // The battle left with an error or a quit request: the System's
-    // parameters go back to what the battle found as it set up, so that, as
-    // with its replay, only a battle that ran to its end leaves results.
+    // The battle left with an error or a quit request, or the process ends
+    // in its middle (the display lost): the System's parameters go back to
+    // what the battle found as it set up, and the replay not placed goes
+    // with its temporary, so that only a battle that ran to its end leaves
+    // results and a replay.
     void abandonRun() noexcept override;
 
     // (Re)starts the system actor: its sprites, sound-effect group, script

@@ -39,15 +39,21 @@ public:
     // what it keeps is kept only for a screen that ran to its end.
     virtual void finishRun() {}
     // Once the set-up, a frame or finishRun has left with an error or a
-    // quit request, before that error leaves run(): the screen takes back
-    // what only a run that ends may leave. It must not throw; the error is
-    // already on its way.
+    // quit request, before that error leaves run(), or once the process must
+    // end in the middle of run() (abandonUnfinishedRun): the screen takes
+    // back what only a run that ends may leave. It must not throw; the error
+    // is already on its way. File work only, since the display may be gone.
     virtual void abandonRun() noexcept {}
 
     // The frame loop: returns once quit is set; leaves with LExceptGame when
     // the system's quit request is set, and with any error of a frame, after
     // abandonRun.
     void run();
+    // For an end of the process that cuts run() short without leaving it
+    // (the display lost, in a frame or in finishRun): abandonRun, once, while
+    // run() is under way; nothing before it starts or once it has returned
+    // or thrown.
+    void abandonUnfinishedRun() noexcept;
 
     void setFps(int32_t fps);
     void setRandomSeed(uint32_t seed);
@@ -85,6 +91,8 @@ private:
 
     System* system_ = nullptr;
     bool quit_ = false;
+    // From run()'s start until it returns or abandonRun has run.
+    bool running_ = false;
     const SQChar* capturePrefix_ = nullptr;
     uint32_t captureSpan_ = 0;
     uint32_t captureCounter_ = 0;

@@ -19,6 +19,7 @@
 #include "render/renderer/l3d_renderer.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -87,12 +88,20 @@ void Engine::stepManagers()
 
 void Engine::run()
 {
+    running_ = true;
     try {
         runFrames();
     } catch (...) {
-        abandonRun();
+        abandonUnfinishedRun();
         throw;
     }
+    running_ = false;
+}
+
+void Engine::abandonUnfinishedRun() noexcept
+{
+    if (std::exchange(running_, false))
+        abandonRun();
 }
 
 void Engine::runFrames()

@@ -18,10 +18,16 @@ namespace {
 // The System whose parameters a lost display saves before the end.
 System* rescuedSystem = nullptr;
 
+// The running engine takes back first what only a run that ends may leave
+// (a battle's results, its replay), as on the error path: the process ends
+// without the run ever reaching its end.
 void saveParametersForLostDisplay()
 {
-    if (rescuedSystem)
-        rescuedSystem->shutdown();
+    if (!rescuedSystem)
+        return;
+    if (Engine* engine = rescuedSystem->currentEngine())
+        engine->abandonUnfinishedRun();
+    rescuedSystem->shutdown();
 }
 
 } // namespace

@@ -38,7 +38,8 @@ public:
 
     // The newest System is the one whose parameters are saved when the
     // display is lost (the process then ends at once, without the shut-down
-    // that would save them).
+    // that would save them), once its running engine has abandoned its run,
+    // which never reaches its end.
     System();
     // Releases everything in order; saving the parameters is shutdown()'s
     // job, since a destructor cannot report a failure.

@@ -21,9 +21,13 @@ namespace {
 
 constexpr std::array<int, 3> SESSION_SIGNALS{SIGINT, SIGTERM, SIGHUP};
 
-// Written by the handler, so it must be lock-free to be safe there.
-std::atomic<int> pendingSignal{0};
+// The first signal of the watch (0 until one comes), with TAKEN once the
+// pump has taken it. Written by the handler, so it must be lock-free to be
+// safe there.
+std::atomic<int> firstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Above every signal number.
+constexpr int TAKEN = 0x10000;
 
 struct Watch {
     bool installed = false;
@@ -56,10 +60,11 @@ void noteSignal(int signal)
         takeDefaultAction(signal);
         return;
     }
-    // The first one stands until it is taken; any later one ends the same
-    // session.
+    // The first one ended the run, and the log names it: a later one, taken
+    // or not, finds the run ending and is left out.
     int none = 0;
-    pendingSignal.compare_exchange_strong(none, signal);
+    if (!firstSignal.compare_exchange_strong(none, signal))
+        return;
     const int saved = errno;
     [[maybe_unused]] const ssize_t written = write(wakePipe[1], &kSignalByte, 1);
     errno = saved;
@@ -130,22 +135,28 @@ void unwatchSessionSignals()
         watch.installed = false;
     }
     stopWaker();
-    pendingSignal = 0;
+    firstSignal = 0;
 }
 
 int takeSessionSignal()
 {
-    return pendingSignal.exchange(0);
+    int noted = firstSignal.load();
+    while (noted != 0 && (noted & TAKEN) == 0) {
+        if (firstSignal.compare_exchange_weak(noted, noted | TAKEN))
+            return noted;
+    }
+    return 0;
 }
 
 bool sessionSignalPending()
 {
-    return pendingSignal.load() != 0;
+    const int noted = firstSignal.load();
+    return noted != 0 && (noted & TAKEN) == 0;
 }
 
 bool runEnding()
 {
-    return sessionSignalPending() || sessionEnded();
+    return firstSignal.load() != 0 || sessionEnded();
 }
 
 const char* sessionSignalName(int signal)

@@ -1,11 +1,8 @@
-// Charging the textures the device makes to its total and to the budget of the model being built.
+// The budget a model's textures are charged to while it is built, and what a texture costs.
 #include "render/device/l3dtexture_budget.h"
 
-#include "base/lerr/lerr.h"
 #include "platform/d3d/format_info.h"
 #include "render/device/l3ddevice.h"
-#include "render/device/l3dresource_list.h"
-#include "render/device/l3dtexture.h"
 
 L3DTextureBudgetScope::L3DTextureBudgetScope(L3DDevice* device, L3DTextureBudget& budget)
     : device_(device), outer_(device ? device->textureBudget : nullptr)
@@ -31,43 +28,4 @@ std::uint64_t l3dTextureTexelBytes(D3DFORMAT format, std::uint32_t width, std::u
         bytes += info ? d3d9::surfaceLayout(*info, w, h).bytes : std::uint64_t{w} * h * 4;
     }
     return bytes;
-}
-
-namespace {
-
-bool fits(const L3DTextureBudget& budget, std::uint64_t bytes)
-{
-    return bytes <= budget.limit && budget.spent <= budget.limit - bytes;
-}
-
-} // namespace
-
-std::uint64_t L3DDevice::_ChargeTexture(const char* tag, const char* file, D3DFORMAT format, std::uint32_t width,
-                                        std::uint32_t height, std::uint32_t levels)
-{
-    const std::uint64_t bytes = l3dTextureTexelBytes(format, width, height, levels);
-    if (textureBudget && !fits(*textureBudget, bytes)) {
-        lErrFatal("[%s] テクスチャ\"%s\"が作成できません。(%ux%u)(levels: %u)(一つのモデルのテクスチャは%lluバイトまで)",
-                  tag, file ? file : "", width, height, levels, static_cast<unsigned long long>(textureBudget->limit));
-    }
-    if (!fits(textureTotal, bytes)) {
-        lErrFatal("[%s] テクスチャ\"%s\"が作成できません。(%ux%u)(levels: %u)(テクスチャは合わせて%lluバイトまで)", tag,
-                  file ? file : "", width, height, levels, static_cast<unsigned long long>(textureTotal.limit));
-    }
-    if (textureBudget)
-        textureBudget->spent += bytes;
-    return bytes;
-}
-
-void L3DDevice::_HoldTexture(L3DTexture& texture, std::uint64_t bytes)
-{
-    texture.charged = bytes;
-    textureTotal.spent += bytes;
-    l3dListAdd(textures, &texture);
-}
-
-void L3DDevice::_GiveBackTexture(L3DTexture& texture)
-{
-    textureTotal.spent -= texture.charged;
-    texture.charged = 0;
 }

@@ -10,6 +10,7 @@
 #include "tests/demo/scripted_keyboard.h"
 
 #include "tests/base/kov_test_support.h"
+#include "tests/base/leftovers.h"
 #include "tests/platform/d3d/d3d9_read_back.h"
 #include "tests/sound/lse_manager_probe.h"
 
@@ -23,6 +24,7 @@
 #include "game/system/system.h"
 #include "model/se/l3d_se_manager.h"
 #include "platform/d3d/gl/gl_device_driver.h"
+#include "platform/msw/lost_display.h"
 #include "platform/sound/headless_output.h"
 #include "sound/bgm_player.h"
 
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -41,6 +44,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,9 @@ struct BattleSession {
     std::map<size_t, d3d9test::ReadBack> frames;
     // Called after every update, when set.
     std::function<void(ab::Engine&)> afterUpdate;
+    // Called as the battle has run to its end, before its end is kept (the
+    // replay put in place), when set.
+    std::function<void(ab::Engine&)> beforeFinishRun;
 };
 
 BattleSession* battleSession = nullptr;
@@ -93,6 +101,13 @@ public:
         battleSession->hashes.push_back(stateHash(*this));
         if (battleSession->afterUpdate)
             battleSession->afterUpdate(*this);
+    }
+
+    void finishRun() override
+    {
+        if (battleSession->beforeFinishRun)
+            battleSession->beforeFinishRun(*this);
+        ab::Engine::finishRun();
     }
 
     void draw() override
@@ -199,6 +214,72 @@ TEST_F(DemoBattle, ASignalEarlyInTheStartOfARecordingRunPlacesNoReplay)
     EXPECT_EQ(saved[16], 0);
     EXPECT_EQ(saved[25], demotest::kBrains);
 }
+
+// The display lost as the battle has run its frames, after the referee has
+// written the results and before the battle's end keeps them (the replay
+// put in place): the lost display's end saves the parameter file as the
+// battle found it, without the results, and leaves neither the replay nor
+// a temporary of it. The replay is written without a name or, as on a file
+// system without unnamed files, under a temporary name of its own.
+class DemoBattleLostDisplay : public DemoBattle, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoBattleLostDisplay, BeforeTheBattlesEndKeepsNoResultsAndNoReplay)
+{
+    const bool unnamedFiles = GetParam();
+    frameLimit = 60;
+    // The child runs this test again up to the lost display. It makes its
+    // folders under TMPDIR: in the parent's, where the parent finds them.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::create_directories(temp / "child");
+    env.set("TMPDIR", temp / "child");
+    const auto refuse = [](const char* why) {
+        std::fprintf(stderr, "%s\n", why);
+        _exit(2);
+    };
+    EXPECT_EXIT(
+        {
+            if (!unnamedFiles && !kovtest::forgoUnnamedFiles())
+                refuse("unnamed files could not be turned off");
+            BattleSession session;
+            session.beforeFinishRun = [&](ab::Engine& battle) {
+                const std::vector<int32_t>& integers = battle.system()->integerParameters();
+                if (integers.size() < demotest::kIntegerParameters || integers[20] == 0)
+                    refuse("the referee wrote no results");
+                const std::vector<std::string> names = kovtest::namesIn(temp.path());
+                const bool temporary = std::any_of(names.begin(), names.end(),
+                    [](const std::string& name) { return name.starts_with("last.rpy.") && name.ends_with(".tmp"); });
+                if (temporary == unnamedFiles)
+                    refuse(unnamedFiles ? "the replay has a name" : "the replay has no temporary name");
+                msw::endForLostDisplay();
+            };
+            play(session, demotest::kBrains, 1);
+        },
+        testing::ExitedWithCode(1), "");
+    GTEST_FLAG_SET(death_test_style, style);
+
+    const fs::directory_iterator child(temp / "child");
+    ASSERT_NE(child, fs::directory_iterator());
+    const fs::path left = child->path();
+    const kovtest::Bytes bytes = kovtest::readFile(left / "data/faceoff/test_demo.log");
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t line = text.find("[Err] Error: [msw::endForLostDisplay]");
+    EXPECT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file", line), std::string::npos) << text;
+    const kovtest::Bytes parameters = kovtest::readFile(left / "data/faceoff/test_demo.prm");
+    EXPECT_EQ(demotest::battleResults(parameters), std::vector<int32_t>(5, 0));
+    // What the start changed before the battle stays: the mode cleared, and
+    // kept where the battle finds it.
+    const std::vector<int32_t> saved = demotest::parameterIntegers(parameters);
+    ASSERT_GT(saved.size(), 25u);
+    EXPECT_EQ(saved[16], 0);
+    EXPECT_EQ(saved[25], demotest::kBrains);
+    for (const fs::directory_entry& entry : fs::directory_iterator(left))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, DemoBattleLostDisplay, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "UnderATemporaryName"; });
 
 // Walks toward the other player, attacks, shoots and jumps in changing
 // patterns.

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,10 @@ public:
         if (onDraw)
             onDraw(*this);
     }
+    void abandonRun() noexcept override { ++abandoned; }
 
     bool quitInSetup = false;
+    int abandoned = 0;
     int quitAfter = 3;
     int frames = 0;
     std::vector<int> drawnFrames;
@@ -196,6 +199,46 @@ TEST_F(EngineRun, AQuitRequestEndsTheRunInTheNextFrame)
     engine.onUpdate = [this](TestEngine&) { system.requestQuit(); };
     EXPECT_THROW(engine.run(), LExceptGame);
     EXPECT_EQ(engine.frames, 1);
+}
+
+// What only a run that ends may leave is taken back once for a run that
+// does not end: by the error path, or by an end of the process in the
+// middle of the run (a lost display), and never for a run that ended.
+TEST_F(EngineRun, AnUnfinishedRunIsAbandonedOnceAndAFinishedOneNever)
+{
+    struct Case {
+        const char* what;
+        bool abandonInAFrame;
+        bool frameFails;
+        int abandoned;
+    };
+    const Case cases[] = {
+        {"a run that ends", false, false, 0},
+        {"a run left by a failing frame", false, true, 1},
+        {"a run abandoned in a frame that then ends", true, false, 1},
+        {"a run abandoned in a frame, then left by a failing frame", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine run;
+        run.init(&system, u"Start");
+        run.abandonUnfinishedRun();
+        EXPECT_EQ(run.abandoned, 0) << "before the run";
+        run.onUpdate = [&](TestEngine& self) {
+            if (c.abandonInAFrame)
+                self.abandonUnfinishedRun();
+            if (c.frameFails && self.frames == 2)
+                throw std::runtime_error("the frame failed");
+        };
+        try {
+            run.run();
+            EXPECT_FALSE(c.frameFails);
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(c.frameFails);
+        }
+        run.abandonUnfinishedRun();
+        EXPECT_EQ(run.abandoned, c.abandoned);
+    }
 }
 
 TEST_F(EngineRun, AFatalReportOnAWorkerEndsTheRunInTheNextFrame)

@@ -1,11 +1,20 @@
 #include "platform/msw/session_signals.h"
 
 #include "platform/msw/backend.h"
+#include "platform/msw/sdl_backend.h"
 
+#include "base/kov/kovreport.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,25 +37,58 @@ TEST(SessionSignals, EachSignalIsNotedUntilTakenAndTheHandlersFoundComeBack)
     std::signal(SIGINT, previousHandler);
     std::signal(SIGTERM, previousHandler);
     std::signal(SIGHUP, SIG_IGN);
-    msw::watchSessionSignals();
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(msw::sessionSignalName(signal));
+        msw::watchSessionSignals();
+        std::raise(SIGHUP);
         EXPECT_EQ(msw::takeSessionSignal(), 0);
         std::raise(signal);
         EXPECT_EQ(msw::takeSessionSignal(), signal);
         EXPECT_EQ(msw::takeSessionSignal(), 0);
+        msw::unwatchSessionSignals();
     }
-    std::raise(SIGHUP);
-    EXPECT_EQ(msw::takeSessionSignal(), 0);
-    // The first signal stands until it is taken.
-    std::raise(SIGTERM);
-    std::raise(SIGINT);
-    EXPECT_EQ(msw::takeSessionSignal(), SIGTERM);
-    msw::unwatchSessionSignals();
 
     EXPECT_EQ(std::signal(SIGINT, SIG_DFL), &previousHandler);
     EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), &previousHandler);
     EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_IGN);
+}
+
+std::vector<std::u16string> signalLines;
+
+void recordSignalLine(int32_t, const char16_t* text)
+{
+    if (std::u16string_view(text).find(u"The signal") != std::u16string_view::npos)
+        signalLines.push_back(text);
+}
+
+// The log names the signal that ended the run, the first: a second one,
+// come before the pump has taken the first or after, adds no line.
+TEST(SessionSignals, ThePumpsLineNamesTheFirstOfTwoSignals)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const auto backend = std::make_shared<msw::SdlBackend>();
+    ASSERT_TRUE(backend->ready());
+    kovReportSetSink(recordSignalLine);
+    for (const bool takenBetween : {false, true}) {
+        SCOPED_TRACE(takenBetween ? "the second after the pump took the first" : "both before the pump took one");
+        signalLines.clear();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        msw::watchSessionSignals();
+        std::raise(SIGTERM);
+        if (takenBetween)
+            backend->pump();
+        std::raise(SIGHUP);
+        backend->pump();
+        backend->pump();
+        EXPECT_TRUE(msw::runEnding());
+        msw::unwatchSessionSignals();
+        EXPECT_EQ(signalLines,
+            std::vector<std::u16string>{u"Information: [msw::SdlBackend] The signal SIGTERM asked the program to end."});
+    }
+    kovReportSetSink(nullptr);
+    SDL_Quit();
 }
 
 TEST(SessionSignals, SighupIsWatchedLikeTheOthers)
