@@ -5,6 +5,16 @@
 #   -DRUNNER=<RunFuzzer.cmake> -DPROBE=<program> -DRSS_LIMIT_MB=<n>
 #   -DMALLOC_LIMIT_MB=<n>
 
+# The report of a run past its memory limit lists the heap by allocation
+# stack from a thread that has stopped all the others; left to name the
+# stacks' functions, it would wait for the dynamic loader's lock, which a
+# stopped thread may hold, for ever.
+if("$ENV{ASAN_OPTIONS}" STREQUAL "")
+  set(ENV{ASAN_OPTIONS} symbolize=0)
+else()
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:symbolize=0")
+endif()
+
 # expect_finding(<row> <input> <what the report must say>)
 function(expect_finding row input pattern)
   set(seeds ${PROBE}.${row}.seeds)

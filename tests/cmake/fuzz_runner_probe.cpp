@@ -3,12 +3,19 @@
 // <n>" keeps n MiB in pieces of one MiB each (held for the rest of the run,
 // as memory that some input's work never gives back); any other input costs
 // nothing.
+//
+// After "total" the input waits, within the run's time for one input, for
+// the memory check that libFuzzer makes once a second on a thread of its
+// own: that check stops every other thread to list the heap, and one
+// stopped inside the allocator or the dynamic loader would hold a lock the
+// listing needs.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             heldPieces.emplace_back(new char[MIB]);
             std::memset(heldPieces.back().get(), 1, MIB);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     return 0;
 }
