@@ -17,19 +17,23 @@
 
 namespace {
 
-// Where the box tells the pid of the child it forked.
+// Where the box's child tells its pid.
 int boxChildPipe = -1;
 
 // Forks as SDL's box on X11 does, from inside the box of a report: the child
-// shows the box until it is answered, the box waits for the child.
+// shows the box until it is answered, the box waits for the child. The child
+// tells its pid itself, once fork has returned in it: the program's fork
+// handlers have run there by then, so a signal sent from that moment on
+// finds the child tied to the program.
 int32_t forkingBox(void*, const char16_t*, const char16_t*, uint32_t)
 {
     const pid_t child = fork();
     if (child == 0) {
+        const pid_t self = getpid();
+        [[maybe_unused]] const ssize_t written = write(boxChildPipe, &self, sizeof self);
         for (;;)
             pause();
     }
-    [[maybe_unused]] const ssize_t written = write(boxChildPipe, &child, sizeof child);
     waitpid(child, nullptr, 0);
     return KOV_MSW_ANSWER_OK;
 }
