@@ -24,13 +24,12 @@
 #include "base/kov/kovini.h"
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
+#include "base/kov/kovtempfile.h"
 
 #include <array>
-#include <cerrno>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,15 +124,10 @@ int lockLog(const std::u16string& path)
         close(fd);
         return kUnlockable;
     }
-    int locked = flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR)
-        locked = flock(fd, LOCK_EX | LOCK_NB);
-    if (locked != 0) {
-        // Another copy's lock, or none to be had: every other failure
-        // means that the folder takes no locks.
-        const int why = errno == EWOULDBLOCK ? kTaken : kNoLocks;
+    const KovLock lock = kovLockExclusive(fd);
+    if (lock != KovLock::Held) {
         close(fd);
-        return why;
+        return lock == KovLock::Taken ? kTaken : kNoLocks;
     }
     return fd;
 }

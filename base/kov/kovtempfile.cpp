@@ -116,28 +116,6 @@ bool isTemporaryOf(const std::string& entry, const std::string& leaf, size_t mos
     return entry.compare(0, dot, cutToFit(leaf, most > entry.size() - dot ? most - (entry.size() - dot) : 0)) == 0;
 }
 
-// How the exclusive lock on a file went.
-enum class Lock {
-    Held,
-    Taken,       // another holds it
-    Unsupported, // the file system takes no locks
-};
-
-// Takes the exclusive lock on the file open as `fd` without waiting. Every
-// failure but another's lock means that the file system takes no locks:
-// ENOLCK where a network file system's lock manager does not answer,
-// ENOSYS, EOPNOTSUPP or EINVAL where there is none, and whatever else it
-// may say.
-Lock lockFile(int fd)
-{
-    int locked = flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR)
-        locked = flock(fd, LOCK_EX | LOCK_NB);
-    if (locked == 0)
-        return Lock::Held;
-    return errno == EWOULDBLOCK ? Lock::Taken : Lock::Unsupported;
-}
-
 // Removes `entry` of the folder open as `folder` when it is a regular file
 // of ours that no save holds locked, taking the lock itself so that a
 // writer that made the file a moment ago sees it gone and takes another
@@ -158,7 +136,7 @@ void removeIfLeftover(int folder, const char* entry)
         return;
     struct stat opened {};
     struct stat now {};
-    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && lockFile(fd) == Lock::Held
+    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && kovLockExclusive(fd) == KovLock::Held
         && fstatat(folder, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
         unlinkat(folder, entry, 0);
     close(fd);
@@ -252,7 +230,7 @@ int kovTempFileCreate(const std::string& target, std::string& name)
         // Where the file system takes no locks the file goes on without
         // one, as saves went before there were locks: no sweep there
         // removes anything.
-        if (lockFile(fd) != Lock::Taken && holds(fd, candidate))
+        if (kovLockExclusive(fd) != KovLock::Taken && holds(fd, candidate))
             return true;
         // Held by another: a sweep took the new file for a leftover between
         // its making and the lock, and is removing it. Or the name no
@@ -276,7 +254,7 @@ bool kovTempFileLink(int fd, const std::string& target, std::string& name)
     // leftover; where the file system takes no locks it goes on without
     // one (no sweep there removes anything). A link never replaces what is
     // at its new name, links included.
-    if (lockFile(fd) == Lock::Taken) {
+    if (kovLockExclusive(fd) == KovLock::Taken) {
         name.clear();
         return false;
     }
@@ -284,6 +262,16 @@ bool kovTempFileLink(int fd, const std::string& target, std::string& name)
     return makeAtFreeName(target, name, [&](const std::string& candidate) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
+}
+
+KovLock kovLockExclusive(int fd)
+{
+    int locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR)
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    if (locked == 0)
+        return KovLock::Held;
+    return errno == EWOULDBLOCK ? KovLock::Taken : KovLock::Unsupported;
 }
 
 std::string kovTempFileSelf(int fd)

@@ -56,6 +56,16 @@ int kovTempFileCreate(const std::string& target, std::string& name);
 // when every name was taken.
 bool kovTempFileLink(int fd, const std::string& target, std::string& name);
 
+// How a try at the exclusive lock of a file went: held; taken (another
+// holds it); or unsupported, where the file system takes no locks (ENOLCK
+// where a network file system's lock manager does not answer, ENOSYS,
+// EOPNOTSUPP or EINVAL where there is none): every failure but another's
+// lock counts as that.
+enum class KovLock { Held, Taken, Unsupported };
+
+// Tries the exclusive flock of the file open as `fd`, without waiting.
+KovLock kovLockExclusive(int fd);
+
 // The path through which the file open as `fd` can be linked to a name.
 std::string kovTempFileSelf(int fd);
 
