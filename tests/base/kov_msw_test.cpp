@@ -403,16 +403,21 @@ TEST_F(KovMsw, EveryBoxIsShownWithTheReportLockFree)
 // While the program keeps error boxes, an error report's box (a caught
 // error's too) waits for the kept boxes to be shown, in order with the boxes
 // other modules kept; its log line is written at once, and a warning's box
-// is shown at once. Each kept box is shown once.
+// is shown at once. Each kept box is shown once. A module that forgets its
+// boxes takes back only its own; nothing takes back a report's.
 TEST_F(KovMsw, AnErrorsBoxWaitsWhileErrorBoxesAreKept)
 {
     static const char engine = 0;
+    static const char ended = 0;
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: [%s] first", "Tag"), std::runtime_error);
     kovMswKeepBox(&engine, [] { kovMswShowMessageBox(u"Code", u"second"); });
+    kovMswKeepBox(&ended, [] { kovMswShowMessageBox(u"Code", u"forgotten"); });
     kovReport(KOV_REPORT_WARNING, u"Warning: now");
     kovReportCaughtError(u"Error: [%s] third", "Tag");
+    kovMswForgetKeptBoxes(&ended);
+    kovMswForgetKeptBoxes(nullptr);
     EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] Error: [Tag] first\r\n[Warn] Warning: now\r\n[Err] Error: [Tag] third\r\n");
     const Shown warning{u"[Warn] ", u"Warning: now"};
     EXPECT_EQ(shown, std::vector<Shown>{warning});
@@ -432,7 +437,7 @@ TEST_F(KovMsw, ALostLinesBoxIsShownAtOnceWhileErrorBoxesAreKept)
     std::filesystem::create_directories(temp / "data");
     std::filesystem::create_symlink("/dev/full", logPath());
     _kovMswLogOpen();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: lost"), std::runtime_error);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, u"[Warn] ");
@@ -446,12 +451,12 @@ TEST_F(KovMsw, ALostLinesBoxIsShownAtOnceWhileErrorBoxesAreKept)
 TEST_F(KovMsw, ThePlatformsEndShowsTheKeptBoxesAndStopsKeeping)
 {
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: kept"), std::runtime_error);
     EXPECT_TRUE(shown.empty());
     _kovMswTerm();
     EXPECT_EQ(shown, (std::vector<Shown>{{u"[Err] ", u"Error: kept"}}));
-    EXPECT_FALSE(kovMswKeepsErrorBoxes());
+    EXPECT_FALSE(kovMswIsKeepingErrorBoxes());
 }
 
 // A way out taken inside a kept box (a lost display's end shows the rest
@@ -481,7 +486,7 @@ TEST_F(KovMsw, BoxesKeptByManyThreadsAreEachShownOnce)
     static std::atomic<int> shownCount{0};
     shownCount = 0;
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {
@@ -682,7 +687,7 @@ TEST(KovMswDeathTest, TheDefaultHooksExitShowsTheKeptBoxes)
             kovBaseInit();
             _kovMswInit();
             kovMswSetMessageBox(nullptr);
-            kovMswKeepErrorBoxes(true);
+            kovMswSetKeepingErrorBoxes(true);
             kovReport(KOV_REPORT_ERROR, u"Error: kept %d", 1);
         },
         testing::ExitedWithCode(1), "\\[Err\\]: Error: kept 1");
