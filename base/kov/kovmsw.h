@@ -97,7 +97,8 @@ void _kovMswTerm();
 // put it, before anything that can fail has run; the lines it gets move
 // with it when the application subdirectory set later gives the log
 // another place (the first log is removed once the new one is open, and
-// kept, with every line, when the new place cannot be written).
+// kept, with every line, when the new place cannot be written; in a folder
+// that takes no locks, also when other copies added lines to it).
 void _kovMswLogOpen();
 // Opens the log at its final place (moving an early one) and stops keeping
 // its lines in memory.
@@ -139,5 +140,6 @@ std::u16string _kovMswOsPath(const char16_t* path);
 // 1 (also without a log file), or the error of the flush (kovFileFlush).
 // Lines are written through; this is for writers of the log file itself.
 KOVRA_RESULT _kovMswLogFlush();
-// The open log file or null; write to it under the report lock.
+// The open log file or null (also while the log is shared, in a folder
+// that takes no locks); write to it under the report lock.
 KOVRA_FILE* _kovMswLogFile();

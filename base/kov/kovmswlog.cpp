@@ -222,8 +222,11 @@ bool names(const std::string& disk, const struct stat& st)
 
 // Readies the shared log `opened`, whose descriptor is open on it, for lines
 // added at its end: one past its bound is first moved aside and a new one
-// made. False, with the descriptor closed, when that fails.
-bool readyShared(OpenedLog& opened)
+// made. The descriptor is closed (-1) when that fails. Two runs finding it
+// past its bound at once move it aside once, but for the instant between
+// the second's check of the name and its rename: the second finds the name
+// on the first's new log, or on nothing, and adds to the one it has.
+void readyShared(OpenedLog& opened)
 {
     struct stat st;
     if (fstat(opened.fd, &st) == 0 && st.st_size >= kSharedLogBound && names(opened.disk, st)
@@ -236,12 +239,9 @@ bool readyShared(OpenedLog& opened)
         close(opened.fd);
         opened.fd = -1;
     }
-    if (opened.fd < 0)
-        return false;
     // A new log starts with a byte-order mark, as the log's file writes it.
-    if (st.st_size == 0)
+    if (opened.fd >= 0 && st.st_size == 0)
         append(opened, "\xEF\xBB\xBF");
-    return true;
 }
 
 // Opens the log at `path` unless another copy holds it; nullopt when it

@@ -51,12 +51,18 @@ void throwOnFatal(int32_t level)
         throw std::runtime_error("fatal");
 }
 
+// How a copy's log starts: settled at once at its place; early, never to
+// be settled (a start that ends before its data folder is known); or early,
+// and then moved to the application subdirectory "game" and settled there.
+enum class LogStart { Settled, Early, MovedToGame };
+
 // A copy of the program, forked, on file systems that take no locks (every
-// flock fails with ENOLCK): it starts its log and logs `first`; once let go
-// on by finish(), it logs `last` (unless null) and ends its run.
+// flock fails with ENOLCK): it starts its log as `start` says, logging
+// `first` before any move; once let go on by finish(), it logs `last`
+// (unless null) and ends its run.
 class CopyWithoutLocks {
 public:
-    CopyWithoutLocks(const char16_t* first, const char16_t* last)
+    CopyWithoutLocks(const char16_t* first, const char16_t* last, LogStart start = LogStart::Settled)
     {
         if (pipe(started_) != 0 || pipe(goOn_) != 0)
             return;
@@ -64,8 +70,15 @@ public:
         if (pid_ != 0)
             return;
         const bool faulted = kovtest::setFaults({false, ENOLCK, 0, std::nullopt});
-        _kovMswInit();
+        if (start == LogStart::Settled)
+            _kovMswInit();
+        else
+            _kovMswLogOpen();
         kovReport(KOV_REPORT_MESSAGE, first);
+        if (start == LogStart::MovedToGame) {
+            kovFileSetAppDir(u"game");
+            _kovMswInit();
+        }
         char word = 0;
         while (write(started_[1], &word, 1) < 0 && errno == EINTR) {
         }
@@ -639,6 +652,21 @@ TEST_F(KovMsw, CopiesAtOnceInAFolderThatTakesNoLocksKeepEveryLine)
     EXPECT_EQ(logText(),
         "\xEF\xBB\xBF" + note + "[Mes] first\r\n" + note + "[Mes] second\r\n[Mes] first again\r\n");
     EXPECT_EQ(kovtest::namesIn(temp / "data"), std::vector<std::string>{program() + ".log"});
+}
+
+// A copy whose log moves on leaves the early log where other copies added
+// lines to it: only one that holds nothing but the moving copy's lines goes.
+TEST_F(KovMsw, AnEarlySharedLogStaysWhenACopysLogMovesOnFromIt)
+{
+    CopyWithoutLocks first(u"first", u"first again", LogStart::Early);
+    ASSERT_TRUE(first.started());
+    CopyWithoutLocks second(u"second", nullptr, LogStart::MovedToGame);
+    EXPECT_TRUE(second.finish());
+    EXPECT_TRUE(first.finish());
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] first\r\n[Mes] second\r\n[Mes] first again\r\n");
+    const Bytes moved = kovtest::readFile(temp / ("data/game/" + program() + ".log"));
+    EXPECT_EQ(std::string(moved.begin(), moved.end()),
+        "\xEF\xBB\xBF[Mes] second\r\n" + noLocksNote(temp / "data/game"));
 }
 
 // A run that finds the shared log past 1 MiB moves it aside whole before it
