@@ -22,8 +22,6 @@ bool exitHandlersRegistered = false;
 std::atomic<const KOVRA_MSW_PLATFORM*> platformLayer{nullptr};
 
 std::atomic<KOVRA_MESSAGE_BOX> messageBox{kovMswTextMessageBox};
-// The owner of the kept boxes of reports.
-const char reportBoxes = 0;
 
 const char16_t* prefixOf(int32_t level)
 {
@@ -105,8 +103,9 @@ void _kovMswReportSink(int32_t level, const char16_t* text)
 void _kovMswReportShow(int32_t level, const char16_t* text)
 {
     _kovMswLogTellFailure();
-    if (level == KOV_REPORT_ERROR && kovMswKeepsErrorBoxes()) {
-        kovMswKeepBox(&reportBoxes,
+    if (level == KOV_REPORT_ERROR && kovMswIsKeepingErrorBoxes()) {
+        // No owner: nothing takes a report's box back before it is shown.
+        kovMswKeepBox(nullptr,
             [body = std::u16string(text)] { kovMswShowMessageBox(prefixOf(KOV_REPORT_ERROR), body.c_str()); });
         return;
     }
@@ -164,7 +163,7 @@ void _kovMswTerm()
     // A run that ends without showing its kept boxes (the default hook's
     // exit) shows them here, while the log and the platform's box are there.
     kovMswShowKeptBoxes();
-    kovMswKeepErrorBoxes(false);
+    kovMswSetKeepingErrorBoxes(false);
     if (!mswReady && !_kovMswLogInUse())
         return;
     kovReportSetSink(nullptr);

@@ -62,16 +62,17 @@ int32_t kovMswAskMessageBox(void* owner, const char16_t* caption, const char16_t
 // log line is written at once, and the boxes of warnings and of a line the
 // log could not take are shown at once as ever. _kovMswTerm (also run at
 // exit) shows what is still kept and stops keeping.
-void kovMswKeepErrorBoxes(bool keep);
-bool kovMswKeepsErrorBoxes();
+void kovMswSetKeepingErrorBoxes(bool keep);
+bool kovMswIsKeepingErrorBoxes();
 // Keeps a box of another module's: `show` shows it when the kept boxes are
-// shown. `owner` names the module for kovMswForgetKeptBoxes.
+// shown. `owner` names the module for kovMswForgetKeptBoxes; a box kept
+// with none (the boxes of reports) is never forgotten, only shown.
 void kovMswKeepBox(const void* owner, std::function<void()> show);
 // Shows the kept boxes in order, also those kept while they are shown. Each
 // leaves the list before it is shown, so a way out taken inside a box (a
 // lost display's end, which shows the rest as lines) shows none twice.
 void kovMswShowKeptBoxes();
-// Forgets the boxes `owner` kept that are not shown yet.
+// Forgets the boxes `owner` (not null) kept that are not shown yet.
 void kovMswForgetKeptBoxes(const void* owner);
 
 // The start-up and shut-down of the platform layer proper (libraries,
@@ -96,7 +97,8 @@ void _kovMswTerm();
 // put it, before anything that can fail has run; the lines it gets move
 // with it when the application subdirectory set later gives the log
 // another place (the first log is removed once the new one is open, and
-// kept, with every line, when the new place cannot be written).
+// kept, with every line, when the new place cannot be written; in a folder
+// that takes no locks, also when other copies added lines to it).
 void _kovMswLogOpen();
 // Opens the log at its final place (moving an early one) and stops keeping
 // its lines in memory.
@@ -121,7 +123,7 @@ void _kovMswLogTellFailure();
 
 // The platform's report sink (the log line, under the report lock) and its
 // show (the message box of an error or warning, outside it; an error's is
-// kept while kovMswKeepErrorBoxes says so), installed together:
+// kept while kovMswIsKeepingErrorBoxes()), installed together:
 // kovReportSetSink(_kovMswReportSink, _kovMswReportShow).
 void _kovMswReportSink(int32_t level, const char16_t* text);
 void _kovMswReportShow(int32_t level, const char16_t* text);
@@ -138,5 +140,6 @@ std::u16string _kovMswOsPath(const char16_t* path);
 // 1 (also without a log file), or the error of the flush (kovFileFlush).
 // Lines are written through; this is for writers of the log file itself.
 KOVRA_RESULT _kovMswLogFlush();
-// The open log file or null; write to it under the report lock.
+// The open log file or null (also while the log is shared, in a folder
+// that takes no locks); write to it under the report lock.
 KOVRA_FILE* _kovMswLogFile();

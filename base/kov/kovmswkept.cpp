@@ -31,12 +31,12 @@ std::atomic<bool> keepErrorBoxes{false};
 
 } // namespace
 
-void kovMswKeepErrorBoxes(bool keep)
+void kovMswSetKeepingErrorBoxes(bool keep)
 {
     keepErrorBoxes = keep;
 }
 
-bool kovMswKeepsErrorBoxes()
+bool kovMswIsKeepingErrorBoxes()
 {
     return keepErrorBoxes.load();
 }
@@ -66,6 +66,8 @@ void kovMswShowKeptBoxes()
 
 void kovMswForgetKeptBoxes(const void* owner)
 {
+    if (!owner)
+        return;
     KeptBoxes& list = kept();
     std::lock_guard hold(list.lock);
     std::erase_if(list.boxes, [owner](const KeptBox& box) { return box.owner == owner; });

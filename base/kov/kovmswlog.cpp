@@ -14,9 +14,13 @@
 // writes the next free one ("faceoff.2.log", "faceoff.3.log", ...) instead
 // of truncating the other copy's. Where the folder takes no locks (a
 // network file system whose lock manager does not answer, or one without
-// locks) the log is written unlocked, as it would be alone, and a line
-// says so once a run: copies there share one log, and the saves there
-// leave what killed saves left.
+// locks) nothing tells a running copy's log from a finished one's, so no
+// run empties it: every run adds its lines to the end of the first log,
+// each line in one write, and the lines of copies running at once stay
+// whole, in the order they were written. A run that finds that log past
+// its bound first moves it aside ("faceoff.old.log", in place of the one
+// before), so it never grows without end; copies still writing it go on
+// there. A line says so once a run, naming the folder.
 
 #include "base/kov/kovmsw.h"
 
@@ -25,8 +29,11 @@
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
 #include "base/kov/kovtempfile.h"
+#include "base/kov/kovutf8.h"
 
 #include <array>
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -37,20 +44,37 @@ namespace {
 
 // How many copies at once get a log of their own.
 constexpr int kLogCopies = 9;
-// lockLog: the log is another copy's; it cannot be locked (it is opened
-// unlocked, as it would be alone); its folder takes no locks (the same,
-// and the run says so).
-constexpr int kTaken = -1;
-constexpr int kUnlockable = -2;
-constexpr int kNoLocks = -3;
+// The size past which a shared log is moved aside by the next run that
+// opens it.
+constexpr off_t kSharedLogBound = off_t{1} << 20;
 
-KOVRA_FILE* logFile = nullptr;
-// The operating-system path of the open log: the virtual one stays the same
-// when the application subdirectory changes where it leads. `logPlace` is
-// the path the log was wanted at, `logPath` the copy's own log there.
+// A log opened at its place.
+struct OpenedLog {
+    // Its operating-system path, and the spelling of that on disk.
+    std::u16string path;
+    std::string disk;
+    // How its lock went: held (a log of this copy's own) or unsupported (a
+    // folder without locks: the log is shared and written at its end). None
+    // where nothing there could be locked: it is opened as it would be
+    // alone, and fails there if it cannot be.
+    std::optional<KovLock> lock;
+    // Held, the descriptor that holds the lock; shared, the one the lines
+    // are written through; else -1.
+    int fd = -1;
+    // The log's file, unless it is shared.
+    KOVRA_FILE* file = nullptr;
+    // Shared, the bytes this run added to it.
+    uint64_t added = 0;
+
+    bool shared() const { return lock == KovLock::Unsupported; }
+    bool isOpen() const { return file || (shared() && fd >= 0); }
+};
+
+// The open log. The virtual path stays the same when the application
+// subdirectory changes where it leads: `logPlace` is the operating-system
+// path the log was wanted at, `currentLog.path` the copy's own log there.
+OpenedLog currentLog;
 std::u16string logPlace;
-std::u16string logPath;
-int logLock = kUnlockable;
 // Until the log's place is settled, what it holds, to be written again
 // where it moves.
 bool settled = false;
@@ -61,8 +85,6 @@ bool inUse = false;
 // was told; both hold past the close, until the next run opens a log.
 bool lostLines = false;
 bool writeFailureTold = false;
-// Whether this run has said that the log's folder takes no locks.
-bool noLocksTold = false;
 // The failed write's warning until it is shown, outside the report lock.
 std::u16string failureToTell;
 
@@ -81,11 +103,48 @@ bool logWanted()
     return !kovIniReadable(ini.c_str()) || kovIniGetInt(u"debug", u"file", 1, ini.c_str()) != 0;
 }
 
-bool writeThrough(KOVRA_FILE* file, const std::u16string& text)
+// The bytes of log text as the log's file writes them: UTF-8, up to a
+// terminator, every line end as CR LF.
+std::string logBytes(const std::u16string& text)
 {
+    std::u16string lines;
+    for (size_t i = 0; i < text.size() && text[i]; ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            lines += c;
+            continue;
+        }
+        lines += u"\r\n";
+        if (i + 1 < text.size() && text[i + 1] == (c == u'\r' ? u'\n' : u'\r'))
+            ++i;
+    }
+    return kovUtf16ToUtf8(lines);
+}
+
+// Adds `bytes` at the end of the shared log in one write, so that no other
+// copy's line lands inside them.
+bool append(OpenedLog& opened, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(opened.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    opened.added += done;
+    return true;
+}
+
+bool writeThrough(OpenedLog& opened, const std::u16string& text)
+{
+    if (opened.shared())
+        return append(opened, logBytes(text));
     size_t count = 0;
-    const bool written = kovFileWriteLine(file, text.c_str(), &count, text.size()) == KOV_OK;
-    return kovFileWriteThrough(file) == KOV_OK && written;
+    const bool lineWritten = kovFileWriteLine(opened.file, text.c_str(), &count, text.size()) == KOV_OK;
+    return kovFileWriteThrough(opened.file) == KOV_OK && lineWritten;
 }
 
 // Why the log at `place` could not be opened, and what became of the lines.
@@ -96,78 +155,160 @@ std::u16string openFailureText(const std::u16string& place, const std::u16string
     return text + (kept.empty() ? u"; nothing of this run is logged" : u"; the log stays at \"" + kept + u"\"");
 }
 
+// `place` ("x.log") with `part` before its extension ("x.<part>.log").
+std::u16string withPart(const std::u16string& place, const std::u16string& part)
+{
+    const size_t dot = place.rfind(u'.');
+    const size_t slash = place.find_last_of(u"/\\");
+    const size_t stem = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash) ? dot : place.size();
+    return place.substr(0, stem) + u"." + part + place.substr(stem);
+}
+
 // The log of the copy-th copy at `place` ("x.log", "x.2.log", ...).
 std::u16string copyPath(const std::u16string& place, int copy)
 {
     if (copy == 1)
         return place;
-    const size_t dot = place.rfind(u'.');
-    const size_t slash = place.find_last_of(u"/\\");
-    const size_t stem = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash) ? dot : place.size();
-    const std::string number = "." + std::to_string(copy);
-    return place.substr(0, stem) + std::u16string(number.begin(), number.end()) + place.substr(stem);
+    const std::string number = std::to_string(copy);
+    return withPart(place, std::u16string(number.begin(), number.end()));
 }
 
-// The descriptor holding the lock of the log at `path`, kTaken,
-// kUnlockable or kNoLocks. Opened without truncating, so a taken log stays
-// whole.
-int lockLog(const std::u16string& path)
+// Where a shared log at `path` is moved aside ("x.log" to "x.old.log").
+std::u16string asidePath(const std::u16string& path)
 {
-    const std::string osPath = _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path.c_str())), true);
-    if (osPath.empty())
-        return kUnlockable;
-    const int fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    return withPart(path, u"old");
+}
+
+std::u16string nameOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string folderOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+// The spelling on disk of the operating-system path `path`; empty when it
+// cannot be found.
+std::string diskPath(const std::u16string& path)
+{
+    return _kovPathFindOnDisk(_kovPathToOsUtf8(_kovPathResolve(nullptr, path.c_str())), true);
+}
+
+// Opens the regular file at `disk` for writing, made when missing and never
+// waiting on a pipe; -1 when that fails or something else is there.
+int openRegular(const std::string& disk)
+{
+    const int fd = open(disk.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return kUnlockable;
+        return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return kUnlockable;
-    }
-    const KovLock lock = kovLockExclusive(fd);
-    if (lock != KovLock::Held) {
-        close(fd);
-        return lock == KovLock::Taken ? kTaken : kNoLocks;
+        return -1;
     }
     return fd;
 }
 
-struct OpenedLog {
-    KOVRA_FILE* file = nullptr;
-    std::u16string path;
-    int lock = kUnlockable;
-};
+// Whether `disk` still names the file `st` tells of.
+bool names(const std::string& disk, const struct stat& st)
+{
+    struct stat there;
+    return stat(disk.c_str(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino;
+}
 
-// Opens the first log at `place` that no other copy holds; no file when
-// none can be opened.
+// Readies the shared log `opened`, whose descriptor is open on it, for lines
+// added at its end: one past its bound is first moved aside and a new one
+// made. The descriptor is closed (-1) when that fails. Two runs finding it
+// past its bound at once move it aside once, but for the instant between
+// the second's check of the name and its rename: the second finds the name
+// on the first's new log, or on nothing, and adds to the one it has.
+void readyShared(OpenedLog& opened)
+{
+    struct stat st;
+    if (fstat(opened.fd, &st) == 0 && st.st_size >= kSharedLogBound && names(opened.disk, st)
+        && rename(opened.disk.c_str(), diskPath(asidePath(opened.path)).c_str()) == 0) {
+        close(opened.fd);
+        opened.fd = openRegular(opened.disk);
+    }
+    // Status flags: O_APPEND set, O_NONBLOCK (for the open) cleared.
+    if (opened.fd >= 0 && (fcntl(opened.fd, F_SETFL, O_APPEND) != 0 || fstat(opened.fd, &st) != 0)) {
+        close(opened.fd);
+        opened.fd = -1;
+    }
+    // A new log starts with a byte-order mark, as the log's file writes it.
+    if (opened.fd >= 0 && st.st_size == 0)
+        append(opened, "\xEF\xBB\xBF");
+}
+
+// Opens the log at `path` unless another copy holds it; nullopt when it
+// does. The log is opened without truncating before its lock is tried, so
+// a taken log stays whole; a shared one is never truncated.
+std::optional<OpenedLog> openAt(const std::u16string& path)
+{
+    OpenedLog opened;
+    opened.path = path;
+    opened.disk = diskPath(path);
+    opened.fd = opened.disk.empty() ? -1 : openRegular(opened.disk);
+    if (opened.fd >= 0)
+        opened.lock = kovLockExclusive(opened.fd);
+    if (opened.lock == KovLock::Taken) {
+        close(opened.fd);
+        return std::nullopt;
+    }
+    if (opened.shared()) {
+        readyShared(opened);
+        return opened;
+    }
+    opened.file = kovFileOpen(KOV_FILE_WRITE, path.c_str(), KOV_FILE_CREATE | KOV_FILE_TEXT);
+    if (!opened.file && opened.fd >= 0) {
+        close(opened.fd);
+        opened.fd = -1;
+    }
+    return opened;
+}
+
+// Opens the first log at `place` that no other copy holds; one that is not
+// open when none can be.
 OpenedLog openFreeLog(const std::u16string& place)
 {
     for (int copy = 1; copy <= kLogCopies; ++copy) {
-        OpenedLog log{nullptr, copyPath(place, copy), lockLog(copyPath(place, copy))};
-        if (log.lock == kTaken)
-            continue;
-        log.file = kovFileOpen(KOV_FILE_WRITE, log.path.c_str(), KOV_FILE_CREATE | KOV_FILE_TEXT);
-        if (!log.file && log.lock >= 0)
-            close(log.lock);
-        return log;
+        if (std::optional<OpenedLog> opened = openAt(copyPath(place, copy)))
+            return *opened;
     }
     return {};
 }
 
-// Closes the open log; `remove` deletes it too (a log that moved).
+// Whether the shared log `opened` holds nothing but this run's lines, at
+// its name still.
+bool holdsOnlyOwnLines(const OpenedLog& opened)
+{
+    struct stat st;
+    return fstat(opened.fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == opened.added && names(opened.disk, st);
+}
+
+// Closes the open log; `remove` deletes it too (a log that moved). A
+// shared log goes only when it holds nothing but this run's lines: another
+// copy's there stay.
 void closeLog(bool remove)
 {
-    if (!logFile)
+    if (!currentLog.isOpen())
         return;
-    kovFileClose(logFile);
-    logFile = nullptr;
-    if (remove)
-        kovFileRemove(logPath.c_str());
-    if (logLock >= 0)
-        close(logLock);
-    logLock = kUnlockable;
+    if (currentLog.shared()) {
+        if (remove && holdsOnlyOwnLines(currentLog))
+            unlink(currentLog.disk.c_str());
+    } else {
+        kovFileClose(currentLog.file);
+        if (remove)
+            kovFileRemove(currentLog.path.c_str());
+    }
+    if (currentLog.fd >= 0)
+        close(currentLog.fd);
+    currentLog = {};
     logPlace.clear();
-    logPath.clear();
 }
 
 // What opening the log has to tell once the report lock is free: a
@@ -177,16 +318,14 @@ struct OpenNews {
     std::u16string note;
 };
 
-// The note of a log opened at `path` in a folder that takes no locks, once
-// a run.
+// The note of a log that settled in a folder that takes no locks.
 std::u16string noLocksNote(const std::u16string& path)
 {
-    if (noLocksTold)
-        return {};
-    noLocksTold = true;
-    return u"Message: [kovLog] the folder of the log \"" + path
-        + u"\" takes no locks: copies of the program running at once write one log there, and saves there leave "
-          u"what killed saves left";
+    return u"Message: [kovLog] the folder \"" + folderOf(path)
+        + u"\" takes no locks: every run there adds its lines to the end of the log \"" + nameOf(path)
+        + u"\" without emptying it, beside those of copies running at once, and one that finds it past 1 MiB first "
+          u"moves it to \""
+        + nameOf(asidePath(path)) + u"\"; saves there leave what killed saves left";
 }
 
 // Opens the log, or moves it to its current place; what to tell once the
@@ -199,37 +338,36 @@ OpenNews openLogUnderLock(bool settle)
     if (!inUse) {
         lostLines = false;
         writeFailureTold = false;
-        noLocksTold = false;
         failureToTell.clear();
     }
     inUse = true;
     if (settled)
         return {};
     OpenNews news;
-    if (logFile && !wanted)
+    if (currentLog.isOpen() && !wanted)
         closeLog(true);
-    if (wanted && (!logFile || path != logPlace)) {
+    if (wanted && (!currentLog.isOpen() || path != logPlace)) {
         kovDirCreate(u"//<localappdata>/");
         // The early log goes only once its lines are safe at the new place:
         // where that cannot be written (a read-only folder), it stays.
-        const OpenedLog next = openFreeLog(path);
-        if (next.file) {
+        OpenedLog next = openFreeLog(path);
+        if (next.isOpen()) {
             closeLog(true);
-            logFile = next.file;
+            currentLog = next;
             logPlace = path;
-            logPath = next.path;
-            logLock = next.lock;
-            if (next.lock == kNoLocks)
-                news.note = noLocksNote(next.path);
             // Every line so far is now at the new place, or some are lost.
-            lostLines = !written.empty() && !writeThrough(logFile, written);
+            lostLines = !written.empty() && !writeThrough(currentLog, written);
         }
     }
     if (settle) {
         if (wanted && path != logPlace) {
-            news.failure = openFailureText(path, logPath);
-            lostLines = lostLines || !logFile;
+            news.failure = openFailureText(path, currentLog.path);
+            lostLines = lostLines || !currentLog.isOpen();
         }
+        // Told where the log stays, once a run: an early log that a start
+        // ends in before its place is settled is the start's alone.
+        if (currentLog.shared())
+            news.note = noLocksNote(currentLog.path);
         settled = true;
         written.clear();
         written.shrink_to_fit();
@@ -288,14 +426,15 @@ void _kovMswLogWriteLine(const std::u16string& line)
         return;
     if (!settled)
         written += line;
-    if (!logFile || writeThrough(logFile, line))
+    if (!currentLog.isOpen() || writeThrough(currentLog, line))
         return;
     lostLines = true;
     if (writeFailureTold)
         return;
     writeFailureTold = true;
     failureToTell =
-        u"Warning: [kovLog] a line could not be written to the log \"" + logPath + u"\"; this run's log is incomplete";
+        u"Warning: [kovLog] a line could not be written to the log \"" + currentLog.path
+        + u"\"; this run's log is incomplete";
 }
 
 void _kovMswLogTellFailure()
@@ -320,10 +459,12 @@ bool _kovMswLogLostLines()
 KOVRA_RESULT _kovMswLogFlush()
 {
     KovSpinLockGuard hold(kovReportLock());
-    return logFile ? kovFileFlush(logFile) : KOV_OK;
+    if (currentLog.shared())
+        return fsync(currentLog.fd) == 0 ? KOV_OK : KOV_E_IO;
+    return currentLog.file ? kovFileFlush(currentLog.file) : KOV_OK;
 }
 
 KOVRA_FILE* _kovMswLogFile()
 {
-    return logFile;
+    return currentLog.file;
 }

@@ -12,9 +12,9 @@
 // message box: a box may wait long for its answer, while a lost display's
 // end and other threads' log lines need the lock; a program whose hook ends
 // the run in order has an error's box kept until it has saved, see
-// kovMswKeepErrorBoxes), then to the hook outside every lock. Level 0 is
-// fatal by contract: the hook does not return for it (the default hook ends
-// the process with exit code 1; the game's hook throws). Should a hook
+// kovMswSetKeepingErrorBoxes), then to the hook outside every lock. Level 0
+// is fatal by contract: the hook does not return for it (the default hook
+// ends the process with exit code 1; the game's hook throws). Should a hook
 // return from level 0 anyway, the default hook runs after it.
 //
 // Fatal reports on other threads: the default hook ends the process with

@@ -57,7 +57,7 @@ bool appInit()
     }
     // The hook ends the run in order, so an error's box waits until the
     // shut-down has saved the parameter file (appTerm shows it).
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     kovMswUseDisplayMessageBoxes();
     // Before the first archive: a start that fails there leaves its log.
     _kovMswLogOpen();

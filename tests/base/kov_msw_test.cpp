@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -50,6 +51,91 @@ void throwOnFatal(int32_t level)
         throw std::runtime_error("fatal");
 }
 
+// How a copy's log starts: settled at once at its place; early, never to
+// be settled (a start that ends before its data folder is known); or early,
+// and then moved to the application subdirectory "game" and settled there.
+enum class LogStart { Settled, Early, MovedToGame };
+
+// A copy of the program, forked, on file systems that take no locks (every
+// flock fails with ENOLCK): it starts its log as `start` says, logging
+// `first` before any move; once let go on by finish(), it logs `last`
+// (unless null) and ends its run.
+class CopyWithoutLocks {
+public:
+    CopyWithoutLocks(const char16_t* first, const char16_t* last, LogStart start = LogStart::Settled)
+    {
+        if (pipe(started_) != 0 || pipe(goOn_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        const bool faulted = kovtest::setFaults({false, ENOLCK, 0, std::nullopt});
+        if (start == LogStart::Settled)
+            _kovMswInit();
+        else
+            _kovMswLogOpen();
+        kovReport(KOV_REPORT_MESSAGE, first);
+        if (start == LogStart::MovedToGame) {
+            kovFileSetAppDir(u"game");
+            _kovMswInit();
+        }
+        char word = 0;
+        while (write(started_[1], &word, 1) < 0 && errno == EINTR) {
+        }
+        while (read(goOn_[0], &word, 1) < 0 && errno == EINTR) {
+        }
+        if (last)
+            kovReport(KOV_REPORT_MESSAGE, last);
+        _kovMswTerm();
+        _exit(faulted ? 0 : 3);
+    }
+    ~CopyWithoutLocks()
+    {
+        if (pid_ > 0)
+            finish();
+        for (int end : {started_[0], started_[1], goOn_[0], goOn_[1]}) {
+            if (end >= 0)
+                close(end);
+        }
+    }
+    CopyWithoutLocks(const CopyWithoutLocks&) = delete;
+    CopyWithoutLocks& operator=(const CopyWithoutLocks&) = delete;
+
+    // Waits until it has logged `first`; whether it did.
+    bool started()
+    {
+        char word = 1;
+        while (pid_ > 0 && !startedSeen_) {
+            const ssize_t got = read(started_[0], &word, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            startedSeen_ = got == 1;
+            break;
+        }
+        return startedSeen_;
+    }
+    // Lets it end; whether it ended well, with the faults in place.
+    bool finish()
+    {
+        if (pid_ <= 0)
+            return false;
+        started();
+        char word = 0;
+        while (write(goOn_[1], &word, 1) < 0 && errno == EINTR) {
+        }
+        int status = 0;
+        const bool ended = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int started_[2] = {-1, -1};
+    int goOn_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool startedSeen_ = false;
+};
+
 class KovMsw : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,6 +169,16 @@ protected:
     {
         const Bytes bytes = kovtest::readFile(logPath());
         return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The note of a log whose folder takes no locks, as its line.
+    static std::string noLocksNote(const std::string& folder)
+    {
+        return "[Mes] Message: [kovLog] the folder \"" + folder
+            + "\" takes no locks: every run there adds its lines to the end of the log \"" + kovModuleFileName()
+            + ".log\" without emptying it, beside those of copies running at once, and one that finds it past 1 MiB "
+              "first moves it to \"" + kovModuleFileName()
+            + ".old.log\"; saves there leave what killed saves left\r\n";
     }
 
     kovtest::TempDir temp;
@@ -320,16 +416,21 @@ TEST_F(KovMsw, EveryBoxIsShownWithTheReportLockFree)
 // While the program keeps error boxes, an error report's box (a caught
 // error's too) waits for the kept boxes to be shown, in order with the boxes
 // other modules kept; its log line is written at once, and a warning's box
-// is shown at once. Each kept box is shown once.
+// is shown at once. Each kept box is shown once. A module that forgets its
+// boxes takes back only its own; nothing takes back a report's.
 TEST_F(KovMsw, AnErrorsBoxWaitsWhileErrorBoxesAreKept)
 {
     static const char engine = 0;
+    static const char ended = 0;
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: [%s] first", "Tag"), std::runtime_error);
     kovMswKeepBox(&engine, [] { kovMswShowMessageBox(u"Code", u"second"); });
+    kovMswKeepBox(&ended, [] { kovMswShowMessageBox(u"Code", u"forgotten"); });
     kovReport(KOV_REPORT_WARNING, u"Warning: now");
     kovReportCaughtError(u"Error: [%s] third", "Tag");
+    kovMswForgetKeptBoxes(&ended);
+    kovMswForgetKeptBoxes(nullptr);
     EXPECT_EQ(logText(), "\xEF\xBB\xBF[Err] Error: [Tag] first\r\n[Warn] Warning: now\r\n[Err] Error: [Tag] third\r\n");
     const Shown warning{u"[Warn] ", u"Warning: now"};
     EXPECT_EQ(shown, std::vector<Shown>{warning});
@@ -349,7 +450,7 @@ TEST_F(KovMsw, ALostLinesBoxIsShownAtOnceWhileErrorBoxesAreKept)
     std::filesystem::create_directories(temp / "data");
     std::filesystem::create_symlink("/dev/full", logPath());
     _kovMswLogOpen();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: lost"), std::runtime_error);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, u"[Warn] ");
@@ -363,12 +464,12 @@ TEST_F(KovMsw, ALostLinesBoxIsShownAtOnceWhileErrorBoxesAreKept)
 TEST_F(KovMsw, ThePlatformsEndShowsTheKeptBoxesAndStopsKeeping)
 {
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     EXPECT_THROW(kovReport(KOV_REPORT_ERROR, u"Error: kept"), std::runtime_error);
     EXPECT_TRUE(shown.empty());
     _kovMswTerm();
     EXPECT_EQ(shown, (std::vector<Shown>{{u"[Err] ", u"Error: kept"}}));
-    EXPECT_FALSE(kovMswKeepsErrorBoxes());
+    EXPECT_FALSE(kovMswIsKeepingErrorBoxes());
 }
 
 // A way out taken inside a kept box (a lost display's end shows the rest
@@ -398,7 +499,7 @@ TEST_F(KovMsw, BoxesKeptByManyThreadsAreEachShownOnce)
     static std::atomic<int> shownCount{0};
     shownCount = 0;
     _kovMswInit();
-    kovMswKeepErrorBoxes(true);
+    kovMswSetKeepingErrorBoxes(true);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {
@@ -514,8 +615,9 @@ TEST_F(KovMsw, ASecondCopyWritesItsOwnLogAndLeavesTheFirstOnesWhole)
 }
 
 // Where the log's folder takes no locks, the log is written at its place
-// all the same (not as another copy's next one), and says so once, though
-// it is opened twice.
+// all the same (not as another copy's next one), and says so once, naming
+// the folder it settles in, though it is opened twice. The early log,
+// holding only this run's lines, goes once they are at the new place.
 TEST_F(KovMsw, ALogInAFolderThatTakesNoLocksIsWrittenAndSaysSoOnce)
 {
     const std::u16string text = kovtest::inChildWith(kovtest::Faults{false, ENOLCK, 0, std::nullopt}, [&] {
@@ -529,13 +631,67 @@ TEST_F(KovMsw, ALogInAFolderThatTakesNoLocksIsWrittenAndSaysSoOnce)
         return std::u16string();
     });
     EXPECT_EQ(text, u"");
-    const std::string early = logPath();
     const Bytes moved = kovtest::readFile(temp / ("data/game/" + program() + ".log"));
     EXPECT_EQ(std::string(moved.begin(), moved.end()),
-        "\xEF\xBB\xBF[Mes] Message: [kovLog] the folder of the log \"" + early
-            + "\" takes no locks: copies of the program running at once write one log there, and saves there "
-              "leave what killed saves left\r\n[Mes] before\r\n[Mes] after\r\n");
+        "\xEF\xBB\xBF[Mes] before\r\n" + noLocksNote(temp / "data/game") + "[Mes] after\r\n");
     EXPECT_EQ(kovtest::namesIn(temp / "data/game"), std::vector<std::string>{program() + ".log"});
+    EXPECT_EQ(kovtest::namesIn(temp / "data"), std::vector<std::string>{"game"});
+}
+
+// Where the log's folder takes no locks, copies of the program running at
+// once add their lines to the end of one log and none empties it: every
+// copy's lines are kept whole, in the order they were written.
+TEST_F(KovMsw, CopiesAtOnceInAFolderThatTakesNoLocksKeepEveryLine)
+{
+    CopyWithoutLocks first(u"first", u"first again");
+    ASSERT_TRUE(first.started());
+    CopyWithoutLocks second(u"second", nullptr);
+    EXPECT_TRUE(second.finish());
+    EXPECT_TRUE(first.finish());
+    const std::string note = noLocksNote(temp / "data");
+    EXPECT_EQ(logText(),
+        "\xEF\xBB\xBF" + note + "[Mes] first\r\n" + note + "[Mes] second\r\n[Mes] first again\r\n");
+    EXPECT_EQ(kovtest::namesIn(temp / "data"), std::vector<std::string>{program() + ".log"});
+}
+
+// A copy whose log moves on leaves the early log where other copies added
+// lines to it: only one that holds nothing but the moving copy's lines goes.
+TEST_F(KovMsw, AnEarlySharedLogStaysWhenACopysLogMovesOnFromIt)
+{
+    CopyWithoutLocks first(u"first", u"first again", LogStart::Early);
+    ASSERT_TRUE(first.started());
+    CopyWithoutLocks second(u"second", nullptr, LogStart::MovedToGame);
+    EXPECT_TRUE(second.finish());
+    EXPECT_TRUE(first.finish());
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF[Mes] first\r\n[Mes] second\r\n[Mes] first again\r\n");
+    const Bytes moved = kovtest::readFile(temp / ("data/game/" + program() + ".log"));
+    EXPECT_EQ(std::string(moved.begin(), moved.end()),
+        "\xEF\xBB\xBF[Mes] second\r\n" + noLocksNote(temp / "data/game"));
+}
+
+// A run that finds the shared log past 1 MiB moves it aside whole before it
+// writes: the next run never finds it longer. A copy still writing the
+// moved log goes on there, losing none of its lines.
+TEST_F(KovMsw, ASharedLogPastItsBoundIsMovedAsideWithTheLinesOfCopiesWritingIt)
+{
+    std::filesystem::create_directories(temp / "data");
+    const std::string earlier = "\xEF\xBB\xBF" + std::string((1u << 20) - 6, 'x') + "\r\n";
+    kovtest::writeFile(logPath(), Bytes(earlier.begin(), earlier.end()));
+    CopyWithoutLocks first(u"first", u"first again");
+    ASSERT_TRUE(first.started());
+    CopyWithoutLocks second(u"second", nullptr);
+    EXPECT_TRUE(second.finish());
+    EXPECT_TRUE(first.finish());
+    const std::string note = noLocksNote(temp / "data");
+    // The earlier lines whole (compared apart, not to print a mebibyte),
+    // then the first copy's.
+    const Bytes aside = kovtest::readFile(temp / ("data/" + program() + ".old.log"));
+    const std::string old(aside.begin(), aside.end());
+    EXPECT_TRUE(old.starts_with(earlier));
+    EXPECT_EQ(old.substr(std::min(old.size(), earlier.size())), note + "[Mes] first\r\n[Mes] first again\r\n");
+    EXPECT_EQ(logText(), "\xEF\xBB\xBF" + note + "[Mes] second\r\n");
+    EXPECT_EQ(kovtest::namesIn(temp / "data"),
+        (std::vector<std::string>{program() + ".log", program() + ".old.log"}));
 }
 
 TEST_F(KovMsw, AppDataPathsAreNamedAfterTheProgram)
@@ -559,7 +715,7 @@ TEST(KovMswDeathTest, TheDefaultHooksExitShowsTheKeptBoxes)
             kovBaseInit();
             _kovMswInit();
             kovMswSetMessageBox(nullptr);
-            kovMswKeepErrorBoxes(true);
+            kovMswSetKeepingErrorBoxes(true);
             kovReport(KOV_REPORT_ERROR, u"Error: kept %d", 1);
         },
         testing::ExitedWithCode(1), "\\[Err\\]: Error: kept 1");
