@@ -275,6 +275,12 @@ bool isUnnamed(const KovFileRecord* record)
     return !record->osPath.empty() && record->osPath[0] == '\n';
 }
 
+// The result of a temporary's making or naming that was not Made.
+KOVRA_RESULT notMade(KovTempFile outcome)
+{
+    return outcome == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+}
+
 // Gives a file without a name the name `target`. A name can only be linked
 // where none is: over an earlier file the file first takes a temporary name
 // of its own, which the rename then takes away. 1, KOV_E_NAMES_TAKEN or
@@ -286,8 +292,8 @@ KOVRA_RESULT nameUnnamed(int fd, const std::string& target)
     std::string second;
     if (errno != EEXIST)
         return KOV_E_NOT_WRITABLE;
-    if (!kovTempFileLink(fd, target, second))
-        return errno == EEXIST ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+    if (const KovTempFile named = kovTempFileLink(fd, target, second); named != KovTempFile::Made)
+        return notMade(named);
     if (kovTempFileRename(fd, second, target))
         return KOV_OK;
     kovTempFileDiscard(fd, second);
@@ -333,10 +339,10 @@ KOVRA_FILE* kovFileCreateTemporary(const char16_t* path, KOVRA_RESULT* failure)
     if (target.empty())
         return nullptr;
     std::string temporary;
-    const int fd = kovTempFileCreate(target, temporary);
-    if (fd < 0) {
-        if (failure && errno == EEXIST)
-            *failure = KOV_E_NAMES_TAKEN;
+    int fd = -1;
+    if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made) {
+        if (failure)
+            *failure = notMade(made);
         return nullptr;
     }
     if (failure)

@@ -249,9 +249,9 @@ enum class Written { Placed, NamesTaken, Failed };
 Written writeFile(const std::string& target, const std::string& bytes)
 {
     std::string temporary;
-    const int fd = kovTempFileCreate(target, temporary);
-    if (fd < 0)
-        return errno == EEXIST ? Written::NamesTaken : Written::Failed;
+    int fd = -1;
+    if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made)
+        return made == KovTempFile::NamesTaken ? Written::NamesTaken : Written::Failed;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
