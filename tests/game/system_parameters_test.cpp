@@ -320,8 +320,9 @@ TEST_F(SystemParameters, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
 
 // When every name a temporary of the parameter file may take is taken by
 // things the save must leave alone (or each new one is held by another as
-// it is made), the error says so; the file stays as it was and nothing is
-// left but those things.
+// it is made), the error says so, in the same words whichever way the file
+// is written; the file stays as it was and nothing is left but those
+// things.
 TEST_F(SystemParameters, ASaveWithEveryTemporaryNameTakenSaysSo)
 {
     system.resizeIntegerParameters(1);
@@ -333,9 +334,7 @@ TEST_F(SystemParameters, ASaveWithEveryTemporaryNameTakenSaysSo)
             kovtest::takeEveryName(row, temp / "faceoff.prm");
             return saveText(system, file);
         });
-        EXPECT_EQ(text,
-            row.unnamed ? u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\": " + why
-                        : u"Error: [File::create] \"" + file + u"\" cannot be written: " + why);
+        EXPECT_EQ(text, u"Error: [File::create] \"" + file + u"\" cannot be written: " + why);
         EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), Bytes(8, 0));
         kovtest::expectOnlyTheTakers(row, temp.path(), {"faceoff.prm"});
     }
