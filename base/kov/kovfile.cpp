@@ -31,18 +31,6 @@ bool isWritable(const KOVRA_FILE* file)
     return file->record->access == 2;
 }
 
-// The result of a write to disk that failed with `error`: a full disk and
-// the file-size limit have results of their own, so that the reports say
-// why.
-KOVRA_RESULT writeFailure(int error, KOVRA_RESULT otherwise)
-{
-    if (error == ENOSPC || error == EDQUOT)
-        return KOV_E_DISK_FULL;
-    if (error == EFBIG)
-        return KOV_E_FILE_TOO_LARGE;
-    return otherwise;
-}
-
 KOVRA_RESULT flushBuffer(KOVRA_FILE* file)
 {
     if (!isWritable(file))
@@ -60,7 +48,7 @@ KOVRA_RESULT flushBuffer(KOVRA_FILE* file)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            result = n == 0 ? KOV_E_SHORT_WRITE : writeFailure(errno, KOV_E_IO);
+            result = n == 0 ? KOV_E_SHORT_WRITE : kovWriteFailure(errno, KOV_E_IO);
             break;
         }
         done += static_cast<size_t>(n);
@@ -275,6 +263,12 @@ bool isUnnamed(const KovFileRecord* record)
     return !record->osPath.empty() && record->osPath[0] == '\n';
 }
 
+// The result of a temporary's making or naming that was not Made.
+KOVRA_RESULT notMade(KovTempFile outcome)
+{
+    return outcome == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+}
+
 // Gives a file without a name the name `target`. A name can only be linked
 // where none is: over an earlier file the file first takes a temporary name
 // of its own, which the rename then takes away. 1, KOV_E_NAMES_TAKEN or
@@ -286,8 +280,8 @@ KOVRA_RESULT nameUnnamed(int fd, const std::string& target)
     std::string second;
     if (errno != EEXIST)
         return KOV_E_NOT_WRITABLE;
-    if (!kovTempFileLink(fd, target, second))
-        return errno == EEXIST ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+    if (const KovTempFile named = kovTempFileLink(fd, target, second); named != KovTempFile::Made)
+        return notMade(named);
     if (kovTempFileRename(fd, second, target))
         return KOV_OK;
     kovTempFileDiscard(fd, second);
@@ -333,10 +327,10 @@ KOVRA_FILE* kovFileCreateTemporary(const char16_t* path, KOVRA_RESULT* failure)
     if (target.empty())
         return nullptr;
     std::string temporary;
-    const int fd = kovTempFileCreate(target, temporary);
-    if (fd < 0) {
-        if (failure && errno == EEXIST)
-            *failure = KOV_E_NAMES_TAKEN;
+    int fd = -1;
+    if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made) {
+        if (failure)
+            *failure = notMade(made);
         return nullptr;
     }
     if (failure)
@@ -353,7 +347,7 @@ KOVRA_RESULT kovFilePlaceReplacement(KOVRA_FILE* file, const char16_t* path)
     if (const KOVRA_RESULT flushed = flushBuffer(file); flushed != KOV_OK)
         return flushed;
     if (fsync(record->fd) != 0)
-        return writeFailure(errno, KOV_E_SHORT_WRITE);
+        return kovWriteFailure(errno, KOV_E_SHORT_WRITE);
     const std::string target = diskPathOf(path, true);
     if (target.empty() || records.contains(target) || !kovTempFileReadyFor(record->fd, target))
         return KOV_E_NOT_WRITABLE;
@@ -409,7 +403,7 @@ KOVRA_RESULT kovFileClose(KOVRA_FILE* file)
     if (record->handles.empty()) {
         kovTempFileDiscard(record->fd, record->temporary);
         if (close(record->fd) != 0 && result == KOV_OK && record->access == 2)
-            result = writeFailure(errno, KOV_E_IO);
+            result = kovWriteFailure(errno, KOV_E_IO);
         records.erase(record->osPath);
     }
     return result;
@@ -421,7 +415,7 @@ KOVRA_RESULT kovFileFlush(KOVRA_FILE* file)
     const KOVRA_RESULT result = flushBuffer(file);
     if (result != KOV_OK)
         return result;
-    return fsync(file->record->fd) == 0 ? KOV_OK : writeFailure(errno, KOV_E_SHORT_WRITE);
+    return fsync(file->record->fd) == 0 ? KOV_OK : kovWriteFailure(errno, KOV_E_SHORT_WRITE);
 }
 
 KOVRA_RESULT kovFileWriteThrough(KOVRA_FILE* file)

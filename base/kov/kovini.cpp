@@ -1,6 +1,7 @@
 #include "base/kov/kovini.h"
 
 #include "base/kov/kovreport.h"
+#include "base/kov/kovresult.h"
 #include "base/kov/kovstr.h"
 #include "base/kov/kovtempfile.h"
 #include "base/kov/kovutf8.h"
@@ -240,47 +241,58 @@ std::optional<std::u16string> findValue(const char16_t* section, const char16_t*
     return lastParsed.find(section, key);
 }
 
-// How a replacement of a file went.
-enum class Written { Placed, NamesTaken, Failed };
-
-// Replaces the file at `target` with `bytes`, written under a temporary
-// name of its own first, keeping the file's permissions. When that cannot
-// be done whole the target stays as it was and no temporary is left.
-Written writeFile(const std::string& target, const std::string& bytes)
+// Writes `bytes` whole to the new file open as `fd`: 1, or why not (a full
+// disk and the file-size limit have results of their own).
+KOVRA_RESULT writeWhole(int fd, const std::string& bytes)
 {
-    std::string temporary;
-    const int fd = kovTempFileCreate(target, temporary);
-    if (fd < 0)
-        return errno == EEXIST ? Written::NamesTaken : Written::Failed;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
+            return n == 0 ? KOV_E_SHORT_WRITE : kovWriteFailure(errno, KOV_E_IO);
         done += static_cast<size_t>(n);
     }
-    lastParsed.forget();
-    const bool placed = done == bytes.size() && fsync(fd) == 0 && kovTempFileReadyFor(fd, target)
-        && kovTempFileRename(fd, temporary, target);
-    if (!placed)
-        kovTempFileDiscard(fd, temporary);
-    close(fd);
-    return placed ? Written::Placed : Written::Failed;
+    return fsync(fd) == 0 ? KOV_OK : kovWriteFailure(errno, KOV_E_IO);
 }
 
-// The outcome of a save of the ini at `path` that could not write
-// `written` (the ini or its ".bak"): when every temporary name beside it
-// was taken (by things the save leaves alone), a warning says so and the
-// save is refused; otherwise it failed.
-KovIniSave notWritten(const char16_t* path, const std::string& written, Written how)
+// Replaces the file at `target` with `bytes`, written under a temporary
+// name of its own first, keeping the file's permissions: 1,
+// KOV_E_NAMES_TAKEN when every temporary name beside it was taken, the
+// write's failure, or KOV_E_NOT_WRITABLE. When it cannot be done whole the
+// target stays as it was and no temporary is left.
+KOVRA_RESULT writeFile(const std::string& target, const std::string& bytes)
 {
-    if (how != Written::NamesTaken)
+    std::string temporary;
+    int fd = -1;
+    if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made)
+        return made == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+    KOVRA_RESULT result = writeWhole(fd, bytes);
+    lastParsed.forget();
+    if (result == KOV_OK && !(kovTempFileReadyFor(fd, target) && kovTempFileRename(fd, temporary, target)))
+        result = KOV_E_NOT_WRITABLE;
+    if (result != KOV_OK)
+        kovTempFileDiscard(fd, temporary);
+    close(fd);
+    return result;
+}
+
+// The outcome of a save of the ini at `path` that could not write `file`
+// (the ini or its ".bak") for `why`: when every temporary name beside it
+// was taken (by things the save leaves alone), a warning says so and the
+// save is refused; otherwise it failed, and `failure` (when given) gets
+// why.
+KovIniSave notWritten(const char16_t* path, const std::string& file, KOVRA_RESULT why, KOVRA_RESULT* failure)
+{
+    if (why != KOV_E_NAMES_TAKEN) {
+        if (failure)
+            *failure = why;
         return KovIniSave::Failed;
+    }
     kovReport(KOV_REPORT_WARNING,
         u"Warning: [%s] \"%ls\" is left as it is: every temporary name beside \"%ls\" is taken", "kovIni", path,
-        kovUtf8ToUtf16(written));
+        kovUtf8ToUtf16(file));
     return KovIniSave::Refused;
 }
 
@@ -311,12 +323,11 @@ std::optional<Rewrite> linesToRewrite(const char16_t* path)
 
 // Keeps the bytes of a file that cannot be read as it stands beside it as
 // "<path>.bak"; when that fails the file is left alone.
-KovIniSave keepBeside(const char16_t* path, const std::string& bytes)
+KovIniSave keepBeside(const char16_t* path, const std::string& bytes, KOVRA_RESULT* failure)
 {
     const std::string kept = kovUtf16ToUtf8(path) + ".bak";
-    const Written written = writeFile(kept, bytes);
-    if (written != Written::Placed)
-        return notWritten(path, kept, written);
+    if (const KOVRA_RESULT written = writeFile(kept, bytes); written != KOV_OK)
+        return notWritten(path, kept, written, failure);
     kovReport(KOV_REPORT_MESSAGE, u"Message: [%s] \"%ls\" could not be read as it stands; kept as \"%ls\"",
         "kovIniSetString", path, kovUtf8ToUtf16(kept));
     return KovIniSave::Saved;
@@ -326,7 +337,8 @@ KovIniSave keepBeside(const char16_t* path, const std::string& bytes)
 // larger than a read takes is not written (what is written must read again,
 // and CRLF line ends or added keys can take a file within the cap past it):
 // a warning names it and it stays as it was, nothing kept beside it.
-KovIniSave writeLines(const char16_t* path, const Rewrite& from, const std::vector<std::u16string>& lines)
+KovIniSave writeLines(
+    const char16_t* path, const Rewrite& from, const std::vector<std::u16string>& lines, KOVRA_RESULT* failure)
 {
     std::string bytes;
     for (const std::u16string& line : lines)
@@ -339,12 +351,12 @@ KovIniSave writeLines(const char16_t* path, const Rewrite& from, const std::vect
         return KovIniSave::Refused;
     }
     if (from.unreadable) {
-        if (const KovIniSave kept = keepBeside(path, *from.unreadable); kept != KovIniSave::Saved)
+        if (const KovIniSave kept = keepBeside(path, *from.unreadable, failure); kept != KovIniSave::Saved)
             return kept;
     }
     const std::string target = kovUtf16ToUtf8(path);
-    const Written written = writeFile(target, bytes);
-    return written == Written::Placed ? KovIniSave::Saved : notWritten(path, target, written);
+    const KOVRA_RESULT written = writeFile(target, bytes);
+    return written == KOV_OK ? KovIniSave::Saved : notWritten(path, target, written, failure);
 }
 
 // The lines with one key set (added when missing), a null value removing
@@ -507,14 +519,15 @@ KovIniSave kovIniSetString(const char16_t* section, const char16_t* key, const c
     const std::optional<Rewrite> rewrite = linesToRewrite(path);
     if (!rewrite)
         return KovIniSave::Refused; // reported as it was read
-    return writeLines(path, *rewrite, withEntry(rewrite->lines, section, key, value));
+    return writeLines(path, *rewrite, withEntry(rewrite->lines, section, key, value), nullptr);
 }
 
-KovIniSave kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path)
+KovIniSave kovIniSetStrings(
+    const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path, KOVRA_RESULT* failure)
 {
     std::lock_guard hold(iniMutex);
     const std::optional<Rewrite> rewrite = linesToRewrite(path);
     if (!rewrite)
         return KovIniSave::Refused; // reported as it was read
-    return writeLines(path, *rewrite, withEntries(rewrite->lines, section, entries));
+    return writeLines(path, *rewrite, withEntries(rewrite->lines, section, entries), failure);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kov/kovresult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,7 +42,8 @@ int32_t kovIniGetInt(const char16_t* section, const char16_t* key, int32_t defau
 // naming the file and why (it is not a regular file, it or the new text
 // is too large, or every temporary name beside it or its ".bak" is taken),
 // so the caller need not report it again; or failed without a report (the
-// disk would not take it).
+// disk would not take it; where it tells why, the result says it:
+// KOV_E_DISK_FULL, KOV_E_FILE_TOO_LARGE).
 enum class KovIniSave { Saved, Refused, Failed };
 
 // Sets a key (adding the section and key when missing). A null value
@@ -56,5 +59,7 @@ struct KOVRA_INI_ENTRY {
 // Sets every key of one section, in order (a later entry of the same key
 // wins), with a single replacement of the file: a crash leaves either the
 // old file or the new one, never a part of the keys. Other sections and keys
-// are kept.
-KovIniSave kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path);
+// are kept. When it Failed, `failure` (when given) gets why: the result of
+// the write the disk refused, or KOV_E_NOT_WRITABLE.
+KovIniSave kovIniSetStrings(const char16_t* section, std::span<const KOVRA_INI_ENTRY> entries, const char16_t* path,
+    KOVRA_RESULT* failure = nullptr);

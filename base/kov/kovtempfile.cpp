@@ -4,12 +4,15 @@
 #include "base/kov/kovtempfile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,9 +70,9 @@ std::string cutToFit(const std::string& leaf, size_t room)
 }
 
 // The part of a temporary's name after the target's: ".<pid>-<n>.tmp".
-std::string suffixOf(long pid, int attempt)
+std::string suffixOf(long pid, uint64_t n)
 {
-    return "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".tmp";
+    return "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
 }
 
 // The name of a temporary of the target's last part with `suffix`, in a
@@ -79,11 +82,11 @@ std::string leafWith(const std::string& leaf, const std::string& suffix, size_t 
     return cutToFit(leaf, most > suffix.size() ? most - suffix.size() : 0) + suffix;
 }
 
-// The name the attempt-th try of process `pid` gives a temporary of a
-// target split into `parts`, in a folder whose names hold `most` bytes.
-std::string temporaryName(const Parts& parts, size_t most, long pid, int attempt)
+// The name with <n> `n` that process `pid` gives a temporary of a target
+// split into `parts`, in a folder whose names hold `most` bytes.
+std::string temporaryName(const Parts& parts, size_t most, long pid, uint64_t n)
 {
-    return parts.prefix + leafWith(parts.leaf, suffixOf(pid, attempt), most);
+    return parts.prefix + leafWith(parts.leaf, suffixOf(pid, n), most);
 }
 
 bool allDigits(const std::string& text, size_t begin, size_t end)
@@ -122,24 +125,51 @@ bool isTemporaryOf(const std::string& entry, const std::string& leaf, size_t mos
 // name. Nothing else at the name is opened: a link, a pipe, a device, a
 // folder or another user's file stays as it is. Where the file system
 // takes no locks, nothing tells a live save's temporary from one a kill
-// left, and every one stays.
-void removeIfLeftover(int folder, const char* entry)
+// left, and every one stays: true when that is what the lock said.
+//
+// Only the holder of a temporary's lock ever removes it (its writer, or
+// the sweep that took the lock), so between the check that the name still
+// holds the file and its removal nothing else comes to the name.
+bool removeIfLeftover(int folder, const char* entry)
 {
     struct stat seen {};
     if (fstatat(folder, entry, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != geteuid())
-        return;
+        return false;
     constexpr int how = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = openat(folder, entry, O_RDONLY | how);
     if (fd < 0 && errno == EACCES)
         fd = openat(folder, entry, O_WRONLY | how);
     if (fd < 0)
-        return;
+        return false;
     struct stat opened {};
     struct stat now {};
-    if (fstat(fd, &opened) == 0 && sameFile(opened, seen) && kovLockExclusive(fd) == KovLock::Held
-        && fstatat(folder, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
+    const KovLock lock = fstat(fd, &opened) == 0 && sameFile(opened, seen) ? kovLockExclusive(fd) : KovLock::Taken;
+    if (lock == KovLock::Held && fstatat(folder, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
         unlinkat(folder, entry, 0);
     close(fd);
+    return lock == KovLock::Unsupported;
+}
+
+// Removes the temporaries that earlier saves of `target` left; false when
+// it met one whose lock the file system does not take, where what kills
+// leave stays.
+bool sweep(const std::string& target)
+{
+    const Parts parts = partsOf(target);
+    DIR* listing = opendir(parts.folder.c_str());
+    if (!listing)
+        return true;
+    // Removing entries by the listing's own descriptor leaves its place in
+    // the listing as it is.
+    const int folder = dirfd(listing);
+    const size_t most = nameMax(parts.folder);
+    bool locksTaken = true;
+    while (const dirent* entry = readdir(listing)) {
+        if (isTemporaryOf(entry->d_name, parts.leaf, most) && removeIfLeftover(folder, entry->d_name))
+            locksTaken = false;
+    }
+    closedir(listing);
+    return locksTaken;
 }
 
 // The mode a new file gets: 0666 less the umask, as the kernel states it
@@ -163,29 +193,49 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// How the <n> of a temporary's names is chosen: counted from 0 where a
+// sweep clears what kills leave; random where nothing clears them, so that
+// a run with the same pid as a killed one never meets the names it left.
+enum class Numbering { Counted, Random };
+
+// A number that no run is likely to draw again: random, or where the kernel
+// gives no random bytes (too early in a boot, or refused), the time in
+// nanoseconds, which differs from run to run all the same.
+uint64_t unrepeatedNumber()
+{
+    uint64_t number = 0;
+    if (getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number))
+        return number;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 // Tries the names of a temporary beside `target` in turn with `make`, which
 // makes the thing at a name only where nothing is (false with errno set
 // otherwise); a name that is taken is passed over, any other failure ends
-// the search. `name` gets the name made, empty when none was; errno is
-// EEXIST when every name was taken.
+// the search. `name` gets the name made, empty when none was.
 template <typename Make>
-bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
+KovTempFile makeAtFreeName(const std::string& target, Numbering numbering, std::string& name, Make&& make)
 {
     const Parts parts = partsOf(target);
     const size_t most = nameMax(parts.folder);
     const long pid = getpid();
     for (int attempt = 0; attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt) {
-        name = temporaryName(parts, most, pid, attempt);
+        const uint64_t n = numbering == Numbering::Counted ? static_cast<uint64_t>(attempt) : unrepeatedNumber();
+        name = temporaryName(parts, most, pid, n);
         bool made = make(name);
         while (!made && errno == EINTR)
             made = make(name);
         if (made)
-            return true;
-        if (errno != EEXIST)
-            break;
+            return KovTempFile::Made;
+        if (errno != EEXIST) {
+            name.clear();
+            return KovTempFile::Failed;
+        }
     }
     name.clear();
-    return false;
+    return KovTempFile::NamesTaken;
 }
 
 } // namespace
@@ -193,7 +243,7 @@ bool makeAtFreeName(const std::string& target, std::string& name, Make&& make)
 std::string kovTempFileName(const std::string& target, int attempt)
 {
     const Parts parts = partsOf(target);
-    return temporaryName(parts, nameMax(parts.folder), getpid(), attempt);
+    return temporaryName(parts, nameMax(parts.folder), getpid(), static_cast<uint64_t>(attempt));
 }
 
 bool kovTempFileNameFits(const std::string& target)
@@ -204,26 +254,14 @@ bool kovTempFileNameFits(const std::string& target)
 
 void kovTempFileSweep(const std::string& target)
 {
-    const Parts parts = partsOf(target);
-    DIR* listing = opendir(parts.folder.c_str());
-    if (!listing)
-        return;
-    // Removing entries by the listing's own descriptor leaves its place in
-    // the listing as it is.
-    const int folder = dirfd(listing);
-    const size_t most = nameMax(parts.folder);
-    while (const dirent* entry = readdir(listing)) {
-        if (isTemporaryOf(entry->d_name, parts.leaf, most))
-            removeIfLeftover(folder, entry->d_name);
-    }
-    closedir(listing);
+    sweep(target);
 }
 
-int kovTempFileCreate(const std::string& target, std::string& name)
+KovTempFile kovTempFileCreate(const std::string& target, int& fd, std::string& name)
 {
-    kovTempFileSweep(target);
-    int fd = -1;
-    makeAtFreeName(target, name, [&](const std::string& candidate) {
+    const Numbering numbering = sweep(target) ? Numbering::Counted : Numbering::Random;
+    fd = -1;
+    return makeAtFreeName(target, numbering, name, [&](const std::string& candidate) {
         fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
@@ -233,33 +271,37 @@ int kovTempFileCreate(const std::string& target, std::string& name)
         if (kovLockExclusive(fd) != KovLock::Taken && holds(fd, candidate))
             return true;
         // Held by another: a sweep took the new file for a leftover between
-        // its making and the lock, and is removing it. Or the name no
-        // longer holds it, as a sweep already has. It is removed here too
-        // while its name still holds it, so that nothing stays should the
-        // sweep stop short (whichever of the two comes second finds it
-        // gone); what came to the name since is not ours and stays. The
-        // next name is tried.
-        kovTempFileDiscard(fd, candidate);
+        // its making and the lock, and removes it. Or the name no longer
+        // holds it, as a sweep already has. Either way the file is left to
+        // the sweep: a check here that the name still holds it, followed by
+        // its removal, would leave a moment between the two in which the
+        // sweep removes it and a copy of the same pid (in another PID
+        // namespace) makes its own temporary at the name, which the removal
+        // would then take. The sweep holds the lock, so nothing else removes
+        // the file meanwhile; should the sweep stop short, its lock goes
+        // with it and the next sweep removes the file. The next name is
+        // tried.
         close(fd);
         fd = -1;
         errno = EEXIST;
         return false;
     });
-    return fd;
 }
 
-bool kovTempFileLink(int fd, const std::string& target, std::string& name)
+KovTempFile kovTempFileLink(int fd, const std::string& target, std::string& name)
 {
     // Locked before it has a name, so that no sweep ever takes it for a
     // leftover; where the file system takes no locks it goes on without
-    // one (no sweep there removes anything). A link never replaces what is
-    // at its new name, links included.
-    if (kovLockExclusive(fd) == KovLock::Taken) {
+    // one (no sweep there removes anything), under random names. A link
+    // never replaces what is at its new name, links included.
+    const KovLock lock = kovLockExclusive(fd);
+    if (lock == KovLock::Taken) {
         name.clear();
-        return false;
+        return KovTempFile::Failed;
     }
     const std::string self = kovTempFileSelf(fd);
-    return makeAtFreeName(target, name, [&](const std::string& candidate) {
+    const Numbering numbering = lock == KovLock::Held ? Numbering::Counted : Numbering::Random;
+    return makeAtFreeName(target, numbering, name, [&](const std::string& candidate) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }

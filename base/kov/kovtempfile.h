@@ -8,7 +8,9 @@
 // ("<target>.<pid>-<n>.tmp", the target's part cut at a character so that
 // the whole fits the folder's name limit), it is created exclusively, so it
 // is never opened through a link or over a pipe, a device or a file of
-// anyone's, and a name that is taken is passed over for the next.
+// anyone's, and a name that is taken is passed over for the next. <n>
+// counts the tries from 0, or, where the file system takes no locks, is a
+// random number (see below).
 //
 // A writer holds an exclusive flock on its temporary from the moment it has
 // a name until it is placed or removed: the lock, not the process number
@@ -22,7 +24,11 @@
 // manager does not answer, or one without locks), a save goes on without
 // its lock, as saves did before there were locks, and the sweep removes
 // nothing there: it cannot tell a live save's temporary from a dead one's,
-// so what a kill leaves there stays.
+// so what a kill leaves there stays. Where the sweep met such a leftover,
+// or the lock of a file without a name yet fails so, <n> is random instead
+// of counted: a program that is always the same pid (in a container) would
+// otherwise find its every counted name held by its own leftovers. Those
+// names have the same pattern, so a sweep where locks work clears them.
 //
 // The one temporary name that saves once shared, "<target>.tmp", is never
 // swept, on purpose: it may be a file of the user's own or one an older
@@ -34,7 +40,12 @@
 // ever taken.
 inline constexpr int KOV_TEMP_FILE_ATTEMPTS = 64;
 
-// The name the attempt-th try gives a temporary beside `target`.
+// How the making or naming of a temporary went: made (or named); every name
+// it may take was taken (by things it leaves alone, or each new file by a
+// sweep); or it failed otherwise.
+enum class KovTempFile { Made, NamesTaken, Failed };
+
+// The name the attempt-th counted try gives a temporary beside `target`.
 std::string kovTempFileName(const std::string& target, int attempt);
 
 // Whether the last part of `target` is a name its folder's file system can
@@ -44,17 +55,16 @@ bool kovTempFileNameFits(const std::string& target);
 // Removes the temporaries that earlier saves of `target` left (see above).
 void kovTempFileSweep(const std::string& target);
 
-// After a sweep, a new empty file beside `target`, open for writing and
-// locked (unless the file system takes no locks); its descriptor and, in
-// `name`, its name. -1 when none could be made, with errno EEXIST when
-// every name was taken; a file made on the way is removed, never left.
-int kovTempFileCreate(const std::string& target, std::string& name);
+// After a sweep, a new empty file beside `target`, open for writing as `fd`
+// and locked (unless the file system takes no locks), named `name`. When
+// it is not Made, `fd` is -1 and `name` empty; a file made on the way that
+// a sweep holds locked is the sweep's to remove, and no other is left.
+KovTempFile kovTempFileCreate(const std::string& target, int& fd, std::string& name);
 
 // Locks the file open as `fd` that has no name yet (O_TMPFILE), unless the
 // file system takes no locks, and gives it a temporary name beside
-// `target`, chosen the same way; false when it cannot, with errno EEXIST
-// when every name was taken.
-bool kovTempFileLink(int fd, const std::string& target, std::string& name);
+// `target`, chosen the same way (Made), `name` empty otherwise.
+KovTempFile kovTempFileLink(int fd, const std::string& target, std::string& name);
 
 // How a try at the exclusive lock of a file went: held; taken (another
 // holds it); or unsupported, where the file system takes no locks (ENOLCK

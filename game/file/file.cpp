@@ -12,31 +12,22 @@ File::~File()
         kovFileClose(handle_);
 }
 
-namespace {
-
-// Why a file operation that failed with `result` failed, where the file
-// layer tells it; empty otherwise.
-const char16_t* reasonOf(KOVRA_RESULT result)
-{
-    switch (result) {
-    case KOV_E_DISK_FULL:
-        return u"the disk is full";
-    case KOV_E_FILE_TOO_LARGE:
-        return u"the file is past the file-size limit";
-    case KOV_E_NAMES_TAKEN:
-        return u"every temporary name beside it is taken";
-    default:
-        return u"";
-    }
-}
-
-} // namespace
-
 void File::fail(const char* tag) const
 {
+    if (failure_ == KOV_E_NAMES_TAKEN)
+        failNamesTaken();
     const std::u16string named = name_.empty() ? u"" : u" \"" + kovFileDiskPath(name_.c_str()) + u"\"";
-    const std::u16string why = reasonOf(failure_);
+    const std::u16string why = kovResultReason(failure_);
     gameFatal(u"Error: [%s] ファイル操作でエラーが発生しました。%ls%ls", tag, named, why.empty() ? why : u": " + why);
+}
+
+void File::failNamesTaken() const
+{
+    // The same words whether the file had to take a temporary name at its
+    // making (where the file system has no unnamed files) or at its placing
+    // (an unnamed file put over an earlier one): the cause is the same.
+    gameFatal(u"Error: [%s] \"%ls\" cannot be written: %ls", "File::create", kovFileDiskPath(name_.c_str()),
+        kovResultReason(KOV_E_NAMES_TAKEN));
 }
 
 void File::failToOpen(bool writing) const
@@ -44,9 +35,9 @@ void File::failToOpen(bool writing) const
     // Named as a user would open it, and with the reason where the disk
     // tells it: a name too long for its folder, something there that is
     // not a file, or every name a temporary of it may take taken.
-    const std::u16string onDisk = kovFileDiskPath(name_.c_str());
     if (failure_ == KOV_E_NAMES_TAKEN)
-        gameFatal(u"Error: [%s] \"%ls\" cannot be written: %ls", "File::create", onDisk, reasonOf(failure_));
+        failNamesTaken();
+    const std::u16string onDisk = kovFileDiskPath(name_.c_str());
     if (!name_.empty() && !kovFileNameFits(name_.c_str()))
         gameFatal(u"Error: [%s] \"%ls\" is a longer name than its folder's file system holds", "File::create",
             onDisk);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kov/kovresult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +14,9 @@ struct KOVRA_FILE;
 // as UTF-16 code units. Every failure is a fatal report tagged with the
 // operation's name ("File::readU32" ...), naming the file by its path on
 // disk and, where the file layer tells it, why (a full disk, the file-size
-// limit, every temporary name taken), so the operations never return an
-// error.
+// limit), so the operations never return an error. A replacement whose
+// every temporary name is taken has one report, whether that shows at its
+// making or at its placing.
 class File {
 public:
     File() = default;
@@ -69,18 +72,21 @@ public:
     // The fatal report of the operation `tag` failing on this file, naming
     // it, and why where the failure of the last operation says; for callers
     // whose own checks of the file fail (after closeAs, with its reason).
+    // Every temporary name taken is the one report of that, whatever `tag`.
     [[noreturn]] void fail(const char* tag) const;
 
 private:
     // The fatal report of a file that cannot be opened or made, for reading
     // or for writing.
     [[noreturn]] void failToOpen(bool writing) const;
+    // The fatal report of a replacement whose every temporary name is taken.
+    [[noreturn]] void failNamesTaken() const;
     KOVRA_FILE* openHandle(const char* tag);
-    void check(int32_t result, const char* tag);
+    void check(KOVRA_RESULT result, const char* tag);
 
     KOVRA_FILE* handle_ = nullptr;
     std::u16string name_; // the virtual name last opened, for the error reports
-    // The file layer's result of the last operation that failed on it (1
-    // while none has), for the reason the reports give.
-    int32_t failure_ = 1;
+    // The file layer's result of the last operation that failed on it
+    // (KOV_OK while none has), for the reason the reports give.
+    KOVRA_RESULT failure_ = KOV_OK;
 };

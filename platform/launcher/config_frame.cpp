@@ -108,9 +108,14 @@ void start(KOVRA_MSW_CONFIG& config)
     _inputSaveSetting(config, batch);
     const std::u16string ini = _kovMswConfigIniPath();
     // A save the ini layer refused was reported there, naming the file and
-    // why: one event, one message.
-    if (batch.write(ini) == KovIniSave::Failed)
-        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。 \"%ls\"", "kovMswConfigRun", ini);
+    // why: one event, one message. One the disk refused says why here,
+    // where the disk tells it, as every save's report does.
+    KOVRA_RESULT failure = KOV_OK;
+    if (batch.write(ini, &failure) == KovIniSave::Failed) {
+        const std::u16string why = kovResultReason(failure);
+        kovReport(KOV_REPORT_WARNING, u"Warning: [%s] 設定を保存できませんでした。 \"%ls\"%ls", "kovMswConfigRun", ini,
+            why.empty() ? why : u": " + why);
+    }
     kovReportText(KOV_REPORT_INFORMATION, _kovMswConfigMakeInfo(config, u"Configuration Lists.\r\n").c_str());
     config.result = KOV_OK;
     PostMessageW(config.window, WM_CLOSE, 0, 0);

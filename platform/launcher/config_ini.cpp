@@ -56,7 +56,7 @@ void KovMswConfigBatch::setInt(const char16_t* key, int32_t value)
     set(key, text.data());
 }
 
-KovIniSave KovMswConfigBatch::write(const std::u16string& path) const
+KovIniSave KovMswConfigBatch::write(const std::u16string& path, KOVRA_RESULT* failure) const
 {
-    return kovIniSetStrings(kWriteSection, entries_, path.c_str());
+    return kovIniSetStrings(kWriteSection, entries_, path.c_str(), failure);
 }

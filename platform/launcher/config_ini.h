@@ -23,8 +23,8 @@ class KovMswConfigBatch {
 public:
     void set(const char16_t* key, std::u16string value);
     void setInt(const char16_t* key, int32_t value);
-    // How the write went (kovIniSetStrings).
-    KovIniSave write(const std::u16string& path) const;
+    // How the write went and, when it failed, why (kovIniSetStrings).
+    KovIniSave write(const std::u16string& path, KOVRA_RESULT* failure = nullptr) const;
 
     const std::vector<KOVRA_INI_ENTRY>& entries() const { return entries_; }
 

@@ -120,26 +120,38 @@ std::u16string inChildWith(const Faults& faults, Body&& body)
     return ends.size() == 1 && ends[0].ok() ? ends[0].text : u"(the child failed)";
 }
 
+// What killed saves left beside a target before a save where the file
+// system takes no locks: nothing tells those from a live save's
+// temporaries there, so they stay.
+enum class DeadBeside {
+    Nothing,
+    AnotherProcess, // one temporary of another process number
+    EveryOwnName,   // one at every name this process's temporaries were
+                    // numbered with (a program that is always the same pid)
+};
+
 // A save where the file system takes no locks: every flock fails with
 // `error`, and the save goes through a named temporary or, when
 // `unnamed`, through a file without a name put over the target (a
-// temporary name on the way). With `deadBeside`, what a killed save left
-// lies beside the target first: nothing there tells it from a live save's
-// temporary, so it stays.
+// temporary name on the way), with `dead` left beside the target first.
 struct NoLockRow {
     const char* name;
     int error;
     bool unnamed;
-    bool deadBeside;
+    DeadBeside dead;
 };
 
 inline constexpr NoLockRow NO_LOCK_ROWS[] = {
-    {"no lock manager answers (ENOLCK), a named temporary", ENOLCK, false, false},
-    {"no lock manager answers (ENOLCK), an unnamed file", ENOLCK, true, false},
-    {"no lock manager answers (ENOLCK), beside a killed save's temporary", ENOLCK, false, true},
-    {"no locks at all (ENOSYS), a named temporary", ENOSYS, false, false},
-    {"no locks at all (EOPNOTSUPP), an unnamed file", EOPNOTSUPP, true, false},
-    {"no locks at all (EINVAL), a named temporary", EINVAL, false, false},
+    {"no lock manager answers (ENOLCK), a named temporary", ENOLCK, false, DeadBeside::Nothing},
+    {"no lock manager answers (ENOLCK), an unnamed file", ENOLCK, true, DeadBeside::Nothing},
+    {"no lock manager answers (ENOLCK), beside a killed save's temporary", ENOLCK, false, DeadBeside::AnotherProcess},
+    {"no lock manager answers (ENOLCK), every own name held by killed saves, a named temporary", ENOLCK, false,
+        DeadBeside::EveryOwnName},
+    {"no lock manager answers (ENOLCK), every own name held by killed saves, an unnamed file", ENOLCK, true,
+        DeadBeside::EveryOwnName},
+    {"no locks at all (ENOSYS), a named temporary", ENOSYS, false, DeadBeside::Nothing},
+    {"no locks at all (EOPNOTSUPP), an unnamed file", EOPNOTSUPP, true, DeadBeside::Nothing},
+    {"no locks at all (EINVAL), a named temporary", EINVAL, false, DeadBeside::Nothing},
 };
 
 inline Faults faultsOf(const NoLockRow& row)
@@ -147,11 +159,44 @@ inline Faults faultsOf(const NoLockRow& row)
     return {!row.unnamed, row.error, 0, std::nullopt};
 }
 
-// The name of a killed save's temporary of `target` (another process's
-// number, so that it takes none of the saving child's names).
-inline std::string deadTemporaryOf(const std::string& target)
+// The bytes of a killed save's temporary.
+inline Bytes deadBytes()
 {
-    return std::filesystem::path(target).filename().string() + ".2-0.tmp";
+    return {'l'};
+}
+
+// In the saving child: leaves what the row's killed saves left beside
+// `target` (at this process's names, so in the child).
+inline void placeDead(const NoLockRow& row, const std::string& target)
+{
+    std::vector<std::string> names;
+    if (row.dead == DeadBeside::AnotherProcess)
+        names.push_back(target + ".2-0.tmp");
+    for (int attempt = 0; row.dead == DeadBeside::EveryOwnName && attempt < KOV_TEMP_FILE_ATTEMPTS; ++attempt)
+        names.push_back(kovTempFileName(target, attempt));
+    for (const std::string& name : names)
+        writeFile(name, deadBytes());
+}
+
+// After the row's save: nothing is in `folder` but `kept` and what killed
+// saves left for each of `targets` (all there still), which is then
+// removed.
+inline void expectOnlyTheDead(const NoLockRow& row, const std::string& folder,
+    const std::vector<std::string>& kept, size_t targets)
+{
+    size_t dead = 0;
+    for (const std::string& name : namesIn(folder)) {
+        if (std::find(kept.begin(), kept.end(), name) != kept.end())
+            continue;
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        EXPECT_EQ(readFile(path), deadBytes()) << name;
+        std::filesystem::remove(path);
+        ++dead;
+    }
+    const size_t each = row.dead == DeadBeside::EveryOwnName ? static_cast<size_t>(KOV_TEMP_FILE_ATTEMPTS)
+        : row.dead == DeadBeside::AnotherProcess           ? 1u
+                                                           : 0u;
+    EXPECT_EQ(dead, each * targets);
 }
 
 // How every name a save's temporary may take is taken.
@@ -162,7 +207,9 @@ enum class TakenBy {
 };
 
 // A save whose every temporary name is taken: it fails, saying so, and
-// leaves the target and whatever took the names as they were.
+// leaves the target and whatever took the names as they were. A new file
+// that another holds locked as it is made is that other's (a sweep's) to
+// remove: it stays at its name.
 struct TakenNamesRow {
     const char* name;
     TakenBy by;
@@ -196,7 +243,7 @@ inline void takeEveryName(const TakenNamesRow& row, const std::string& target)
 }
 
 // After the row's save: nothing is in `folder` but `kept` and what took
-// the names, which is then removed.
+// the names (the new files another held, empty), which is then removed.
 inline void expectOnlyTheTakers(const TakenNamesRow& row, const std::string& folder,
     const std::vector<std::string>& kept)
 {
@@ -206,12 +253,21 @@ inline void expectOnlyTheTakers(const TakenNamesRow& row, const std::string& fol
             continue;
         const std::filesystem::path path = std::filesystem::path(folder) / name;
         const auto status = std::filesystem::symlink_status(path);
-        EXPECT_TRUE(row.by == TakenBy::Fifos ? std::filesystem::is_fifo(status) : std::filesystem::is_symlink(status))
-            << name;
+        switch (row.by) {
+        case TakenBy::Fifos:
+            EXPECT_TRUE(std::filesystem::is_fifo(status)) << name;
+            break;
+        case TakenBy::Links:
+            EXPECT_TRUE(std::filesystem::is_symlink(status)) << name;
+            break;
+        case TakenBy::Holder:
+            EXPECT_TRUE(std::filesystem::is_regular_file(status) && std::filesystem::is_empty(path)) << name;
+            break;
+        }
         std::filesystem::remove(path);
         ++takers;
     }
-    EXPECT_EQ(takers, row.by == TakenBy::Holder ? 0u : static_cast<size_t>(KOV_TEMP_FILE_ATTEMPTS));
+    EXPECT_EQ(takers, static_cast<size_t>(KOV_TEMP_FILE_ATTEMPTS));
 }
 
 } // namespace kovtest

@@ -241,31 +241,29 @@ TEST_F(KovFilePlace, TheLongestNamesTakeAReplacementAndLongerOnesAreRefused)
 }
 
 // Where the file system takes no locks, a replacement is placed without
-// one, either way it is made, and leaves nothing beside its target; a
-// killed save's temporary stays, as nothing there tells it from a live
-// one's.
+// one, either way it is made, and leaves nothing beside its target; killed
+// saves' temporaries stay, as nothing there tells them from a live one's,
+// also when they hold every name a temporary of this process number was
+// ever numbered with.
 TEST_F(KovFilePlace, AReplacementIsPlacedWhereTheFileSystemTakesNoLocks)
 {
-    const std::string dead = kovtest::deadTemporaryOf(temp / "kept.bin");
     for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
         SCOPED_TRACE(row.name);
         kovtest::writeFile(temp / "kept.bin", Bytes{9});
-        if (row.deadBeside)
-            kovtest::writeFile(temp / dead, Bytes{'l'});
         const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            kovtest::placeDead(row, temp / "kept.bin");
             return replace(path("kept.bin"), row.unnamed) == KOV_OK ? std::u16string() : u"(not placed)";
         });
         EXPECT_EQ(text, u"");
         EXPECT_EQ(kovtest::readFile(temp / "kept.bin"), (Bytes{'n', 'e', 'w'}));
-        EXPECT_EQ(kovtest::namesIn(temp.path()),
-            row.deadBeside ? (std::vector<std::string>{"kept.bin", dead}) : std::vector<std::string>{"kept.bin"});
-        std::filesystem::remove(temp / dead);
+        kovtest::expectOnlyTheDead(row, temp.path(), {"kept.bin"}, 1);
     }
 }
 
 // When every name a replacement's temporary may take is taken by things
 // it must leave alone, or each new file is held by another as it is made,
-// the failure says so, the target stays and nothing else is left.
+// the failure says so, the target stays and nothing else is left but what
+// took the names (the new files another held stay, its to remove).
 TEST_F(KovFilePlace, AReplacementWithEveryTemporaryNameTakenSaysSo)
 {
     for (const kovtest::TakenNamesRow& row : kovtest::TAKEN_NAMES_ROWS) {

@@ -478,25 +478,22 @@ TEST_F(KovIni, ASaveSweepsWhatKilledSavesLeft)
 }
 
 // Where the file system takes no locks, the ini and its ".bak" are saved
-// without them and nothing is left beside them; a killed save's
-// temporaries stay, as nothing there tells them from a live save's. (The
-// ini is always written under a temporary name.)
+// without them and nothing is left beside them; killed saves' temporaries
+// stay, as nothing there tells them from a live save's, also when they
+// hold every name a temporary of this process number was ever numbered
+// with. (The ini is always written under a temporary name.)
 TEST_F(KovIni, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
 {
     const std::string damaged("[v]\r\nk=\xE9\r\n");
-    const std::vector<std::string> dead{
-        kovtest::deadTemporaryOf(temp / "game.ini"), kovtest::deadTemporaryOf(temp / "game.ini.bak")};
     for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
         if (row.unnamed)
             continue;
         SCOPED_TRACE(row.name);
         std::filesystem::remove(temp / "game.ini.bak");
         kovtest::writeFile(temp / "game.ini", kovtest::Bytes(damaged.begin(), damaged.end()));
-        for (const std::string& name : dead) {
-            if (row.deadBeside)
-                kovtest::writeFile(temp / name, kovtest::Bytes{'l'});
-        }
         const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            for (const char* target : {"game.ini", "game.ini.bak"})
+                kovtest::placeDead(row, temp / target);
             const KOVRA_INI_ENTRY entries[] = {{u"width", u"320"}};
             return kovIniSetStrings(u"Config", entries, path.c_str()) == KovIniSave::Saved ? std::u16string()
                                                                                             : u"(not saved)";
@@ -504,17 +501,15 @@ TEST_F(KovIni, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
         EXPECT_EQ(text, u"");
         EXPECT_EQ(get(u"config", u"width"), u"320");
         EXPECT_EQ(kovtest::readFile(temp / "game.ini.bak"), kovtest::Bytes(damaged.begin(), damaged.end()));
-        EXPECT_EQ(kovtest::namesIn(temp.path()),
-            kovtest::sortedNames(row.deadBeside ? dead : std::vector<std::string>{}, {"game.ini", "game.ini.bak"}));
-        for (const std::string& name : dead)
-            std::filesystem::remove(temp / name);
+        kovtest::expectOnlyTheDead(row, temp.path(), {"game.ini", "game.ini.bak"}, 2);
     }
 }
 
 // When every name a temporary of the ini or of its ".bak" may take is
 // taken (or each new one is held by another as it is made), the save is
 // refused with a warning that says so, once; the ini stays as it was and
-// nothing else is left.
+// nothing else is left but what took the names (the new files another
+// held stay, its to remove).
 TEST_F(KovIni, ASaveWithEveryTemporaryNameTakenIsRefusedSayingSo)
 {
     const std::string damaged("[v]\r\nk=\xE9\r\n");

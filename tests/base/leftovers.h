@@ -46,7 +46,8 @@ inline constexpr const char* NO_OTHER_USER_ROW = "no right to give a file to ano
 // Files placed at names of a target's temporaries as killed or running
 // saves leave them: every name this process's saves of it may take (a
 // program in a container has the same process number each run), and names
-// of another process number. A dead writer's temporary of another target,
+// of another process number, one of them numbered at random as saves
+// number them where the file system takes no locks. A dead writer's temporary of another target,
 // and the one name saves once shared, stay whatever the row.
 class Leftovers {
 public:
@@ -63,6 +64,7 @@ public:
             pattern_.push_back(std::filesystem::path(kovTempFileName(target, attempt)).filename());
         pattern_.push_back(leaf + ".2-0.tmp");
         pattern_.push_back(leaf + ".4194304-17.tmp");
+        pattern_.push_back(leaf + ".2-18446744073709551615.tmp");
         others_ = {leaf + "x." + std::to_string(getpid()) + "-0.tmp", leaf + ".tmp"};
         for (const std::string& name : pattern_) {
             const std::string path = folder + "/" + name;

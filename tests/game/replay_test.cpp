@@ -11,6 +11,7 @@
 #include "platform/input/kovinput.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <memory>
 
@@ -300,9 +301,12 @@ TEST_F(Replays, AReplayBeyondTheFileSizeLimitFailsNamingIt)
 // temporary); the child's error text, empty when the replay was placed.
 class NamedReplays : public Replays {
 protected:
-    std::u16string recordIn(const kovtest::Faults& faults, const std::u16string& name)
+    // `before` runs in the child first.
+    std::u16string recordIn(
+        const kovtest::Faults& faults, const std::u16string& name, const std::function<void()>& before = [] {})
     {
         return kovtest::inChildWith(faults, [&] {
+            before();
             try {
                 ReplayWriter writer(name.c_str(), kVersion, 4);
                 writer.finish({});
@@ -345,22 +349,19 @@ TEST_F(NamedReplays, ARecordingSweepsWhatKilledRecordingsLeft)
 }
 
 // Where the file system takes no locks, a replay is placed without them,
-// either way it is written, and nothing is left beside it; a killed
-// recording's temporary stays, as nothing there tells it from a live one's.
+// either way it is written, and nothing is left beside it; killed
+// recordings' temporaries stay, as nothing there tells them from a live
+// one's, also when they hold every name a temporary of this process number
+// was ever numbered with.
 TEST_F(NamedReplays, ARecordingIsPlacedWhereTheFileSystemTakesNoLocks)
 {
-    const std::string dead = kovtest::deadTemporaryOf(temp / "replay.bin");
     for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
         SCOPED_TRACE(row.name);
         kovtest::writeFile(temp / "replay.bin", Bytes{'o', 'l', 'd'});
-        if (row.deadBeside)
-            kovtest::writeFile(temp / dead, Bytes{'l'});
-        EXPECT_EQ(recordIn(kovtest::faultsOf(row), replayName()), u"");
+        EXPECT_EQ(recordIn(kovtest::faultsOf(row), replayName(), [&] { kovtest::placeDead(row, temp / "replay.bin"); }),
+            u"");
         EXPECT_EQ(std::filesystem::file_size(temp / "replay.bin"), 8u);
-        EXPECT_EQ(kovtest::namesIn(temp.path()),
-            kovtest::sortedNames(row.deadBeside ? std::vector<std::string>{dead} : std::vector<std::string>{},
-                {"replay.bin"}));
-        std::filesystem::remove(temp / dead);
+        kovtest::expectOnlyTheDead(row, temp.path(), {"replay.bin"}, 1);
     }
 }
 

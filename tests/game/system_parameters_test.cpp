@@ -294,8 +294,10 @@ TEST_F(SystemParameters, AFailedSaveNamesTheStepThePathOnDiskAndWhy)
 }
 
 // Where the file system takes no locks, the parameter file is saved without
-// them, either way it is written, and nothing is left beside it; a killed
-// save's temporary stays, as nothing there tells it from a live one's.
+// them, either way it is written, and nothing is left beside it; killed
+// saves' temporaries stay, as nothing there tells them from a live one's,
+// also when they hold every name a temporary of this process number was
+// ever numbered with (a program that is always the same pid).
 TEST_F(SystemParameters, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
 {
     system.resizeIntegerParameters(1);
@@ -303,25 +305,24 @@ TEST_F(SystemParameters, ASaveIsMadeWhereTheFileSystemTakesNoLocks)
     Bytes expected;
     for (uint32_t word : {1u, 5u, 0u})
         putU32(expected, word);
-    const std::string dead = kovtest::deadTemporaryOf(temp / "faceoff.prm");
     for (const kovtest::NoLockRow& row : kovtest::NO_LOCK_ROWS) {
         SCOPED_TRACE(row.name);
         kovtest::writeFile(temp / "faceoff.prm", Bytes(8, 0));
-        if (row.deadBeside)
-            kovtest::writeFile(temp / dead, Bytes{'l'});
-        EXPECT_EQ(saveText(system, file, kovtest::faultsOf(row)), u"");
+        const std::u16string text = kovtest::inChildWith(kovtest::faultsOf(row), [&] {
+            kovtest::placeDead(row, temp / "faceoff.prm");
+            return saveText(system, file);
+        });
+        EXPECT_EQ(text, u"");
         EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), expected);
-        EXPECT_EQ(kovtest::namesIn(temp.path()),
-            kovtest::sortedNames(row.deadBeside ? std::vector<std::string>{dead} : std::vector<std::string>{},
-                {"faceoff.prm"}));
-        std::filesystem::remove(temp / dead);
+        kovtest::expectOnlyTheDead(row, temp.path(), {"faceoff.prm"}, 1);
     }
 }
 
 // When every name a temporary of the parameter file may take is taken by
 // things the save must leave alone (or each new one is held by another as
-// it is made), the error says so; the file stays as it was and nothing is
-// left but those things.
+// it is made), the error says so, in the same words whichever way the file
+// is written; the file stays as it was and nothing is left but those
+// things.
 TEST_F(SystemParameters, ASaveWithEveryTemporaryNameTakenSaysSo)
 {
     system.resizeIntegerParameters(1);
@@ -333,9 +334,7 @@ TEST_F(SystemParameters, ASaveWithEveryTemporaryNameTakenSaysSo)
             kovtest::takeEveryName(row, temp / "faceoff.prm");
             return saveText(system, file);
         });
-        EXPECT_EQ(text,
-            row.unnamed ? u"Error: [System::saveParameters] ファイル操作でエラーが発生しました。 \"" + file + u"\": " + why
-                        : u"Error: [File::create] \"" + file + u"\" cannot be written: " + why);
+        EXPECT_EQ(text, u"Error: [File::create] \"" + file + u"\" cannot be written: " + why);
         EXPECT_EQ(kovtest::readFile(temp / "faceoff.prm"), Bytes(8, 0));
         kovtest::expectOnlyTheTakers(row, temp.path(), {"faceoff.prm"});
     }

@@ -1,4 +1,5 @@
 #include "launcher_fixture.h"
+#include "tests/base/file_system_faults.h"
 #include "tests/base/user_things.h"
 
 #include "base/kov/kovtempfile.h"
@@ -264,27 +265,36 @@ TEST_F(Launcher, AFifoAtTheSavesTemporaryNamesNeitherBlocksNorStopsTheSave)
     }
 }
 
-// A save beyond the file-size limit fails, rather than the limit's signal
-// ending the program in the middle of it, with the warning naming the ini,
-// which stays as it was with no temporary beside it.
-TEST_F(Launcher, ASaveBeyondTheFileSizeLimitIsReportedNamingTheIni)
+// A save the disk does not take (full, over the user's quota, or beyond
+// the file-size limit, which fails rather than its signal ending the
+// program in the middle of it) is one warning naming the ini and saying
+// why; the ini stays as it was with no temporary beside it.
+TEST_F(Launcher, ASaveTheDiskDoesNotTakeIsReportedNamingTheIniAndWhy)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
-    writeIni("[debug]\r\nlevel=error\r\n");
-    const auto ends = kovtest::inChildren(
-        1,
-        [&](int) {
+    struct Case {
+        const char* name;
+        kovtest::Faults faults;
+        std::u16string why;
+    };
+    const Case cases[] = {
+        {"a full disk", {false, 0, ENOSPC, std::nullopt}, u"the disk is full"},
+        {"a full quota", {false, 0, EDQUOT, std::nullopt}, u"the disk is full"},
+        {"the file-size limit", {false, 0, 0, rlim_t{16}}, u"the file is past the file-size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni("[debug]\r\nlevel=error\r\n");
+        const std::u16string text = kovtest::inChildWith(c.faults, [&] {
             const KOVRA_RESULT result = run(0);
             const Texts warnings = reportsAt(KOV_REPORT_WARNING);
             return result == KOV_OK && warnings.size() == 1 ? warnings[0] : std::u16string(u"(not one warning)");
-        },
-        rlim_t{16});
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_TRUE(ends[0].ok()) << "ended by signal " << ends[0].code;
-    EXPECT_EQ(ends[0].text, u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\"");
-    EXPECT_EQ(iniText(), "[debug]\r\nlevel=error\r\n");
-    const std::filesystem::path ini(std::string(iniPath.begin(), iniPath.end()));
-    EXPECT_EQ(kovtest::namesIn(ini.parent_path()), std::vector<std::string>{ini.filename().string()});
+        });
+        EXPECT_EQ(text, u"Warning: [kovMswConfigRun] 設定を保存できませんでした。 \"" + iniPath + u"\": " + c.why);
+        EXPECT_EQ(iniText(), "[debug]\r\nlevel=error\r\n");
+        const std::filesystem::path ini(std::string(iniPath.begin(), iniPath.end()));
+        EXPECT_EQ(kovtest::namesIn(ini.parent_path()), std::vector<std::string>{ini.filename().string()});
+    }
 }
 
 } // namespace
