@@ -26,6 +26,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -106,8 +107,33 @@ void goOnWithoutDisplay(const std::string& display)
         display.c_str());
 }
 
+void watchStops()
+{
+    // SDL's own handlers would hold SIGINT and SIGTERM from its start until
+    // the watch took them over, and turn a stop there into a quit event that
+    // names no signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    msw::watchSessionSignals([] {
+        if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
+            current->wake();
+    });
+}
+
+// Without SDL no loop takes a stop: it takes its default action again, and
+// one noted meanwhile is sent once more for it.
+void unwatchStops()
+{
+    const int noted = msw::takeSessionSignal();
+    msw::unwatchSessionSignals();
+    if (noted != 0)
+        std::raise(noted);
+}
+
 void platformInit()
 {
+    // Before SDL starts: from here on a stop is noted, and the first loop
+    // that serves the window system's queue takes it with its line.
+    watchStops();
     const std::string display = displayName();
     headless = display.empty();
     // An X display is tried first on its own: SDL, finding no server
@@ -134,14 +160,11 @@ void platformInit()
     }
     if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
+        unwatchStops();
     } else {
         auto backend = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
         backend->setQuitHandler(_kovMswWindowSessionEnd);
         msw::selectBackend(std::move(backend));
-        msw::watchSessionSignals([] {
-            if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
-                current->wake();
-        });
         // A decode of a large picture looks between its steps whether the
         // run is ending.
         kovRunEndingSetQuery(msw::runEnding);
