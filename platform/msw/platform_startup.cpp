@@ -7,6 +7,7 @@
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/sdl_screen.h"
 #include "platform/launcher/kovmsw_config.h"
+#include "platform/msw/broken_pipes.h"
 #include "platform/msw/lost_display.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/own_process.h"
@@ -131,6 +132,8 @@ void unwatchStops()
 
 void platformInit()
 {
+    // Before the first call that may meet the display's connection gone.
+    msw::ignoreBrokenPipes();
     // Before SDL starts: from here on a stop is noted, and the first loop
     // that serves the window system's queue takes it with its line.
     watchStops();
