@@ -23,7 +23,7 @@
 #include "platform/win/sdl_window.h"
 
 #include "base/kov/kovreport.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 
 #include <SDL.h>
 

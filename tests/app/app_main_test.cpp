@@ -16,7 +16,7 @@
 
 #include "base/kov/kovreport.h"
 #include "base/kov/kovmsw.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "base/kov/kovthread.h"
 #include "base/kov/kovutf8.h"
 #include "base/lerr/lerr.h"
