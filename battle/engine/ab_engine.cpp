@@ -419,6 +419,7 @@ void Engine::finishRun()
 {
     if (replayOut_)
         replayOut_->finish(controllers());
+    runFinished();
 }
 
 void Engine::abandonRun() noexcept

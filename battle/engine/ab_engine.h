@@ -53,7 +53,9 @@ public:
     // The views of the battle, then the sprites of the system guide and of
     // the system script over them.
     void draw() override;
-    // The battle ran to its end: its replay is written and put in place.
+    // The battle ran to its end: its replay is written and put in place, and
+    // with it the results the referee wrote are kept: from then on the run
+    // has ended, and an abandon takes neither back.
     void finishRun() override;
     // The battle left with an error or a quit request, or the process ends
     // in its middle (the display lost): the System's parameters go back to

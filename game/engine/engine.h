@@ -36,7 +36,10 @@ public:
     virtual void draw() {}
     // Once the frame loop has ended as asked (quit set), as run() returns;
     // never after a frame that left with an error or a quit request, so
-    // what it keeps is kept only for a screen that ran to its end.
+    // what it keeps is kept only for a screen that ran to its end. What it
+    // keeps is one moment with the run's end: it puts all of it in place,
+    // then calls runFinished at once; without that call the run ends as
+    // finishRun returns.
     virtual void finishRun() {}
     // Once the set-up, a frame or finishRun has left with an error or a
     // quit request, before that error leaves run(), or once the process must
@@ -74,6 +77,15 @@ public:
     ScriptVMManager* manager() const { return manager_; }
     const SQChar* directory() const { return directory_; }
 
+protected:
+    // For finishRun, the moment what the run keeps is all in place: the run
+    // has ended, and abandonUnfinishedRun takes nothing back from here on.
+    // The lost display's end, which abandons the run, comes on the thread
+    // whose call meets the display gone, the frame loop's for every call of
+    // a run: nothing that asks the display may come between the placing and
+    // this call.
+    void runFinished() noexcept { running_ = false; }
+
 private:
     // Set-up, the frames until quit is set, then finishRun.
     void runFrames();
@@ -91,7 +103,8 @@ private:
 
     System* system_ = nullptr;
     bool quit_ = false;
-    // From run()'s start until it returns or abandonRun has run.
+    // From run()'s start until it returns, its finish has kept what it keeps
+    // (runFinished) or abandonRun has run.
     bool running_ = false;
     const SQChar* capturePrefix_ = nullptr;
     uint32_t captureSpan_ = 0;

@@ -7,7 +7,7 @@
 #include "base/kov/kovfile.h"
 #include "base/kov/kovmsw.h"
 #include "base/kov/kovreport.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "base/lerr/lexcept_game.h"
 #include "platform/msw/msw.h"
 

@@ -1,6 +1,6 @@
 // The BMP reader: rows of every bit depth it takes into an image.
 #include "base/dbtl/dexcept.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "image/load/dimg_bitmap.h"
 #include "image/load/dimg_image_guard.h"
 #include "image/load/dimg_reader_support.h"

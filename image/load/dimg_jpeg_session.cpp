@@ -1,6 +1,6 @@
 #include "image/load/dimg_jpeg_session.h"
 
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "image/load/dimg_reader_support.h"
 
 #include <jerror.h>

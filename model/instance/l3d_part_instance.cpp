@@ -1,7 +1,7 @@
 #include "model/instance/l3d_part_instance.h"
 
 #include "base/dbtl/dstring.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "base/lerr/lerr.h"
 #include "model/anim/l3d_part_bones.h"
 #include "model/anim/l3d_part_mmaps.h"

@@ -7,6 +7,7 @@
 #include "platform/d3d/gl/gl_driver.h"
 #include "platform/d3d/gl/sdl_screen.h"
 #include "platform/launcher/kovmsw_config.h"
+#include "platform/msw/broken_pipes.h"
 #include "platform/msw/lost_display.h"
 #include "platform/msw/main_window.h"
 #include "platform/msw/own_process.h"
@@ -22,10 +23,11 @@
 #include "platform/win/sdl_window.h"
 
 #include "base/kov/kovreport.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -106,8 +108,35 @@ void goOnWithoutDisplay(const std::string& display)
         display.c_str());
 }
 
+void watchStops()
+{
+    // SDL's own handlers would hold SIGINT and SIGTERM from its start until
+    // the watch took them over, and turn a stop there into a quit event that
+    // names no signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    msw::watchSessionSignals([] {
+        if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
+            current->wake();
+    });
+}
+
+// Without SDL no loop takes a stop: it takes its default action again, and
+// one noted meanwhile is sent once more for it.
+void unwatchStops()
+{
+    const int noted = msw::takeSessionSignal();
+    msw::unwatchSessionSignals();
+    if (noted != 0)
+        std::raise(noted);
+}
+
 void platformInit()
 {
+    // Before the first call that may meet the display's connection gone.
+    msw::ignoreBrokenPipes();
+    // Before SDL starts: from here on a stop is noted, and the first loop
+    // that serves the window system's queue takes it with its line.
+    watchStops();
     const std::string display = displayName();
     headless = display.empty();
     // An X display is tried first on its own: SDL, finding no server
@@ -134,14 +163,11 @@ void platformInit()
     }
     if (!sdlStarted) {
         kovReport(KOV_REPORT_INFORMATION, u"Information: [%s] SDL: %s", "_kovMswInit", SDL_GetError());
+        unwatchStops();
     } else {
         auto backend = std::make_shared<msw::SdlBackend>(std::make_shared<msw::view::ImguiView>());
         backend->setQuitHandler(_kovMswWindowSessionEnd);
         msw::selectBackend(std::move(backend));
-        msw::watchSessionSignals([] {
-            if (const std::shared_ptr<msw::Backend> current = msw::currentBackend())
-                current->wake();
-        });
         // A decode of a large picture looks between its steps whether the
         // run is ending.
         kovRunEndingSetQuery(msw::runEnding);

@@ -115,7 +115,13 @@ void watchSessionSignals(void (*wake)())
     struct sigaction action {};
     action.sa_handler = noteSignal;
     action.sa_flags = SA_RESTART;
+    // The kernel delivers two pending signals at once, the lower number's
+    // handler interrupted by the higher's before its first instruction: the
+    // higher would be noted first. Held off until the handler returns, the
+    // other signals come one at a time, the lower number first.
     sigemptyset(&action.sa_mask);
+    for (const int signal : SESSION_SIGNALS)
+        sigaddset(&action.sa_mask, signal);
     for (size_t i = 0; i < SESSION_SIGNALS.size(); ++i) {
         Watch& watch = watches[i];
         if (watch.installed || sigaction(SESSION_SIGNALS[i], nullptr, &watch.previous) != 0)

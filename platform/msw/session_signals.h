@@ -21,9 +21,11 @@ void unwatchSessionSignals();
 // The signal noted and not taken yet, or 0. Only the first signal of a
 // watch is noted, so that what the pump logs names the signal that ended
 // the run: one that comes after it, before or after it is taken, is left
-// out. (Two that are both pending before any thread of the process has run
-// come in the kernel's order, the lower number first: it keeps no other.)
-// Taking it clears it.
+// out. Two that are pending together (both sent before any thread of the
+// process could take one) are noted the lower number first: the handler
+// holds the other session signals off while it runs. The order they were
+// sent in cannot be known there; the kernel keeps none among pending
+// signals. Taking it clears it.
 int takeSessionSignal();
 // Whether a signal is noted and not taken yet; it stays for the pump.
 bool sessionSignalPending();

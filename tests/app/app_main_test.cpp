@@ -16,7 +16,7 @@
 
 #include "base/kov/kovreport.h"
 #include "base/kov/kovmsw.h"
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "base/kov/kovthread.h"
 #include "base/kov/kovutf8.h"
 #include "base/lerr/lerr.h"
@@ -41,7 +41,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -444,6 +447,25 @@ Engine* makeTitleEngine(System& system)
     return engine;
 }
 
+// When set, SIGTERM is raised as SDL's start returns, before the platform
+// has gone on to anything else. The program's calls of SDL_Init come here:
+// the executable's definition takes the place of the library's.
+bool signalAsSdlStarts = false;
+
+} // namespace
+
+extern "C" int SDL_Init(Uint32 flags)
+{
+    using Init = int (*)(Uint32);
+    static const auto library = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "SDL_Init"));
+    const int started = library(flags);
+    if (std::exchange(signalAsSdlStarts, false))
+        std::raise(SIGTERM);
+    return started;
+}
+
+namespace {
+
 // A stop asked at any point of the start ends the run as one asked later
 // does: the signal's line, the parameter file saved after it, exit code 1.
 // Each point has the signal taken by the loop that serves the window
@@ -454,8 +476,10 @@ TEST_F(AppMain, ASignalAtAnyPointOfTheStartEndsTheRunAsALaterOneDoes)
         const char* what;
         apptest::StartActs acts;
         bool atTheTitle = false;
+        bool asSdlStarts = false;
     };
     const Case cases[] = {
+        {"as SDL starts", {}, false, true},
         {"before the launcher", {[] { std::raise(SIGTERM); }}},
         {"inside the launcher's loop", {[] { PostMessageW(apptest::StartWatch::window(), WM_USER, 0, 0); }}},
         // A loop that serves the queue before the main window exists (a
@@ -475,6 +499,7 @@ TEST_F(AppMain, ASignalAtAnyPointOfTheStartEndsTheRunAsALaterOneDoes)
         SCOPED_TRACE(c.what);
         kovtest::writeFile(temp / "data/test_app.prm", parameters);
         signalAtTheTitle = c.atTheTitle;
+        signalAsSdlStarts = c.asSdlStarts;
         {
             const apptest::StartWatch watch(c.acts);
             EXPECT_EQ(appMainWith(makeTitleEngine), 1);

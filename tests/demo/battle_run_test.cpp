@@ -79,6 +79,8 @@ struct BattleSession {
     // Called as the battle has run to its end, before its end is kept (the
     // replay put in place), when set.
     std::function<void(ab::Engine&)> beforeFinishRun;
+    // Called once the battle's end is kept, before the run returns, when set.
+    std::function<void(ab::Engine&)> afterFinishRun;
 };
 
 BattleSession* battleSession = nullptr;
@@ -108,6 +110,8 @@ public:
         if (battleSession->beforeFinishRun)
             battleSession->beforeFinishRun(*this);
         ab::Engine::finishRun();
+        if (battleSession->afterFinishRun)
+            battleSession->afterFinishRun(*this);
     }
 
     void draw() override
@@ -215,67 +219,117 @@ TEST_F(DemoBattle, ASignalEarlyInTheStartOfARecordingRunPlacesNoReplay)
     EXPECT_EQ(saved[25], demotest::kBrains);
 }
 
-// The display lost as the battle has run its frames, after the referee has
-// written the results and before the battle's end keeps them (the replay
-// put in place): the lost display's end saves the parameter file as the
-// battle found it, without the results, and leaves neither the replay nor
-// a temporary of it. The replay is written without a name or, as on a file
-// system without unnamed files, under a temporary name of its own.
-class DemoBattleLostDisplay : public DemoBattle, public ::testing::WithParamInterface<bool> {};
+// The display lost at the end of a battle of 60 frames, recorded by the
+// brains. The replay is written without a name or, as on a file system
+// without unnamed files, under a temporary name of its own.
+class DemoBattleLostDisplay : public DemoBattle, public ::testing::WithParamInterface<bool> {
+protected:
+    // Plays the battle in a child that `arm` has lose the display, and gives
+    // the folder it left: its data, and what it left beside them.
+    fs::path loseTheDisplay(const std::function<void(BattleSession&)>& arm)
+    {
+        const bool unnamedFiles = GetParam();
+        frameLimit = 60;
+        // The child runs this test again up to the lost display. It makes
+        // its folders under TMPDIR: in the parent's, where the parent finds
+        // them.
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        fs::create_directories(temp / "child");
+        env.set("TMPDIR", temp / "child");
+        EXPECT_EXIT(
+            {
+                if (!unnamedFiles && !kovtest::forgoUnnamedFiles())
+                    refuse("unnamed files could not be turned off");
+                BattleSession session;
+                arm(session);
+                play(session, demotest::kBrains, 1);
+            },
+            testing::ExitedWithCode(1), "");
+        GTEST_FLAG_SET(death_test_style, style);
+        const fs::directory_iterator child(temp / "child");
+        return child == fs::directory_iterator() ? fs::path() : child->path();
+    }
 
+    [[noreturn]] static void refuse(const char* why)
+    {
+        std::fprintf(stderr, "%s\n", why);
+        _exit(2);
+    }
+
+    // The log of the child's run holds the lost display's line and the save
+    // of the parameter file after it; the file holds what the start changed
+    // before the battle: the mode cleared, and kept where the battle finds
+    // it. The results it holds, none or five.
+    static std::vector<int32_t> savedAfterTheLostDisplay(const fs::path& left)
+    {
+        const kovtest::Bytes bytes = kovtest::readFile(left / "data/faceoff/test_demo.log");
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t line = text.find("[Err] Error: [msw::endForLostDisplay]");
+        EXPECT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file", line), std::string::npos)
+            << text;
+        const kovtest::Bytes parameters = kovtest::readFile(left / "data/faceoff/test_demo.prm");
+        const std::vector<int32_t> saved = demotest::parameterIntegers(parameters);
+        EXPECT_GT(saved.size(), 25u);
+        if (saved.size() > 25) {
+            EXPECT_EQ(saved[16], 0);
+            EXPECT_EQ(saved[25], demotest::kBrains);
+        }
+        return demotest::battleResults(parameters);
+    }
+};
+
+// Lost after the referee has written the results and before the battle's
+// end keeps them (the replay put in place): the lost display's end saves the
+// parameter file as the battle found it, without the results, and leaves
+// neither the replay nor a temporary of it.
 TEST_P(DemoBattleLostDisplay, BeforeTheBattlesEndKeepsNoResultsAndNoReplay)
 {
     const bool unnamedFiles = GetParam();
-    frameLimit = 60;
-    // The child runs this test again up to the lost display. It makes its
-    // folders under TMPDIR: in the parent's, where the parent finds them.
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fs::create_directories(temp / "child");
-    env.set("TMPDIR", temp / "child");
-    const auto refuse = [](const char* why) {
-        std::fprintf(stderr, "%s\n", why);
-        _exit(2);
-    };
-    EXPECT_EXIT(
-        {
-            if (!unnamedFiles && !kovtest::forgoUnnamedFiles())
-                refuse("unnamed files could not be turned off");
-            BattleSession session;
-            session.beforeFinishRun = [&](ab::Engine& battle) {
-                const std::vector<int32_t>& integers = battle.system()->integerParameters();
-                if (integers.size() < demotest::kIntegerParameters || integers[20] == 0)
-                    refuse("the referee wrote no results");
-                const std::vector<std::string> names = kovtest::namesIn(temp.path());
-                const bool temporary = std::any_of(names.begin(), names.end(),
-                    [](const std::string& name) { return name.starts_with("last.rpy.") && name.ends_with(".tmp"); });
-                if (temporary == unnamedFiles)
-                    refuse(unnamedFiles ? "the replay has a name" : "the replay has no temporary name");
-                msw::endForLostDisplay();
-            };
-            play(session, demotest::kBrains, 1);
-        },
-        testing::ExitedWithCode(1), "");
-    GTEST_FLAG_SET(death_test_style, style);
-
-    const fs::directory_iterator child(temp / "child");
-    ASSERT_NE(child, fs::directory_iterator());
-    const fs::path left = child->path();
-    const kovtest::Bytes bytes = kovtest::readFile(left / "data/faceoff/test_demo.log");
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t line = text.find("[Err] Error: [msw::endForLostDisplay]");
-    EXPECT_NE(line, std::string::npos) << text;
-    EXPECT_NE(text.find("[Mes] Message: [System::shutdown] save parameter file", line), std::string::npos) << text;
-    const kovtest::Bytes parameters = kovtest::readFile(left / "data/faceoff/test_demo.prm");
-    EXPECT_EQ(demotest::battleResults(parameters), std::vector<int32_t>(5, 0));
-    // What the start changed before the battle stays: the mode cleared, and
-    // kept where the battle finds it.
-    const std::vector<int32_t> saved = demotest::parameterIntegers(parameters);
-    ASSERT_GT(saved.size(), 25u);
-    EXPECT_EQ(saved[16], 0);
-    EXPECT_EQ(saved[25], demotest::kBrains);
+    const fs::path left = loseTheDisplay([&](BattleSession& session) {
+        session.beforeFinishRun = [&](ab::Engine& battle) {
+            const std::vector<int32_t>& integers = battle.system()->integerParameters();
+            if (integers.size() < demotest::kIntegerParameters || integers[20] == 0)
+                refuse("the referee wrote no results");
+            const std::vector<std::string> names = kovtest::namesIn(temp.path());
+            const bool temporary = std::any_of(names.begin(), names.end(),
+                [](const std::string& name) { return name.starts_with("last.rpy.") && name.ends_with(".tmp"); });
+            if (temporary == unnamedFiles)
+                refuse(unnamedFiles ? "the replay has a name" : "the replay has no temporary name");
+            msw::endForLostDisplay();
+        };
+    });
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(savedAfterTheLostDisplay(left), std::vector<int32_t>(5, 0));
     for (const fs::directory_entry& entry : fs::directory_iterator(left))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+// Lost once the battle's end has put the replay in place: results and
+// replay are one moment, so the end keeps both, and the replay played back
+// gives the results saved.
+TEST_P(DemoBattleLostDisplay, AfterTheReplayIsPlacedKeepsResultsAndReplay)
+{
+    const fs::path left = loseTheDisplay([&](BattleSession& session) {
+        session.afterFinishRun = [&](ab::Engine&) {
+            if (!fs::is_regular_file(replay()))
+                refuse("the replay is not in place");
+            msw::endForLostDisplay();
+        };
+    });
+    ASSERT_FALSE(left.empty());
+    const std::vector<int32_t> results = savedAfterTheLostDisplay(left);
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0], 60);
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(left))
+        if (!entry.is_directory())
+            files.push_back(entry.path().filename());
+    ASSERT_EQ(files, std::vector<std::string>{"last.rpy"});
+    fs::copy_file(left / "last.rpy", replay());
+    BattleSession replayed;
+    EXPECT_EQ(play(replayed, demotest::kReplay, 1), results);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, DemoBattleLostDisplay, ::testing::Bool(),

@@ -100,7 +100,13 @@ public:
         if (onDraw)
             onDraw(*this);
     }
+    void finishRun() override
+    {
+        if (onFinish)
+            onFinish(*this);
+    }
     void abandonRun() noexcept override { ++abandoned; }
+    using Engine::runFinished;
 
     bool quitInSetup = false;
     int abandoned = 0;
@@ -109,6 +115,7 @@ public:
     std::vector<int> drawnFrames;
     std::function<void(TestEngine&)> onUpdate;
     std::function<void(TestEngine&)> onDraw;
+    std::function<void(TestEngine&)> onFinish;
 };
 
 class EngineRun : public GameTest {
@@ -203,20 +210,27 @@ TEST_F(EngineRun, AQuitRequestEndsTheRunInTheNextFrame)
 
 // What only a run that ends may leave is taken back once for a run that
 // does not end: by the error path, or by an end of the process in the
-// middle of the run (a lost display), and never for a run that ended.
+// middle of the run (a lost display), and never for a run that ended. The
+// run ends the moment its finish has put what it keeps in place: an end of
+// the process in the finish before that takes everything back, one after it
+// nothing.
 TEST_F(EngineRun, AnUnfinishedRunIsAbandonedOnceAndAFinishedOneNever)
 {
+    enum class Abandon { Never, InAFrame, InTheFinishBeforeItsEnd, InTheFinishAfterItsEnd };
     struct Case {
         const char* what;
-        bool abandonInAFrame;
+        Abandon abandon;
         bool frameFails;
         int abandoned;
     };
     const Case cases[] = {
-        {"a run that ends", false, false, 0},
-        {"a run left by a failing frame", false, true, 1},
-        {"a run abandoned in a frame that then ends", true, false, 1},
-        {"a run abandoned in a frame, then left by a failing frame", true, true, 1},
+        {"a run that ends", Abandon::Never, false, 0},
+        {"a run left by a failing frame", Abandon::Never, true, 1},
+        {"a run abandoned in a frame that then ends", Abandon::InAFrame, false, 1},
+        {"a run abandoned in a frame, then left by a failing frame", Abandon::InAFrame, true, 1},
+        {"a run abandoned in its finish, before what it keeps is in place", Abandon::InTheFinishBeforeItsEnd, false,
+            1},
+        {"a run abandoned in its finish, once what it keeps is in place", Abandon::InTheFinishAfterItsEnd, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,10 +239,17 @@ TEST_F(EngineRun, AnUnfinishedRunIsAbandonedOnceAndAFinishedOneNever)
         run.abandonUnfinishedRun();
         EXPECT_EQ(run.abandoned, 0) << "before the run";
         run.onUpdate = [&](TestEngine& self) {
-            if (c.abandonInAFrame)
+            if (c.abandon == Abandon::InAFrame)
                 self.abandonUnfinishedRun();
             if (c.frameFails && self.frames == 2)
                 throw std::runtime_error("the frame failed");
+        };
+        run.onFinish = [&](TestEngine& self) {
+            if (c.abandon == Abandon::InTheFinishBeforeItsEnd)
+                self.abandonUnfinishedRun();
+            self.runFinished();
+            if (c.abandon == Abandon::InTheFinishAfterItsEnd)
+                self.abandonUnfinishedRun();
         };
         try {
             run.run();

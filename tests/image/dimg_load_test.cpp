@@ -1,4 +1,4 @@
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "bmp_bytes.h"
 #include "image/load/dimg_load.h"
 #include "image_probe.h"

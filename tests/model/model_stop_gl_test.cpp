@@ -1,6 +1,6 @@
 // The end of a run during a model's load: its textures load one after
 // another, and the run's end does not wait for the rest of them.
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 #include "base/lerr/lexcept_game.h"
 #include "model/instance/l3d_object_instance.h"
 #include "render/device/l3dtexture.h"

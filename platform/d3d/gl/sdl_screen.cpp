@@ -11,7 +11,8 @@ namespace {
 
 // Runs `call` through the display call. The call may be left for the end of
 // the run without returning, so it must own nothing that needs destroying.
-// Written twice (see msw::callWatchingX11Display): the graphics layer cannot include the window system.
+// Written twice (see msw::callWatchingX11Display): the graphics layer
+// cannot include the window system.
 template <class Call>
 void onDisplay(SdlDisplayCall displayCall, Call&& call)
 {

@@ -101,9 +101,19 @@ DisplayStart runDisplayStart(const TestXServer& server, const char* what, WhileR
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The program starts with SIGPIPE's default action, whatever this
+    // process has made of it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(FACEOFF_DISPLAY_START), const_cast<char*>(what), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, FACEOFF_DISPLAY_START, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, FACEOFF_DISPLAY_START, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     DisplayStart run;
     if (spawned != 0)
@@ -161,6 +171,39 @@ TEST(LostDisplayAtStart, AServerThatEndsWhileTheOpenGlDriverLoadsEndsTheRunAsALo
         if (!driDriverMapped(pid))
             return false;
         kill(server.pid(), SIGKILL);
+        return true;
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status << "\n" << run.standardError;
+    EXPECT_NE(run.standardError.find(kLostDisplayLine), std::string::npos) << run.standardError;
+    EXPECT_NE(run.log.find("[Err] " + kLostDisplayLine), std::string::npos) << run.log;
+}
+
+// Whether `pid` is stopped by a signal.
+bool stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && line.compare(name, 3, ") T") == 0;
+}
+
+// A server that ended while nothing read from its connection: the next
+// call to meet it may be a write, which finds the other end gone. The run
+// ends as for a display lost at a read, never by SIGPIPE with nothing said.
+TEST(LostDisplayAtStart, AWriteOnTheConnectionOfAServerThatEndedEndsTheRunAsALostDisplay)
+{
+    TestXServer server;
+    if (!server.installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const DisplayStart run = runDisplayStart(server, "write", [&server](pid_t pid) {
+        if (!stopped(pid))
+            return false;
+        kill(server.pid(), SIGKILL);
+        siginfo_t ended{};
+        waitid(P_PID, static_cast<id_t>(server.pid()), &ended, WEXITED | WNOWAIT);
+        kill(pid, SIGCONT);
         return true;
     });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status << "\n" << run.standardError;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,45 @@ TEST(SessionSignals, ThePumpsLineNamesTheFirstOfTwoSignals)
     }
     kovReportSetSink(nullptr);
     SDL_Quit();
+}
+
+// Two signals pending together are noted the lower number first, whatever
+// order they were sent in: the kernel keeps none among them, so the log
+// names the same one every time.
+TEST(SessionSignals, TwoPendingTogetherAreNotedTheLowerNumberFirst)
+{
+    struct Case {
+        int first;
+        int second;
+        int noted;
+    };
+    const Case cases[] = {
+        {SIGINT, SIGTERM, SIGINT},
+        {SIGTERM, SIGINT, SIGINT},
+        {SIGTERM, SIGHUP, SIGHUP},
+        {SIGINT, SIGHUP, SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(msw::sessionSignalName(c.first)) + " then " + msw::sessionSignalName(c.second));
+        std::signal(c.first, SIG_DFL);
+        std::signal(c.second, SIG_DFL);
+        msw::watchSessionSignals();
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, c.first);
+        sigaddset(&both, c.second);
+        sigset_t before;
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &both, &before), 0);
+        std::raise(c.first);
+        std::raise(c.second);
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_TRUE(sigismember(&pending, c.first) && sigismember(&pending, c.second));
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        EXPECT_EQ(msw::takeSessionSignal(), c.noted);
+        EXPECT_EQ(msw::takeSessionSignal(), 0);
+        msw::unwatchSessionSignals();
+    }
 }
 
 TEST(SessionSignals, SighupIsWatchedLikeTheOthers)

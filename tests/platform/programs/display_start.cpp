@@ -1,7 +1,10 @@
 // The platform's start on the display the environment names, as the tests
 // of a display lost during it run it: `start` runs the start and ends at
 // once (the end's own requests would tell of a server that ended after
-// it), `fault` faults inside a call watched for a lost display.
+// it), `fault` faults inside a call watched for a lost display, `write`
+// runs the start, stops itself for the test to end the server, then writes
+// on the connection before anything has read from it and goes on as a
+// frame does.
 #include "base/kov/kovbase.h"
 #include "base/kov/kovmsw.h"
 #include "platform/msw/lost_display.h"
@@ -10,7 +13,9 @@
 #include "platform/msw/x11_display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <csignal>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -25,6 +30,22 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "start") == 0) {
         kovMswSetPlatform(kovMswSdlPlatform());
         _kovMswInit();
+        _exit(0);
+    }
+    if (std::strcmp(argv[1], "write") == 0) {
+        kovMswSetPlatform(kovMswSdlPlatform());
+        _kovMswInit();
+        SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return 2;
+        const int connection = ConnectionNumber(info.info.x11.display);
+        raise(SIGSTOP);
+        // The core protocol's NoOperation: opcode 127, one unit of 4 bytes.
+        const unsigned char noOperation[4] = {127, 0, 1, 0};
+        [[maybe_unused]] const ssize_t written = write(connection, noOperation, sizeof noOperation);
+        SDL_PumpEvents();
         _exit(0);
     }
     if (std::strcmp(argv[1], "fault") != 0)

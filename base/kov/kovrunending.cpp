@@ -1,6 +1,6 @@
 // Framework: the question whether the run is ending, answered by the query the window system installs.
 
-#include "base/kov/kovstop.h"
+#include "base/kov/kovrunending.h"
 
 #include <atomic>
 
