@@ -135,10 +135,18 @@ bool removeIfLeftover(int folder, const char* entry)
     struct stat seen {};
     if (fstatat(folder, entry, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != geteuid())
         return false;
+    // Opened for writing (never truncated): an NFS mount keeps a flock as a
+    // lock of the whole file on its server, and an exclusive one there needs
+    // a descriptor open for writing; on any other it fails (EBADF), which
+    // reads as a file system without locks. A leftover that refuses writing
+    // (mode 0400, as a kill during a save of a read-only file leaves it) is
+    // opened to read instead: where flocks are the kernel's own it is locked
+    // and removed all the same; on NFS its lock fails, so it stays and the
+    // save numbers its names at random, as where no locks are taken.
     constexpr int how = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = openat(folder, entry, O_RDONLY | how);
+    int fd = openat(folder, entry, O_WRONLY | how);
     if (fd < 0 && errno == EACCES)
-        fd = openat(folder, entry, O_WRONLY | how);
+        fd = openat(folder, entry, O_RDONLY | how);
     if (fd < 0)
         return false;
     struct stat opened {};

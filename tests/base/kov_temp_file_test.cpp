@@ -78,4 +78,39 @@ TEST(KovTempFile, ACopysTemporaryAtTheNameASweepClearedStays)
     EXPECT_EQ(kovtest::namesIn(temp.path()).size(), 1u);
 }
 
+// A flock as a network file system that takes locks (NFS) answers it: it
+// stands for a lock of the whole file on the server, and an exclusive one
+// needs a descriptor open for writing (EBADF on any other). The answering
+// thread shares the saving process's descriptors.
+int flockAsOnNfs(const kovtest::StoppedCall& call)
+{
+    const int access = fcntl(static_cast<int>(call.args[0]), F_GETFL);
+    const bool exclusive = (call.args[1] & LOCK_EX) != 0;
+    return exclusive && access >= 0 && (access & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+}
+
+// Where locks work as on NFS, a save removes the temporary a killed save
+// left and counts its own temporary's names, as where locks work locally.
+TEST(KovTempFile, WhereLocksWorkAsOnNfsASaveSweepsAKilledSavesTemporary)
+{
+    kovtest::TempDir temp;
+    const std::string target = temp / "kept.bin";
+    const std::u16string text = kovtest::inChildWith(kovtest::Faults{}, [&] {
+        kovtest::writeFile(target + ".2-0.tmp", kovtest::deadBytes());
+        return kovtest::withCallsAnswered({__NR_flock}, flockAsOnNfs, [&] {
+            std::string name;
+            int fd = -1;
+            const KovTempFile made = kovTempFileCreate(target, fd, name);
+            std::u16string outcome;
+            if (made != KovTempFile::Made || name != kovTempFileName(target, 0))
+                outcome += u"(not made at the first counted name)";
+            kovTempFileDiscard(fd, name);
+            close(fd);
+            return outcome;
+        });
+    });
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(kovtest::namesIn(temp.path()), std::vector<std::string>{});
+}
+
 } // namespace

@@ -5,7 +5,8 @@
 // and a copy of the same pid between two calls of a save). In a forked
 // child, the calls of a few kinds stop on their way into the kernel, one at
 // a time, while a thread that the filter does not hold looks at each and
-// may act before it lets the call go on.
+// may act before it lets the call go on, or answers the call itself as a
+// file system with rules of its own would.
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <linux/audit.h>
@@ -63,12 +65,13 @@ inline int stopCalls(const std::vector<int>& numbers)
 }
 
 // Runs body() (which returns a text) with this process's calls of
-// `numbers` stopped: each in turn is handed to onCall(const StoppedCall&)
-// on a thread of its own, and goes on once that returns. Calls made after
-// body() has returned go on untouched. The text tells why in parentheses
-// where the calls cannot be stopped here. For forked children only.
-template <typename OnCall, typename Body>
-std::u16string withCallsStopped(const std::vector<int>& numbers, OnCall onCall, Body&& body)
+// `numbers` stopped: each in turn is handed to answer(const StoppedCall&)
+// on a thread of its own, and fails with the errno that returns, or goes
+// on where it returns 0. Calls made after body() has returned go on
+// untouched. The text tells why in parentheses where the calls cannot be
+// stopped here. For forked children only.
+template <typename Answer, typename Body>
+std::u16string withCallsAnswered(const std::vector<int>& numbers, Answer answer, Body&& body)
 {
     struct Watch {
         std::promise<int> listening;
@@ -77,7 +80,7 @@ std::u16string withCallsStopped(const std::vector<int>& numbers, OnCall onCall, 
     const auto watch = std::make_shared<Watch>();
     // Started before the filter, so that its own calls go straight through;
     // it is left waiting for calls when the child leaves by _exit.
-    std::thread([watch, onCall]() mutable {
+    std::thread([watch, answer]() mutable {
         const int from = watch->listening.get_future().get();
         for (;;) {
             seccomp_notif call {};
@@ -86,16 +89,20 @@ std::u16string withCallsStopped(const std::vector<int>& numbers, OnCall onCall, 
                     continue;
                 return;
             }
+            int error = 0;
             if (!watch->bodyReturned) {
                 StoppedCall stopped{call.data.nr, {}};
                 for (int i = 0; i < 6; ++i)
                     stopped.args[i] = call.data.args[i];
-                onCall(stopped);
+                error = answer(stopped);
             }
-            seccomp_notif_resp goOn {};
-            goOn.id = call.id;
-            goOn.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-            ioctl(from, SECCOMP_IOCTL_NOTIF_SEND, &goOn);
+            seccomp_notif_resp reply {};
+            reply.id = call.id;
+            if (error != 0)
+                reply.error = -error;
+            else
+                reply.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(from, SECCOMP_IOCTL_NOTIF_SEND, &reply);
         }
     }).detach();
     const int fd = stopCalls(numbers);
@@ -105,6 +112,20 @@ std::u16string withCallsStopped(const std::vector<int>& numbers, OnCall onCall, 
     std::u16string text = body();
     watch->bodyReturned = true;
     return text;
+}
+
+// Runs body() as withCallsAnswered does, with each call handed to
+// onCall(const StoppedCall&) and going on once that returns.
+template <typename OnCall, typename Body>
+std::u16string withCallsStopped(const std::vector<int>& numbers, OnCall onCall, Body&& body)
+{
+    return withCallsAnswered(
+        numbers,
+        [onCall](const StoppedCall& call) mutable {
+            onCall(call);
+            return 0;
+        },
+        std::forward<Body>(body));
 }
 
 } // namespace kovtest
