@@ -66,6 +66,12 @@ file(REMOVE_RECURSE ${corpus} ${temporary})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${name} failed (${result}):\n${output}")
 endif()
+# libFuzzer checks the memory a run holds on a thread of its own, whose
+# report of a run past its limit is cut short, exit status and all, when the
+# run ends at that moment.
+if(output MATCHES "ERROR: libFuzzer: out-of-memory")
+  message(FATAL_ERROR "${name} went past its memory limit as it ended:\n${output}")
+endif()
 if(leftovers)
   message(FATAL_ERROR "${name} left files in its temporary directory: ${leftovers}")
 endif()

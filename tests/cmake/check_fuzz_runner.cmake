@@ -14,9 +14,9 @@ include(${cmake_directory}/AppendAsanOptions.cmake)
 faceoff_append_asan_options(symbolize=0)
 
 # The rows' time limits, for one input and for a run that should end in a
-# finding, far above what they need: the probe's inputs take well under a
-# second, libFuzzer checks the memory a run holds once a second, and a run
-# ends as soon as it reports a finding.
+# finding, far above what they need: the probe's inputs take a few seconds
+# at most on a loaded machine, libFuzzer checks the memory a run holds once
+# a second, and a run ends as soon as it reports a finding.
 set(patience 30)
 
 # run_probe(<row> <input> <seconds>): runs the probe through the runner from
@@ -72,11 +72,15 @@ expect_finding(total "hold ${beyond_run}" "out-of-memory \\(used: [0-9]+Mb; limi
 # times the quarantine's bound held: it stays under the limit only while the
 # quarantine is bounded. What the quarantine keeps resident (its blocks, the
 # shadow that marks them freed, and the blocks of every size it has let go,
-# which the allocator keeps for reuse) stays under four times its bound; one
-# of libFuzzer's default 256 MiB takes the run past the limit. The run is
-# short, since the most it held is in its final report.
+# which the allocator keeps for reuse) stays under four times its bound; at
+# AddressSanitizer's default of 256 MiB it takes the run past the limit.
+# The run goes on for a few seconds after its input, so that such a run is
+# reported while it goes on rather than as it ends, when the report's
+# listing of the heap can wait for ever for the dynamic loader's lock, held
+# by the thread that is ending the process. The final report says the most
+# memory the run held.
 math(EXPR held "${RSS_LIMIT_MB} - 4 * ${QUARANTINE_MB}")
-run_probe(quarantine "hold ${held} free ${RSS_LIMIT_MB}" 1)
+run_probe(quarantine "hold ${held} free ${RSS_LIMIT_MB}" 5)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "quarantine: the runner failed a run that holds ${held} MiB and frees ${RSS_LIMIT_MB} MiB:\n${output}")
 endif()

@@ -43,9 +43,10 @@ size_t residentMebibytes()
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / MIB;
 }
 
-// Mapped and filled in one call: touched a page at a time, memory costs a
-// page fault per 4 KiB, which on a virtual machine can take tens of
-// microseconds each (seconds for the limit's worth).
+// Mapped and filled in one call, which the kernel serves without a page
+// fault per 4 KiB. Touched a page at a time, the limit's worth of memory
+// takes seconds of processor time on a virtual machine, where each fault
+// costs tens of microseconds, and several times that in a loaded one.
 void holdUntil(size_t mebibytes)
 {
     const size_t resident = residentMebibytes();
