@@ -94,6 +94,9 @@ set(FACEOFF_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs its targe
 # RunFuzzer.cmake); also the limit of one allocation where a target states
 # none of its own.
 set(FACEOFF_FUZZ_RSS_LIMIT_MB 512)
+# The most freed memory AddressSanitizer keeps in quarantine in a fuzz run,
+# counted within the limit above.
+set(FACEOFF_FUZZ_QUARANTINE_MB 64)
 
 function(faceoff_tests subsystem)
   cmake_parse_arguments(ARG "" "" "DEPS;LOCKED;THREADED" ${ARGN})
@@ -167,7 +170,8 @@ function(faceoff_tests subsystem)
           -DSEEDS=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_SEEDS>
           -DDICTIONARY=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_DICTIONARY>
           -DMALLOC_LIMIT_MB=$<TARGET_PROPERTY:${target},FACEOFF_FUZZ_MALLOC_LIMIT_MB>
-          -DRSS_LIMIT_MB=${FACEOFF_FUZZ_RSS_LIMIT_MB} -DSECONDS=${FACEOFF_FUZZ_SECONDS}
+          -DRSS_LIMIT_MB=${FACEOFF_FUZZ_RSS_LIMIT_MB} -DQUARANTINE_MB=${FACEOFF_FUZZ_QUARANTINE_MB}
+          -DSECONDS=${FACEOFF_FUZZ_SECONDS}
           -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(fuzz.${stem} PROPERTIES LABELS fuzz)
