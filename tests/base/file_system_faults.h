@@ -102,6 +102,24 @@ struct Faults {
     std::optional<rlim_t> fileSizeLimit;
 };
 
+// The ways a disk refuses a save's write, with the reason a failed save
+// gives for each; the file-size limit in bytes is the caller's, below what
+// its save writes.
+struct DiskRefusal {
+    const char* name;
+    Faults faults;
+    std::u16string why;
+};
+
+inline std::vector<DiskRefusal> diskRefusals(rlim_t fileSizeLimit)
+{
+    return {
+        {"a full disk", {false, 0, ENOSPC, std::nullopt}, u"the disk is full"},
+        {"a full quota", {false, 0, EDQUOT, std::nullopt}, u"the disk is full"},
+        {"the file-size limit", {false, 0, 0, fileSizeLimit}, u"the file is past the file-size limit"},
+    };
+}
+
 inline bool setFaults(const Faults& faults)
 {
     return (!faults.noUnnamedFiles || forgoUnnamedFiles())

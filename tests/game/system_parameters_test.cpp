@@ -272,17 +272,7 @@ TEST_F(SystemParameters, AFailedSaveNamesTheStepThePathOnDiskAndWhy)
     kovtest::ScopedEnv env;
     env.set("XDG_DATA_HOME", temp.path());
     const std::u16string appData = u"//<localappdata>/faceoff.prm";
-    struct Case {
-        const char* name;
-        kovtest::Faults faults;
-        std::u16string why;
-    };
-    const Case cases[] = {
-        {"a full disk", {false, 0, ENOSPC, std::nullopt}, u"the disk is full"},
-        {"a full quota", {false, 0, EDQUOT, std::nullopt}, u"the disk is full"},
-        {"the file-size limit", {false, 0, 0, rlim_t{4}}, u"the file is past the file-size limit"},
-    };
-    for (const Case& c : cases) {
+    for (const kovtest::DiskRefusal& c : kovtest::diskRefusals(4)) {
         SCOPED_TRACE(c.name);
         const std::u16string text = kovtest::inChildWith(c.faults, [&] {
             startFramework();

@@ -272,17 +272,7 @@ TEST_F(Launcher, AFifoAtTheSavesTemporaryNamesNeitherBlocksNorStopsTheSave)
 TEST_F(Launcher, ASaveTheDiskDoesNotTakeIsReportedNamingTheIniAndWhy)
 {
     useAdapters({d3d9::FakeAdapter::typical()});
-    struct Case {
-        const char* name;
-        kovtest::Faults faults;
-        std::u16string why;
-    };
-    const Case cases[] = {
-        {"a full disk", {false, 0, ENOSPC, std::nullopt}, u"the disk is full"},
-        {"a full quota", {false, 0, EDQUOT, std::nullopt}, u"the disk is full"},
-        {"the file-size limit", {false, 0, 0, rlim_t{16}}, u"the file is past the file-size limit"},
-    };
-    for (const Case& c : cases) {
+    for (const kovtest::DiskRefusal& c : kovtest::diskRefusals(16)) {
         SCOPED_TRACE(c.name);
         writeIni("[debug]\r\nlevel=error\r\n");
         const std::u16string text = kovtest::inChildWith(c.faults, [&] {
