@@ -263,12 +263,6 @@ bool isUnnamed(const KovFileRecord* record)
     return !record->osPath.empty() && record->osPath[0] == '\n';
 }
 
-// The result of a temporary's making or naming that was not Made.
-KOVRA_RESULT notMade(KovTempFile outcome)
-{
-    return outcome == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
-}
-
 // Gives a file without a name the name `target`. A name can only be linked
 // where none is: over an earlier file the file first takes a temporary name
 // of its own, which the rename then takes away. 1, KOV_E_NAMES_TAKEN or
@@ -281,7 +275,7 @@ KOVRA_RESULT nameUnnamed(int fd, const std::string& target)
     if (errno != EEXIST)
         return KOV_E_NOT_WRITABLE;
     if (const KovTempFile named = kovTempFileLink(fd, target, second); named != KovTempFile::Made)
-        return notMade(named);
+        return kovTempFileFailure(named);
     if (kovTempFileRename(fd, second, target))
         return KOV_OK;
     kovTempFileDiscard(fd, second);
@@ -330,7 +324,7 @@ KOVRA_FILE* kovFileCreateTemporary(const char16_t* path, KOVRA_RESULT* failure)
     int fd = -1;
     if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made) {
         if (failure)
-            *failure = notMade(made);
+            *failure = kovTempFileFailure(made);
         return nullptr;
     }
     if (failure)

@@ -182,8 +182,11 @@ KOVRA_RESULT kovFileWriteUtf16(KOVRA_FILE* file, const char16_t* text, size_t n)
 KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file);
 // Writes up to n units (or to the terminator) as UTF-8, every line end as
 // CR LF; a new file starts with a byte-order mark. `count` gets the units
-// consumed.
+// consumed (none when the write fails).
 KOVRA_RESULT kovFileWriteLine(KOVRA_FILE* file, const char16_t* text, size_t* count, size_t n);
+// The bytes kovFileWriteLine writes for `text`, the byte-order mark aside;
+// `count` (when given) gets the units consumed.
+std::string kovFileLineBytes(const char16_t* text, size_t n, size_t* count = nullptr);
 
 // The virtual path the handle was opened with.
 const char16_t* kovFileGetPath(const KOVRA_FILE* file);

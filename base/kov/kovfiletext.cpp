@@ -164,6 +164,28 @@ KOVRA_RESULT kovFileReadLine(char16_t* output, size_t* count, KOVRA_FILE* file)
     return KOV_OK;
 }
 
+std::string kovFileLineBytes(const char16_t* text, size_t n, size_t* count)
+{
+    std::string bytes;
+    size_t i = 0;
+    while (i < n && text[i]) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            bytes += "\r\n";
+            const char16_t pair = c == u'\r' ? u'\n' : u'\r';
+            i += (i + 1 < n && text[i + 1] == pair) ? 2 : 1;
+        } else {
+            const char16_t one[2] = {c, 0};
+            char encoded[5];
+            bytes.append(encoded, kovUtf8Encode(encoded, nullptr, one));
+            ++i;
+        }
+    }
+    if (count)
+        *count = i;
+    return bytes;
+}
+
 KOVRA_RESULT kovFileWriteLine(KOVRA_FILE* file, const char16_t* text, size_t* count, size_t n)
 {
     std::lock_guard hold(_kovFileMutex());
@@ -171,24 +193,11 @@ KOVRA_RESULT kovFileWriteLine(KOVRA_FILE* file, const char16_t* text, size_t* co
     const uint64_t at = file->base + file->position + file->buffered;
     if (at < 3 && writeExactly(file, kByteOrderMark + at, 3 - static_cast<size_t>(at)) != KOV_OK)
         return KOV_E_IO;
-    size_t i = 0;
-    while (i < n && text[i]) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (writeExactly(file, "\r\n", 2) != KOV_OK)
-                return KOV_E_IO;
-            const char16_t pair = c == u'\r' ? u'\n' : u'\r';
-            i += (i + 1 < n && text[i + 1] == pair) ? 2 : 1;
-        } else {
-            const char16_t one[2] = {c, 0};
-            char bytes[5];
-            const size_t length = kovUtf8Encode(bytes, nullptr, one);
-            if (writeExactly(file, bytes, length) != KOV_OK)
-                return KOV_E_IO;
-            ++i;
-        }
-        *count = i;
-    }
+    size_t units = 0;
+    const std::string bytes = kovFileLineBytes(text, n, &units);
+    if (writeExactly(file, bytes.data(), bytes.size()) != KOV_OK)
+        return KOV_E_IO;
+    *count = units;
     file->flags |= KOV_HANDLE_TEXT;
     return KOV_OK;
 }

@@ -267,7 +267,7 @@ KOVRA_RESULT writeFile(const std::string& target, const std::string& bytes)
     std::string temporary;
     int fd = -1;
     if (const KovTempFile made = kovTempFileCreate(target, fd, temporary); made != KovTempFile::Made)
-        return made == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+        return kovTempFileFailure(made);
     KOVRA_RESULT result = writeWhole(fd, bytes);
     lastParsed.forget();
     if (result == KOV_OK && !(kovTempFileReadyFor(fd, target) && kovTempFileRename(fd, temporary, target)))

@@ -29,7 +29,6 @@
 #include "base/kov/kovpath.h"
 #include "base/kov/kovreport.h"
 #include "base/kov/kovtempfile.h"
-#include "base/kov/kovutf8.h"
 
 #include <array>
 #include <cerrno>
@@ -103,24 +102,6 @@ bool logWanted()
     return !kovIniReadable(ini.c_str()) || kovIniGetInt(u"debug", u"file", 1, ini.c_str()) != 0;
 }
 
-// The bytes of log text as the log's file writes them: UTF-8, up to a
-// terminator, every line end as CR LF.
-std::string logBytes(const std::u16string& text)
-{
-    std::u16string lines;
-    for (size_t i = 0; i < text.size() && text[i]; ++i) {
-        const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            lines += c;
-            continue;
-        }
-        lines += u"\r\n";
-        if (i + 1 < text.size() && text[i + 1] == (c == u'\r' ? u'\n' : u'\r'))
-            ++i;
-    }
-    return kovUtf16ToUtf8(lines);
-}
-
 // Adds `bytes` at the end of the shared log in one write, so that no other
 // copy's line lands inside them.
 bool append(OpenedLog& opened, const std::string& bytes)
@@ -141,7 +122,7 @@ bool append(OpenedLog& opened, const std::string& bytes)
 bool writeThrough(OpenedLog& opened, const std::u16string& text)
 {
     if (opened.shared())
-        return append(opened, logBytes(text));
+        return append(opened, kovFileLineBytes(text.c_str(), text.size()));
     size_t count = 0;
     const bool lineWritten = kovFileWriteLine(opened.file, text.c_str(), &count, text.size()) == KOV_OK;
     return kovFileWriteThrough(opened.file) == KOV_OK && lineWritten;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kov/kovresult.h"
+
 #include <string>
 
 // Files written beside their target under a temporary name of their own and
@@ -44,6 +46,13 @@ inline constexpr int KOV_TEMP_FILE_ATTEMPTS = 64;
 // it may take was taken (by things it leaves alone, or each new file by a
 // sweep); or it failed otherwise.
 enum class KovTempFile { Made, NamesTaken, Failed };
+
+// The result a temporary's making or naming that was not Made gives its
+// callers: KOV_E_NAMES_TAKEN, or KOV_E_NOT_WRITABLE.
+inline KOVRA_RESULT kovTempFileFailure(KovTempFile outcome)
+{
+    return outcome == KovTempFile::NamesTaken ? KOV_E_NAMES_TAKEN : KOV_E_NOT_WRITABLE;
+}
 
 // The name the attempt-th counted try gives a temporary beside `target`.
 std::string kovTempFileName(const std::string& target, int attempt);
